@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/Sqlite.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class LookupTable;
+
+// The one connection to DataBase.mdb. Opening never creates the file: it must exist, be an SQLite
+// database and hold every declared table and column with its declared type (data/Schema.h);
+// otherwise open() throws a DataError saying what is wrong and leaves the file untouched.
+//
+// Every write of a dataset goes through this connection and is announced by tableChanged(), so
+// that lookups into that table see the change at their next read.
+class Connection : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Connection(QObject *parent = nullptr);
+    ~Connection() override;
+
+    // The file name is resolved against the current directory, as given.
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+    QString fileName() const { return m_fileName; }
+
+    void open();
+    void close();
+    bool isOpen() const { return m_db.isOpen(); }
+
+    SqliteDatabase &database() { return m_db; }
+
+    // All rows of a table, key-sorted, for lookup fields. Built at first use, rebuilt after the
+    // table changes.
+    LookupTable &lookupTable(const QString &table);
+
+    void notifyTableChanged(const QString &table);
+
+    // How long a statement waits for another process's lock before it fails.
+    static constexpr int BusyTimeoutMs = 5000;
+
+signals:
+    void tableChanged(const QString &table);
+
+private:
+    void verifyFileHeader() const;
+    void verifySchema();
+
+    QString m_fileName = QStringLiteral("DataBase.mdb");
+    SqliteDatabase m_db;
+    QHash<QString, std::shared_ptr<LookupTable>> m_lookupTables;
+};

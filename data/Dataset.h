@@ -1,0 +1,201 @@
+#pragma once
+
+#include "data/Field.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Connection;
+class DataSource;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+// A dataset: every row of a table or of a query held in memory, one cursor over them, a state, a
+// modified flag and the field objects that the program declares. Only the declared fields exist;
+// a query result must have a column for every declared data field.
+//
+// Contract of the operations (all run on the UI thread; every failure throws DataError and leaves
+// the dataset as it was):
+//  - open() reads all rows and puts the cursor on the first; close() drops rows and any pending row.
+//  - append() settles a pending row (post if modified, else cancel), then adds an empty row at the
+//    end in Insert state; in a detail dataset the new row takes the master row's key.
+//  - edit() puts the current row in Edit state; on an empty dataset it appends instead.
+//  - post() writes the pending row at once (INSERT or UPDATE of the changed columns). An UPDATE
+//    whose row was changed or deleted by another user fails and keeps the pending row.
+//  - cancel() drops the pending row; deleteRecord() deletes the current row at once, cancels in
+//    Insert state and fails on an empty dataset.
+//  - every cursor move (first, last, next, prior, moveTo, locate) and setSort() first settle a
+//    pending row like append().
+//  - setSort("FIO ASC, Doljnost DESC") reorders the open rows; the cursor stays on its row; a
+//    reopen drops the sort.
+//  - lookup and calculated values are derived from the row's stored values whenever they are
+//    read: lookups first, then the calculated-fields hook.
+class Dataset : public QObject
+{
+    Q_OBJECT
+
+public:
+    Dataset(Connection *connection, const QString &name, QObject *parent = nullptr);
+    ~Dataset() override;
+
+    QString name() const { return objectName(); }
+    Connection *connection() const { return m_connection; }
+
+    // A table dataset reads a table by name; a query dataset runs its query text.
+    void setTableName(const QString &table);
+    QString tableName() const { return m_tableName; }
+    QStringList sql() const { return m_sql; }
+    void setSql(const QStringList &lines) { m_sql = lines; }
+    void clearSql() { m_sql.clear(); }
+    void addSql(const QString &line) { m_sql.append(line); }
+    // Values for the ":name" parameters of the query text.
+    void setParamValue(const QString &name, const QVariant &value) { m_params.insert(name, value); }
+    void clearParams() { m_params.clear(); }
+    // The table that posts and deletes write to: the table of a table dataset, else set here.
+    void setUpdateTable(const QString &table) { m_updateTable = table; }
+    QString updateTable() const { return m_updateTable.isEmpty() ? m_tableName : m_updateTable; }
+
+    // Field declaration, in the order grids list them.
+    Field *addDataField(const QString &fieldName, FieldType type, int size = 0);
+    Field *addLookupField(const QString &fieldName, FieldType type, int size, Dataset *lookupDataset,
+                          const QString &keyFields, const QString &lookupKeyFields,
+                          const QString &lookupResultField);
+    Field *addCalculatedField(const QString &fieldName, FieldType type);
+    const std::vector<std::unique_ptr<Field>> &fields() const { return m_fields; }
+    Field *findField(const QString &fieldName) const;
+    Field *fieldByName(const QString &fieldName) const; // throws DataError when missing
+    Field *keyField() const { return m_keyField; }
+
+    // The hook that fills calculated fields. While it runs, every field reads the row being
+    // calculated and calculated fields may be written.
+    void setOnCalcFields(std::function<void(Dataset &)> hook) { m_onCalcFields = std::move(hook); }
+
+    // Detail link: the dataset holds only the rows whose indexFieldNames equal masterFields of the
+    // master source's current row.
+    void setMasterSource(DataSource *master);
+    DataSource *masterSource() const { return m_masterSource; }
+    void setMasterFields(const QString &fields) { m_masterFields = fields; }
+    void setIndexFieldNames(const QString &fields) { m_indexFieldNames = fields; }
+
+    void open();
+    void close();
+    bool isActive() const { return m_state != DatasetState::Inactive; }
+    DatasetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
+    bool isModified() const { return m_modified; }
+
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Post if modified, else cancel; nothing in Browse state. Editors are asked to write their
+    // text into the fields first.
+    void checkBrowseMode();
+
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);
+    bool locate(const QString &fieldName, const QVariant &value);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+
+    // Rows of the open result, without a row being inserted.
+    int recordCount() const;
+    bool isEmpty() const { return recordCount() == 0 && m_state != DatasetState::Insert; }
+    // Rows a grid shows: the records, plus the new row while one is being inserted (at the end).
+    int rowCount() const;
+    // Position of the cursor among rowCount() rows; -1 when there is none.
+    int recNo() const;
+
+    void setSort(const QString &sort);
+    QString sort() const { return m_sort; }
+
+    // Values of any row without moving the cursor (rows as rowCount() counts them).
+    QVariant valueAt(int row, const Field *field) const;
+    QString displayTextAt(int row, const Field *field) const { return field->displayTextOf(valueAt(row, field)); }
+
+    // The value a field reads in the active record (used by Field).
+    QVariant activeValue(const Field *field) const;
+    void setActiveValue(Field *field, const QVariant &value);
+
+signals:
+    void activeChanged();           // opened or closed
+    void dataSetChanged();          // rows replaced, reordered, added or removed
+    void scrolled();                // the cursor moved to another row
+    void recordChanged(Field *field); // a field of the current row changed (nullptr: the whole row)
+    void stateChanged();
+    void updateRecordRequested();   // editors: write your pending text into the fields now
+    void lookupsChanged();          // a looked-into table changed: derived values may differ
+
+private:
+    class RowStore;
+    struct PendingRow;
+
+    void checkActive() const;
+    void readRows();
+    void buildView();
+    void applySort(int keepStoreRow);
+    void masterChanged();
+    void connectMaster();
+    void notifyMoved(int oldStoreRow);
+    int storeRowAt(int row) const;
+    int currentStoreRow() const;
+    QVariant storedValue(int storeRow, const Field *field) const;
+    QVariant derivedValue(int row, const Field *field) const;
+    QVariant lookupValue(int row, const Field *field) const;
+    const QVector<QVariant> &calculatedValues(int row) const;
+    void invalidateCalcCache() const;
+    void setStateTo(DatasetState state);
+    QString quotedTable() const;
+    void writeInsert();
+    void writeUpdate();
+    void writeDelete(int storeRow);
+    [[noreturn]] void throwWriteError(const DataError &error, bool deleting) const;
+
+    Connection *m_connection;
+    QString m_tableName;
+    QString m_updateTable;
+    QStringList m_sql;
+    QHash<QString, QVariant> m_params;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    QVector<Field *> m_dataFields;
+    QVector<Field *> m_calcFields;
+    Field *m_keyField = nullptr;
+    std::function<void(Dataset &)> m_onCalcFields;
+
+    QPointer<DataSource> m_masterSource;
+    QString m_masterFields;
+    QString m_indexFieldNames;
+    QVariant m_masterKey;
+
+    DatasetState m_state = DatasetState::Inactive;
+    bool m_modified = false;
+    bool m_bof = true;
+    bool m_eof = true;
+    std::unique_ptr<RowStore> m_store;
+    QVector<int> m_view; // store rows in presentation order
+    int m_pos = -1;      // cursor among m_view (m_view.size() while inserting)
+    int m_posBeforeInsert = -1;
+    QString m_sort;
+    std::unique_ptr<PendingRow> m_pending;
+
+    // The row being calculated while the hook runs; -1 otherwise.
+    mutable int m_calcRow = -1;
+    mutable QVector<QVariant> *m_calcTarget = nullptr;
+    mutable int m_calcCacheRow = -2;
+    mutable quint64 m_calcCacheGeneration = 0;
+    mutable QVector<QVariant> m_calcCache;
+    quint64 m_generation = 1;
+};

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+class Dataset;
+
+enum class FieldKind {
+    Data,       // a stored column
+    Lookup,     // a column of another table found through a key of this row
+    Calculated, // filled by the dataset's calculated-fields hook
+};
+
+enum class FieldType { AutoNumber, Integer, Text, Date, Boolean, Float };
+
+// One field object of a dataset. It reads and writes the dataset's active record: the current
+// row, or the row being calculated while the calculated-fields hook runs. Values travel as
+// QVariant: int for AutoNumber and Integer, QString, QDate, bool, double; an invalid QVariant is
+// null.
+//
+// Conversions follow the default QLocale (the system locale unless a test sets another one):
+// dates show in the long date format without the weekday and are edited in the order of the short
+// date format; floats show as general numbers with up to 15 significant digits.
+class Field
+{
+public:
+    Field(Dataset *dataset, QString fieldName, FieldKind kind, FieldType type, int size = 0);
+
+    Dataset *dataset() const { return m_dataset; }
+    const QString &fieldName() const { return m_fieldName; }
+    // The object name, dataset name followed by the field name: "PrepodsFIO".
+    QString name() const;
+    FieldKind kind() const { return m_kind; }
+    FieldType type() const { return m_type; }
+    int size() const { return m_size; } // maximum characters of a text field, else 0
+    int index() const { return m_index; } // position among the dataset's fields
+
+    // Attributes that grids, editors and reports use.
+    QString displayLabel() const { return m_displayLabel.isEmpty() ? m_fieldName : m_displayLabel; }
+    void setDisplayLabel(const QString &label) { m_displayLabel = label; }
+    int displayWidth() const;
+    void setDisplayWidth(int characters) { m_displayWidth = characters; }
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
+    QString displayFormat() const { return m_displayFormat; }
+    void setDisplayFormat(const QString &format) { m_displayFormat = format; }
+    QString editFormat() const { return m_editFormat; }
+    void setEditFormat(const QString &format) { m_editFormat = format; }
+    QString editMask() const { return m_editMask; }
+    void setEditMask(const QString &mask) { m_editMask = mask; }
+    // "Да;Нет": texts of true and false for a Boolean field.
+    QString displayValues() const { return m_displayValues; }
+    void setDisplayValues(const QString &values) { m_displayValues = values; }
+    bool isReadOnly() const { return m_readOnly || m_type == FieldType::AutoNumber || m_kind != FieldKind::Data; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isNumeric() const;
+
+    // Lookup definition: this row's keyFields, searched for in lookupKeyFields of the table that
+    // lookupDataset reads, gives lookupResultField. Null while lookupDataset is closed.
+    void setLookup(Dataset *lookupDataset, const QString &keyFields, const QString &lookupKeyFields,
+                   const QString &lookupResultField);
+    Dataset *lookupDataset() const { return m_lookupDataset; }
+    QString keyFields() const { return m_keyFields; }
+    QString lookupKeyFields() const { return m_lookupKeyFields; }
+    QString lookupResultField() const { return m_lookupResultField; }
+
+    // The value of the active record.
+    QVariant value() const;
+    bool isNull() const { return !value().isValid(); }
+    QString asString() const { return asStringOf(value()); }
+    double asFloat() const;
+    int asInteger() const;
+    bool asBoolean() const;
+    QDate asDate() const;
+    QString displayText() const { return displayTextOf(value()); }
+    QString editText() const { return editTextOf(value()); }
+
+    // Writes into the active record. A data field must be in a row being edited or inserted; a
+    // calculated field only while the hook runs. Throws DataError otherwise or when the value
+    // cannot be converted to the field's type.
+    void setValue(const QVariant &value);
+    void clear() { setValue(QVariant()); }
+    void setAsString(const QString &text);
+    void setAsInteger(int value) { setValue(value); }
+    void setAsFloat(double value);
+    void setAsBoolean(bool value) { setValue(value); }
+    // Text typed into an editor: parsed by type and, for dates, by the edit mask's date order.
+    // An empty text (or a mask holding only its separators) clears the field.
+    void setText(const QString &text);
+
+    // The same conversions for any value of this field, so grids and reports can show rows other
+    // than the active one.
+    QString asStringOf(const QVariant &value) const;
+    QString displayTextOf(const QVariant &value) const;
+    QString editTextOf(const QVariant &value) const;
+    // Converts a value to the field's type (int, QString, QDate, bool, double); throws DataError.
+    QVariant coerce(const QVariant &value) const;
+
+    // Date helpers that follow the default locale.
+    static QString longDateFormat(const QLocale &locale = QLocale());
+    static QString shortDateEditFormat(const QLocale &locale = QLocale()); // "dd.MM.yyyy"
+    static QString formatFloat(double value, const QLocale &locale = QLocale());
+
+private:
+    friend class Dataset;
+    Dataset *m_dataset;
+    QString m_fieldName;
+    FieldKind m_kind;
+    FieldType m_type;
+    int m_size;
+    int m_index = -1;
+    int m_storeColumn = -1; // column of a data field in the row store, calc slot of a calc field
+    QString m_displayLabel;
+    int m_displayWidth = 0;
+    bool m_visible = true;
+    bool m_readOnly = false;
+    QString m_displayFormat;
+    QString m_editFormat;
+    QString m_editMask;
+    QString m_displayValues;
+    Dataset *m_lookupDataset = nullptr;
+    QString m_keyFields;
+    QString m_lookupKeyFields;
+    QString m_lookupResultField;
+};

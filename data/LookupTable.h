@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class Connection;
+
+// Every row of one table, read once and searched by key. Lookup fields of all datasets read
+// through it, so a lookup always sees the whole table, whatever query text or detail restriction
+// the dataset over that table has at the moment. It never moves any dataset's cursor.
+class LookupTable
+{
+public:
+    LookupTable(Connection &connection, QString table);
+
+    // The value of resultColumn in the first row whose keyColumn equals key; invalid (null) when no
+    // row matches or key is null.
+    QVariant find(const QString &keyColumn, const QVariant &key, const QString &resultColumn);
+
+    void invalidate() { m_loaded = false; }
+
+private:
+    struct KeyIndex
+    {
+        QVector<std::pair<qint64, int>> entries; // (key, row), sorted by key then row
+    };
+    void load();
+    const KeyIndex &index(int keyColumn);
+
+    Connection &m_connection;
+    QString m_table;
+    bool m_loaded = false;
+    QStringList m_columns;
+    QVector<QVector<QVariant>> m_rows;
+    QHash<int, KeyIndex> m_indexes;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A thin owner of one sqlite3 handle and its prepared statements. All members run on the thread
+// that opened the database. Errors are thrown as DataError carrying SQLite's extended code.
+class SqliteDatabase
+{
+public:
+    SqliteDatabase() = default;
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    enum class OpenMode { ReadWriteExisting, Create };
+    void open(const QString &fileName, OpenMode mode);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    sqlite3 *handle() const { return m_db; }
+
+    void exec(const QString &sql);
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+    // Replaces LIKE (2 and 3 arguments) with one that folds the case of every letter, Cyrillic
+    // included, and keeps % and _ as wildcards.
+    void installUnicodeLike();
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// A prepared statement. Parameters are bound by name (":name") or by 1-based position; values are
+// never pasted into SQL text.
+class SqliteStatement
+{
+public:
+    SqliteStatement(SqliteDatabase &db, const QString &sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    void bind(int index, const QVariant &value);
+    void bind(const QString &name, const QVariant &value);
+    int parameterCount() const;
+    QString parameterName(int index) const; // without the leading ':'
+
+    // Advances to the next row; false when done. Throws on error.
+    bool step();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    bool isNull(int column) const;
+    qint64 int64(int column) const;
+    double real(int column) const;
+    QString text(int column) const;
+    // Raw UTF-8 text of a column; valid until the next step.
+    const char *utf8(int column, int *bytes) const;
+    QVariant value(int column) const;
+
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+private:
+    SqliteDatabase &m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// Throws DataError for a failed SQLite call, with a message in Russian for the codes a user can
+// meet (locked, read-only, damaged, full, not a database) followed by SQLite's own text.
+[[noreturn]] void throwSqliteError(sqlite3 *db, int code, const QString &context = {});

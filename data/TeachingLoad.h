@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QStringView>
+
+// The teaching load derived from one curriculum row. A pure function of the row's values: no
+// state, no I/O, usable without a dataset.
+//
+// Each expression is evaluated with a 64-bit significand and rounded once to binary64 when its
+// result is stored, in this grouping:
+//   Konsult     = (Lekcii * rate) + extra          rate 0.05 full-time, else 0.15; extra 0 for a
+//                                                   test, else 2
+//   Zachet      = students * 0.25 for a test, else 0
+//   Ekzamen     = students * 0.5 unless a test, else 0
+//   Kursovaya   = students with coursework, else 0
+//   AuditItogo  = ((Praktika + Lekcii) + Lab_rab) + Konsult
+//   Itogo       = ((((Ekzamen + Zachet) + Kursovaya) + Samost_rab) + AuditItogo)
+//   KolvoStavok = Itogo / 900
+// The three conditions compare whole texts exactly: "Очная", "Зачет", "Да".
+
+struct TeachingLoadInput
+{
+    QStringView formaObuch; // form of study
+    QStringView formaKontr; // form of assessment
+    QStringView kursRab;    // coursework flag as text: "Да", "Нет" or empty
+    int lekcii = 0;
+    int praktika = 0;
+    int labRab = 0;
+    int samostRab = 0;
+    int kolvoStuds = 0; // students of the row's group, 0 when the group is not found
+};
+
+struct TeachingLoad
+{
+    double konsult = 0;
+    double zachet = 0;
+    double ekzamen = 0;
+    int kursovaya = 0;
+    double auditItogo = 0;
+    double itogo = 0;
+    double kolvoStavok = 0;
+};
+
+TeachingLoad computeTeachingLoad(const TeachingLoadInput &input);
