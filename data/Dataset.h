@@ -15,6 +15,7 @@
 #include <vector>
 
 class Connection;
+class DataError;
 class DataSource;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
@@ -175,7 +176,7 @@ private:
     Field *m_keyField = nullptr;
     std::function<void(Dataset &)> m_onCalcFields;
 
-    QPointer<DataSource> m_masterSource;
+    DataSource *m_masterSource = nullptr;
     QString m_masterFields;
     QString m_indexFieldNames;
     QVariant m_masterKey;

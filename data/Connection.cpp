@@ -1,0 +1,137 @@
+#include "data/Connection.h"
+
+#include "data/DataError.h"
+#include "data/LookupTable.h"
+#include "data/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+Connection::Connection(QObject *parent) : QObject(parent) {}
+
+Connection::~Connection() = default;
+
+void Connection::open()
+{
+    close();
+    const QFileInfo info(m_fileName);
+    if (!info.exists()) {
+        throw DataError(QStringLiteral("Файл базы данных «%1» не найден в папке «%2».\n"
+                                       "Запустите программу из папки, в которой лежит файл "
+                                       "базы данных, или создайте новый файл командой "
+                                       "«orventa-cli init».")
+                            .arg(m_fileName, QDir::toNativeSeparators(QDir::currentPath())));
+    }
+    verifyFileHeader();
+    m_db.open(m_fileName, SqliteDatabase::OpenMode::ReadWriteExisting);
+    try {
+        sqlite3_busy_timeout(m_db.handle(), BusyTimeoutMs);
+        verifySchema();
+        m_db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        m_db.installUnicodeLike();
+    } catch (const DataError &) {
+        m_db.close();
+        throw;
+    }
+}
+
+void Connection::close()
+{
+    m_lookupTables.clear();
+    m_db.close();
+}
+
+void Connection::verifyFileHeader() const
+{
+    QFile file(m_fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw DataError(QStringLiteral("Не удалось открыть файл базы данных «%1»: %2.\n"
+                                       "Проверьте права доступа к файлу.")
+                            .arg(m_fileName, file.errorString()));
+    }
+    const QByteArray head = file.read(32);
+    static const QByteArray sqliteMagic("SQLite format 3\0", 16);
+    if (head.startsWith(sqliteMagic))
+        return;
+    if (head.mid(4, 15) == QByteArrayLiteral("Standard Jet DB")
+        || head.mid(4, 15) == QByteArrayLiteral("Standard ACE DB")) {
+        throw DataError(QStringLiteral("Файл «%1» — база данных Microsoft Access от прежней версии "
+                                       "программы. Эта версия работает с базой данных SQLite: "
+                                       "перенесите данные в новый файл, созданный командой "
+                                       "«orventa-cli init».")
+                            .arg(m_fileName),
+                        SQLITE_NOTADB);
+    }
+    throw DataError(QStringLiteral("Файл «%1» не является базой данных программы "
+                                   "(файл пуст, повреждён или имеет другой формат).\n"
+                                   "Восстановите файл из резервной копии или создайте новый "
+                                   "командой «orventa-cli init».")
+                        .arg(m_fileName),
+                    SQLITE_NOTADB);
+}
+
+void Connection::verifySchema()
+{
+    const QString hint = QStringLiteral("\nФайл «%1» создан не этой программой или повреждён. "
+                                        "Создайте новый файл командой «orventa-cli init».")
+                             .arg(m_fileName);
+    try {
+        SqliteStatement check(m_db, QStringLiteral("PRAGMA quick_check"));
+        if (check.step() && check.text(0) != u"ok") {
+            throw DataError(QStringLiteral("Файл базы данных «%1» повреждён: %2.\n"
+                                           "Восстановите его из резервной копии.")
+                                .arg(m_fileName, check.text(0)),
+                            SQLITE_CORRUPT);
+        }
+    } catch (const DataError &error) {
+        if ((error.sqliteCode() & 0xff) == SQLITE_NOTADB || (error.sqliteCode() & 0xff) == SQLITE_CORRUPT)
+            throw DataError(QStringLiteral("Файл базы данных «%1» повреждён или не является базой "
+                                           "данных SQLite.\nВосстановите его из резервной копии.")
+                                .arg(m_fileName),
+                            error.sqliteCode());
+        throw;
+    }
+
+    for (const TableDecl &table : Schema::tables()) {
+        SqliteStatement info(m_db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table.name));
+        QHash<QString, QString> columns; // lower-case name -> declared type
+        while (info.step())
+            columns.insert(info.text(1).toLower(), info.text(2));
+        if (columns.isEmpty())
+            throw DataError(QStringLiteral("В базе данных нет таблицы «%1».").arg(table.name) + hint);
+        for (const ColumnDecl &column : table.columns) {
+            const auto it = columns.constFind(column.name.toLower());
+            if (it == columns.constEnd()) {
+                throw DataError(QStringLiteral("В таблице «%1» базы данных нет поля «%2».")
+                                    .arg(table.name, column.name)
+                                + hint);
+            }
+            if (!Schema::typeMatches(column.type, it.value())) {
+                throw DataError(QStringLiteral("Поле «%1» таблицы «%2» имеет тип «%3», "
+                                               "а программа ожидает «%4».")
+                                    .arg(column.name, table.name, it.value(),
+                                         Schema::typeName(column.type))
+                                + hint);
+            }
+        }
+    }
+}
+
+LookupTable &Connection::lookupTable(const QString &table)
+{
+    auto it = m_lookupTables.find(table);
+    if (it == m_lookupTables.end())
+        it = m_lookupTables.insert(table, std::make_shared<LookupTable>(*this, table));
+    return *it.value();
+}
+
+void Connection::notifyTableChanged(const QString &table)
+{
+    const auto it = m_lookupTables.constFind(table);
+    if (it != m_lookupTables.constEnd())
+        it.value()->invalidate();
+    emit tableChanged(table);
+}

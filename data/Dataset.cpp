@@ -1,0 +1,1073 @@
+#include "data/Dataset.h"
+
+#include "data/Connection.h"
+#include "data/DataError.h"
+#include "data/DataSource.h"
+#include "data/LookupTable.h"
+#include "data/Schema.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+
+// Stored values of every fetched row, eight bytes a cell plus a null mask a row. Texts are
+// interned: a cell holds the index of its text in the pool.
+class Dataset::RowStore
+{
+public:
+    explicit RowStore(QVector<FieldType> types) : m_types(std::move(types)) {}
+
+    int columns() const { return int(m_types.size()); }
+    int rows() const { return int(m_nulls.size()); }
+
+    int addRow()
+    {
+        m_cells.resize(m_cells.size() + m_types.size());
+        m_nulls.append(~quint64(0));
+        m_deleted.append(false);
+        return rows() - 1;
+    }
+    bool isDeleted(int row) const { return m_deleted.at(row); }
+    void markDeleted(int row) { m_deleted[row] = true; }
+
+    bool isNull(int row, int column) const { return m_nulls.at(row) & (quint64(1) << column); }
+    qint64 integer(int row, int column) const { return qint64(cell(row, column)); }
+    int textId(int row, int column) const { return int(cell(row, column)); }
+    const QString &text(int id) const { return m_strings.at(id); }
+    int stringCount() const { return int(m_strings.size()); }
+
+    QVariant value(int row, int column) const
+    {
+        if (isNull(row, column))
+            return {};
+        const quint64 c = cell(row, column);
+        switch (m_types.at(column)) {
+        case FieldType::AutoNumber:
+        case FieldType::Integer:
+            return int(qint64(c));
+        case FieldType::Text:
+            return m_strings.at(int(c));
+        case FieldType::Date:
+            return QDate::fromJulianDay(qint64(c));
+        case FieldType::Boolean:
+            return c != 0;
+        case FieldType::Float: {
+            double d;
+            std::memcpy(&d, &c, sizeof d);
+            return d;
+        }
+        }
+        return {};
+    }
+
+    void setNull(int row, int column) { m_nulls[row] |= quint64(1) << column; }
+    void setRaw(int row, int column, quint64 raw)
+    {
+        m_cells[qsizetype(row) * m_types.size() + column] = raw;
+        m_nulls[row] &= ~(quint64(1) << column);
+    }
+    void setText(int row, int column, const QString &text) { setRaw(row, column, quint64(intern(text))); }
+
+    void set(int row, int column, const QVariant &v)
+    {
+        if (!v.isValid() || v.isNull()) {
+            setNull(row, column);
+            return;
+        }
+        switch (m_types.at(column)) {
+        case FieldType::AutoNumber:
+        case FieldType::Integer:
+            setRaw(row, column, quint64(v.toLongLong()));
+            break;
+        case FieldType::Text:
+            setText(row, column, v.toString());
+            break;
+        case FieldType::Date:
+            setRaw(row, column, quint64(v.toDate().toJulianDay()));
+            break;
+        case FieldType::Boolean:
+            setRaw(row, column, v.toBool() ? 1 : 0);
+            break;
+        case FieldType::Float: {
+            const double d = v.toDouble();
+            quint64 raw;
+            std::memcpy(&raw, &d, sizeof raw);
+            setRaw(row, column, raw);
+            break;
+        }
+        }
+    }
+
+    int intern(const QString &text)
+    {
+        const auto it = m_stringIds.constFind(text);
+        if (it != m_stringIds.constEnd())
+            return it.value();
+        const int id = int(m_strings.size());
+        m_strings.append(text);
+        m_stringIds.insert(text, id);
+        return id;
+    }
+
+    void reserve(int rows)
+    {
+        m_cells.reserve(qsizetype(rows) * m_types.size());
+        m_nulls.reserve(rows);
+        m_deleted.reserve(rows);
+    }
+
+private:
+    quint64 cell(int row, int column) const { return m_cells.at(qsizetype(row) * m_types.size() + column); }
+
+    QVector<FieldType> m_types;
+    QVector<quint64> m_cells;
+    QVector<quint64> m_nulls;
+    QVector<bool> m_deleted;
+    QVector<QString> m_strings;
+    QHash<QString, int> m_stringIds;
+};
+
+// The row being edited or inserted: values of the data fields, the values as read (for the
+// optimistic check of an update) and which fields were written.
+struct Dataset::PendingRow
+{
+    int storeRow = -1; // -1: a new row
+    QVector<QVariant> values;
+    QVector<QVariant> original;
+    QVector<bool> changed;
+};
+
+namespace {
+
+const QString NotEditing = QStringLiteral("Набор данных «%1» не находится в режиме редактирования");
+const QString EmptyDataset = QStringLiteral("Cannot perform this operation on an empty dataset");
+const QString ChangedByOther = QStringLiteral(
+    "Запись была изменена или удалена другим пользователем. Изменения не сохранены: закройте "
+    "окно и откройте его снова, чтобы увидеть текущие данные.");
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+           + QLatin1Char('"');
+}
+
+QString russianTableName(const QString &table)
+{
+    const TableDecl *decl = Schema::table(table);
+    return decl ? decl->russianName : table;
+}
+
+// Parses a stored date: 'YYYY-MM-DD', optionally followed by a time. Anything else reads as null.
+bool parseStoredDate(const char *text, int bytes, qint64 *julianDay)
+{
+    if (bytes < 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    auto digits = [&](int from, int count, int *out) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            v = v * 10 + (text[i] - '0');
+        }
+        *out = v;
+        return true;
+    };
+    int y, m, d;
+    if (!digits(0, 4, &y) || !digits(5, 2, &m) || !digits(8, 2, &d))
+        return false;
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return false;
+    *julianDay = date.toJulianDay();
+    return true;
+}
+
+} // namespace
+
+Dataset::Dataset(Connection *connection, const QString &name, QObject *parent)
+    : QObject(parent), m_connection(connection)
+{
+    setObjectName(name);
+    connect(m_connection, &Connection::tableChanged, this, [this](const QString &table) {
+        for (const auto &field : m_fields) {
+            if (field->kind() == FieldKind::Lookup && field->lookupDataset()
+                && field->lookupDataset()->updateTable().compare(table, Qt::CaseInsensitive) == 0) {
+                ++m_generation;
+                if (isActive())
+                    emit lookupsChanged();
+                return;
+            }
+        }
+    });
+}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setTableName(const QString &table)
+{
+    m_tableName = table;
+}
+
+Field *Dataset::addDataField(const QString &fieldName, FieldType type, int size)
+{
+    auto field = std::make_unique<Field>(this, fieldName, FieldKind::Data, type, size);
+    field->m_index = int(m_fields.size());
+    field->m_storeColumn = int(m_dataFields.size());
+    Q_ASSERT(m_dataFields.size() < 64);
+    Field *raw = field.get();
+    m_dataFields.append(raw);
+    if (type == FieldType::AutoNumber)
+        m_keyField = raw;
+    m_fields.push_back(std::move(field));
+    return raw;
+}
+
+Field *Dataset::addLookupField(const QString &fieldName, FieldType type, int size, Dataset *lookupDataset,
+                               const QString &keyFields, const QString &lookupKeyFields,
+                               const QString &lookupResultField)
+{
+    auto field = std::make_unique<Field>(this, fieldName, FieldKind::Lookup, type, size);
+    field->m_index = int(m_fields.size());
+    field->setLookup(lookupDataset, keyFields, lookupKeyFields, lookupResultField);
+    Field *raw = field.get();
+    m_fields.push_back(std::move(field));
+    connect(lookupDataset, &Dataset::activeChanged, this, [this] {
+        ++m_generation;
+        if (isActive())
+            emit lookupsChanged();
+    });
+    return raw;
+}
+
+Field *Dataset::addCalculatedField(const QString &fieldName, FieldType type)
+{
+    auto field = std::make_unique<Field>(this, fieldName, FieldKind::Calculated, type);
+    field->m_index = int(m_fields.size());
+    field->m_storeColumn = int(m_calcFields.size());
+    Field *raw = field.get();
+    m_calcFields.append(raw);
+    m_fields.push_back(std::move(field));
+    return raw;
+}
+
+Field *Dataset::findField(const QString &fieldName) const
+{
+    for (const auto &field : m_fields)
+        if (field->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return field.get();
+    return nullptr;
+}
+
+Field *Dataset::fieldByName(const QString &fieldName) const
+{
+    Field *field = findField(fieldName);
+    if (!field)
+        throw DataError(QStringLiteral("%1: поле «%2» не найдено").arg(name(), fieldName));
+    return field;
+}
+
+void Dataset::setMasterSource(DataSource *master)
+{
+    if (m_masterSource)
+        disconnect(m_masterSource, nullptr, this, nullptr);
+    m_masterSource = master;
+    if (!master)
+        return;
+    auto refresh = [this] {
+        if (isActive())
+            masterChanged();
+    };
+    connect(master, &DataSource::scrolled, this, refresh);
+    connect(master, &DataSource::dataSetChanged, this, refresh);
+    connect(master, &DataSource::activeChanged, this, refresh);
+    connect(master, &DataSource::recordChanged, this, [this](Field *field) {
+        if (!isActive())
+            return;
+        if (!field || field->fieldName().compare(m_masterFields, Qt::CaseInsensitive) == 0)
+            masterChanged();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+void Dataset::checkActive() const
+{
+    if (!isActive())
+        throw DataError(QStringLiteral("Набор данных «%1» закрыт").arg(name()));
+}
+
+void Dataset::open()
+{
+    if (isActive())
+        return;
+    if (!m_connection->isOpen())
+        throw DataError(QStringLiteral("Нет соединения с базой данных"));
+    readRows();
+    m_sort.clear();
+    m_pending.reset();
+    m_modified = false;
+    m_state = DatasetState::Browse;
+    ++m_generation;
+    buildView();
+    m_pos = m_view.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.isEmpty();
+    emit stateChanged();
+    emit activeChanged();
+    emit dataSetChanged();
+    emit scrolled();
+}
+
+void Dataset::readRows()
+{
+    const QString text = m_tableName.isEmpty() ? m_sql.join(QLatin1Char('\n'))
+                                               : QStringLiteral("SELECT * FROM ") + quoted(m_tableName);
+    SqliteStatement query(m_connection->database(), text);
+    for (int i = 1; i <= query.parameterCount(); ++i) {
+        const QString parameter = query.parameterName(i);
+        query.bind(i, m_params.value(parameter));
+    }
+
+    // Column of the result for each data field.
+    QVector<int> columnOf(m_dataFields.size(), -1);
+    QHash<QString, int> columnByName;
+    for (int c = 0; c < query.columnCount(); ++c)
+        columnByName.insert(query.columnName(c).toLower(), c);
+    for (int f = 0; f < m_dataFields.size(); ++f) {
+        const int c = columnByName.value(m_dataFields.at(f)->fieldName().toLower(), -1);
+        if (c < 0)
+            throw DataError(QStringLiteral("%1: поле «%2» не найдено").arg(name(), m_dataFields.at(f)->fieldName()));
+        columnOf[f] = c;
+    }
+
+    QVector<FieldType> types;
+    for (const Field *f : std::as_const(m_dataFields))
+        types.append(f->type());
+    auto store = std::make_unique<RowStore>(types);
+    sqlite3_stmt *stmt = query.handle();
+    const int fieldCount = int(m_dataFields.size());
+    while (query.step()) {
+        const int row = store->addRow();
+        for (int f = 0; f < fieldCount; ++f) {
+            const int c = columnOf.at(f);
+            const int sqlType = sqlite3_column_type(stmt, c);
+            if (sqlType == SQLITE_NULL)
+                continue;
+            switch (types.at(f)) {
+            case FieldType::AutoNumber:
+            case FieldType::Integer:
+            case FieldType::Boolean:
+                if (sqlType == SQLITE_INTEGER || sqlType == SQLITE_FLOAT)
+                    store->setRaw(row, f, quint64(sqlite3_column_int64(stmt, c)));
+                else
+                    store->set(row, f, m_dataFields.at(f)->coerce(query.value(c)));
+                if (types.at(f) == FieldType::Boolean)
+                    store->setRaw(row, f, store->integer(row, f) != 0 ? 1 : 0);
+                break;
+            case FieldType::Text: {
+                int bytes = 0;
+                const char *data = query.utf8(c, &bytes);
+                store->setText(row, f, QString::fromUtf8(data, bytes));
+                break;
+            }
+            case FieldType::Date: {
+                int bytes = 0;
+                const char *data = query.utf8(c, &bytes);
+                qint64 julianDay = 0;
+                if (parseStoredDate(data, bytes, &julianDay))
+                    store->setRaw(row, f, quint64(julianDay));
+                break;
+            }
+            case FieldType::Float: {
+                const double d = sqlite3_column_double(stmt, c);
+                quint64 raw;
+                std::memcpy(&raw, &d, sizeof raw);
+                store->setRaw(row, f, raw);
+                break;
+            }
+            }
+        }
+    }
+    m_store = std::move(store);
+}
+
+void Dataset::close()
+{
+    if (!isActive())
+        return;
+    m_pending.reset();
+    m_modified = false;
+    m_store.reset();
+    m_view.clear();
+    m_pos = -1;
+    m_bof = m_eof = true;
+    m_sort.clear();
+    m_state = DatasetState::Inactive;
+    ++m_generation;
+    emit stateChanged();
+    emit activeChanged();
+    emit dataSetChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rows presented: all rows, or a detail's rows of the current master row; then the sort.
+
+void Dataset::buildView()
+{
+    m_view.clear();
+    if (!m_store)
+        return;
+    const Field *indexField = m_masterSource ? findField(m_indexFieldNames) : nullptr;
+    if (m_masterSource) {
+        Dataset *master = m_masterSource->dataset();
+        Field *masterField = master ? master->findField(m_masterFields) : nullptr;
+        m_masterKey = (master && master->isActive() && masterField) ? masterField->value() : QVariant();
+    }
+    m_view.reserve(m_store->rows());
+    for (int r = 0; r < m_store->rows(); ++r) {
+        if (m_store->isDeleted(r))
+            continue;
+        if (indexField) {
+            const int c = indexField->m_storeColumn;
+            if (!m_masterKey.isValid() || m_store->isNull(r, c)
+                || m_store->integer(r, c) != m_masterKey.toLongLong())
+                continue;
+        }
+        m_view.append(r);
+    }
+    if (!m_sort.isEmpty())
+        applySort(-1);
+}
+
+void Dataset::masterChanged()
+{
+    checkBrowseMode();
+    const int oldRow = currentStoreRow();
+    ++m_generation;
+    buildView();
+    m_pos = m_view.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.isEmpty();
+    emit dataSetChanged();
+    notifyMoved(oldRow);
+}
+
+void Dataset::notifyMoved(int oldStoreRow)
+{
+    Q_UNUSED(oldStoreRow);
+    emit scrolled();
+}
+
+void Dataset::setSort(const QString &sort)
+{
+    checkActive();
+    struct Key
+    {
+        Field *field;
+        bool descending;
+    };
+    // Validate before anything changes.
+    for (const QString &part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '));
+        Field *field = findField(words.value(0));
+        if (!field || field->kind() != FieldKind::Data)
+            throw DataError(QStringLiteral("%1: поле «%2» не найдено").arg(name(), words.value(0)));
+        if (words.size() > 2
+            || (words.size() == 2 && words.at(1).compare(u"ASC", Qt::CaseInsensitive) != 0
+                && words.at(1).compare(u"DESC", Qt::CaseInsensitive) != 0))
+            throw DataError(QStringLiteral("%1: неверный порядок сортировки «%2»").arg(name(), sort));
+    }
+    checkBrowseMode();
+    const int current = currentStoreRow();
+    m_sort = sort.trimmed();
+    ++m_generation;
+    if (m_sort.isEmpty())
+        buildView();
+    else
+        applySort(current);
+    const int pos = current >= 0 ? int(m_view.indexOf(current)) : -1;
+    m_pos = pos >= 0 ? pos : (m_view.isEmpty() ? -1 : 0);
+    m_bof = m_eof = false;
+    emit dataSetChanged();
+    emit scrolled();
+}
+
+void Dataset::applySort(int keepStoreRow)
+{
+    Q_UNUSED(keepStoreRow);
+    struct Key
+    {
+        int column;
+        FieldType type;
+        bool descending;
+    };
+    QVector<Key> keys;
+    for (const QString &part : m_sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '));
+        const Field *field = findField(words.value(0));
+        if (!field || field->kind() != FieldKind::Data)
+            continue;
+        const bool descending = words.size() == 2 && words.at(1).compare(u"DESC", Qt::CaseInsensitive) == 0;
+        keys.append({field->m_storeColumn, field->type(), descending});
+    }
+    if (keys.isEmpty())
+        return;
+
+    // Texts compare in the locale's alphabetical order, through one sort key per distinct text.
+    QVector<int> textRank;
+    bool anyText = false;
+    for (const Key &k : std::as_const(keys))
+        anyText = anyText || k.type == FieldType::Text;
+    if (anyText) {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        QVector<int> ids(m_store->stringCount());
+        std::iota(ids.begin(), ids.end(), 0);
+        QVector<QCollatorSortKey> sortKeys;
+        sortKeys.reserve(ids.size());
+        for (int id : std::as_const(ids))
+            sortKeys.append(collator.sortKey(m_store->text(id)));
+        std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) { return sortKeys.at(a).compare(sortKeys.at(b)) < 0; });
+        textRank.resize(ids.size());
+        for (int rank = 0; rank < ids.size(); ++rank)
+            textRank[ids.at(rank)] = rank;
+    }
+
+    const RowStore &store = *m_store;
+    auto less = [&](int a, int b) {
+        for (const Key &k : std::as_const(keys)) {
+            const bool nullA = store.isNull(a, k.column);
+            const bool nullB = store.isNull(b, k.column);
+            int cmp = 0;
+            if (nullA || nullB) {
+                cmp = nullA == nullB ? 0 : (nullA ? -1 : 1);
+            } else if (k.type == FieldType::Text) {
+                const int ra = textRank.at(store.textId(a, k.column));
+                const int rb = textRank.at(store.textId(b, k.column));
+                cmp = ra < rb ? -1 : (ra > rb ? 1 : 0);
+            } else if (k.type == FieldType::Float) {
+                const double da = store.value(a, k.column).toDouble();
+                const double db = store.value(b, k.column).toDouble();
+                cmp = da < db ? -1 : (da > db ? 1 : 0);
+            } else {
+                const qint64 ia = store.integer(a, k.column);
+                const qint64 ib = store.integer(b, k.column);
+                cmp = ia < ib ? -1 : (ia > ib ? 1 : 0);
+            }
+            if (cmp != 0)
+                return k.descending ? cmp > 0 : cmp < 0;
+        }
+        return false;
+    };
+    std::stable_sort(m_view.begin(), m_view.end(), less);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursor
+
+int Dataset::recordCount() const
+{
+    return isActive() ? int(m_view.size()) : 0;
+}
+
+int Dataset::rowCount() const
+{
+    return recordCount() + (m_state == DatasetState::Insert ? 1 : 0);
+}
+
+int Dataset::recNo() const
+{
+    return isActive() ? m_pos : -1;
+}
+
+int Dataset::storeRowAt(int row) const
+{
+    return row >= 0 && row < m_view.size() ? m_view.at(row) : -1;
+}
+
+int Dataset::currentStoreRow() const
+{
+    if (m_state == DatasetState::Insert)
+        return -1;
+    return storeRowAt(m_pos);
+}
+
+void Dataset::first()
+{
+    checkActive();
+    checkBrowseMode();
+    const int old = m_pos;
+    m_pos = m_view.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.isEmpty();
+    if (old != m_pos)
+        emit scrolled();
+}
+
+void Dataset::last()
+{
+    checkActive();
+    checkBrowseMode();
+    const int old = m_pos;
+    m_pos = int(m_view.size()) - 1;
+    m_eof = true;
+    m_bof = m_view.isEmpty();
+    if (old != m_pos)
+        emit scrolled();
+}
+
+void Dataset::next()
+{
+    checkActive();
+    checkBrowseMode();
+    m_bof = false;
+    if (m_pos + 1 < m_view.size()) {
+        ++m_pos;
+        m_eof = false;
+        emit scrolled();
+    } else {
+        m_eof = true;
+    }
+}
+
+void Dataset::prior()
+{
+    checkActive();
+    checkBrowseMode();
+    m_eof = false;
+    if (m_pos > 0) {
+        --m_pos;
+        m_bof = false;
+        emit scrolled();
+    } else {
+        m_bof = true;
+    }
+}
+
+void Dataset::moveTo(int row)
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_view.isEmpty())
+        return;
+    row = std::clamp(row, 0, int(m_view.size()) - 1);
+    m_bof = m_eof = false;
+    if (row != m_pos) {
+        m_pos = row;
+        emit scrolled();
+    }
+}
+
+bool Dataset::locate(const QString &fieldName, const QVariant &value)
+{
+    checkActive();
+    Field *field = fieldByName(fieldName);
+    checkBrowseMode();
+    if (!value.isValid() || value.isNull())
+        return false;
+    const QVariant wanted = field->coerce(value);
+    for (int row = 0; row < m_view.size(); ++row) {
+        if (valueAt(row, field) == wanted) {
+            m_bof = m_eof = false;
+            if (row != m_pos) {
+                m_pos = row;
+                emit scrolled();
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+QVariant Dataset::storedValue(int storeRow, const Field *field) const
+{
+    if (storeRow < 0 || !m_store)
+        return {};
+    return m_store->value(storeRow, field->m_storeColumn);
+}
+
+QVariant Dataset::valueAt(int row, const Field *field) const
+{
+    if (!isActive() || row < 0 || row >= rowCount())
+        return {};
+    switch (field->kind()) {
+    case FieldKind::Data:
+        if (m_pending && row == m_pos)
+            return m_pending->values.at(field->m_storeColumn);
+        return storedValue(storeRowAt(row), field);
+    case FieldKind::Lookup:
+        return lookupValue(row, field);
+    case FieldKind::Calculated:
+        if (m_calcTarget && m_calcRow == row)
+            return m_calcTarget->at(field->m_storeColumn);
+        return calculatedValues(row).at(field->m_storeColumn);
+    }
+    return {};
+}
+
+QVariant Dataset::lookupValue(int row, const Field *field) const
+{
+    Dataset *target = field->lookupDataset();
+    if (!target || !target->isActive())
+        return {};
+    const Field *keyField = findField(field->keyFields());
+    if (!keyField)
+        return {};
+    const QVariant key = valueAt(row, keyField);
+    if (!key.isValid())
+        return {};
+    const QVariant result = m_connection->lookupTable(target->updateTable())
+                                .find(field->lookupKeyFields(), key, field->lookupResultField());
+    try {
+        return field->coerce(result);
+    } catch (const DataError &) {
+        return {};
+    }
+}
+
+void Dataset::invalidateCalcCache() const
+{
+    m_calcCacheRow = -2;
+}
+
+const QVector<QVariant> &Dataset::calculatedValues(int row) const
+{
+    if (m_calcCacheRow == row && m_calcCacheGeneration == m_generation)
+        return m_calcCache;
+    QVector<QVariant> values(m_calcFields.size());
+    if (m_onCalcFields) {
+        const int savedRow = m_calcRow;
+        QVector<QVariant> *savedTarget = m_calcTarget;
+        m_calcRow = row;
+        m_calcTarget = &values;
+        try {
+            m_onCalcFields(const_cast<Dataset &>(*this));
+        } catch (...) {
+            m_calcRow = savedRow;
+            m_calcTarget = savedTarget;
+            throw;
+        }
+        m_calcRow = savedRow;
+        m_calcTarget = savedTarget;
+    }
+    m_calcCache = std::move(values);
+    m_calcCacheRow = row;
+    m_calcCacheGeneration = m_generation;
+    return m_calcCache;
+}
+
+QVariant Dataset::activeValue(const Field *field) const
+{
+    if (m_calcTarget)
+        return valueAt(m_calcRow, field);
+    return valueAt(m_pos, field);
+}
+
+void Dataset::setActiveValue(Field *field, const QVariant &value)
+{
+    if (field->kind() == FieldKind::Calculated) {
+        if (!m_calcTarget)
+            throw DataError(QStringLiteral("Поле «%1» вычисляется и не может быть изменено").arg(field->name()));
+        (*m_calcTarget)[field->m_storeColumn] = value;
+        return;
+    }
+    if (field->kind() == FieldKind::Lookup || field->isReadOnly())
+        throw DataError(QStringLiteral("Поле «%1» нельзя изменить").arg(field->fieldName()));
+    checkActive();
+    if (!isEditing())
+        throw DataError(NotEditing.arg(name()));
+    m_pending->values[field->m_storeColumn] = value;
+    m_pending->changed[field->m_storeColumn] = true;
+    m_modified = true;
+    ++m_generation;
+    emit recordChanged(field);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+void Dataset::setStateTo(DatasetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged();
+}
+
+void Dataset::checkBrowseMode()
+{
+    if (!isEditing())
+        return;
+    emit updateRecordRequested();
+    if (!isEditing())
+        return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void Dataset::append()
+{
+    checkActive();
+    checkBrowseMode();
+    auto pending = std::make_unique<PendingRow>();
+    pending->values.resize(m_dataFields.size());
+    pending->original.resize(m_dataFields.size());
+    pending->changed.fill(false, m_dataFields.size());
+    if (m_masterSource) {
+        const Field *indexField = findField(m_indexFieldNames);
+        if (indexField && m_masterKey.isValid())
+            pending->values[indexField->m_storeColumn] = indexField->coerce(m_masterKey);
+    }
+    m_pending = std::move(pending);
+    m_posBeforeInsert = m_pos;
+    m_pos = int(m_view.size());
+    m_modified = false;
+    m_bof = m_eof = false;
+    ++m_generation;
+    setStateTo(DatasetState::Insert);
+    emit dataSetChanged();
+    emit scrolled();
+}
+
+void Dataset::edit()
+{
+    checkActive();
+    if (isEditing())
+        return;
+    if (m_view.isEmpty()) {
+        append();
+        return;
+    }
+    auto pending = std::make_unique<PendingRow>();
+    pending->storeRow = currentStoreRow();
+    for (const Field *field : std::as_const(m_dataFields))
+        pending->values.append(storedValue(pending->storeRow, field));
+    pending->original = pending->values;
+    pending->changed.fill(false, m_dataFields.size());
+    m_pending = std::move(pending);
+    m_modified = false;
+    setStateTo(DatasetState::Edit);
+}
+
+void Dataset::cancel()
+{
+    if (!isEditing())
+        return;
+    const bool inserting = m_state == DatasetState::Insert;
+    m_pending.reset();
+    m_modified = false;
+    ++m_generation;
+    if (inserting) {
+        m_pos = m_view.isEmpty() ? -1 : std::clamp(m_posBeforeInsert, 0, int(m_view.size()) - 1);
+        setStateTo(DatasetState::Browse);
+        emit dataSetChanged();
+        emit scrolled();
+    } else {
+        setStateTo(DatasetState::Browse);
+        emit recordChanged(nullptr);
+    }
+}
+
+void Dataset::post()
+{
+    checkActive();
+    if (isEditing())
+        emit updateRecordRequested();
+    if (!isEditing())
+        throw DataError(NotEditing.arg(name()));
+    if (m_state == DatasetState::Insert) {
+        writeInsert();
+        const int row = m_store->addRow();
+        for (int c = 0; c < m_dataFields.size(); ++c)
+            m_store->set(row, c, m_pending->values.at(c));
+        m_view.append(row);
+        m_pos = int(m_view.size()) - 1;
+    } else {
+        writeUpdate();
+        for (int c = 0; c < m_dataFields.size(); ++c)
+            if (m_pending->changed.at(c))
+                m_store->set(m_pending->storeRow, c, m_pending->values.at(c));
+    }
+    m_pending.reset();
+    m_modified = false;
+    ++m_generation;
+    setStateTo(DatasetState::Browse);
+    m_connection->notifyTableChanged(updateTable());
+    emit dataSetChanged();
+    emit scrolled();
+}
+
+void Dataset::deleteRecord()
+{
+    checkActive();
+    if (m_state == DatasetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_view.isEmpty())
+        throw DataError(EmptyDataset);
+    const int storeRow = storeRowAt(m_pos);
+    writeDelete(storeRow);
+    m_pending.reset();
+    m_modified = false;
+    m_store->markDeleted(storeRow);
+    m_view.removeAt(m_pos);
+    if (m_pos >= m_view.size())
+        m_pos = int(m_view.size()) - 1;
+    m_bof = m_eof = m_view.isEmpty();
+    ++m_generation;
+    setStateTo(DatasetState::Browse);
+    m_connection->notifyTableChanged(updateTable());
+    emit dataSetChanged();
+    emit scrolled();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing to the database
+
+QString Dataset::quotedTable() const
+{
+    return quoted(updateTable());
+}
+
+void Dataset::writeInsert()
+{
+    QStringList columns;
+    QStringList marks;
+    QVector<QVariant> values;
+    for (int c = 0; c < m_dataFields.size(); ++c) {
+        const Field *field = m_dataFields.at(c);
+        if (field->type() == FieldType::AutoNumber)
+            continue;
+        columns.append(quoted(field->fieldName()));
+        marks.append(QStringLiteral("?"));
+        values.append(m_pending->values.at(c));
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + quotedTable();
+    if (columns.isEmpty())
+        sql += QStringLiteral(" DEFAULT VALUES");
+    else
+        sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+               + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    try {
+        SqliteStatement insert(m_connection->database(), sql);
+        for (int i = 0; i < values.size(); ++i)
+            insert.bind(i + 1, values.at(i));
+        insert.step();
+    } catch (const DataError &error) {
+        throwWriteError(error, false);
+    }
+    if (m_keyField)
+        m_pending->values[m_keyField->m_storeColumn] = int(m_connection->database().lastInsertRowId());
+}
+
+void Dataset::writeUpdate()
+{
+    QStringList assignments;
+    QVector<QVariant> values;
+    for (int c = 0; c < m_dataFields.size(); ++c) {
+        if (!m_pending->changed.at(c))
+            continue;
+        assignments.append(quoted(m_dataFields.at(c)->fieldName()) + QStringLiteral(" = ?"));
+        values.append(m_pending->values.at(c));
+    }
+    if (assignments.isEmpty())
+        return;
+    // The row must still hold what was read: otherwise another user changed or deleted it.
+    QStringList conditions;
+    for (int c = 0; c < m_dataFields.size(); ++c) {
+        conditions.append(quoted(m_dataFields.at(c)->fieldName()) + QStringLiteral(" IS ?"));
+        values.append(m_pending->original.at(c));
+    }
+    const QString sql = QStringLiteral("UPDATE ") + quotedTable() + QStringLiteral(" SET ")
+                        + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                        + conditions.join(QStringLiteral(" AND "));
+    try {
+        SqliteStatement update(m_connection->database(), sql);
+        for (int i = 0; i < values.size(); ++i)
+            update.bind(i + 1, values.at(i));
+        update.step();
+    } catch (const DataError &error) {
+        throwWriteError(error, false);
+    }
+    if (m_connection->database().changes() == 0)
+        throw DataError(ChangedByOther);
+}
+
+void Dataset::writeDelete(int storeRow)
+{
+    QStringList conditions;
+    QVector<QVariant> values;
+    for (int c = 0; c < m_dataFields.size(); ++c) {
+        conditions.append(quoted(m_dataFields.at(c)->fieldName()) + QStringLiteral(" IS ?"));
+        values.append(m_store->value(storeRow, c));
+    }
+    const QString sql = QStringLiteral("DELETE FROM ") + quotedTable() + QStringLiteral(" WHERE ")
+                        + conditions.join(QStringLiteral(" AND "));
+    try {
+        SqliteStatement remove(m_connection->database(), sql);
+        for (int i = 0; i < values.size(); ++i)
+            remove.bind(i + 1, values.at(i));
+        remove.step();
+    } catch (const DataError &error) {
+        throwWriteError(error, true);
+    }
+    if (m_connection->database().changes() == 0)
+        throw DataError(ChangedByOther);
+}
+
+void Dataset::throwWriteError(const DataError &error, bool deleting) const
+{
+    if (error.sqliteCode() != SQLITE_CONSTRAINT_FOREIGNKEY)
+        throw error;
+    SqliteDatabase &db = m_connection->database();
+    QStringList tables;
+    if (deleting) {
+        // Which tables still refer to the row being deleted.
+        const QVariant key = m_keyField ? m_keyField->value() : QVariant();
+        for (const ReferenceDecl &ref : Schema::references()) {
+            if (ref.referencedTable.compare(updateTable(), Qt::CaseInsensitive) != 0)
+                continue;
+            SqliteStatement q(db, QStringLiteral("SELECT 1 FROM ") + quoted(ref.table) + QStringLiteral(" WHERE ")
+                                      + quoted(ref.column) + QStringLiteral(" = ? LIMIT 1"));
+            q.bind(1, key);
+            if (q.step())
+                tables.append(QStringLiteral("«") + russianTableName(ref.table) + QStringLiteral("»"));
+        }
+        tables.removeDuplicates();
+        throw DataError(QStringLiteral("Запись нельзя удалить: она используется в таблице %1. "
+                                       "Сначала удалите или измените записи, которые на неё ссылаются.")
+                            .arg(tables.isEmpty() ? QStringLiteral("другой таблице") : tables.join(QStringLiteral(", "))),
+                        error.sqliteCode());
+    }
+    for (const ReferenceDecl &ref : Schema::references()) {
+        if (ref.table.compare(updateTable(), Qt::CaseInsensitive) != 0)
+            continue;
+        const Field *field = findField(ref.column);
+        if (!field || !m_pending)
+            continue;
+        const QVariant key = m_pending->values.at(field->m_storeColumn);
+        if (!key.isValid())
+            continue;
+        const TableDecl *parent = Schema::table(ref.referencedTable);
+        SqliteStatement q(db, QStringLiteral("SELECT 1 FROM ") + quoted(ref.referencedTable) + QStringLiteral(" WHERE ")
+                                  + quoted(parent->keyColumn()) + QStringLiteral(" = ? LIMIT 1"));
+        q.bind(1, key);
+        if (!q.step())
+            tables.append(QStringLiteral("«") + russianTableName(ref.referencedTable) + QStringLiteral("»"));
+    }
+    throw DataError(QStringLiteral("Запись нельзя сохранить: она ссылается на запись, которой нет в "
+                                   "таблице %1.")
+                        .arg(tables.isEmpty() ? QStringLiteral("другой таблице") : tables.join(QStringLiteral(", "))),
+                    error.sqliteCode());
+}

@@ -1,0 +1,305 @@
+#include "data/Field.h"
+
+#include "data/DataError.h"
+#include "data/Dataset.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool isMaskInputChar(QChar c)
+{
+    // Input positions of the masks the program uses ("99/99/9999", "999-999-999-99").
+    return c == u'9' || c == u'0' || c == u'#' || c == u'L' || c == u'l' || c == u'A' || c == u'a'
+           || c == u'C' || c == u'c';
+}
+
+// Whether a masked text holds nothing but the mask's literal characters and blanks.
+bool onlyMaskLiterals(const QString &text, const QString &mask)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u' ')
+            continue;
+        const bool inputPosition = i < mask.size() ? isMaskInputChar(mask.at(i)) : true;
+        if (inputPosition)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Field::Field(Dataset *dataset, QString fieldName, FieldKind kind, FieldType type, int size)
+    : m_dataset(dataset), m_fieldName(std::move(fieldName)), m_kind(kind), m_type(type), m_size(size)
+{
+}
+
+QString Field::name() const
+{
+    return m_dataset->name() + m_fieldName;
+}
+
+int Field::displayWidth() const
+{
+    if (m_displayWidth > 0)
+        return m_displayWidth;
+    switch (m_type) {
+    case FieldType::Text:
+        return m_size > 0 ? m_size : 20;
+    case FieldType::Date:
+        return 10;
+    case FieldType::Boolean:
+        return 5;
+    default:
+        return 10;
+    }
+}
+
+bool Field::isNumeric() const
+{
+    return m_type == FieldType::AutoNumber || m_type == FieldType::Integer || m_type == FieldType::Float;
+}
+
+void Field::setLookup(Dataset *lookupDataset, const QString &keyFields, const QString &lookupKeyFields,
+                      const QString &lookupResultField)
+{
+    m_lookupDataset = lookupDataset;
+    m_keyFields = keyFields;
+    m_lookupKeyFields = lookupKeyFields;
+    m_lookupResultField = lookupResultField;
+}
+
+QVariant Field::value() const
+{
+    return m_dataset->activeValue(this);
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    return v.isValid() ? v.toDouble() : 0.0;
+}
+
+int Field::asInteger() const
+{
+    const QVariant v = value();
+    return v.isValid() ? v.toInt() : 0;
+}
+
+bool Field::asBoolean() const
+{
+    const QVariant v = value();
+    return v.isValid() && v.toBool();
+}
+
+QDate Field::asDate() const
+{
+    return value().toDate();
+}
+
+void Field::setValue(const QVariant &value)
+{
+    m_dataset->setActiveValue(this, coerce(value));
+}
+
+void Field::setAsString(const QString &text)
+{
+    if (text.isEmpty()) {
+        setValue(QVariant());
+        return;
+    }
+    setValue(text);
+}
+
+void Field::setAsFloat(double value)
+{
+    setValue(value);
+}
+
+void Field::setText(const QString &text)
+{
+    if (!m_editMask.isEmpty() && onlyMaskLiterals(text, m_editMask)) {
+        setValue(QVariant());
+        return;
+    }
+    if (m_type == FieldType::Date) {
+        const QString format = shortDateEditFormat();
+        const QDate date = QDate::fromString(text, format);
+        if (!date.isValid()) {
+            throw DataError(QStringLiteral("«%1» — неверная дата. Введите дату в виде %2.")
+                                .arg(text, format.toUpper()
+                                               .replace(QLatin1Char('D'), QStringLiteral("Д"))
+                                               .replace(QLatin1Char('M'), QStringLiteral("М"))
+                                               .replace(QLatin1Char('Y'), QStringLiteral("Г"))));
+        }
+        setValue(date);
+        return;
+    }
+    if (m_type == FieldType::Text) {
+        setAsString(text);
+        return;
+    }
+    if (text.trimmed().isEmpty()) {
+        setValue(QVariant());
+        return;
+    }
+    setValue(text);
+}
+
+QVariant Field::coerce(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (m_type) {
+    case FieldType::AutoNumber:
+    case FieldType::Integer: {
+        bool ok = false;
+        qint64 n = 0;
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            n = QLocale().toLongLong(s, &ok);
+            if (!ok)
+                n = s.toLongLong(&ok);
+        } else if (value.typeId() == QMetaType::Double) {
+            const double d = value.toDouble();
+            ok = d == double(qint64(d));
+            n = qint64(d);
+        } else {
+            n = value.toLongLong(&ok);
+        }
+        if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            throw DataError(QStringLiteral("«%1» — недопустимое целое число").arg(value.toString()));
+        return int(n);
+    }
+    case FieldType::Text:
+        return value.toString();
+    case FieldType::Date: {
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().isValid() ? value : QVariant();
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().date();
+        const QString s = value.toString().trimmed();
+        QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+        if (!d.isValid())
+            d = QDate::fromString(s, shortDateEditFormat());
+        if (!d.isValid())
+            throw DataError(QStringLiteral("«%1» — неверная дата").arg(s));
+        return d;
+    }
+    case FieldType::Boolean: {
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            const QStringList names = m_displayValues.split(QLatin1Char(';'));
+            if (names.size() == 2 && s == names.at(0))
+                return true;
+            if (names.size() == 2 && s == names.at(1))
+                return false;
+            if (s.compare(u"true", Qt::CaseInsensitive) == 0 || s == u"1")
+                return true;
+            if (s.compare(u"false", Qt::CaseInsensitive) == 0 || s == u"0")
+                return false;
+            throw DataError(QStringLiteral("«%1» — недопустимое логическое значение").arg(s));
+        }
+        return value.toBool();
+    }
+    case FieldType::Float: {
+        bool ok = false;
+        double d = 0;
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            d = QLocale().toDouble(s, &ok);
+            if (!ok)
+                d = s.toDouble(&ok);
+        } else {
+            d = value.toDouble(&ok);
+        }
+        if (!ok)
+            throw DataError(QStringLiteral("«%1» — недопустимое число").arg(value.toString()));
+        return d;
+    }
+    }
+    return value;
+}
+
+QString Field::asStringOf(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (m_type) {
+    case FieldType::AutoNumber:
+    case FieldType::Integer:
+        return QString::number(value.toLongLong());
+    case FieldType::Text:
+        return value.toString();
+    case FieldType::Date:
+        return value.toDate().toString(shortDateEditFormat());
+    case FieldType::Boolean: {
+        const QStringList names = m_displayValues.split(QLatin1Char(';'));
+        if (names.size() == 2)
+            return value.toBool() ? names.at(0) : names.at(1);
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    }
+    case FieldType::Float:
+        return formatFloat(value.toDouble());
+    }
+    return value.toString();
+}
+
+QString Field::displayTextOf(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (m_type == FieldType::Date && m_displayFormat == u"dddddd")
+        return QLocale().toString(value.toDate(), longDateFormat());
+    return asStringOf(value);
+}
+
+QString Field::editTextOf(const QVariant &value) const
+{
+    return asStringOf(value);
+}
+
+QString Field::longDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    // The long date format of the system without the weekday: "d MMMM yyyy 'г'.".
+    static const QRegularExpression trailingDay(QStringLiteral("[,\\s]*\\bd{3,4}\\b"));
+    static const QRegularExpression leadingDay(QStringLiteral("^\\s*d{3,4}\\b[,\\s]*"));
+    if (format.contains(leadingDay))
+        format.remove(leadingDay);
+    else
+        format.remove(trailingDay);
+    return format.trimmed();
+}
+
+QString Field::shortDateEditFormat(const QLocale &locale)
+{
+    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
+    QString order;
+    QChar separator;
+    for (const QChar c : shortFormat) {
+        const QChar lower = c.toLower();
+        if (lower == u'd' || lower == u'm' || lower == u'y') {
+            if (!order.contains(lower))
+                order.append(lower);
+        } else if (separator.isNull() && !order.isEmpty() && c != u'\'') {
+            separator = c;
+        }
+    }
+    if (order.size() != 3)
+        order = QStringLiteral("dmy");
+    if (separator.isNull() || separator.isSpace())
+        separator = u'.';
+    QStringList parts;
+    for (const QChar c : order)
+        parts.append(c == u'd' ? QStringLiteral("dd") : c == u'm' ? QStringLiteral("MM") : QStringLiteral("yyyy"));
+    return parts.join(separator);
+}
+
+QString Field::formatFloat(double value, const QLocale &locale)
+{
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(value, 'g', 15);
+}
