@@ -1028,7 +1028,11 @@ void Dataset::writeDelete(int storeRow)
 
 void Dataset::throwWriteError(const DataError &error, bool deleting) const
 {
-    if (error.sqliteCode() != SQLITE_CONSTRAINT_FOREIGNKEY)
+    // A violated reference: SQLite reports RESTRICT actions as a trigger constraint.
+    const bool reference = error.sqliteCode() == SQLITE_CONSTRAINT_FOREIGNKEY
+                           || (error.sqliteCode() == SQLITE_CONSTRAINT_TRIGGER
+                               && error.message().contains(u"FOREIGN KEY"));
+    if (!reference)
         throw error;
     SqliteDatabase &db = m_connection->database();
     QStringList tables;

@@ -1,0 +1,72 @@
+#include "TestDatabase.h"
+
+#include "data/DataModule.h"
+#include "data/Schema.h"
+
+#include <QtTest>
+
+TestDatabase::TestDatabase()
+{
+    m_path = m_dir.filePath(QStringLiteral("DataBase.mdb"));
+    m_db.open(m_path, SqliteDatabase::OpenMode::Create);
+    for (const QString &statement : Schema::createStatements())
+        m_db.exec(statement);
+    m_db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
+void TestDatabase::exec(const QString &sql)
+{
+    m_db.exec(sql);
+}
+
+QString TestDatabase::scalar(const QString &sql)
+{
+    SqliteStatement q(m_db, sql);
+    return q.step() ? q.text(0) : QString();
+}
+
+qint64 TestDatabase::count(const QString &table)
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
+}
+
+void TestDatabase::fillReferenceData()
+{
+    exec(QStringLiteral(
+        "INSERT INTO Fakultets (ID_fakulteta, Name_fakulteta) VALUES"
+        " (1, 'Факультет информационных технологий'), (2, 'Экономический факультет');"
+        "INSERT INTO Kafedri (ID_kafedri, Name_kafedri, ID_fakulteta) VALUES"
+        " (1, 'Кафедра информационных систем и технологий', 1), (2, 'Кафедра экономики', 2);"
+        "INSERT INTO Specials (ID_kafedri, ID_spec, Shifr_spec, Name_spec) VALUES"
+        " (1, 1, '09.03.02', 'Информационные системы'), (1, 2, '09.03.03', 'Прикладная информатика'),"
+        " (2, 3, '38.03.01', 'Экономика');"
+        "INSERT INTO Grups (ID_grupi, Name_grupi, Kolvo_studs, ID_spec) VALUES"
+        " (1, 'ИС-21', 25, 1), (2, 'ИС-22', 20, 1), (3, 'ПИ-21', 30, 2), (4, 'ЭК-21', 18, 3);"
+        "INSERT INTO Disciplins (ID_discip, Name_discip) VALUES"
+        " (1, 'Базы данных'), (2, 'Программирование'), (3, 'Микроэкономика');"
+        "INSERT INTO Prepods (ID_prepoda, FIO, Date_rojd, Uch_stepen, Uch_zvanie, Doljnost, Sex,"
+        " Grajdanstvo, Obrazovanie, Sem_poloj, Dom_adress, Telephone, Seriya, N_pasporta, Vidan,"
+        " Date_vidan, GPS, INN, ID_kafedri) VALUES"
+        " (1, 'Иванов Иван Иванович', '1970-03-15', 'Кандидат наук', 'Доцент', 'Доцент', 'Муж.',"
+        "  'РФ', 'Высшее', 'Женат (замужем)', 'ул. Садовая, 1', '11-22-33', 4501, 123456,"
+        "  'ОВД района', '2015-06-01', '123-456-789-01', '123456789012', 1),"
+        " (2, 'Петрова Анна Сергеевна', '1982-11-02', 'Нет', 'Нет', 'Ст. преподаватель', 'Жен.',"
+        "  'РФ', 'Высшее', 'Холост (Не замужем)', 'ул. Лесная, 5', '44-55-66', 4502, 654321,"
+        "  'ОВД района', '2016-01-20', '987-654-321-00', '210987654321', 1),"
+        " (3, 'Сидоров Пётр Алексеевич', '1965-01-30', 'Доктор наук', 'Профессор', 'Профессор',"
+        "  'Муж.', 'РФ', 'Высшее', 'Женат (замужем)', 'пр. Мира, 10', '77-88-99', 4503, 111222,"
+        "  'ОВД района', '2010-09-09', '111-222-333-44', '111122223333', 2);"
+        "INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
+        " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) VALUES"
+        " (1, 1, 1, 1, 1, 1, 36, 18, 18, 30, 'Экзамен', 1, 'Очная'),"
+        " (2, 1, 1, 1, 2, 2, 10, 8, 0, 100, 'Зачет', 0, 'Заочная'),"
+        " (3, 2, 2, 3, 1, 1, 72, 36, 0, 54, 'Зачет', 0, 'Очная'),"
+        " (4, 2, 3, 4, 3, 3, 17, 0, 0, 0, 'Экзамен', 1, 'Заочная');"));
+}
+
+std::unique_ptr<TDataModule1> TestDatabase::openModule()
+{
+    auto module = std::make_unique<TDataModule1>(m_path);
+    DataModule1 = module.get();
+    return module;
+}

@@ -1,0 +1,480 @@
+#include "TestDatabase.h"
+
+#include "data/Connection.h"
+#include "data/DataError.h"
+#include "data/DataModule.h"
+#include "data/Schema.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QtTest>
+
+// Dataset semantics over a small database: editing states, settling of pending rows, master and
+// detail, lookups, sort, parameters, concurrent changes and references.
+class TestDataset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void editingSequences_data();
+    void editingSequences();
+    void editOnEmptyAppendsAndDeleteOnEmptyFails();
+    void postIsWrittenAtOnce();
+    void detailFollowsMaster();
+    void detailSettlesPendingRowWhenMasterMoves_data();
+    void detailSettlesPendingRowWhenMasterMoves();
+    void lookups();
+    void lookupsSeeWholeTableAndWholeText();
+    void sortKeepsRowAndIsDroppedByReopen();
+    void badSortChangesNothing();
+    void parametersAreBoundNotPasted_data();
+    void parametersAreBoundNotPasted();
+    void changedByAnotherUserIsReported();
+    void deletingRowInUseIsRefused_data();
+    void deletingRowInUseIsRefused();
+    void fieldConversions_data();
+    void fieldConversions();
+    void openRefusesBadFiles_data();
+    void openRefusesBadFiles();
+};
+
+// Each step is one letter: a append, e edit, w write a name, p post, c cancel, d delete,
+// n next, f first, s sort by name.
+void TestDataset::editingSequences_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("rowsInFile");
+    QTest::addColumn<int>("rowCount");
+
+    const int browse = int(DatasetState::Browse), edit = int(DatasetState::Edit),
+              insert = int(DatasetState::Insert);
+    // Four disciplines, the cursor on the last one, which no curriculum row uses.
+    QTest::newRow("append") << u"a"_qs << insert << false << 4 << 5;
+    QTest::newRow("append, write") << u"aw"_qs << insert << true << 4 << 5;
+    QTest::newRow("append, write, post") << u"awp"_qs << browse << false << 5 << 5;
+    QTest::newRow("append, cancel") << u"ac"_qs << browse << false << 4 << 4;
+    QTest::newRow("append, append: unmodified row is dropped") << u"aa"_qs << insert << false << 4 << 5;
+    QTest::newRow("append, write, append: modified row is posted") << u"awa"_qs << insert << false << 5 << 6;
+    QTest::newRow("append, first: unmodified row is dropped") << u"af"_qs << browse << false << 4 << 4;
+    QTest::newRow("append, write, first: modified row is posted") << u"awf"_qs << browse << false << 5 << 5;
+    QTest::newRow("append, delete cancels") << u"ad"_qs << browse << false << 4 << 4;
+    QTest::newRow("edit") << u"e"_qs << edit << false << 4 << 4;
+    QTest::newRow("edit, next: nothing posted") << u"en"_qs << browse << false << 4 << 4;
+    QTest::newRow("edit, write, next: posted") << u"ewn"_qs << browse << false << 4 << 4;
+    QTest::newRow("edit, write, cancel") << u"ewc"_qs << browse << false << 4 << 4;
+    QTest::newRow("edit, write, delete") << u"ewd"_qs << browse << false << 3 << 3;
+    QTest::newRow("delete") << u"d"_qs << browse << false << 3 << 3;
+    QTest::newRow("edit, write, sort: posted first") << u"ews"_qs << browse << false << 4 << 4;
+    QTest::newRow("append, sort: dropped first") << u"as"_qs << browse << false << 4 << 4;
+}
+
+void TestDataset::editingSequences()
+{
+    QFETCH(QString, steps);
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (4, 'Философия')"_qs);
+    auto module = db.openModule();
+    Dataset *d = module->Disciplins;
+    Field *name = module->DisciplinsName_discip;
+    d->last();
+    for (const QChar step : steps) {
+        switch (step.unicode()) {
+        case 'a': d->append(); break;
+        case 'e': d->edit(); break;
+        case 'w': name->setText(u"Теория графов"_qs); break;
+        case 'p': d->post(); break;
+        case 'c': d->cancel(); break;
+        case 'd': d->deleteRecord(); break;
+        case 'n': d->next(); break;
+        case 'f': d->first(); break;
+        case 's': d->setSort(u"Name_discip ASC"_qs); break;
+        }
+    }
+    QTEST(int(d->state()), "state");
+    QTEST(d->isModified(), "modified");
+    QTEST(int(db.count(u"Disciplins"_qs)), "rowsInFile");
+    QTEST(d->rowCount(), "rowCount");
+    if (steps == u"ewn")
+        QCOMPARE(db.scalar(u"SELECT Name_discip FROM Disciplins WHERE ID_discip = 4"_qs), u"Теория графов"_qs);
+    if (steps == u"ewc")
+        QCOMPARE(name->asString(), u"Философия"_qs);
+}
+
+void TestDataset::editOnEmptyAppendsAndDeleteOnEmptyFails()
+{
+    TestDatabase db;
+    auto module = db.openModule();
+    Dataset *d = module->Fakultets;
+    QVERIFY(d->isEmpty());
+    try {
+        d->deleteRecord();
+        QFAIL("delete on an empty dataset must fail");
+    } catch (const DataError &e) {
+        QCOMPARE(e.message(), u"Cannot perform this operation on an empty dataset"_qs);
+    }
+    d->edit();
+    QCOMPARE(d->state(), DatasetState::Insert);
+    QVERIFY(module->FakultetsName_fakulteta->isNull());
+}
+
+void TestDataset::postIsWrittenAtOnce()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    module->Fakultets->append();
+    module->FakultetsName_fakulteta->setText(u"Юридический факультет"_qs);
+    module->Fakultets->post();
+    QCOMPARE(db.scalar(u"SELECT Name_fakulteta FROM Fakultets WHERE ID_fakulteta = 3"_qs),
+             u"Юридический факультет"_qs);
+    // The new key is known at once and the new row stays current.
+    QCOMPARE(module->FakultetsID_fakulteta->asInteger(), 3);
+    QCOMPARE(module->Fakultets->recNo(), 2);
+    // The lookup of a department shows a name posted a moment ago.
+    module->Kafedri->edit();
+    module->KafedriID_fakulteta->setAsInteger(3);
+    QCOMPARE(module->KafedriFakultet->asString(), u"Юридический факультет"_qs);
+}
+
+void TestDataset::detailFollowsMaster()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    Dataset *grups = module->Grups;
+    QCOMPARE(module->SpecialsID_spec->asInteger(), 1);
+    QCOMPARE(grups->recordCount(), 2);
+    grups->last();
+
+    QVERIFY(module->Specials->locate(u"ID_spec"_qs, 2));
+    QCOMPARE(grups->recordCount(), 1);
+    QCOMPARE(grups->recNo(), 0);
+    QCOMPARE(module->GrupsName_grupi->asString(), u"ПИ-21"_qs);
+
+    // A new group takes the specialty's key.
+    grups->append();
+    QCOMPARE(module->GrupsID_spec->asInteger(), 2);
+    module->GrupsName_grupi->setText(u"ПИ-22"_qs);
+    grups->post();
+    QCOMPARE(db.scalar(u"SELECT ID_spec FROM Grups WHERE Name_grupi = 'ПИ-22'"_qs), u"2"_qs);
+    QCOMPARE(grups->recordCount(), 2);
+
+    // A new specialty has no key yet, so it has no groups.
+    module->Specials->append();
+    QCOMPARE(grups->recordCount(), 0);
+    module->Specials->cancel();
+    QCOMPARE(grups->recordCount(), 2);
+}
+
+void TestDataset::detailSettlesPendingRowWhenMasterMoves_data()
+{
+    QTest::addColumn<bool>("appendRow");
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<int>("groupsInFile");
+    QTest::newRow("new group with a name is posted") << true << true << 5;
+    QTest::newRow("new empty group is dropped") << true << false << 4;
+    QTest::newRow("edited group is posted") << false << true << 4;
+}
+
+void TestDataset::detailSettlesPendingRowWhenMasterMoves()
+{
+    QFETCH(bool, appendRow);
+    QFETCH(bool, write);
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    if (appendRow)
+        module->Grups->append();
+    else
+        module->Grups->edit();
+    if (write)
+        module->GrupsName_grupi->setText(u"ИС-23"_qs);
+    module->Specials->next();
+    QCOMPARE(module->Grups->state(), DatasetState::Browse);
+    QTEST(int(db.count(u"Grups"_qs)), "groupsInFile");
+    if (write)
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Grups WHERE Name_grupi = 'ИС-23' AND ID_spec = 1"_qs), u"1"_qs);
+}
+
+void TestDataset::lookups()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"PRAGMA foreign_keys = OFF; INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip,"
+            " ID_prepoda) VALUES (5, 3, 99, 99, NULL, 99)"_qs);
+    auto module = db.openModule();
+    Dataset *plan = module->Uch_plan;
+    QVERIFY(plan->locate(u"ID"_qs, 1));
+    QCOMPARE(module->Uch_planSpec->asString(), u"Информационные системы"_qs);
+    QCOMPARE(module->Uch_planShifr_spec->asString(), u"09.03.02"_qs);
+    QCOMPARE(module->Uch_planGrupa->asString(), u"ИС-21"_qs);
+    QCOMPARE(module->Uch_planKolvo_studs->value(), QVariant(25));
+    QCOMPARE(module->Uch_planPrepod->asString(), u"Иванов Иван Иванович"_qs);
+    // The search does not move the looked-into dataset, nor does the group restriction matter.
+    QCOMPARE(module->Prepods->recNo(), 0);
+    QVERIFY(module->Specials->locate(u"ID_spec"_qs, 3));
+    QCOMPARE(module->Uch_planGrupa->asString(), u"ИС-21"_qs);
+
+    // Dangling and null keys give null; so does a closed looked-into dataset.
+    QVERIFY(plan->locate(u"ID"_qs, 5));
+    QVERIFY(module->Uch_planSpec->isNull());
+    QVERIFY(module->Uch_planKolvo_studs->isNull());
+    QVERIFY(module->Uch_planDiscip->isNull());
+    QCOMPARE(module->Uch_planEkzamen->asFloat(), 0.0);
+    QVERIFY(plan->locate(u"ID"_qs, 1));
+    module->Prepods->close();
+    QVERIFY(module->Uch_planPrepod->isNull());
+    // Other rows can be read without moving the cursor.
+    QCOMPARE(plan->displayTextAt(1, module->Uch_planDiscip), u"Программирование"_qs);
+    QCOMPARE(plan->displayTextAt(0, module->Uch_planKurs_rab), u"Да"_qs);
+    QCOMPARE(plan->displayTextAt(1, module->Uch_planKurs_rab), u"Нет"_qs);
+    QCOMPARE(plan->displayTextAt(4, module->Uch_planKurs_rab), QString());
+    QCOMPARE(plan->recNo(), 0);
+}
+
+void TestDataset::lookupsSeeWholeTableAndWholeText()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    // A name search narrows Prepods; the curriculum rows still name every teacher.
+    Dataset *prepods = module->Prepods;
+    prepods->close();
+    prepods->setSql({u"SELECT * FROM Prepods WHERE FIO LIKE :fio"_qs});
+    prepods->setParamValue(u"fio"_qs, u"П%"_qs);
+    prepods->open();
+    QCOMPARE(prepods->recordCount(), 1);
+    QVERIFY(module->Uch_plan->locate(u"ID"_qs, 1));
+    QCOMPARE(module->Uch_planPrepod->asString(), u"Иванов Иван Иванович"_qs);
+    // Texts longer than twenty characters are not cut.
+    QVERIFY(module->Kafedri->locate(u"ID_kafedri"_qs, 1));
+    QCOMPARE(module->SpecialsKafedra->asString(), u"Кафедра информационных систем и технологий"_qs);
+    QCOMPARE(module->KafedriFakultet->asString(), u"Факультет информационных технологий"_qs);
+}
+
+void TestDataset::sortKeepsRowAndIsDroppedByReopen()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    Dataset *prepods = module->Prepods;
+    prepods->next(); // Петрова
+    prepods->setSort(u"Doljnost ASC"_qs);
+    QCOMPARE(module->PrepodsFIO->asString(), u"Петрова Анна Сергеевна"_qs);
+    QCOMPARE(prepods->recNo(), 2); // Доцент, Профессор, Ст. преподаватель
+    QCOMPARE(prepods->displayTextAt(0, module->PrepodsDoljnost), u"Доцент"_qs);
+    prepods->setSort(u"FIO DESC"_qs);
+    QCOMPARE(prepods->displayTextAt(0, module->PrepodsFIO), u"Сидоров Пётр Алексеевич"_qs);
+    prepods->close();
+    prepods->open();
+    QVERIFY(prepods->sort().isEmpty());
+    QCOMPARE(module->PrepodsFIO->asString(), u"Иванов Иван Иванович"_qs);
+}
+
+void TestDataset::badSortChangesNothing()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    module->Prepods->setSort(u"FIO DESC"_qs);
+    QVERIFY_THROWS_EXCEPTION(DataError, module->Prepods->setSort(u"Nonexistent ASC"_qs));
+    QCOMPARE(module->Prepods->sort(), u"FIO DESC"_qs);
+}
+
+void TestDataset::parametersAreBoundNotPasted_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("lower-case Cyrillic") << u"ив%"_qs << QStringList{u"Иванов Иван Иванович"_qs};
+    QTest::newRow("upper-case Cyrillic") << u"ПЕТ%"_qs << QStringList{u"Петрова Анна Сергеевна"_qs};
+    QTest::newRow("ё folds with Ё") << u"%ПЁТР%"_qs << QStringList{u"Сидоров Пётр Алексеевич"_qs};
+    QTest::newRow("underscore is one character") << u"_етрова%"_qs << QStringList{u"Петрова Анна Сергеевна"_qs};
+    QTest::newRow("percent in the middle") << u"и%ич"_qs << QStringList{u"Иванов Иван Иванович"_qs};
+    QTest::newRow("a quote is just a character") << u"'; DROP TABLE Prepods; --%"_qs << QStringList{};
+    QTest::newRow("empty pattern matches every name") << u"%"_qs
+        << QStringList{u"Иванов Иван Иванович"_qs, u"Петрова Анна Сергеевна"_qs, u"Сидоров Пётр Алексеевич"_qs};
+}
+
+void TestDataset::parametersAreBoundNotPasted()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, found);
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"INSERT INTO Prepods (ID_prepoda, FIO) VALUES (4, NULL)"_qs);
+    auto module = db.openModule();
+    Dataset *prepods = module->Prepods;
+    prepods->close();
+    prepods->setSql({u"SELECT *"_qs, u"FROM Prepods"_qs, u"WHERE FIO LIKE :fio"_qs});
+    prepods->setParamValue(u"fio"_qs, pattern);
+    prepods->open();
+    QStringList names;
+    for (prepods->first(); !prepods->eof(); prepods->next())
+        names.append(module->PrepodsFIO->asString());
+    QCOMPARE(names, found);
+    QCOMPARE(db.count(u"Prepods"_qs), 4);
+}
+
+void TestDataset::changedByAnotherUserIsReported()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (4, 'Философия')"_qs);
+    auto module = db.openModule();
+    Dataset *d = module->Disciplins;
+    d->edit();
+    module->DisciplinsName_discip->setText(u"Базы данных и знаний"_qs);
+    db.exec(u"UPDATE Disciplins SET Name_discip = 'СУБД' WHERE ID_discip = 1"_qs);
+    try {
+        d->post();
+        QFAIL("the post must fail");
+    } catch (const DataError &e) {
+        QVERIFY2(e.message().contains(u"другим пользователем"), qPrintable(e.message()));
+    }
+    QCOMPARE(d->state(), DatasetState::Edit);
+    QCOMPARE(module->DisciplinsName_discip->asString(), u"Базы данных и знаний"_qs);
+    QCOMPARE(db.scalar(u"SELECT Name_discip FROM Disciplins WHERE ID_discip = 1"_qs), u"СУБД"_qs);
+
+    d->cancel();
+    db.exec(u"DELETE FROM Disciplins WHERE ID_discip = 4"_qs);
+    d->last();
+    QVERIFY_THROWS_EXCEPTION(DataError, d->deleteRecord());
+    QCOMPARE(d->recordCount(), 4);
+}
+
+void TestDataset::deletingRowInUseIsRefused_data()
+{
+    QTest::addColumn<QString>("dataset");
+    QTest::addColumn<QString>("usedBy");
+    QTest::newRow("faculty") << u"Fakultets"_qs << u"«Кафедры»"_qs;
+    QTest::newRow("department") << u"Kafedri"_qs << u"«Специальности», «Преподаватели»"_qs;
+    QTest::newRow("specialty") << u"Specials"_qs << u"«Группы», «Учебный план»"_qs;
+    QTest::newRow("group") << u"Grups"_qs << u"«Учебный план»"_qs;
+    QTest::newRow("discipline") << u"Disciplins"_qs << u"«Учебный план»"_qs;
+    QTest::newRow("teacher") << u"Prepods"_qs << u"«Учебный план»"_qs;
+}
+
+void TestDataset::deletingRowInUseIsRefused()
+{
+    QFETCH(QString, dataset);
+    QFETCH(QString, usedBy);
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    Dataset *d = module->findChild<Dataset *>(dataset);
+    QVERIFY(d);
+    const qint64 before = db.count(dataset);
+    try {
+        d->deleteRecord();
+        QFAIL("the delete must be refused");
+    } catch (const DataError &e) {
+        QVERIFY2(e.message().startsWith(u"Запись нельзя удалить: она используется в таблице " + usedBy),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(db.count(dataset), before);
+    QCOMPARE(d->recordCount(), int(before > 0 && dataset == u"Grups" ? 2 : before));
+}
+
+void TestDataset::fieldConversions_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("date") << u"Date_rojd"_qs << u"05.04.1980"_qs << u"1980-04-05"_qs << u"5 апреля 1980 г."_qs;
+    QTest::newRow("not a calendar date") << u"Date_rojd"_qs << u"31.02.1980"_qs << QString() << QString();
+    QTest::newRow("partly typed date") << u"Date_rojd"_qs << u"12.0 .    "_qs << QString() << QString();
+    QTest::newRow("insurance number keeps its hyphens") << u"GPS"_qs << u"123-456-789-01"_qs
+                                                       << u"123-456-789-01"_qs << u"123-456-789-01"_qs;
+    QTest::newRow("passport series") << u"Seriya"_qs << u"4510"_qs << u"4510"_qs << u"4510"_qs;
+    QTest::newRow("letters in an integer") << u"Seriya"_qs << u"45a"_qs << QString() << QString();
+}
+
+void TestDataset::fieldConversions()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    Field *f = module->Prepods->fieldByName(field);
+    const QString before = f->displayText();
+    module->Prepods->edit();
+    if (stored.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(DataError, f->setText(typed));
+        QCOMPARE(f->displayText(), before);
+        QVERIFY(!module->Prepods->isModified());
+        return;
+    }
+    f->setText(typed);
+    QCOMPARE(f->displayText(), shown);
+    module->Prepods->post();
+    QCOMPARE(db.scalar(u"SELECT \"%1\" FROM Prepods WHERE ID_prepoda = 1"_qs.arg(field)), stored);
+}
+
+void TestDataset::openRefusesBadFiles_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: an SQLite file changed by `sql`
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("random bytes") << QByteArray(4096, 'x') << QString() << u"не является базой данных"_qs;
+    QTest::newRow("Access file") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, '\0')
+                                 << QString() << u"Microsoft Access"_qs;
+    QTest::newRow("empty file") << QByteArray() << u"-"_qs << u"не является базой данных"_qs;
+    QTest::newRow("missing table") << QByteArray() << u"DROP TABLE Uch_plan"_qs << u"нет таблицы «Uch_plan»"_qs;
+    QTest::newRow("missing column") << QByteArray() << u"ALTER TABLE Grups DROP COLUMN Kolvo_studs"_qs
+                                    << u"нет поля «Kolvo_studs»"_qs;
+    QTest::newRow("wrong type") << QByteArray()
+                                << u"DROP TABLE Disciplins; CREATE TABLE Disciplins (ID_discip INTEGER, Name_discip DATE)"_qs
+                                << u"«Name_discip» таблицы «Disciplins» имеет тип «DATE»"_qs;
+}
+
+void TestDataset::openRefusesBadFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"DataBase.mdb"_qs);
+    if (sql.isEmpty() || sql == u"-") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    } else {
+        SqliteDatabase db;
+        db.open(path, SqliteDatabase::OpenMode::Create);
+        for (const QString &statement : Schema::createStatements())
+            db.exec(statement);
+        db.exec(sql);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    Connection connection;
+    connection.setFileName(path);
+    try {
+        connection.open();
+        QFAIL("open must fail");
+    } catch (const DataError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+
+    Connection missing;
+    missing.setFileName(dir.filePath(u"nothing.mdb"_qs));
+    QVERIFY_THROWS_EXCEPTION(DataError, missing.open());
+    QVERIFY(!QFile::exists(dir.filePath(u"nothing.mdb"_qs)));
+}
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "tst_dataset.moc"

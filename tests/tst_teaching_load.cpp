@@ -1,0 +1,156 @@
+#include "TestDatabase.h"
+
+#include "data/DataModule.h"
+#include "data/TeachingLoad.h"
+
+#include <QtTest>
+
+#include <cstring>
+
+class TestTeachingLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void workedExamples_data();
+    void workedExamples();
+    void conditionsCompareWholeTexts_data();
+    void conditionsCompareWholeTexts();
+    void freshRowAlreadyHasItsLoad();
+    void rowsFollowTheirGroupsStudentCount();
+};
+
+static quint64 bits(double d)
+{
+    quint64 b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+void TestTeachingLoad::workedExamples_data()
+{
+    QTest::addColumn<QString>("forma_obuch");
+    QTest::addColumn<QString>("forma_kontr");
+    QTest::addColumn<QString>("kurs_rab");
+    QTest::addColumn<QList<int>>("hours"); // lekcii, praktika, lab_rab, samost_rab, students
+    QTest::addColumn<QList<double>>("expected"); // konsult .. kolvoStavok (kursovaya as double)
+    QTest::addColumn<QStringList>("shown");      // konsult, itogo, kolvoStavok, 15 digits, Russian
+
+    QTest::newRow("full-time exam with coursework")
+        << u"Очная"_qs << u"Экзамен"_qs << u"Да"_qs << QList<int>{36, 18, 18, 30, 25}
+        << QList<double>{3.8000000000000003, 0, 12.5, 25, 75.8, 143.3, 143.3 / 900}
+        << QStringList{u"3,8"_qs, u"143,3"_qs, u"0,159222222222222"_qs};
+    QTest::newRow("extramural test")
+        << u"Заочная"_qs << u"Зачет"_qs << u"Нет"_qs << QList<int>{10, 8, 0, 100, 20}
+        << QList<double>{1.5, 5, 0, 0, 19.5, 124.5, 124.5 / 900}
+        << QStringList{u"1,5"_qs, u"124,5"_qs, u"0,138333333333333"_qs};
+    QTest::newRow("full-time test")
+        << u"Очная"_qs << u"Зачет"_qs << u"Нет"_qs << QList<int>{72, 36, 0, 54, 30}
+        << QList<double>{3.6, 7.5, 0, 0, 111.6, 173.1, 173.1 / 900}
+        << QStringList{u"3,6"_qs, u"173,1"_qs, u"0,192333333333333"_qs};
+    QTest::newRow("extramural exam, group not found")
+        << u"Заочная"_qs << u"Экзамен"_qs << u"Да"_qs << QList<int>{17, 0, 0, 0, 0}
+        << QList<double>{4.55, 0, 0, 0, 21.55, 21.55, 21.55 / 900}
+        << QStringList{u"4,55"_qs, u"21,55"_qs, u"0,0239444444444444"_qs};
+    QTest::newRow("nothing entered")
+        << QString() << QString() << QString() << QList<int>{0, 0, 0, 0, 0}
+        << QList<double>{2, 0, 0, 0, 2, 2, 2.0 / 900}
+        << QStringList{u"2"_qs, u"2"_qs, u"0,00222222222222222"_qs};
+}
+
+void TestTeachingLoad::workedExamples()
+{
+    QFETCH(QString, forma_obuch);
+    QFETCH(QString, forma_kontr);
+    QFETCH(QString, kurs_rab);
+    QFETCH(QList<int>, hours);
+    QFETCH(QList<double>, expected);
+    QFETCH(QStringList, shown);
+
+    TeachingLoadInput in;
+    in.formaObuch = forma_obuch;
+    in.formaKontr = forma_kontr;
+    in.kursRab = kurs_rab;
+    in.lekcii = hours[0];
+    in.praktika = hours[1];
+    in.labRab = hours[2];
+    in.samostRab = hours[3];
+    in.kolvoStuds = hours[4];
+    const TeachingLoad out = computeTeachingLoad(in);
+
+    QCOMPARE(bits(out.konsult), bits(expected[0]));
+    QCOMPARE(out.zachet, expected[1]);
+    QCOMPARE(out.ekzamen, expected[2]);
+    QCOMPARE(out.kursovaya, int(expected[3]));
+    QCOMPARE(QString::number(out.auditItogo, 'g', 15), QString::number(expected[4], 'g', 15));
+    QCOMPARE(QString::number(out.itogo, 'g', 15), QString::number(expected[5], 'g', 15));
+    QCOMPARE(Field::formatFloat(out.konsult), shown[0]);
+    QCOMPARE(Field::formatFloat(out.itogo), shown[1]);
+    QCOMPARE(Field::formatFloat(out.kolvoStavok), shown[2]);
+}
+
+void TestTeachingLoad::conditionsCompareWholeTexts_data()
+{
+    QTest::addColumn<QString>("forma_kontr");
+    QTest::addColumn<QString>("forma_obuch");
+    QTest::addColumn<double>("konsult");
+    QTest::newRow("test") << u"Зачет"_qs << u"Очная"_qs << 0.5;
+    QTest::newRow("test in lower case counts as an exam") << u"зачет"_qs << u"Очная"_qs << 2.5;
+    QTest::newRow("test with a blank counts as an exam") << u"Зачет "_qs << u"Очная"_qs << 2.5;
+    QTest::newRow("other assessment counts as an exam") << u"Диф. зачет"_qs << u"Очная"_qs << 2.5;
+    QTest::newRow("full-time with a blank is not full-time") << u"Зачет"_qs << u" Очная"_qs << 1.5;
+}
+
+void TestTeachingLoad::conditionsCompareWholeTexts()
+{
+    QFETCH(QString, forma_kontr);
+    QFETCH(QString, forma_obuch);
+    QFETCH(double, konsult);
+    TeachingLoadInput in;
+    in.formaKontr = forma_kontr;
+    in.formaObuch = forma_obuch;
+    in.lekcii = 10;
+    QCOMPARE(computeTeachingLoad(in).konsult, konsult);
+}
+
+void TestTeachingLoad::freshRowAlreadyHasItsLoad()
+{
+    TestDatabase db;
+    auto module = db.openModule();
+    module->Uch_plan->append();
+    QCOMPARE(module->Uch_planKonsult->asFloat(), 2.0);
+    QCOMPARE(module->Uch_planItogo->asFloat(), 2.0);
+    QCOMPARE(module->Uch_planKolvoStavok->asFloat(), 2.0 / 900);
+    QCOMPARE(module->Uch_planKolvoStavok->displayText(), u"0,00222222222222222"_qs);
+
+    // Typing into the row recalculates it at once.
+    module->Uch_planLekcii->setText(u"36"_qs);
+    module->Uch_planForma_obuch->setAsString(u"Очная"_qs);
+    QCOMPARE(module->Uch_planKonsult->displayText(), u"3,8"_qs);
+}
+
+void TestTeachingLoad::rowsFollowTheirGroupsStudentCount()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    QVERIFY(module->Uch_plan->locate(u"ID"_qs, 1));
+    QCOMPARE(module->Uch_planKursovaya->asInteger(), 25);
+    QCOMPARE(module->Uch_planEkzamen->asFloat(), 12.5);
+
+    // Group ИС-21 (first of specialty 1) gets 30 students.
+    QVERIFY(module->Specials->locate(u"ID_spec"_qs, 1));
+    QVERIFY(module->Grups->locate(u"ID_grupi"_qs, 1));
+    module->Grups->edit();
+    module->GrupsKolvo_studs->setAsInteger(30);
+    module->Grups->post();
+
+    QCOMPARE(module->Uch_planKursovaya->asInteger(), 30);
+    QCOMPARE(module->Uch_planEkzamen->asFloat(), 15.0);
+    QCOMPARE(module->Uch_planItogo->displayText(), u"150,8"_qs);
+}
+
+QTEST_GUILESS_MAIN(TestTeachingLoad)
+#include "tst_teaching_load.moc"
