@@ -1,5 +1,6 @@
 #include "data/DataModule.h"
 
+#include "data/DatasetReportSource.h"
 #include "data/TeachingLoad.h"
 
 TDataModule1 *DataModule1 = nullptr;
@@ -62,6 +63,8 @@ TDataModule1::TDataModule1(const QString &databaseFile, QObject *parent) : QObje
 
 TDataModule1::~TDataModule1()
 {
+    delete frxDBPrepods;
+    delete frxDBUch_plan;
     if (DataModule1 == this)
         DataModule1 = nullptr;
 }
@@ -282,5 +285,7 @@ void TDataModule1::Uch_planCalcFields(Dataset &dataSet)
 
 void TDataModule1::createReports()
 {
-    // The report templates and their data sources are created by the reports library.
+    frxDBPrepods = new DatasetReportSource(QStringLiteral("frxDBPrepods"), PrepodsSource);
+    frxDBUch_plan = new DatasetReportSource(QStringLiteral("frxDBUch_plan"), Uch_planSource);
+    // The four templates are built by the reports library.
 }
