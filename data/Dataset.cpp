@@ -718,14 +718,18 @@ QVariant Dataset::lookupValue(int row, const Field *field) const
     Dataset *target = field->lookupDataset();
     if (!target || !target->isActive())
         return {};
-    const Field *keyField = findField(field->keyFields());
-    if (!keyField)
-        return {};
-    const QVariant key = valueAt(row, keyField);
+    LookupTable &table = m_connection->lookupTable(target->updateTable());
+    if (field->m_lookupKeyColumn == -2) {
+        field->m_lookupKeyField = findField(field->keyFields());
+        field->m_lookupKeyColumn = table.columnIndex(field->lookupKeyFields());
+        field->m_lookupResultColumn = table.columnIndex(field->lookupResultField());
+        if (!field->m_lookupKeyField || field->m_lookupKeyColumn < 0 || field->m_lookupResultColumn < 0)
+            throw DataError(QStringLiteral("%1: подстановка поля «%2» не найдена").arg(name(), field->fieldName()));
+    }
+    const QVariant key = valueAt(row, field->m_lookupKeyField);
     if (!key.isValid())
         return {};
-    const QVariant result = m_connection->lookupTable(target->updateTable())
-                                .find(field->lookupKeyFields(), key, field->lookupResultField());
+    const QVariant result = table.find(field->m_lookupKeyColumn, key, field->m_lookupResultColumn);
     try {
         return field->coerce(result);
     } catch (const DataError &) {

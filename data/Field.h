@@ -124,4 +124,8 @@ private:
     QString m_keyFields;
     QString m_lookupKeyFields;
     QString m_lookupResultField;
+    // Resolved at the first lookup: this dataset's key field and the looked-into columns.
+    mutable const Field *m_lookupKeyField = nullptr;
+    mutable int m_lookupKeyColumn = -2;
+    mutable int m_lookupResultColumn = -2;
 };

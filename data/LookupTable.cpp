@@ -45,17 +45,29 @@ const LookupTable::KeyIndex &LookupTable::index(int keyColumn)
     return m_indexes.insert(keyColumn, std::move(index)).value();
 }
 
-QVariant LookupTable::find(const QString &keyColumn, const QVariant &key, const QString &resultColumn)
+int LookupTable::columnIndex(const QString &column)
 {
-    if (!key.isValid() || key.isNull())
-        return {};
     if (!m_loaded)
         load();
-    const int keyIndex = int(m_columns.indexOf(keyColumn.toLower()));
-    const int resultIndex = int(m_columns.indexOf(resultColumn.toLower()));
+    return int(m_columns.indexOf(column.toLower()));
+}
+
+QVariant LookupTable::find(const QString &keyColumn, const QVariant &key, const QString &resultColumn)
+{
+    const int keyIndex = columnIndex(keyColumn);
+    const int resultIndex = columnIndex(resultColumn);
     if (keyIndex < 0 || resultIndex < 0)
         throw DataError(QStringLiteral("Поле подстановки «%1» или «%2» не найдено в таблице «%3»")
                             .arg(keyColumn, resultColumn, m_table));
+    return find(keyIndex, key, resultIndex);
+}
+
+QVariant LookupTable::find(int keyIndex, const QVariant &key, int resultIndex)
+{
+    if (!key.isValid() || key.isNull() || keyIndex < 0 || resultIndex < 0)
+        return {};
+    if (!m_loaded)
+        load();
     bool ok = false;
     const qint64 k = key.toLongLong(&ok);
     if (!ok)

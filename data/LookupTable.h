@@ -19,6 +19,11 @@ public:
     // The value of resultColumn in the first row whose keyColumn equals key; invalid (null) when no
     // row matches or key is null.
     QVariant find(const QString &keyColumn, const QVariant &key, const QString &resultColumn);
+    // The same by column positions (columnIndex), for callers that look up many rows.
+    QVariant find(int keyColumn, const QVariant &key, int resultColumn);
+    // Position of a column of the table, -1 when it has none. Positions do not change while the
+    // program runs.
+    int columnIndex(const QString &column);
 
     void invalidate() { m_loaded = false; }
 

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <thread>
+
 // Dataset semantics over a small database: editing states, settling of pending rows, master and
 // detail, lookups, sort, parameters, concurrent changes and references.
 class TestDataset : public QObject
@@ -32,6 +34,7 @@ private slots:
     void parametersAreBoundNotPasted_data();
     void parametersAreBoundNotPasted();
     void changedByAnotherUserIsReported();
+    void writerWaitsForAnotherProcessesLock();
     void deletingRowInUseIsRefused_data();
     void deletingRowInUseIsRefused();
     void fieldConversions_data();
@@ -345,6 +348,32 @@ void TestDataset::changedByAnotherUserIsReported()
     d->last();
     QVERIFY_THROWS_EXCEPTION(DataError, d->deleteRecord());
     QCOMPARE(d->recordCount(), 4);
+}
+
+void TestDataset::writerWaitsForAnotherProcessesLock()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    // Another connection holds the write lock for a moment; the post waits for it.
+    SqliteDatabase other;
+    other.open(db.path(), SqliteDatabase::OpenMode::ReadWriteExisting);
+    other.exec(u"BEGIN IMMEDIATE"_qs);
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.exec(u"COMMIT"_qs);
+    });
+    module->Fakultets->append();
+    module->FakultetsName_fakulteta->setText(u"Физический факультет"_qs);
+    bool posted = true;
+    try {
+        module->Fakultets->post();
+    } catch (const DataError &) {
+        posted = false;
+    }
+    release.join();
+    QVERIFY(posted);
+    QCOMPARE(db.count(u"Fakultets"_qs), 3);
 }
 
 void TestDataset::deletingRowInUseIsRefused_data()
