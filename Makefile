@@ -1,0 +1,46 @@
+# make run   - install what is missing, build, create run/DataBase.mdb with demo data, start
+# make test  - install what is missing, build, run the whole test suite
+
+BUILD_DIR ?= build
+RUN_DIR   ?= run
+JOBS      ?= $(shell nproc)
+
+# Debian packages needed to build, run and test (real package names: dpkg-query does not
+# know virtual ones such as libqt6svg6-dev, which qt6-svg-dev provides).
+PACKAGES := cmake ninja-build g++ \
+	qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools \
+	libgl1-mesa-dev libsqlite3-dev libbenchmark-dev \
+	fonts-liberation fonts-liberation2 fonts-dejavu-core fontconfig \
+	poppler-utils xvfb xauth
+
+.PHONY: deps build run test clean
+
+# Installs only the packages that are not installed yet; apt-get update runs only when there is
+# something to install. Root installs directly, anyone else through sudo.
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' "$$p" 2>/dev/null | grep -q '^install ok installed$$' \
+	    || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
+	  echo "Installing:$$missing"; \
+	  $$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update && \
+	  $$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	mkdir -p $(RUN_DIR)
+	[ -e $(RUN_DIR)/DataBase.mdb ] || $(BUILD_DIR)/bin/orventa-cli init --demo $(RUN_DIR)/DataBase.mdb
+	cd $(RUN_DIR) && ../$(BUILD_DIR)/bin/orventa
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR)

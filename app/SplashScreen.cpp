@@ -1,0 +1,111 @@
+#include "app/SplashScreen.h"
+#include "ui_SplashScreen.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QTimer>
+
+TfrmSplashScreen *frmSplashScreen = nullptr;
+
+namespace {
+
+constexpr int TimerIntervalMs = 5000;
+
+QPixmap renderPicture(const QSize &size, qreal devicePixelRatio)
+{
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::white);
+    QSvgRenderer renderer(QStringLiteral(":/app/images/splash.svg"));
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return pixmap;
+}
+
+void setPixelFont(QLabel *label, int pixelSize)
+{
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    // The labels size themselves to their text, with the left and top of the layout; the widths in
+    // the .ui are those of the text in Tahoma, which the substitute font may exceed by a pixel or
+    // three.
+    const int textWidth = label->sizeHint().width();
+    if (textWidth > label->width())
+        label->resize(textWidth, label->height());
+}
+
+// Platforms without per-window opacity (the offscreen one of automated runs) warn at each of the
+// 256 steps of the fade; the fade then simply ends with the window closed.
+QtMessageHandler s_previousHandler = nullptr;
+
+void dropOpacityWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.contains(u"does not support setting window opacity"))
+        return;
+    if (s_previousHandler)
+        s_previousHandler(type, context, message);
+}
+
+} // namespace
+
+TfrmSplashScreen::TfrmSplashScreen(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::TfrmSplashScreen)
+{
+    ui->setupUi(this);
+    setFixedSize(392, 216);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    ui->Image1->setPixmap(renderPicture(ui->Image1->size(), devicePixelRatioF()));
+    setPixelFont(ui->Label1, 19);
+    setPixelFont(ui->Label2, 27);
+    setPixelFont(ui->Label4, 13);
+    setPixelFont(ui->Label5, 13);
+    setPixelFont(ui->Label3, 13);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->geometry().center());
+        move(frame.topLeft());
+    }
+
+    setWindowOpacity(1.0);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(TimerIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, &TfrmSplashScreen::Timer1Timer);
+    Timer1->start();
+}
+
+TfrmSplashScreen::~TfrmSplashScreen() = default;
+
+void TfrmSplashScreen::Timer1Timer()
+{
+    frmSplashScreen->Timer1->stop();
+    const QtMessageHandler previousHandler = qInstallMessageHandler(dropOpacityWarning);
+    s_previousHandler = previousHandler;
+    for (int v = 255; v >= 0; --v) {
+        frmSplashScreen->setWindowOpacity(v / 255.0);
+        if (qFuzzyIsNull(frmSplashScreen->windowOpacity()))
+            frmSplashScreen->close();
+    }
+    qInstallMessageHandler(previousHandler);
+}
+
+void TfrmSplashScreen::keyPressEvent(QKeyEvent *event)
+{
+    // Only the timer ends the splash; QDialog would close it on Esc.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

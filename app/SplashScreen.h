@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QTimer;
+
+namespace Ui {
+class TfrmSplashScreen;
+}
+
+// The splash window: frameless, white, shown modally at start-up. Its timer Timer1 runs from the
+// moment the window is created; the first tick fades the window out and closes it, which ends its
+// modal loop.
+class TfrmSplashScreen : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmSplashScreen(QWidget *owner = nullptr);
+    ~TfrmSplashScreen() override;
+
+    QTimer *Timer1;
+
+    // Tick of Timer1: stops it, then sets the opacity of frmSplashScreen from 255 down to 0 one
+    // step at a time, with no event processed in between, and closes the window at 0.
+    void Timer1Timer();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TfrmSplashScreen> ui;
+};
+
+extern TfrmSplashScreen *frmSplashScreen;

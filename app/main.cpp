@@ -1,0 +1,78 @@
+// Start-up: title, splash, then the main window, the data module and the other windows, created
+// once each in a fixed order, and the event loop until the main window is closed.
+
+#include "app/Fonts.h"
+#include "app/Main.h"
+#include "app/SplashScreen.h"
+#include "controls/Messages.h"
+#include "data/DataError.h"
+#include "data/DataModule.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// For automated smoke runs only: ORVENTA_QUIT_AFTER_MS=N closes the main window N ms after the
+// event loop has shown it, so that a script can check the whole start-up and the exit status.
+void scheduleSmokeRunQuit()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("ORVENTA_QUIT_AFTER_MS", &ok);
+    if (!ok || ms < 0)
+        return;
+    QTimer::singleShot(ms, frmMain, [] {
+        std::fprintf(stdout, "main window: visible=%d title=%s size=%dx%d\n",
+                     frmMain->isVisible() ? 1 : 0, frmMain->windowTitle().toUtf8().constData(),
+                     frmMain->width(), frmMain->height());
+        std::fflush(stdout);
+        frmMain->close();
+    });
+}
+
+void destroyAll()
+{
+    // Windows first, then the data module, so that no control outlives the data it shows.
+    delete frmMain;
+    frmMain = nullptr;
+    delete DataModule1;
+    DataModule1 = nullptr;
+    delete frmSplashScreen;
+    frmSplashScreen = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Command-line arguments are not the program's: QApplication takes the toolkit's own, the rest
+    // is ignored.
+    QApplication app(argc, argv);
+    installFontSubstitutions();
+
+    QApplication::setApplicationDisplayName(QStringLiteral("Подсистема \"Орвента\""));
+
+    frmSplashScreen = new TfrmSplashScreen(nullptr); // its timer runs from here
+    frmSplashScreen->exec(); // returns when the first tick has faded it out
+
+    try {
+        frmMain = new TfrmMain();
+        DataModule1 = new TDataModule1();
+
+        // Windows of the later units are created here, hidden, once each and in this order:
+        // frmDisciplins, frmAddGrups, frmFakultets, frmKafedri, frmSpecials, frmPrepods,
+        // frmPrepods2, frmUch_plan.
+    } catch (const DataError &error) {
+        Messages::fatalError(error.message());
+        destroyAll();
+        return 1;
+    }
+
+    frmMain->show();
+    scheduleSmokeRunQuit();
+    const int status = app.exec();
+    destroyAll();
+    return status;
+}

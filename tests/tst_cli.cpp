@@ -1,0 +1,525 @@
+// orventa-cli: `init` writes the declared schema, never overwrites a file, and `--demo` fills a
+// data set whose every value-set column holds only the listed values; bad arguments do nothing.
+
+#include "data/DataError.h"
+#include "data/Schema.h"
+#include "tools/DemoData.h"
+#include "tools/InitCommand.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+// A read-only look into a database file, independent of the program's data layer.
+class Reader
+{
+public:
+    explicit Reader(const QString &path)
+    {
+        m_ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY,
+                               nullptr)
+                == SQLITE_OK;
+    }
+    ~Reader() { sqlite3_close(m_db); }
+    bool ok() const { return m_ok; }
+
+    QList<QVariantList> rows(const QString &sql)
+    {
+        QList<QVariantList> result;
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            qWarning("%s: %s", utf8.constData(), sqlite3_errmsg(m_db));
+            return result;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            QVariantList row;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_NULL:
+                    row.append(QVariant());
+                    break;
+                case SQLITE_INTEGER:
+                    row.append(qint64(sqlite3_column_int64(stmt, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    row.append(sqlite3_column_double(stmt, i));
+                    break;
+                default:
+                    row.append(QString::fromUtf8(
+                            reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))));
+                }
+            }
+            result.append(row);
+        }
+        sqlite3_finalize(stmt);
+        return result;
+    }
+
+    qint64 count(const QString &sql) { return rows(sql).value(0).value(0).toLongLong(); }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_ok = false;
+};
+
+struct Result
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Result runCli(const QStringList &arguments, const QString &workingDirectory)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(ORVENTA_CLI), arguments);
+    Result r;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.status = process.exitCode();
+    r.out = QString::fromUtf8(process.readAllStandardOutput());
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    return r;
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every row of every table, in key order, as text: two equal dumps mean equal data.
+QString dump(Reader &db)
+{
+    QString text;
+    for (const TableDecl &table : Schema::tables()) {
+        for (const QVariantList &row :
+             db.rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"%2\"")
+                             .arg(table.name, table.keyColumn()))) {
+            text += table.name;
+            for (const QVariant &v : row)
+                text += u'|' + (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            text += u'\n';
+        }
+    }
+    return text;
+}
+
+const QHash<QString, QStringList> &valueSets()
+{
+    static const QHash<QString, QStringList> sets{
+        {QStringLiteral("Uch_plan.Forma_kontr"), {QStringLiteral("Зачет"), QStringLiteral("Экзамен")}},
+        {QStringLiteral("Uch_plan.Forma_obuch"), {QStringLiteral("Очная"), QStringLiteral("Заочная")}},
+        {QStringLiteral("Prepods.Uch_stepen"),
+         {QStringLiteral("Кандидат наук"), QStringLiteral("Доктор наук"), QStringLiteral("Нет")}},
+        {QStringLiteral("Prepods.Uch_zvanie"),
+         {QStringLiteral("Доцент"), QStringLiteral("Профессор"), QStringLiteral("Академик"),
+          QStringLiteral("Нет")}},
+        {QStringLiteral("Prepods.Doljnost"),
+         {QStringLiteral("Ассистент"), QStringLiteral("Преподаватель"),
+          QStringLiteral("Ст. преподаватель"), QStringLiteral("Доцент"),
+          QStringLiteral("Профессор")}},
+        {QStringLiteral("Prepods.Sex"), {QStringLiteral("Муж."), QStringLiteral("Жен.")}},
+        {QStringLiteral("Prepods.Obrazovanie"),
+         {QStringLiteral("Среднее"), QStringLiteral("Среднеспециальное"), QStringLiteral("Высшее")}},
+        {QStringLiteral("Prepods.Sem_poloj"),
+         {QStringLiteral("Женат (замужем)"), QStringLiteral("Холост (Не замужем)")}},
+    };
+    return sets;
+}
+
+// Checks what every demo data set must satisfy, whatever its size.
+void checkDataSet(Reader &db)
+{
+    // Every column of every row holds a value of its declared kind: no nulls, no empty texts,
+    // texts within 50 characters, dates as valid YYYY-MM-DD, yes/no as 0 or 1.
+    for (const TableDecl &table : Schema::tables()) {
+        for (const ColumnDecl &column : table.columns) {
+            const QString where = table.name + u'.' + column.name;
+            const auto values = db.rows(QStringLiteral("SELECT \"%1\", typeof(\"%1\") FROM \"%2\"")
+                                                .arg(column.name, table.name));
+            QVERIFY2(!values.isEmpty(), qPrintable(where));
+            for (const QVariantList &row : values) {
+                const QString type = row.at(1).toString();
+                const QString text = row.at(0).toString();
+                switch (column.type) {
+                case ColumnType::AutoNumber:
+                case ColumnType::Integer:
+                    QVERIFY2(type == u"integer", qPrintable(where + u' ' + type));
+                    break;
+                case ColumnType::Boolean:
+                    QVERIFY2(type == u"integer" && (text == u"0" || text == u"1"),
+                             qPrintable(where + u' ' + text));
+                    break;
+                case ColumnType::Date:
+                    QVERIFY2(type == u"text"
+                                     && QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"))
+                                                .match(text)
+                                                .hasMatch()
+                                     && QDate::fromString(text, Qt::ISODate).isValid(),
+                             qPrintable(where + u' ' + text));
+                    break;
+                case ColumnType::Text:
+                    QVERIFY2(type == u"text" && !text.isEmpty() && text.size() <= 50,
+                             qPrintable(where + u' ' + text));
+                    break;
+                }
+            }
+        }
+    }
+
+    // The value sets, exactly.
+    for (auto it = valueSets().cbegin(); it != valueSets().cend(); ++it) {
+        const QString table = it.key().section(u'.', 0, 0);
+        const QString column = it.key().section(u'.', 1, 1);
+        for (const QVariantList &row : db.rows(
+                     QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\"").arg(column, table)))
+            QVERIFY2(it.value().contains(row.at(0).toString()),
+                     qPrintable(it.key() + QStringLiteral(": ") + row.at(0).toString()));
+    }
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Uch_plan WHERE Semestr NOT BETWEEN 1 "
+                                     "AND 10")),
+             0);
+
+    // Formats of the teacher's card.
+    for (const QVariantList &row : db.rows(QStringLiteral(
+                 "SELECT GPS, INN, Seriya, N_pasporta, Date_rojd, Date_vidan, FIO FROM Prepods"))) {
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{3}-\\d{3}-\\d{3}-\\d{2}$"))
+                         .match(row.at(0).toString())
+                         .hasMatch(),
+                 qPrintable(row.at(0).toString()));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{12}$")).match(row.at(1).toString()).hasMatch(),
+                 qPrintable(row.at(1).toString()));
+        QVERIFY(row.at(2).toLongLong() >= 1000 && row.at(2).toLongLong() <= 9999);
+        QVERIFY(row.at(3).toLongLong() >= 100000 && row.at(3).toLongLong() <= 999999);
+        QVERIFY2(row.at(5).toString() > row.at(4).toString(), qPrintable(row.at(6).toString()));
+        QCOMPARE(row.at(6).toString().split(u' ').size(), 3); // surname, name, patronymic
+    }
+    // A teacher's sex agrees with the patronymic.
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Prepods WHERE (Sex = 'Муж.') <> "
+                                     "(FIO LIKE '%ич')")),
+             0);
+
+    // Every reference finds its row, and a curriculum row's group belongs to its specialty.
+    for (const ReferenceDecl &ref : Schema::references()) {
+        const TableDecl *target = Schema::table(ref.referencedTable);
+        QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" IS NULL OR "
+                                         "\"%2\" NOT IN (SELECT \"%4\" FROM \"%3\")")
+                                  .arg(ref.table, ref.column, ref.referencedTable,
+                                       target->keyColumn())),
+                 0);
+    }
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Uch_plan u JOIN Grups g USING "
+                                     "(ID_grupi) WHERE g.ID_spec <> u.ID_spec")),
+             0);
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Grups WHERE Kolvo_studs <= 0")), 0);
+}
+
+} // namespace
+
+class tst_Cli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initWritesTheDeclaredSchema();
+    void initDefaultsToDataBaseMdbInTheCurrentFolder();
+    void initRefusesAnExistingFile_data();
+    void initRefusesAnExistingFile();
+    void initReportsAnUnwritablePlace();
+    void demoDataSet();
+    void demoDataSetIsReproducible();
+    void demoDataSetScales();
+    void failedInitLeavesNoFile();
+    void badArguments_data();
+    void badArguments();
+    void help_data();
+    void help();
+};
+
+void tst_Cli::initWritesTheDeclaredSchema()
+{
+    QTemporaryDir dir;
+    const Result r = runCli({QStringLiteral("init"), QStringLiteral("new.mdb")}, dir.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(r.out.contains(QStringLiteral("new.mdb")));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("new.mdb")});
+    QVERIFY(fileBytes(dir.filePath(QStringLiteral("new.mdb"))).startsWith("SQLite format 3"));
+
+    Reader db(dir.filePath(QStringLiteral("new.mdb")));
+    QVERIFY(db.ok());
+    QSet<QString> tables;
+    for (const QVariantList &row : db.rows(QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
+        tables.insert(row.at(0).toString());
+    QSet<QString> declared;
+    for (const TableDecl &table : Schema::tables())
+        declared.insert(table.name);
+    QCOMPARE(tables, declared);
+    QCOMPARE(tables.size(), 7);
+
+    for (const TableDecl &table : Schema::tables()) {
+        const auto info = db.rows(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table.name));
+        QCOMPARE(info.size(), table.columns.size());
+        for (const QVariantList &column : info) {
+            const ColumnDecl *decl = table.column(column.at(1).toString());
+            QVERIFY2(decl, qPrintable(table.name + u'.' + column.at(1).toString()));
+            QCOMPARE(decl->name, column.at(1).toString()); // spelled as declared
+            QVERIFY2(Schema::typeMatches(decl->type, column.at(2).toString()),
+                     qPrintable(decl->name + u' ' + column.at(2).toString()));
+            QCOMPARE(column.at(5).toLongLong() == 1, decl->type == ColumnType::AutoNumber); // key
+        }
+        QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table.name)), 0);
+    }
+
+    // The references are declared in the file, so the database refuses orphaning a row.
+    int references = 0;
+    for (const TableDecl &table : Schema::tables())
+        references += int(db.rows(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(table.name))
+                                  .size());
+    QCOMPARE(references, int(Schema::references().size()));
+}
+
+void tst_Cli::initDefaultsToDataBaseMdbInTheCurrentFolder()
+{
+    QTemporaryDir dir;
+    const Result r = runCli({QStringLiteral("init"), QStringLiteral("--demo")}, dir.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("DataBase.mdb")});
+    Reader db(dir.filePath(QStringLiteral("DataBase.mdb")));
+    QVERIFY(db.count(QStringLiteral("SELECT COUNT(*) FROM Prepods")) > 0);
+}
+
+void tst_Cli::initRefusesAnExistingFile_data()
+{
+    QTest::addColumn<QByteArray>("content"); // "<database>": a database made by init
+    QTest::addColumn<bool>("demo");
+
+    QTest::newRow("text file") << QByteArray("keep me\n") << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("database, init") << QByteArray("<database>") << false;
+    QTest::newRow("database, init --demo") << QByteArray("<database>") << true;
+}
+
+void tst_Cli::initRefusesAnExistingFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, demo);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DataBase.mdb"));
+    if (content == "<database>") {
+        DemoSizes sizes;
+        sizes.curriculumRows = 3;
+        createDatabaseFile(path, &sizes);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QByteArray before = fileBytes(path);
+    const QStringList entriesBefore = entries(dir.path());
+
+    QStringList arguments{QStringLiteral("init")};
+    if (demo)
+        arguments << QStringLiteral("--demo");
+    arguments << path;
+    const Result r = runCli(arguments, dir.path());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("уже существует")), qPrintable(r.err));
+    QVERIFY(fileBytes(path) == before);
+    QCOMPARE(entries(dir.path()), entriesBefore);
+}
+
+void tst_Cli::initReportsAnUnwritablePlace()
+{
+    QTemporaryDir dir;
+    // A folder that does not exist, and a name that is a folder.
+    const Result missing = runCli({QStringLiteral("init"), dir.filePath(QStringLiteral("no/x.mdb"))},
+                                  dir.path());
+    QCOMPARE(missing.status, 1);
+    QVERIFY2(missing.err.contains(QStringLiteral("Не удалось создать файл")), qPrintable(missing.err));
+
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const Result folder = runCli({QStringLiteral("init"), QStringLiteral("sub")}, dir.path());
+    QCOMPARE(folder.status, 1);
+    QVERIFY2(folder.err.contains(QStringLiteral("уже существует")), qPrintable(folder.err));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("sub")});
+    QVERIFY(entries(dir.filePath(QStringLiteral("sub"))).isEmpty());
+}
+
+void tst_Cli::demoDataSet()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("demo.mdb"));
+    const Result r = runCli({QStringLiteral("init"), QStringLiteral("--demo"), path}, dir.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+
+    Reader db(path);
+    QVERIFY(db.ok());
+    struct Range
+    {
+        const char *table;
+        int min, max;
+    };
+    for (const Range &range : {Range{"Fakultets", 3, 4}, Range{"Kafedri", 6, 8},
+                               Range{"Specials", 6, 8}, Range{"Grups", 15, 20},
+                               Range{"Disciplins", 30, 40}, Range{"Prepods", 25, 30},
+                               Range{"Uch_plan", 150, 1000}}) {
+        const qint64 n = db.count(
+                QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(range.table)));
+        QVERIFY2(n >= range.min && n <= range.max, qPrintable(QStringLiteral("%1: %2").arg(
+                                                           QLatin1String(range.table)).arg(n)));
+    }
+    checkDataSet(db);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A realistic spread: several semesters and both forms of assessment and study; specialty
+    // codes like 09.03.01; every teacher's degree is one the teachers list counts.
+    QVERIFY(db.count(QStringLiteral("SELECT COUNT(DISTINCT Semestr) FROM Uch_plan")) >= 4);
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(DISTINCT Forma_kontr) FROM Uch_plan")), 2);
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(DISTINCT Forma_obuch) FROM Uch_plan")), 2);
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(DISTINCT Kurs_rab) FROM Uch_plan")), 2);
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(DISTINCT Uch_stepen) FROM Prepods")), 3);
+    for (const QVariantList &row : db.rows(QStringLiteral("SELECT Shifr_spec FROM Specials")))
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{2}$"))
+                         .match(row.at(0).toString())
+                         .hasMatch(),
+                 qPrintable(row.at(0).toString()));
+    // No two teachers share a full name.
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(DISTINCT FIO) FROM Prepods")),
+             db.count(QStringLiteral("SELECT COUNT(*) FROM Prepods")));
+}
+
+void tst_Cli::demoDataSetIsReproducible()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.mdb"));
+    const QString b = dir.filePath(QStringLiteral("b.mdb"));
+    QCOMPARE(runCli({QStringLiteral("init"), QStringLiteral("--demo"), a}, dir.path()).status, 0);
+    QCOMPARE(runCli({QStringLiteral("init"), QStringLiteral("--demo"), b}, dir.path()).status, 0);
+    Reader dbA(a), dbB(b);
+    const QString dumpA = dump(dbA);
+    QVERIFY(dumpA.size() > 1000);
+    QCOMPARE(dumpA, dump(dbB));
+}
+
+void tst_Cli::demoDataSetScales()
+{
+    // Sizes beyond the named rows, as benchmarks ask for: the same rules hold.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.mdb"));
+    DemoSizes sizes;
+    sizes.faculties = 6;
+    sizes.departments = 13;
+    sizes.specialties = 11;
+    sizes.groups = 45;
+    sizes.disciplines = 80;
+    sizes.teachers = 120;
+    sizes.curriculumRows = 2000;
+    sizes.seed = 7;
+    try {
+        createDatabaseFile(path, &sizes);
+    } catch (const DataError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    Reader db(path);
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Fakultets")), 6);
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Kafedri")), 13);
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Specials")), 11);
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Grups")), 45);
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Disciplins")), 80);
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Prepods")), 120);
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Uch_plan")), 2000);
+    checkDataSet(db);
+}
+
+void tst_Cli::failedInitLeavesNoFile()
+{
+    // A failure after the tables were created (here: sizes the generator refuses) removes the
+    // half-written file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("half.mdb"));
+    DemoSizes sizes;
+    sizes.teachers = 0;
+    bool thrown = false;
+    try {
+        createDatabaseFile(path, &sizes);
+    } catch (const DataError &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QCOMPARE(entries(dir.path()), QStringList());
+}
+
+void tst_Cli::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no command") << QStringList() << QStringLiteral("не указана команда");
+    QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")}
+                                     << QStringLiteral("неизвестная команда");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("init"), QStringLiteral("--bogus")}
+                                    << QStringLiteral("неизвестный параметр");
+    QTest::newRow("short option")
+            << QStringList{QStringLiteral("init"), QStringLiteral("-d"), QStringLiteral("x.mdb")}
+            << QStringLiteral("неизвестный параметр");
+    QTest::newRow("two files") << QStringList{QStringLiteral("init"), QStringLiteral("a.mdb"),
+                                              QStringLiteral("b.mdb")}
+                               << QStringLiteral("не больше одного файла");
+    QTest::newRow("empty file name") << QStringList{QStringLiteral("init"), QString()}
+                                     << QStringLiteral("пустое имя файла");
+}
+
+void tst_Cli::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const Result r = runCli(arguments, dir.path());
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("Использование: orventa-cli")), qPrintable(r.err));
+    QVERIFY(entries(dir.path()).isEmpty());
+}
+
+void tst_Cli::help_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("help") << QStringList{QStringLiteral("help")};
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")};
+    QTest::newRow("init --help") << QStringList{QStringLiteral("init"), QStringLiteral("--help")};
+    QTest::newRow("init --demo -h")
+            << QStringList{QStringLiteral("init"), QStringLiteral("--demo"), QStringLiteral("-h")};
+}
+
+void tst_Cli::help()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    const Result r = runCli(arguments, dir.path());
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("init [--demo] [ФАЙЛ]")), qPrintable(r.out));
+    QVERIFY(entries(dir.path()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_Cli)
+#include "tst_cli.moc"

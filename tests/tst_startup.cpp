@@ -1,0 +1,418 @@
+// Start-up: the real program in temporary folders (each failure of the database file ends it with
+// status 1 and leaves the file as it was; a good file gets to the main window and status 0), and
+// the splash window on its own (layout, timer, the fade in one tick).
+
+#include "app/Fonts.h"
+#include "app/SplashScreen.h"
+#include "data/DataError.h"
+#include "data/Schema.h"
+#include "tools/DemoData.h"
+#include "tools/InitCommand.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString DatabaseName = QStringLiteral("DataBase.mdb");
+constexpr int SplashMs = 5000;
+
+// Writes a database from the declared schema, changed on the way by `tweak`, which may drop
+// columns or tables or change declared types.
+void writeSqlite(const QString &path, const std::function<void(QList<TableDecl> &)> &tweak,
+                 QHash<QString, QString> typeOverrides = {})
+{
+    QList<TableDecl> tables = Schema::tables();
+    if (tweak)
+        tweak(tables);
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    for (const TableDecl &table : tables) {
+        QStringList columns;
+        for (const ColumnDecl &column : table.columns) {
+            const QString key = table.name + u'.' + column.name;
+            columns.append(u'"' + column.name + QStringLiteral("\" ")
+                           + typeOverrides.value(key, Schema::sqlType(column.type)));
+        }
+        const QByteArray sql = QStringLiteral("CREATE TABLE \"%1\" (%2)")
+                                       .arg(table.name, columns.join(QStringLiteral(", ")))
+                                       .toUtf8();
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    sqlite3_close(db);
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray pseudoRandomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char &c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x & 0xff);
+    }
+    return bytes;
+}
+
+QByteArray accessHeader(const char *signature)
+{
+    QByteArray bytes("\x00\x01\x00\x00", 4);
+    bytes += signature;
+    bytes += '\0';
+    bytes += pseudoRandomBytes(4096 - int(bytes.size()));
+    return bytes;
+}
+
+struct FailureCase
+{
+    QString name;
+    std::function<void(const QString &path)> make; // empty: no file at all
+    QString expectedText; // part of the message that says what is wrong
+};
+
+QList<FailureCase> failureCases()
+{
+    return {
+        {QStringLiteral("no file"), {}, QStringLiteral("не найден")},
+        {QStringLiteral("empty file"), [](const QString &p) { writeBytes(p, {}); },
+         QStringLiteral("не является базой данных")},
+        {QStringLiteral("random bytes"),
+         [](const QString &p) { writeBytes(p, pseudoRandomBytes(8192)); },
+         QStringLiteral("не является базой данных")},
+        {QStringLiteral("Access (Jet) file"),
+         [](const QString &p) { writeBytes(p, accessHeader("Standard Jet DB")); },
+         QStringLiteral("Microsoft Access")},
+        {QStringLiteral("Access (ACE) file"),
+         [](const QString &p) { writeBytes(p, accessHeader("Standard ACE DB")); },
+         QStringLiteral("Microsoft Access")},
+        {QStringLiteral("SQLite, other tables"),
+         [](const QString &p) {
+             writeSqlite(p, [](QList<TableDecl> &t) {
+                 t = {{QStringLiteral("Notes"), QString(),
+                       {{QStringLiteral("Text"), ColumnType::Text}}}};
+             });
+         },
+         QStringLiteral("Fakultets")},
+        {QStringLiteral("SQLite, table missing"),
+         [](const QString &p) {
+             writeSqlite(p, [](QList<TableDecl> &t) {
+                 t.removeIf([](const TableDecl &d) { return d.name == u"Disciplins"; });
+             });
+         },
+         QStringLiteral("Disciplins")},
+        {QStringLiteral("SQLite, column missing"),
+         [](const QString &p) {
+             writeSqlite(p, [](QList<TableDecl> &t) {
+                 for (TableDecl &d : t)
+                     if (d.name == u"Prepods")
+                         d.columns.removeIf([](const ColumnDecl &c) { return c.name == u"INN"; });
+             });
+         },
+         QStringLiteral("INN")},
+        {QStringLiteral("SQLite, wrong column type"),
+         [](const QString &p) {
+             writeSqlite(p, {}, {{QStringLiteral("Grups.Kolvo_studs"), QStringLiteral("TEXT")}});
+         },
+         QStringLiteral("Kolvo_studs")},
+        {QStringLiteral("SQLite, damaged pages"),
+         [](const QString &p) {
+             DemoSizes sizes;
+             createDatabaseFile(p, &sizes);
+             QFile file(p);
+             QVERIFY(file.open(QIODevice::ReadWrite));
+             // The schema page stays readable; the pages of the rows do not.
+             QVERIFY(file.seek(3 * 4096));
+             file.write(pseudoRandomBytes(int(file.size()) - 3 * 4096));
+         },
+         QStringLiteral("повреждён")},
+    };
+}
+
+// One run of the program in a folder of its own, started at once so that the runs (five seconds
+// of splash each) overlap.
+struct Run
+{
+    QTemporaryDir dir;
+    QProcess process;
+    QElapsedTimer clock;
+    bool hadFile = false;
+    QByteArray fileBefore;
+    QStringList entriesBefore;
+    qint64 elapsedMs = -1;
+
+    QString database() const { return dir.filePath(DatabaseName); }
+    QStringList entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                          QDir::Name);
+    }
+
+    void start(const QProcessEnvironment &extra)
+    {
+        hadFile = QFile::exists(database());
+        if (hadFile) {
+            QFile file(database());
+            if (file.open(QIODevice::ReadOnly))
+                fileBefore = file.readAll();
+        }
+        entriesBefore = entries();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ORVENTA_NONINTERACTIVE"), QStringLiteral("1"));
+        for (const QString &key : extra.keys())
+            env.insert(key, extra.value(key));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.path());
+        clock.start();
+        process.start(QStringLiteral(ORVENTA_PROGRAM), {});
+    }
+
+    bool finish()
+    {
+        const bool done = process.waitForFinished(60000);
+        elapsedMs = clock.elapsed();
+        return done;
+    }
+};
+
+} // namespace
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void databaseFailureEndsStartup_data();
+    void databaseFailureEndsStartup();
+    void goodDatabaseReachesMainWindow();
+
+    void splashWindow();
+    void splashElements_data();
+    void splashElements();
+    void splashFadesOutInOneTick();
+
+private:
+    std::map<QString, std::unique_ptr<Run>> m_runs;
+    const QString GoodRun = QStringLiteral("good database");
+};
+
+void tst_Startup::initTestCase()
+{
+    installFontSubstitutions();
+    QVERIFY2(QFile::exists(QStringLiteral(ORVENTA_PROGRAM)), ORVENTA_PROGRAM);
+
+    for (const FailureCase &c : failureCases()) {
+        auto run = std::make_unique<Run>();
+        QVERIFY(run->dir.isValid());
+        if (c.make)
+            c.make(run->database());
+        if (QTest::currentTestFailed())
+            return;
+        run->start({});
+        m_runs[c.name] = std::move(run);
+    }
+
+    auto good = std::make_unique<Run>();
+    QVERIFY(good->dir.isValid());
+    try {
+        DemoSizes sizes;
+        createDatabaseFile(good->database(), &sizes);
+    } catch (const DataError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("ORVENTA_QUIT_AFTER_MS"), QStringLiteral("300"));
+    good->start(extra);
+    m_runs[GoodRun] = std::move(good);
+}
+
+void tst_Startup::databaseFailureEndsStartup_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expectedText");
+    for (const FailureCase &c : failureCases())
+        QTest::newRow(qPrintable(c.name)) << c.name << c.expectedText;
+}
+
+void tst_Startup::databaseFailureEndsStartup()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expectedText);
+    Run &run = *m_runs.at(name);
+    QVERIFY2(run.finish(), "the program did not end");
+    const QString err = QString::fromUtf8(run.process.readAllStandardError());
+    const QString out = QString::fromUtf8(run.process.readAllStandardOutput());
+
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process.exitCode(), 1);
+    // The fatal box (answered on standard error in scripted runs) names what is wrong.
+    QVERIFY2(err.contains(QStringLiteral("Подсистема \"Орвента\": ")), qPrintable(err));
+    QVERIFY2(err.contains(expectedText), qPrintable(err));
+    // The main window never showed up.
+    QVERIFY2(!out.contains(QStringLiteral("main window")), qPrintable(out));
+    // The failure comes after the splash, never instead of it.
+    QVERIFY2(run.elapsedMs >= SplashMs - 100, qPrintable(QString::number(run.elapsedMs)));
+
+    // The folder and the file are exactly as they were: nothing created, nothing written.
+    QCOMPARE(run.entries(), run.entriesBefore);
+    QCOMPARE(QFile::exists(run.database()), run.hadFile);
+    if (run.hadFile) {
+        QFile file(run.database());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll() == run.fileBefore, "the database file was changed");
+    }
+}
+
+void tst_Startup::goodDatabaseReachesMainWindow()
+{
+    Run &run = *m_runs.at(GoodRun);
+    QVERIFY2(run.finish(), "the program did not end");
+    const QString err = QString::fromUtf8(run.process.readAllStandardError());
+    const QString out = QString::fromUtf8(run.process.readAllStandardOutput());
+
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(run.process.exitCode() == 0, qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("Подсистема \"Орвента\": ")), qPrintable(err));
+    QVERIFY2(out.contains(QStringLiteral(
+                     "main window: visible=1 title=Подсистема \"Орвента\" size=690x465")),
+             qPrintable(out));
+    // The main window comes only after the five seconds of the splash.
+    QVERIFY2(run.elapsedMs >= SplashMs + 300 - 100, qPrintable(QString::number(run.elapsedMs)));
+    QCOMPARE(run.entries(), run.entriesBefore);
+}
+
+void tst_Startup::splashWindow()
+{
+    TfrmSplashScreen splash(nullptr);
+    QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(splash.parentWidget(), nullptr);
+    QCOMPARE(splash.size(), QSize(392, 216));
+    QCOMPARE(splash.minimumSize(), QSize(392, 216));
+    QCOMPARE(splash.maximumSize(), QSize(392, 216));
+    QCOMPARE(splash.palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(splash.windowOpacity(), 1.0);
+    QCOMPARE(splash.frameGeometry().center(), QGuiApplication::primaryScreen()->geometry().center());
+
+    // The timer runs from creation, before the window is shown.
+    QVERIFY(splash.Timer1->isActive());
+    QCOMPARE(splash.Timer1->interval(), SplashMs);
+
+    // The frame: white inside a 2-pixel black outline.
+    splash.show();
+    const QImage image = splash.grab().toImage();
+    QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::black));
+    QCOMPARE(QColor(image.pixel(1, 108)), QColor(Qt::black));
+    QCOMPARE(QColor(image.pixel(391, 215)), QColor(Qt::black));
+    QCOMPARE(QColor(image.pixel(390, 100)), QColor(Qt::black));
+    QCOMPARE(QColor(image.pixel(2, 2)), QColor(Qt::white));
+    QCOMPARE(QColor(image.pixel(389, 213)), QColor(Qt::white));
+    splash.hide();
+}
+
+void tst_Startup::splashElements_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<int>("pixelSize"); // 0: not a label
+
+    QTest::newRow("Shape1") << QStringLiteral("Shape1") << QRect(0, 0, 392, 216) << 0;
+    QTest::newRow("Image1") << QStringLiteral("Image1") << QRect(8, 8, 188, 200) << 0;
+    QTest::newRow("Label1") << QStringLiteral("Label1") << QRect(192, 24, 104, 23) << 19;
+    QTest::newRow("Label2") << QStringLiteral("Label2") << QRect(232, 48, 131, 33) << 27;
+    QTest::newRow("Label4") << QStringLiteral("Label4") << QRect(208, 128, 165, 16) << 13;
+    QTest::newRow("Label5") << QStringLiteral("Label5") << QRect(296, 144, 78, 16) << 13;
+    QTest::newRow("Label3") << QStringLiteral("Label3") << QRect(272, 192, 105, 16) << 13;
+}
+
+void tst_Startup::splashElements()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(int, pixelSize);
+
+    TfrmSplashScreen splash(nullptr);
+    QWidget *element = splash.findChild<QWidget *>(name);
+    QVERIFY(element);
+    if (pixelSize == 0) {
+        QCOMPARE(element->geometry(), geometry);
+        if (auto *image = qobject_cast<QLabel *>(element)) {
+            QVERIFY(!image->pixmap().isNull());
+            QCOMPARE(image->pixmap().deviceIndependentSize(), QSizeF(geometry.size()));
+        }
+        return;
+    }
+
+    auto *label = qobject_cast<QLabel *>(element);
+    QVERIFY(label);
+    QCOMPARE(label->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(label->font().pixelSize(), pixelSize);
+    QVERIFY(!label->text().isEmpty());
+    QCOMPARE(label->pos(), geometry.topLeft());
+    QCOMPARE(label->height(), geometry.height());
+    // Labels fit their text: the width of the layout, or a little more where the substitute font
+    // is wider than Tahoma; never clipped, and still inside the window.
+    QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+    QVERIFY(label->width() >= geometry.width());
+    QVERIFY2(label->width() <= geometry.width() + 8, qPrintable(QString::number(label->width())));
+    QVERIFY(label->geometry().right() < splash.width() - 2);
+}
+
+void tst_Startup::splashFadesOutInOneTick()
+{
+    frmSplashScreen = new TfrmSplashScreen(nullptr);
+    bool otherEventRan = false;
+    bool tickReturned = false;
+    double opacityAfterTick = -1;
+    bool visibleAfterTick = true;
+
+    // Stand in for the five-second tick; an event posted just before it must not run during it.
+    QTimer::singleShot(0, frmSplashScreen, [&] {
+        QVERIFY(frmSplashScreen->isVisible());
+        QCOMPARE(frmSplashScreen->windowOpacity(), 1.0);
+        QTimer::singleShot(0, [&] { otherEventRan = true; });
+        QCoreApplication::postEvent(frmSplashScreen, new QEvent(QEvent::User));
+        frmSplashScreen->Timer1Timer();
+        tickReturned = !otherEventRan;
+        opacityAfterTick = frmSplashScreen->windowOpacity();
+        visibleAfterTick = frmSplashScreen->isVisible();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    frmSplashScreen->exec();
+
+    QVERIFY2(tickReturned, "events were processed during the fade");
+    QCOMPARE(opacityAfterTick, 0.0);
+    QVERIFY(!visibleAfterTick);
+    QVERIFY(!frmSplashScreen->Timer1->isActive());
+    QVERIFY(clock.elapsed() < SplashMs);
+    delete frmSplashScreen;
+    frmSplashScreen = nullptr;
+}
+
+QTEST_MAIN(tst_Startup)
+#include "tst_startup.moc"

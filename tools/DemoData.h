@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+
+class SqliteDatabase;
+
+// How many rows of each table the demo data set gets. The defaults make the data set of
+// `orventa-cli init --demo`; tests and benchmarks ask for other sizes.
+struct DemoSizes
+{
+    int faculties = 4;
+    int departments = 8;
+    int specialties = 8;
+    int groups = 18;
+    int disciplines = 36;
+    int teachers = 28;
+    int curriculumRows = 180;
+    quint32 seed = 20240901; // the same seed and sizes give the same data, row for row
+};
+
+// Inserts an invented data set (Russian names, no real person's data) into an open database that
+// has the declared tables, all empty: faculties, departments, specialties with codes, groups with
+// student counts, disciplines, teachers with complete cards and curriculum rows. Every column
+// with a value set holds one of its values exactly; every reference finds its row.
+//
+// The caller brackets the call in a transaction: it writes row by row. Throws DataError for a
+// size below 1 (0 is allowed for curriculumRows) and for any database failure.
+void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes = {});
