@@ -81,6 +81,8 @@ TfrmSplashScreen::TfrmSplashScreen(QWidget *owner)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(TimerIntervalMs);
+    // A coarse timer may fire up to 5 % early, a quarter of a second off the five seconds.
+    Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &TfrmSplashScreen::Timer1Timer);
     Timer1->start();
 }

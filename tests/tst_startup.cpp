@@ -276,7 +276,7 @@ void tst_Startup::databaseFailureEndsStartup()
     // The main window never showed up.
     QVERIFY2(!out.contains(QStringLiteral("main window")), qPrintable(out));
     // The failure comes after the splash, never instead of it.
-    QVERIFY2(run.elapsedMs >= SplashMs - 100, qPrintable(QString::number(run.elapsedMs)));
+    QVERIFY2(run.elapsedMs >= SplashMs, qPrintable(QString::number(run.elapsedMs)));
 
     // The folder and the file are exactly as they were: nothing created, nothing written.
     QCOMPARE(run.entries(), run.entriesBefore);
@@ -302,7 +302,7 @@ void tst_Startup::goodDatabaseReachesMainWindow()
                      "main window: visible=1 title=Подсистема \"Орвента\" size=690x465")),
              qPrintable(out));
     // The main window comes only after the five seconds of the splash.
-    QVERIFY2(run.elapsedMs >= SplashMs + 300 - 100, qPrintable(QString::number(run.elapsedMs)));
+    QVERIFY2(run.elapsedMs >= SplashMs + 300, qPrintable(QString::number(run.elapsedMs)));
     QCOMPARE(run.entries(), run.entriesBefore);
 }
 
@@ -321,6 +321,7 @@ void tst_Startup::splashWindow()
     // The timer runs from creation, before the window is shown.
     QVERIFY(splash.Timer1->isActive());
     QCOMPARE(splash.Timer1->interval(), SplashMs);
+    QCOMPARE(splash.Timer1->timerType(), Qt::PreciseTimer);
 
     // The frame: white inside a 2-pixel black outline.
     splash.show();
