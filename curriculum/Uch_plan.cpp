@@ -1,0 +1,196 @@
+#include "curriculum/Uch_plan.h"
+#include "ui_Uch_plan.h"
+
+#include "controls/Guard.h"
+#include "controls/Messages.h"
+#include "data/DataModule.h"
+
+#include <QButtonGroup>
+#include <QIcon>
+#include <QKeyEvent>
+
+TfrmUch_plan *frmUch_plan = nullptr;
+
+namespace {
+
+// Sort orders of the selector's items, by item index.
+constexpr const char16_t *SortOrders[] = {u"Semestr ASC", u"ID_spec ASC", u"ID_grupi ASC",
+                                          u"ID_discip ASC"};
+
+QIcon buttonIcon(const QString &themeName, const QString &fallback)
+{
+    return QIcon::fromTheme(themeName, QIcon(fallback));
+}
+
+} // namespace
+
+TfrmUch_plan::TfrmUch_plan(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                      | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      ui(new Ui::TfrmUch_plan),
+      m_sortGroup(new QButtonGroup(this))
+{
+    ui->setupUi(this);
+    setFixedSize(713, 433);
+
+    QFont windowFont = font();
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(244, 249, 253));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    m_sortGroup->addButton(ui->AdvOfficeRadioGroup1Semestr, 0);
+    m_sortGroup->addButton(ui->AdvOfficeRadioGroup1Spec, 1);
+    m_sortGroup->addButton(ui->AdvOfficeRadioGroup1Grupa, 2);
+    m_sortGroup->addButton(ui->AdvOfficeRadioGroup1Discip, 3);
+
+    ui->PngBitBtn1->setIcon(buttonIcon(u"list-add"_qs, u":/curriculum/images/add.svg"_qs));
+    ui->PngBitBtn2->setIcon(buttonIcon(u"document-save"_qs, u":/curriculum/images/apply.svg"_qs));
+    ui->PngBitBtn4->setIcon(buttonIcon(u"edit-delete"_qs, u":/curriculum/images/delete.svg"_qs));
+    ui->PngBitBtn3->setIcon(buttonIcon(u"window-close"_qs, u":/curriculum/images/close.svg"_qs));
+
+    DBGrid *grid = ui->DBAdvGrid1;
+    grid->addColumn(u"Semestr"_qs, 55, Qt::AlignRight);
+    grid->addColumn(u"Spec"_qs, 145);
+    grid->addColumn(u"Grupa"_qs, 75);
+    grid->addColumn(u"Discip"_qs, 110);
+    grid->addColumn(u"Prepod"_qs, 180);
+    grid->addColumn(u"Lekcii"_qs, 50, Qt::AlignRight);
+    grid->addColumn(u"Praktika"_qs, 60, Qt::AlignRight);
+    grid->addColumn(u"Lab_rab"_qs, 70, Qt::AlignRight);
+    grid->addColumn(u"Samost_rab"_qs, 90, Qt::AlignRight);
+    grid->addColumn(u"Forma_kontr"_qs, 50);
+    grid->addColumn(u"Kurs_rab"_qs, 98);
+    grid->addColumn(u"Forma_obuch"_qs, 100);
+
+    bindData();
+
+    connectHandler(m_sortGroup, &QButtonGroup::idClicked, this,
+                   &TfrmUch_plan::AdvOfficeRadioGroup1Click);
+    connectHandler(ui->PngBitBtn1, &QPushButton::clicked, this, &TfrmUch_plan::PngBitBtn1Click);
+    connectHandler(ui->PngBitBtn2, &QPushButton::clicked, this, &TfrmUch_plan::PngBitBtn2Click);
+    connectHandler(ui->PngBitBtn3, &QPushButton::clicked, this, &TfrmUch_plan::PngBitBtn3Click);
+    connectHandler(ui->PngBitBtn4, &QPushButton::clicked, this, &TfrmUch_plan::PngBitBtn4Click);
+}
+
+TfrmUch_plan::~TfrmUch_plan() = default;
+
+void TfrmUch_plan::bindData()
+{
+    TDataModule1 *dm = DataModule1;
+    DataSource *source = dm->Uch_planSource;
+
+    // List sources first, so that binding a chooser moves its list to the current row at once;
+    // the specialty chooser before the group chooser, so that Grups is restricted to the row's
+    // specialty before the group is looked for in it.
+    ui->DBLookupComboBox1->setListSource(dm->SpecialsSource);
+    ui->DBLookupComboBox2->setListSource(dm->GrupsSource);
+    ui->DBLookupComboBox3->setListSource(dm->DisciplinsSource);
+    ui->DBLookupComboBox4->setListSource(dm->PrepodsSource);
+
+    ui->DBComboBox1->setDataSource(source);
+    ui->DBLookupComboBox1->setDataSource(source);
+    ui->DBLookupComboBox2->setDataSource(source);
+    ui->DBLookupComboBox3->setDataSource(source);
+    ui->DBLookupComboBox4->setDataSource(source);
+    ui->DBEdit1->setDataSource(source);
+    ui->DBEdit2->setDataSource(source);
+    ui->DBEdit3->setDataSource(source);
+    ui->DBEdit4->setDataSource(source);
+    ui->DBComboBox2->setDataSource(source);
+    ui->DBCheckBox1->setDataSource(source);
+    ui->DBComboBox3->setDataSource(source);
+    ui->DBAdvGrid1->setDataSource(source);
+}
+
+void TfrmUch_plan::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        runGuarded(this, [this] { FormShow(); });
+}
+
+void TfrmUch_plan::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // Every way of closing (button, Esc, close box) ends in exactly one hide.
+    if (!event->spontaneous())
+        runGuarded(this, [this] { FormClose(); });
+}
+
+void TfrmUch_plan::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ui->PngBitBtn3->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmUch_plan::FormShow()
+{
+    // Checking the item does not run AdvOfficeRadioGroup1Click (only a user's click does).
+    ui->AdvOfficeRadioGroup1Semestr->setChecked(true);
+    DataModule1->Uch_plan->setSort(u"Semestr ASC"_qs);
+}
+
+void TfrmUch_plan::FormClose()
+{
+    DataModule1->Uch_plan->cancel();
+}
+
+void TfrmUch_plan::AdvOfficeRadioGroup1Click()
+{
+    const int index = m_sortGroup->checkedId();
+    if (index < 0 || index >= int(std::size(SortOrders)))
+        return;
+    DataModule1->Uch_plan->setSort(QString::fromUtf16(SortOrders[index]));
+}
+
+void TfrmUch_plan::PngBitBtn1Click()
+{
+    DataModule1->Uch_plan->append();
+}
+
+// The checks test what each editor shows, in the order of the editor row, and stop at the first
+// that fails.
+bool TfrmUch_plan::allFieldsFilled() const
+{
+    return ui->DBComboBox1->isFilled() && ui->DBLookupComboBox1->isChosen()
+            && ui->DBLookupComboBox2->isChosen() && ui->DBLookupComboBox3->isChosen()
+            && ui->DBLookupComboBox4->isChosen() && ui->DBEdit1->isFilled()
+            && ui->DBEdit2->isFilled() && ui->DBEdit3->isFilled() && ui->DBEdit4->isFilled()
+            && ui->DBComboBox2->isFilled() && !ui->DBCheckBox1->isUndetermined()
+            && ui->DBComboBox3->isFilled();
+}
+
+void TfrmUch_plan::PngBitBtn2Click()
+{
+    // A typed number still in its editor counts towards the modified flag; a refused one has
+    // been reported by the editor and stops here.
+    for (DBEdit *editor : {ui->DBEdit1, ui->DBEdit2, ui->DBEdit3, ui->DBEdit4}) {
+        if (!editor->commit())
+            return;
+    }
+    if (!allFieldsFilled()) {
+        Messages::warning(this, u"Необходимо заполнить все поля"_qs);
+        return;
+    }
+    Dataset *plan = DataModule1->Uch_plan;
+    if (plan->isEditing() && plan->isModified())
+        plan->post();
+}
+
+void TfrmUch_plan::PngBitBtn3Click()
+{
+    close();
+}
+
+void TfrmUch_plan::PngBitBtn4Click()
+{
+    if (Messages::confirm(this, u"Удалить запись?"_qs))
+        DataModule1->Uch_plan->deleteRecord();
+}
