@@ -1,8 +1,8 @@
 // Start-up: title, splash, then the main window, the data module and the other windows, created
 // once each in a fixed order, and the event loop until the main window is closed.
 
-#include "app/Fonts.h"
 #include "app/Main.h"
+#include "app/Fonts.h"
 #include "app/SplashScreen.h"
 #include "controls/Messages.h"
 #include "data/DataError.h"

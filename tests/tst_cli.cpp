@@ -124,22 +124,26 @@ QString dump(Reader &db)
 const QHash<QString, QStringList> &valueSets()
 {
     static const QHash<QString, QStringList> sets{
-        {QStringLiteral("Uch_plan.Forma_kontr"), {QStringLiteral("Зачет"), QStringLiteral("Экзамен")}},
-        {QStringLiteral("Uch_plan.Forma_obuch"), {QStringLiteral("Очная"), QStringLiteral("Заочная")}},
-        {QStringLiteral("Prepods.Uch_stepen"),
-         {QStringLiteral("Кандидат наук"), QStringLiteral("Доктор наук"), QStringLiteral("Нет")}},
-        {QStringLiteral("Prepods.Uch_zvanie"),
-         {QStringLiteral("Доцент"), QStringLiteral("Профессор"), QStringLiteral("Академик"),
-          QStringLiteral("Нет")}},
-        {QStringLiteral("Prepods.Doljnost"),
-         {QStringLiteral("Ассистент"), QStringLiteral("Преподаватель"),
-          QStringLiteral("Ст. преподаватель"), QStringLiteral("Доцент"),
-          QStringLiteral("Профессор")}},
-        {QStringLiteral("Prepods.Sex"), {QStringLiteral("Муж."), QStringLiteral("Жен.")}},
-        {QStringLiteral("Prepods.Obrazovanie"),
-         {QStringLiteral("Среднее"), QStringLiteral("Среднеспециальное"), QStringLiteral("Высшее")}},
-        {QStringLiteral("Prepods.Sem_poloj"),
-         {QStringLiteral("Женат (замужем)"), QStringLiteral("Холост (Не замужем)")}},
+            {QStringLiteral("Uch_plan.Forma_kontr"),
+             {QStringLiteral("Зачет"), QStringLiteral("Экзамен")}},
+            {QStringLiteral("Uch_plan.Forma_obuch"),
+             {QStringLiteral("Очная"), QStringLiteral("Заочная")}},
+            {QStringLiteral("Prepods.Uch_stepen"),
+             {QStringLiteral("Кандидат наук"), QStringLiteral("Доктор наук"),
+              QStringLiteral("Нет")}},
+            {QStringLiteral("Prepods.Uch_zvanie"),
+             {QStringLiteral("Доцент"), QStringLiteral("Профессор"), QStringLiteral("Академик"),
+              QStringLiteral("Нет")}},
+            {QStringLiteral("Prepods.Doljnost"),
+             {QStringLiteral("Ассистент"), QStringLiteral("Преподаватель"),
+              QStringLiteral("Ст. преподаватель"), QStringLiteral("Доцент"),
+              QStringLiteral("Профессор")}},
+            {QStringLiteral("Prepods.Sex"), {QStringLiteral("Муж."), QStringLiteral("Жен.")}},
+            {QStringLiteral("Prepods.Obrazovanie"),
+             {QStringLiteral("Среднее"), QStringLiteral("Среднеспециальное"),
+              QStringLiteral("Высшее")}},
+            {QStringLiteral("Prepods.Sem_poloj"),
+             {QStringLiteral("Женат (замужем)"), QStringLiteral("Холост (Не замужем)")}},
     };
     return sets;
 }
@@ -188,8 +192,8 @@ void checkDataSet(Reader &db)
     for (auto it = valueSets().cbegin(); it != valueSets().cend(); ++it) {
         const QString table = it.key().section(u'.', 0, 0);
         const QString column = it.key().section(u'.', 1, 1);
-        for (const QVariantList &row : db.rows(
-                     QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\"").arg(column, table)))
+        for (const QVariantList &row :
+             db.rows(QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\"").arg(column, table)))
             QVERIFY2(it.value().contains(row.at(0).toString()),
                      qPrintable(it.key() + QStringLiteral(": ") + row.at(0).toString()));
     }
@@ -204,7 +208,9 @@ void checkDataSet(Reader &db)
                          .match(row.at(0).toString())
                          .hasMatch(),
                  qPrintable(row.at(0).toString()));
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{12}$")).match(row.at(1).toString()).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{12}$"))
+                         .match(row.at(1).toString())
+                         .hasMatch(),
                  qPrintable(row.at(1).toString()));
         QVERIFY(row.at(2).toLongLong() >= 1000 && row.at(2).toLongLong() <= 9999);
         QVERIFY(row.at(3).toLongLong() >= 100000 && row.at(3).toLongLong() <= 999999);
@@ -265,8 +271,9 @@ void tst_Cli::initWritesTheDeclaredSchema()
     Reader db(dir.filePath(QStringLiteral("new.mdb")));
     QVERIFY(db.ok());
     QSet<QString> tables;
-    for (const QVariantList &row : db.rows(QStringLiteral(
-                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
+    for (const QVariantList &row :
+         db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                "LIKE 'sqlite_%'")))
         tables.insert(row.at(0).toString());
     QSet<QString> declared;
     for (const TableDecl &table : Schema::tables())
@@ -291,8 +298,8 @@ void tst_Cli::initWritesTheDeclaredSchema()
     // The references are declared in the file, so the database refuses orphaning a row.
     int references = 0;
     for (const TableDecl &table : Schema::tables())
-        references += int(db.rows(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(table.name))
-                                  .size());
+        references += int(
+                db.rows(QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(table.name)).size());
     QCOMPARE(references, int(Schema::references().size()));
 }
 
@@ -351,10 +358,11 @@ void tst_Cli::initReportsAnUnwritablePlace()
 {
     QTemporaryDir dir;
     // A folder that does not exist, and a name that is a folder.
-    const Result missing = runCli({QStringLiteral("init"), dir.filePath(QStringLiteral("no/x.mdb"))},
-                                  dir.path());
+    const Result missing = runCli(
+            {QStringLiteral("init"), dir.filePath(QStringLiteral("no/x.mdb"))}, dir.path());
     QCOMPARE(missing.status, 1);
-    QVERIFY2(missing.err.contains(QStringLiteral("Не удалось создать файл")), qPrintable(missing.err));
+    QVERIFY2(missing.err.contains(QStringLiteral("Не удалось создать файл")),
+             qPrintable(missing.err));
 
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     const Result folder = runCli({QStringLiteral("init"), QStringLiteral("sub")}, dir.path());
@@ -378,14 +386,14 @@ void tst_Cli::demoDataSet()
         const char *table;
         int min, max;
     };
-    for (const Range &range : {Range{"Fakultets", 3, 4}, Range{"Kafedri", 6, 8},
-                               Range{"Specials", 6, 8}, Range{"Grups", 15, 20},
-                               Range{"Disciplins", 30, 40}, Range{"Prepods", 25, 30},
-                               Range{"Uch_plan", 150, 1000}}) {
+    for (const Range &range :
+         {Range{"Fakultets", 3, 4}, Range{"Kafedri", 6, 8}, Range{"Specials", 6, 8},
+          Range{"Grups", 15, 20}, Range{"Disciplins", 30, 40}, Range{"Prepods", 25, 30},
+          Range{"Uch_plan", 150, 1000}}) {
         const qint64 n = db.count(
                 QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(range.table)));
-        QVERIFY2(n >= range.min && n <= range.max, qPrintable(QStringLiteral("%1: %2").arg(
-                                                           QLatin1String(range.table)).arg(n)));
+        QVERIFY2(n >= range.min && n <= range.max,
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(range.table)).arg(n)));
     }
     checkDataSet(db);
     if (QTest::currentTestFailed())
@@ -475,18 +483,19 @@ void tst_Cli::badArguments_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("no command") << QStringList() << QStringLiteral("не указана команда");
-    QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")}
-                                     << QStringLiteral("неизвестная команда");
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("init"), QStringLiteral("--bogus")}
-                                    << QStringLiteral("неизвестный параметр");
-    QTest::newRow("short option")
-            << QStringList{QStringLiteral("init"), QStringLiteral("-d"), QStringLiteral("x.mdb")}
+    QTest::newRow("unknown command")
+            << QStringList{QStringLiteral("frobnicate")} << QStringLiteral("неизвестная команда");
+    QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("init"), QStringLiteral("--bogus")}
             << QStringLiteral("неизвестный параметр");
+    QTest::newRow("short option") << QStringList{QStringLiteral("init"), QStringLiteral("-d"),
+                                                 QStringLiteral("x.mdb")}
+                                  << QStringLiteral("неизвестный параметр");
     QTest::newRow("two files") << QStringList{QStringLiteral("init"), QStringLiteral("a.mdb"),
                                               QStringLiteral("b.mdb")}
                                << QStringLiteral("не больше одного файла");
-    QTest::newRow("empty file name") << QStringList{QStringLiteral("init"), QString()}
-                                     << QStringLiteral("пустое имя файла");
+    QTest::newRow("empty file name")
+            << QStringList{QStringLiteral("init"), QString()} << QStringLiteral("пустое имя файла");
 }
 
 void tst_Cli::badArguments()

@@ -96,58 +96,61 @@ struct FailureCase
 QList<FailureCase> failureCases()
 {
     return {
-        {QStringLiteral("no file"), {}, QStringLiteral("не найден")},
-        {QStringLiteral("empty file"), [](const QString &p) { writeBytes(p, {}); },
-         QStringLiteral("не является базой данных")},
-        {QStringLiteral("random bytes"),
-         [](const QString &p) { writeBytes(p, pseudoRandomBytes(8192)); },
-         QStringLiteral("не является базой данных")},
-        {QStringLiteral("Access (Jet) file"),
-         [](const QString &p) { writeBytes(p, accessHeader("Standard Jet DB")); },
-         QStringLiteral("Microsoft Access")},
-        {QStringLiteral("Access (ACE) file"),
-         [](const QString &p) { writeBytes(p, accessHeader("Standard ACE DB")); },
-         QStringLiteral("Microsoft Access")},
-        {QStringLiteral("SQLite, other tables"),
-         [](const QString &p) {
-             writeSqlite(p, [](QList<TableDecl> &t) {
-                 t = {{QStringLiteral("Notes"), QString(),
-                       {{QStringLiteral("Text"), ColumnType::Text}}}};
-             });
-         },
-         QStringLiteral("Fakultets")},
-        {QStringLiteral("SQLite, table missing"),
-         [](const QString &p) {
-             writeSqlite(p, [](QList<TableDecl> &t) {
-                 t.removeIf([](const TableDecl &d) { return d.name == u"Disciplins"; });
-             });
-         },
-         QStringLiteral("Disciplins")},
-        {QStringLiteral("SQLite, column missing"),
-         [](const QString &p) {
-             writeSqlite(p, [](QList<TableDecl> &t) {
-                 for (TableDecl &d : t)
-                     if (d.name == u"Prepods")
-                         d.columns.removeIf([](const ColumnDecl &c) { return c.name == u"INN"; });
-             });
-         },
-         QStringLiteral("INN")},
-        {QStringLiteral("SQLite, wrong column type"),
-         [](const QString &p) {
-             writeSqlite(p, {}, {{QStringLiteral("Grups.Kolvo_studs"), QStringLiteral("TEXT")}});
-         },
-         QStringLiteral("Kolvo_studs")},
-        {QStringLiteral("SQLite, damaged pages"),
-         [](const QString &p) {
-             DemoSizes sizes;
-             createDatabaseFile(p, &sizes);
-             QFile file(p);
-             QVERIFY(file.open(QIODevice::ReadWrite));
-             // The schema page stays readable; the pages of the rows do not.
-             QVERIFY(file.seek(3 * 4096));
-             file.write(pseudoRandomBytes(int(file.size()) - 3 * 4096));
-         },
-         QStringLiteral("повреждён")},
+            {QStringLiteral("no file"), {}, QStringLiteral("не найден")},
+            {QStringLiteral("empty file"), [](const QString &p) { writeBytes(p, {}); },
+             QStringLiteral("не является базой данных")},
+            {QStringLiteral("random bytes"),
+             [](const QString &p) { writeBytes(p, pseudoRandomBytes(8192)); },
+             QStringLiteral("не является базой данных")},
+            {QStringLiteral("Access (Jet) file"),
+             [](const QString &p) { writeBytes(p, accessHeader("Standard Jet DB")); },
+             QStringLiteral("Microsoft Access")},
+            {QStringLiteral("Access (ACE) file"),
+             [](const QString &p) { writeBytes(p, accessHeader("Standard ACE DB")); },
+             QStringLiteral("Microsoft Access")},
+            {QStringLiteral("SQLite, other tables"),
+             [](const QString &p) {
+                 writeSqlite(p, [](QList<TableDecl> &t) {
+                     t = {{QStringLiteral("Notes"),
+                           QString(),
+                           {{QStringLiteral("Text"), ColumnType::Text}}}};
+                 });
+             },
+             QStringLiteral("Fakultets")},
+            {QStringLiteral("SQLite, table missing"),
+             [](const QString &p) {
+                 writeSqlite(p, [](QList<TableDecl> &t) {
+                     t.removeIf([](const TableDecl &d) { return d.name == u"Disciplins"; });
+                 });
+             },
+             QStringLiteral("Disciplins")},
+            {QStringLiteral("SQLite, column missing"),
+             [](const QString &p) {
+                 writeSqlite(p, [](QList<TableDecl> &t) {
+                     for (TableDecl &d : t)
+                         if (d.name == u"Prepods")
+                             d.columns.removeIf(
+                                     [](const ColumnDecl &c) { return c.name == u"INN"; });
+                 });
+             },
+             QStringLiteral("INN")},
+            {QStringLiteral("SQLite, wrong column type"),
+             [](const QString &p) {
+                 writeSqlite(p, {},
+                             {{QStringLiteral("Grups.Kolvo_studs"), QStringLiteral("TEXT")}});
+             },
+             QStringLiteral("Kolvo_studs")},
+            {QStringLiteral("SQLite, damaged pages"),
+             [](const QString &p) {
+                 DemoSizes sizes;
+                 createDatabaseFile(p, &sizes);
+                 QFile file(p);
+                 QVERIFY(file.open(QIODevice::ReadWrite));
+                 // The schema page stays readable; the pages of the rows do not.
+                 QVERIFY(file.seek(3 * 4096));
+                 file.write(pseudoRandomBytes(int(file.size()) - 3 * 4096));
+             },
+             QStringLiteral("повреждён")},
     };
 }
 
@@ -166,8 +169,8 @@ struct Run
     QString database() const { return dir.filePath(DatabaseName); }
     QStringList entries() const
     {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                          QDir::Name);
+        return QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     void start(const QProcessEnvironment &extra)
@@ -316,7 +319,8 @@ void tst_Startup::splashWindow()
     QCOMPARE(splash.maximumSize(), QSize(392, 216));
     QCOMPARE(splash.palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(splash.windowOpacity(), 1.0);
-    QCOMPARE(splash.frameGeometry().center(), QGuiApplication::primaryScreen()->geometry().center());
+    QCOMPARE(splash.frameGeometry().center(),
+             QGuiApplication::primaryScreen()->geometry().center());
 
     // The timer runs from creation, before the window is shown.
     QVERIFY(splash.Timer1->isActive());

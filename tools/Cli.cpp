@@ -9,8 +9,8 @@ namespace Cli {
 const QList<Command> &commands()
 {
     static const QList<Command> all{
-        {QStringLiteral("init"), initSynopsis(), &runInit},
-        // Further commands are listed here.
+            {QStringLiteral("init"), initSynopsis(), &runInit},
+            // Further commands are listed here.
     };
     return all;
 }

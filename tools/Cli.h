@@ -11,7 +11,7 @@ namespace Cli {
 
 enum ExitStatus {
     Success = 0,
-    Failure = 1,      // the command ran and failed; the message says why
+    Failure = 1, // the command ran and failed; the message says why
     BadArguments = 2, // nothing was done; the usage text follows the message
 };
 

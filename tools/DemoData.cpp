@@ -53,8 +53,8 @@ QString numbered(QStringView name, int index, int listSize)
 
 // ---- faculties and departments ----
 
-constexpr QStringView facultyNames[] = {u"Факультет ИТ", u"Экономический", u"Инженерный",
-                                        u"Гуманитарный"};
+constexpr QStringView facultyNames[]
+        = {u"Факультет ИТ", u"Экономический", u"Инженерный", u"Гуманитарный"};
 
 struct DepartmentDecl
 {
@@ -63,9 +63,9 @@ struct DepartmentDecl
 };
 
 constexpr DepartmentDecl departmentDecls[] = {
-    {u"Информатики", 0},      {u"Высшей математики", 0}, {u"Систем управления", 0},
-    {u"Экономики", 1},        {u"Менеджмента", 1},       {u"Электротехники", 2},
-    {u"Машиностроения", 2},   {u"Иностранных языков", 3},
+        {u"Информатики", 0},    {u"Высшей математики", 0},  {u"Систем управления", 0},
+        {u"Экономики", 1},      {u"Менеджмента", 1},        {u"Электротехники", 2},
+        {u"Машиностроения", 2}, {u"Иностранных языков", 3},
 };
 
 // ---- specialties ----
@@ -78,14 +78,14 @@ struct SpecialtyDecl
 };
 
 constexpr SpecialtyDecl specialtyDecls[] = {
-    {u"09.03.03", u"Прикладная информатика", u"ПИ"},
-    {u"01.03.04", u"Прикладная математика", u"ПМ"},
-    {u"27.03.03", u"Системный анализ и управление", u"СА"},
-    {u"38.03.01", u"Экономика", u"ЭК"},
-    {u"38.03.02", u"Менеджмент", u"МН"},
-    {u"13.03.02", u"Электроэнергетика", u"ЭЭ"},
-    {u"15.03.01", u"Машиностроение", u"МШ"},
-    {u"45.03.02", u"Лингвистика", u"ЛН"},
+        {u"09.03.03", u"Прикладная информатика", u"ПИ"},
+        {u"01.03.04", u"Прикладная математика", u"ПМ"},
+        {u"27.03.03", u"Системный анализ и управление", u"СА"},
+        {u"38.03.01", u"Экономика", u"ЭК"},
+        {u"38.03.02", u"Менеджмент", u"МН"},
+        {u"13.03.02", u"Электроэнергетика", u"ЭЭ"},
+        {u"15.03.01", u"Машиностроение", u"МШ"},
+        {u"45.03.02", u"Лингвистика", u"ЛН"},
 };
 
 // ---- disciplines, each taught by one department ----
@@ -98,50 +98,49 @@ struct DisciplineDecl
 };
 
 constexpr DisciplineDecl disciplineDecls[] = {
-    {u"Программирование", 0, false},     {u"Базы данных", 0, false},
-    {u"Операционные системы", 0, false}, {u"Компьютерные сети", 0, false},
-    {u"Web-программирование", 0, false}, {u"Структуры данных", 0, false},
-    {u"Высшая математика", 1, true},     {u"Линейная алгебра", 1, false},
-    {u"Дискретная математика", 1, false}, {u"Теория вероятностей", 1, false},
-    {u"Численные методы", 1, false},     {u"Мат. статистика", 1, false},
-    {u"Теория управления", 2, false},    {u"Системный анализ", 2, false},
-    {u"Моделирование систем", 2, false}, {u"Методы оптимизации", 2, false},
-    {u"Экономическая теория", 3, true},  {u"Микроэкономика", 3, false},
-    {u"Макроэкономика", 3, false},       {u"Эконометрика", 3, false},
-    {u"Основы менеджмента", 4, false},   {u"Маркетинг", 4, false},
-    {u"Управление проектами", 4, false}, {u"Бухгалтерский учет", 4, false},
-    {u"Электротехника", 5, false},       {u"Электроника", 5, false},
-    {u"Электрические машины", 5, false}, {u"Релейная защита", 5, false},
-    {u"Инженерная графика", 6, false},   {u"Детали машин", 6, false},
-    {u"Технология металлов", 6, false},  {u"Материаловедение", 6, false},
-    {u"Иностранный язык", 7, true},      {u"Деловой английский", 7, false},
-    {u"Практика перевода", 7, false},    {u"Русский язык", 7, true},
+        {u"Программирование", 0, false},      {u"Базы данных", 0, false},
+        {u"Операционные системы", 0, false},  {u"Компьютерные сети", 0, false},
+        {u"Web-программирование", 0, false},  {u"Структуры данных", 0, false},
+        {u"Высшая математика", 1, true},      {u"Линейная алгебра", 1, false},
+        {u"Дискретная математика", 1, false}, {u"Теория вероятностей", 1, false},
+        {u"Численные методы", 1, false},      {u"Мат. статистика", 1, false},
+        {u"Теория управления", 2, false},     {u"Системный анализ", 2, false},
+        {u"Моделирование систем", 2, false},  {u"Методы оптимизации", 2, false},
+        {u"Экономическая теория", 3, true},   {u"Микроэкономика", 3, false},
+        {u"Макроэкономика", 3, false},        {u"Эконометрика", 3, false},
+        {u"Основы менеджмента", 4, false},    {u"Маркетинг", 4, false},
+        {u"Управление проектами", 4, false},  {u"Бухгалтерский учет", 4, false},
+        {u"Электротехника", 5, false},        {u"Электроника", 5, false},
+        {u"Электрические машины", 5, false},  {u"Релейная защита", 5, false},
+        {u"Инженерная графика", 6, false},    {u"Детали машин", 6, false},
+        {u"Технология металлов", 6, false},   {u"Материаловедение", 6, false},
+        {u"Иностранный язык", 7, true},       {u"Деловой английский", 7, false},
+        {u"Практика перевода", 7, false},     {u"Русский язык", 7, true},
 };
 
 // ---- people ----
 
 // Surnames whose feminine form adds "а".
 constexpr QStringView surnames[] = {
-    u"Иванов",   u"Петров",    u"Смирнов",  u"Кузнецов", u"Попов",     u"Васильев",
-    u"Соколов",  u"Михайлов",  u"Новиков",  u"Федоров",  u"Морозов",   u"Волков",
-    u"Алексеев", u"Лебедев",   u"Семенов",  u"Егоров",   u"Павлов",    u"Козлов",
-    u"Степанов", u"Николаев",  u"Орлов",    u"Андреев",  u"Макаров",   u"Никитин",
-    u"Захаров",  u"Зайцев",    u"Соловьев", u"Борисов",  u"Яковлев",   u"Григорьев",
-    u"Романов",  u"Воробьев",  u"Сергеев",  u"Фролов",   u"Белов",     u"Ковалев",
-    u"Ильин",    u"Гусев",     u"Титов",    u"Комаров",  u"Киселев",   u"Карпов",
-    u"Власов",   u"Маслов",    u"Тихонов",  u"Гаврилов", u"Родионов",  u"Котов",
+        u"Иванов",   u"Петров",    u"Смирнов", u"Кузнецов", u"Попов",    u"Васильев", u"Соколов",
+        u"Михайлов", u"Новиков",   u"Федоров", u"Морозов",  u"Волков",   u"Алексеев", u"Лебедев",
+        u"Семенов",  u"Егоров",    u"Павлов",  u"Козлов",   u"Степанов", u"Николаев", u"Орлов",
+        u"Андреев",  u"Макаров",   u"Никитин", u"Захаров",  u"Зайцев",   u"Соловьев", u"Борисов",
+        u"Яковлев",  u"Григорьев", u"Романов", u"Воробьев", u"Сергеев",  u"Фролов",   u"Белов",
+        u"Ковалев",  u"Ильин",     u"Гусев",   u"Титов",    u"Комаров",  u"Киселев",  u"Карпов",
+        u"Власов",   u"Маслов",    u"Тихонов", u"Гаврилов", u"Родионов", u"Котов",
 };
 
 constexpr QStringView maleNames[] = {
-    u"Александр", u"Алексей", u"Андрей",  u"Владимир", u"Дмитрий",    u"Евгений",
-    u"Игорь",     u"Михаил",  u"Николай", u"Олег",     u"Павел",      u"Сергей",
-    u"Юрий",      u"Виктор",  u"Максим",  u"Роман",    u"Константин", u"Денис",
+        u"Александр", u"Алексей", u"Андрей",  u"Владимир", u"Дмитрий",    u"Евгений",
+        u"Игорь",     u"Михаил",  u"Николай", u"Олег",     u"Павел",      u"Сергей",
+        u"Юрий",      u"Виктор",  u"Максим",  u"Роман",    u"Константин", u"Денис",
 };
 
 constexpr QStringView femaleNames[] = {
-    u"Анна",     u"Елена",   u"Ольга",  u"Наталья",   u"Ирина",   u"Татьяна",
-    u"Светлана", u"Марина",  u"Юлия",   u"Екатерина", u"Людмила", u"Галина",
-    u"Мария",    u"Надежда", u"Оксана", u"Вера",      u"Дарья",   u"Алина",
+        u"Анна",     u"Елена",   u"Ольга",  u"Наталья",   u"Ирина",   u"Татьяна",
+        u"Светлана", u"Марина",  u"Юлия",   u"Екатерина", u"Людмила", u"Галина",
+        u"Мария",    u"Надежда", u"Оксана", u"Вера",      u"Дарья",   u"Алина",
 };
 
 struct Patronymic
@@ -151,25 +150,35 @@ struct Patronymic
 };
 
 constexpr Patronymic patronymics[] = {
-    {u"Александрович", u"Александровна"}, {u"Алексеевич", u"Алексеевна"},
-    {u"Андреевич", u"Андреевна"},         {u"Борисович", u"Борисовна"},
-    {u"Васильевич", u"Васильевна"},       {u"Викторович", u"Викторовна"},
-    {u"Владимирович", u"Владимировна"},   {u"Геннадьевич", u"Геннадьевна"},
-    {u"Дмитриевич", u"Дмитриевна"},       {u"Евгеньевич", u"Евгеньевна"},
-    {u"Иванович", u"Ивановна"},           {u"Игоревич", u"Игоревна"},
-    {u"Михайлович", u"Михайловна"},       {u"Николаевич", u"Николаевна"},
-    {u"Олегович", u"Олеговна"},           {u"Павлович", u"Павловна"},
-    {u"Петрович", u"Петровна"},           {u"Сергеевич", u"Сергеевна"},
-    {u"Юрьевич", u"Юрьевна"},             {u"Анатольевич", u"Анатольевна"},
+        {u"Александрович", u"Александровна"},
+        {u"Алексеевич", u"Алексеевна"},
+        {u"Андреевич", u"Андреевна"},
+        {u"Борисович", u"Борисовна"},
+        {u"Васильевич", u"Васильевна"},
+        {u"Викторович", u"Викторовна"},
+        {u"Владимирович", u"Владимировна"},
+        {u"Геннадьевич", u"Геннадьевна"},
+        {u"Дмитриевич", u"Дмитриевна"},
+        {u"Евгеньевич", u"Евгеньевна"},
+        {u"Иванович", u"Ивановна"},
+        {u"Игоревич", u"Игоревна"},
+        {u"Михайлович", u"Михайловна"},
+        {u"Николаевич", u"Николаевна"},
+        {u"Олегович", u"Олеговна"},
+        {u"Павлович", u"Павловна"},
+        {u"Петрович", u"Петровна"},
+        {u"Сергеевич", u"Сергеевна"},
+        {u"Юрьевич", u"Юрьевна"},
+        {u"Анатольевич", u"Анатольевна"},
 };
 
-constexpr QStringView streets[] = {u"Садовая",  u"Лесная",     u"Школьная", u"Молодежная",
-                                   u"Речная",   u"Полевая",    u"Зеленая",  u"Солнечная",
-                                   u"Парковая", u"Центральная", u"Луговая",  u"Новая"};
+constexpr QStringView streets[]
+        = {u"Садовая", u"Лесная",    u"Школьная", u"Молодежная",  u"Речная",  u"Полевая",
+           u"Зеленая", u"Солнечная", u"Парковая", u"Центральная", u"Луговая", u"Новая"};
 
-constexpr QStringView issuers[] = {u"ОУФМС России по г. Энску", u"ГУ МВД России по Энской обл.",
-                                   u"ОВД Центрального р-на г. Энска",
-                                   u"Отделом УФМС России в г. Энске"};
+constexpr QStringView issuers[]
+        = {u"ОУФМС России по г. Энску", u"ГУ МВД России по Энской обл.",
+           u"ОВД Центрального р-на г. Энска", u"Отделом УФМС России в г. Энске"};
 
 // The value sets of the columns that the windows fill from pick-only lists.
 const QString Candidate = QStringLiteral("Кандидат наук");
@@ -211,7 +220,8 @@ QString insuranceNumber(Rng &rng)
 // A personal taxpayer number: 12 digits, the last two check digits.
 QString taxpayerNumber(Rng &rng)
 {
-    QString n = QStringLiteral("%1").arg(rng.between(1, 89), 2, 10, QLatin1Char('0')) + digits(rng, 8);
+    QString n = QStringLiteral("%1").arg(rng.between(1, 89), 2, 10, QLatin1Char('0'))
+            + digits(rng, 8);
     auto checkDigit = [&n](std::initializer_list<int> weights) {
         int sum = 0, i = 0;
         for (int w : weights)
@@ -222,7 +232,6 @@ QString taxpayerNumber(Rng &rng)
     n += checkDigit({3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8});
     return n;
 }
-
 
 void insertRow(SqliteStatement &statement, const QVariantList &values)
 {
@@ -263,8 +272,8 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
 
     QList<qint64> facultyIds;
     {
-        SqliteStatement insert(db, QStringLiteral(
-                "INSERT INTO Fakultets (Name_fakulteta) VALUES (?)"));
+        SqliteStatement insert(db,
+                               QStringLiteral("INSERT INTO Fakultets (Name_fakulteta) VALUES (?)"));
         constexpr int n = int(std::size(facultyNames));
         for (int i = 0; i < sizes.faculties; ++i) {
             insertRow(insert, {numbered(facultyNames[i % n], i, n)});
@@ -274,8 +283,9 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
 
     QList<qint64> departmentIds;
     {
-        SqliteStatement insert(db, QStringLiteral(
-                "INSERT INTO Kafedri (Name_kafedri, ID_fakulteta) VALUES (?, ?)"));
+        SqliteStatement insert(
+                db,
+                QStringLiteral("INSERT INTO Kafedri (Name_kafedri, ID_fakulteta) VALUES (?, ?)"));
         constexpr int n = int(std::size(departmentDecls));
         for (int i = 0; i < sizes.departments; ++i) {
             const DepartmentDecl &d = departmentDecls[i % n];
@@ -286,21 +296,25 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
 
     QList<qint64> specialtyIds;
     {
-        SqliteStatement insert(db, QStringLiteral(
-                "INSERT INTO Specials (ID_kafedri, Shifr_spec, Name_spec) VALUES (?, ?, ?)"));
+        SqliteStatement insert(db,
+                               QStringLiteral("INSERT INTO Specials (ID_kafedri, Shifr_spec, "
+                                              "Name_spec) VALUES (?, ?, ?)"));
         constexpr int n = int(std::size(specialtyDecls));
         for (int i = 0; i < sizes.specialties; ++i) {
             const SpecialtyDecl &s = specialtyDecls[i % n];
-            insertRow(insert, {departmentIds.at(i % sizes.departments), s.code.toString(),
-                               numbered(s.name, i, n)});
+            insertRow(insert,
+                      {departmentIds.at(i % sizes.departments), s.code.toString(),
+                       numbered(s.name, i, n)});
             specialtyIds.append(db.lastInsertRowId());
         }
     }
 
     QList<Group> groups;
     {
-        SqliteStatement insert(db, QStringLiteral(
-                "INSERT INTO Grups (Name_grupi, Kolvo_studs, ID_spec) VALUES (?, ?, ?)"));
+        SqliteStatement insert(
+                db,
+                QStringLiteral(
+                        "INSERT INTO Grups (Name_grupi, Kolvo_studs, ID_spec) VALUES (?, ?, ?)"));
         constexpr int n = int(std::size(specialtyDecls));
         QHash<QString, int> namesTaken;
         for (int i = 0; i < sizes.groups; ++i) {
@@ -317,8 +331,9 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
             const QString stem = prefix + u'-' + QString::number(course);
             const int number = ++namesTaken[stem];
             const int students = correspondence ? rng.between(8, 20) : rng.between(15, 28);
-            insertRow(insert, {QString(stem + QString::number(number)), students,
-                               specialtyIds.at(specialty)});
+            insertRow(insert,
+                      {QString(stem + QString::number(number)), students,
+                       specialtyIds.at(specialty)});
             groups.append({db.lastInsertRowId(), specialty, 2 * course - 1, correspondence});
         }
     }
@@ -327,8 +342,8 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
     QList<int> disciplineDepartment;
     QList<bool> disciplineGeneral;
     {
-        SqliteStatement insert(db, QStringLiteral(
-                "INSERT INTO Disciplins (Name_discip) VALUES (?)"));
+        SqliteStatement insert(db,
+                               QStringLiteral("INSERT INTO Disciplins (Name_discip) VALUES (?)"));
         constexpr int n = int(std::size(disciplineDecls));
         for (int i = 0; i < sizes.disciplines; ++i) {
             const DisciplineDecl &d = disciplineDecls[i % n];
@@ -341,11 +356,14 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
 
     QList<Teacher> teachers;
     {
-        SqliteStatement insert(db, QStringLiteral(
-                "INSERT INTO Prepods (FIO, Date_rojd, Uch_stepen, Uch_zvanie, Doljnost, Sex, "
-                "Grajdanstvo, Obrazovanie, Sem_poloj, Dom_adress, Telephone, Seriya, N_pasporta, "
-                "Vidan, Date_vidan, GPS, INN, ID_kafedri) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        SqliteStatement insert(
+                db,
+                QStringLiteral("INSERT INTO Prepods (FIO, Date_rojd, Uch_stepen, Uch_zvanie, "
+                               "Doljnost, Sex, "
+                               "Grajdanstvo, Obrazovanie, Sem_poloj, Dom_adress, Telephone, "
+                               "Seriya, N_pasporta, "
+                               "Vidan, Date_vidan, GPS, INN, ID_kafedri) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         QSet<QString> fullNames;
         for (int i = 0; i < sizes.teachers; ++i) {
             const bool male = rng.percent(55);
@@ -408,9 +426,9 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
                                             .arg(rng.pick(streets).toString())
                                             .arg(rng.between(1, 120))
                                             .arg(rng.between(1, 240));
-            const QString phone = QStringLiteral("+7 (9%1) %2-%3-%4")
-                                          .arg(digits(rng, 2), digits(rng, 3), digits(rng, 2),
-                                               digits(rng, 2));
+            const QString phone
+                    = QStringLiteral("+7 (9%1) %2-%3-%4")
+                              .arg(digits(rng, 2), digits(rng, 3), digits(rng, 2), digits(rng, 2));
 
             insertRow(insert,
                       {fio, born.toString(Qt::ISODate), degree, title, post,
@@ -465,10 +483,12 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
         slotList.append(second);
     }
 
-    SqliteStatement insert(db, QStringLiteral(
-            "INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii, "
-            "Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    SqliteStatement insert(
+            db,
+            QStringLiteral("INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, "
+                           "ID_prepoda, Lekcii, "
+                           "Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     constexpr int fullTimeLectures[] = {16, 18, 32, 34, 36, 48};
     constexpr int fullTimePractice[] = {0, 16, 18, 32, 34};
     constexpr int fullTimeLabs[] = {0, 0, 16, 18, 34};

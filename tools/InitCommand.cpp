@@ -89,7 +89,8 @@ int runInit(const QStringList &arguments)
         } else if (!optionsEnded && argument == u"--demo") {
             demo = true;
         } else if (!optionsEnded && argument.startsWith(u'-') && argument.size() > 1) {
-            return Cli::badArguments(QStringLiteral("init: неизвестный параметр «%1»").arg(argument));
+            return Cli::badArguments(
+                    QStringLiteral("init: неизвестный параметр «%1»").arg(argument));
         } else {
             files.append(argument);
         }
