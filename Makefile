@@ -34,10 +34,12 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+BIN := $(abspath $(BUILD_DIR))/bin
+
 run: build
 	mkdir -p $(RUN_DIR)
-	[ -e $(RUN_DIR)/DataBase.mdb ] || $(BUILD_DIR)/bin/orventa-cli init --demo $(RUN_DIR)/DataBase.mdb
-	cd $(RUN_DIR) && ../$(BUILD_DIR)/bin/orventa
+	[ -e $(RUN_DIR)/DataBase.mdb ] || $(BIN)/orventa-cli init --demo $(RUN_DIR)/DataBase.mdb
+	cd $(RUN_DIR) && $(BIN)/orventa
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -173,7 +173,7 @@ struct Run
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    void start(const QProcessEnvironment &extra)
+    void start(const QProcessEnvironment &extra, const QStringList &arguments = {})
     {
         hadFile = QFile::exists(database());
         if (hadFile) {
@@ -190,7 +190,7 @@ struct Run
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
         clock.start();
-        process.start(QStringLiteral(ORVENTA_PROGRAM), {});
+        process.start(QStringLiteral(ORVENTA_PROGRAM), arguments);
     }
 
     bool finish()
@@ -250,7 +250,9 @@ void tst_Startup::initTestCase()
     }
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("ORVENTA_QUIT_AFTER_MS"), QStringLiteral("300"));
-    good->start(extra);
+    // Arguments are not the program's: they change nothing.
+    good->start(extra,
+                {QStringLiteral("--help"), QStringLiteral("other.mdb"), QStringLiteral("-x")});
     m_runs[GoodRun] = std::move(good);
 }
 
