@@ -52,7 +52,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     installFontSubstitutions();
 
-    QApplication::setApplicationDisplayName(QStringLiteral("Подсистема \"Орвента\""));
+    // The name the desktop shows for the program. Not the display name: Qt would append that to
+    // the caption of every other window.
+    QApplication::setApplicationName(QStringLiteral("Подсистема \"Орвента\""));
 
     frmSplashScreen = new TfrmSplashScreen(nullptr); // its timer runs from here
     frmSplashScreen->exec(); // returns when the first tick has faded it out
