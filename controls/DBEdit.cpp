@@ -1,0 +1,172 @@
+#include "controls/DBEdit.h"
+
+#include "controls/FieldBinding.h"
+#include "controls/Guard.h"
+#include "data/Field.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
+
+namespace {
+
+constexpr int UnlimitedLength = 32767; // QLineEdit's own default
+
+bool isWholeNumber(const Field *field)
+{
+    return field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber;
+}
+
+} // namespace
+
+DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_binding(new FieldBinding(this))
+{
+    connect(m_binding, &FieldBinding::rowChanged, this, &DBEdit::showField);
+    connect(m_binding, &FieldBinding::fieldChanged, this, &DBEdit::showField);
+    connect(m_binding, &FieldBinding::stateChanged, this, &DBEdit::showField);
+    connect(m_binding, &FieldBinding::writeRequested, this, &DBEdit::commit);
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
+    showField();
+}
+
+void DBEdit::setDataSource(DataSource *source)
+{
+    m_binding->setDataSource(source);
+}
+
+DataSource *DBEdit::dataSource() const
+{
+    return m_binding->dataSource();
+}
+
+void DBEdit::setDataField(const QString &fieldName)
+{
+    m_binding->setFieldName(fieldName);
+}
+
+QString DBEdit::dataField() const
+{
+    return m_binding->fieldName();
+}
+
+Field *DBEdit::field() const
+{
+    return m_binding->field();
+}
+
+bool DBEdit::isFilled() const
+{
+    return !text().isEmpty();
+}
+
+void DBEdit::showField()
+{
+    if (m_starting)
+        return;
+    if (m_configuredFor != m_binding->field()) {
+        m_configuredFor = m_binding->field();
+        configureForField(m_configuredFor);
+    }
+    m_dirty = false;
+    setReadOnly(!m_binding->canModify());
+    showValue(m_binding->hasRecord() ? m_binding->field() : nullptr, hasFocus() && !isReadOnly());
+}
+
+void DBEdit::configureForField(Field *field)
+{
+    if (field && field->type() == FieldType::Text && field->size() > 0)
+        setMaxLength(field->size());
+    else
+        setMaxLength(UnlimitedLength);
+
+    if (field && isWholeNumber(field)) {
+        if (!validator()) {
+            const QRegularExpression wholeNumber(QStringLiteral("[+-]?[0-9]*"));
+            setValidator(new QRegularExpressionValidator(wholeNumber, this));
+        }
+    } else if (const QValidator *old = validator()) {
+        setValidator(nullptr);
+        delete old;
+    }
+}
+
+void DBEdit::showValue(Field *field, bool editing)
+{
+    replaceText(field ? (editing ? field->editText() : field->displayText()) : QString());
+}
+
+void DBEdit::writeValue(Field &field)
+{
+    field.setText(text());
+}
+
+void DBEdit::replaceText(const QString &text)
+{
+    // With an input mask, text() drops the blanks; the displayed text is what would be replaced.
+    if (displayText() != text)
+        setText(text);
+}
+
+void DBEdit::onTextEdited()
+{
+    if (m_dirty)
+        return;
+    bool editing = false;
+    {
+        // The record stays the same while it goes into Edit state, so the typed text is kept.
+        const QScopedValueRollback<bool> starting(m_starting, true);
+        runGuarded(this, [&] { editing = m_binding->startEdit(); });
+    }
+    if (editing)
+        m_dirty = true;
+    else
+        showField();
+}
+
+bool DBEdit::commit()
+{
+    if (!m_dirty || m_committing)
+        return true;
+    Field *field = m_binding->field();
+    if (!field || !m_binding->hasRecord()) {
+        m_dirty = false;
+        return true;
+    }
+    const QScopedValueRollback<bool> committing(m_committing, true);
+    if (runGuarded(this, [&] { writeValue(*field); })) {
+        m_dirty = false;
+        return true;
+    }
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    return false;
+}
+
+void DBEdit::focusInEvent(QFocusEvent *event)
+{
+    if (!m_dirty)
+        showField();
+    QLineEdit::focusInEvent(event);
+}
+
+void DBEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Another window or a popup taking the focus is not leaving the editor.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    if (commit() && !hasFocus())
+        showField();
+}
+
+void DBEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!commit()) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}

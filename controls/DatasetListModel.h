@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QString>
+
+class Dataset;
+class Field;
+
+// The records of a dataset as the items of a drop-down list: the display text of the list field,
+// keyed by the key field, in the dataset's order. Values are read from the dataset when asked
+// for, so the model holds nothing but the row count it last announced; the owner calls reload()
+// whenever the dataset's rows change and refreshTexts() when only their texts may differ.
+// A row being inserted is not listed: it has no key yet.
+class DatasetListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit DatasetListModel(QObject *parent = nullptr);
+
+    void setSource(Dataset *dataset, const QString &keyField, const QString &listField);
+    Dataset *dataset() const;
+    Field *keyField() const { return m_keyField; }
+    Field *listField() const { return m_listField; }
+
+    void reload();
+    void refreshTexts();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    QVariant keyAt(int row) const;
+    // The first row whose key equals key; -1 when none (or key is null).
+    int rowOfKey(const QVariant &key) const;
+
+private:
+    int countRows() const;
+
+    QPointer<Dataset> m_dataset;
+    QString m_keyFieldName;
+    QString m_listFieldName;
+    Field *m_keyField = nullptr;
+    Field *m_listField = nullptr;
+    int m_rows = 0;
+};

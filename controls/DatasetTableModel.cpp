@@ -1,0 +1,166 @@
+#include "controls/DatasetTableModel.h"
+
+#include "data/DataError.h"
+#include "data/DataSource.h"
+#include "data/Dataset.h"
+#include "data/Field.h"
+
+DatasetTableModel::DatasetTableModel(QObject *parent) : QAbstractTableModel(parent) { }
+
+void DatasetTableModel::setDataSource(DataSource *source)
+{
+    if (m_source == source)
+        return;
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source) {
+        connect(source, &DataSource::activeChanged, this, &DatasetTableModel::resetRows);
+        connect(source, &DataSource::dataSetChanged, this, &DatasetTableModel::resetRows);
+        connect(source, &DataSource::scrolled, this, [this] {
+            checkRowCount();
+            emit cursorMoved(cursorRow());
+        });
+        connect(source, &DataSource::recordChanged, this, &DatasetTableModel::currentRecordChanged);
+        connect(source, &DataSource::stateChanged, this, &DatasetTableModel::checkRowCount);
+        connect(source, &DataSource::lookupsChanged, this, &DatasetTableModel::repaintAll);
+    }
+    resetRows();
+}
+
+DataSource *DatasetTableModel::dataSource() const
+{
+    return m_source;
+}
+
+Dataset *DatasetTableModel::dataset() const
+{
+    return m_source ? m_source->dataset() : nullptr;
+}
+
+void DatasetTableModel::resolveFields()
+{
+    const Dataset *set = dataset();
+    for (Column &column : m_columns)
+        column.field = set ? set->findField(column.fieldName) : nullptr;
+}
+
+void DatasetTableModel::addColumn(const QString &fieldName, Qt::Alignment alignment,
+                                  const QString &title)
+{
+    const int column = int(m_columns.size());
+    beginInsertColumns(QModelIndex(), column, column);
+    m_columns.append({fieldName, alignment, title, nullptr});
+    resolveFields();
+    endInsertColumns();
+}
+
+QString DatasetTableModel::columnFieldName(int column) const
+{
+    return column >= 0 && column < m_columns.size() ? m_columns.at(column).fieldName : QString();
+}
+
+Field *DatasetTableModel::fieldAt(int column) const
+{
+    return column >= 0 && column < m_columns.size() ? m_columns.at(column).field : nullptr;
+}
+
+int DatasetTableModel::cursorRow() const
+{
+    const Dataset *set = dataset();
+    if (!set || !set->isActive())
+        return -1;
+    const int row = set->recNo();
+    return row < m_rows ? row : -1;
+}
+
+void DatasetTableModel::resetRows()
+{
+    beginResetModel();
+    resolveFields();
+    const Dataset *set = dataset();
+    m_rows = set && set->isActive() ? set->rowCount() : 0;
+    endResetModel();
+    emit cursorMoved(cursorRow());
+}
+
+void DatasetTableModel::checkRowCount()
+{
+    const Dataset *set = dataset();
+    const int rows = set && set->isActive() ? set->rowCount() : 0;
+    if (rows != m_rows)
+        resetRows();
+}
+
+void DatasetTableModel::currentRecordChanged()
+{
+    checkRowCount();
+    const int row = cursorRow();
+    if (row >= 0 && !m_columns.isEmpty())
+        emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1), {Qt::DisplayRole});
+}
+
+void DatasetTableModel::repaintAll()
+{
+    if (m_rows > 0 && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1),
+                         {Qt::DisplayRole});
+}
+
+int DatasetTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DatasetTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns.size())
+        return {};
+    const Column &column = m_columns.at(index.column());
+    switch (role) {
+    case Qt::DisplayRole: {
+        const Dataset *set = dataset();
+        if (!column.field || !set)
+            return QString();
+        // Painting must not throw: a row whose derived values fail shows an empty cell.
+        try {
+            return set->displayTextAt(index.row(), column.field);
+        } catch (const DataError &) {
+            return QString();
+        }
+    }
+    case Qt::TextAlignmentRole:
+        return int(column.alignment | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const Column &column = m_columns.at(section);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (!column.title.isEmpty())
+            return column.title;
+        return column.field ? column.field->displayLabel() : column.fieldName;
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags DatasetTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

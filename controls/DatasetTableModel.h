@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class DataSource;
+class Dataset;
+class Field;
+
+// The rows of a dataset as a read-only table with a fixed set of columns, each naming a field.
+// Cells are read from the dataset only when a view asks for them (Dataset::displayTextAt), so a
+// view over 100,000 rows reads what it paints and scrolling never reaches the database. A row
+// being inserted is the last row.
+//
+// It follows the data source: rows replaced, reordered, added or removed, and opening or closing,
+// reset the model; a change of the current record repaints that row; a change of looked-into
+// tables repaints every row. cursorMoved() tells a view where the dataset's cursor now stands.
+// Columns whose field the dataset lacks stay empty; reopening the dataset never changes the
+// column set.
+class DatasetTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit DatasetTableModel(QObject *parent = nullptr);
+
+    void setDataSource(DataSource *source);
+    DataSource *dataSource() const;
+    Dataset *dataset() const;
+
+    // Adds a column; an empty title shows the field's display label.
+    void addColumn(const QString &fieldName, Qt::Alignment alignment = Qt::AlignLeft,
+                   const QString &title = QString());
+    QString columnFieldName(int column) const;
+    Field *fieldAt(int column) const;
+    // The cursor's row, -1 when the dataset is closed or empty.
+    int cursorRow() const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+signals:
+    void cursorMoved(int row);
+
+private:
+    struct Column
+    {
+        QString fieldName;
+        Qt::Alignment alignment;
+        QString title;
+        Field *field = nullptr;
+    };
+
+    void resetRows();
+    void currentRecordChanged();
+    void repaintAll();
+    void checkRowCount();
+    void resolveFields();
+
+    QPointer<DataSource> m_source;
+    QList<Column> m_columns;
+    int m_rows = 0;
+};
