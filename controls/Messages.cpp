@@ -9,6 +9,9 @@ namespace Messages {
 
 namespace {
 
+// The platform titles its error boxes with the program's title.
+const QString ProgramTitle = QStringLiteral("Подсистема \"Орвента\"");
+
 Responder &responder()
 {
     static Responder current;
@@ -87,12 +90,12 @@ void information(QWidget *owner, const QString &text)
 
 void platformError(QWidget *owner, const QString &text)
 {
-    ask(Kind::PlatformError, owner, QStringLiteral("Ошибка"), text);
+    ask(Kind::PlatformError, owner, ProgramTitle, text);
 }
 
 void fatalError(const QString &text)
 {
-    ask(Kind::FatalError, nullptr, QStringLiteral("Подсистема \"Орвента\""), text);
+    ask(Kind::FatalError, nullptr, ProgramTitle, text);
 }
 
 } // namespace Messages
