@@ -1,0 +1,82 @@
+#pragma once
+
+#include "controls/Messages.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+// Answers every message box of the program while it lives, without a screen, and records what
+// was asked. Answers are taken from the queue in order (true = OK); when it runs out, OK.
+//
+//     MessageRecorder messages({false});          // the first confirmation is cancelled
+//     ... click "Удалить" ...
+//     QCOMPARE(messages.texts(), QStringList{u"Удалить запись?"_s});
+class MessageRecorder
+{
+public:
+    explicit MessageRecorder(QList<bool> answers = {});
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder &) = delete;
+    MessageRecorder &operator=(const MessageRecorder &) = delete;
+
+    void queueAnswer(bool ok) { m_answers.append(ok); }
+    const QList<Messages::Request> &requests() const { return m_requests; }
+    int count() const { return int(m_requests.size()); }
+    QStringList texts() const;
+    // The last request; only when count() > 0.
+    const Messages::Request &last() const { return m_requests.last(); }
+    void clear() { m_requests.clear(); }
+
+private:
+    QList<bool> m_answers;
+    QList<Messages::Request> m_requests;
+};
+
+// Drives the next modal window (QDialog::exec, a real message box, a report preview) from a
+// test: the action runs once that window's event loop is running and must close it. Create the
+// runner before the call that opens the window:
+//
+//     ModalRunner close([](QWidget *card) { card->close(); });
+//     QTest::mouseClick(window.AdvGlowButton1, Qt::LeftButton); // opens the card modally
+//     QVERIFY(close.ran());
+//
+// It watches for a modal window other than the one active when it was created, for at most
+// timeoutMs; nothing runs if none appears.
+class ModalRunner
+{
+public:
+    using Action = std::function<void(QWidget *modal)>;
+
+    explicit ModalRunner(Action action, int timeoutMs = 5000);
+    ~ModalRunner();
+    ModalRunner(const ModalRunner &) = delete;
+    ModalRunner &operator=(const ModalRunner &) = delete;
+
+    bool ran() const { return m_ran; }
+
+private:
+    void poll();
+
+    Action m_action;
+    int m_timeoutMs;
+    QPointer<QWidget> m_before;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    bool m_ran = false;
+};
+
+// exec() of a dialog whose event loop first runs action(dialog), which must end the dialog
+// (accept(), reject(), a click on its buttons).
+template<typename Dialog, typename Fn>
+int execWith(Dialog &dialog, Fn action)
+{
+    QTimer::singleShot(0, &dialog, [&dialog, action] { action(dialog); });
+    return dialog.exec();
+}

@@ -1,0 +1,1237 @@
+// Data-aware controls over a small database: what they show, how they start edits and write
+// fields, how lookup choosers move their list datasets, and how the grid follows the cursor.
+
+#include "TestDatabase.h"
+#include "TestUtil.h"
+
+#include "controls/DBCheckBox.h"
+#include "controls/DBComboBox.h"
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DBLookupComboBox.h"
+#include "controls/DBMaskEdit.h"
+#include "controls/DatasetTableModel.h"
+#include "controls/EditMask.h"
+#include "controls/OfficeHint.h"
+#include "controls/OfficeHintPopup.h"
+#include "data/DataModule.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Counts the statements SQLite runs on a connection while it lives.
+class StatementCounter
+{
+public:
+    explicit StatementCounter(sqlite3 *db) : m_db(db)
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementCounter::traced, this);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    int count() const { return m_count; }
+
+private:
+    static int traced(unsigned, void *self, void *, void *)
+    {
+        ++static_cast<StatementCounter *>(self)->m_count;
+        return 0;
+    }
+    sqlite3 *m_db;
+    int m_count = 0;
+};
+
+// QTest::keyClicks takes Latin-1 only: this types any text, one key event per character.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        const Qt::Key key = c.unicode() < 0x80 && c.isLetterOrNumber()
+                ? Qt::Key(c.toUpper().unicode())
+                : Qt::Key_unknown;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+bool showActive(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+QString checkText(const DBCheckBox &box)
+{
+    switch (box.checkState()) {
+    case Qt::Checked:
+        return u"ticked"_s;
+    case Qt::Unchecked:
+        return u"unticked"_s;
+    case Qt::PartiallyChecked:
+        return u"undetermined"_s;
+    }
+    return {};
+}
+
+const QStringList Posts{u"Ассистент"_s, u"Преподаватель"_s, u"Ст. преподаватель"_s, u"Доцент"_s,
+                        u"Профессор"_s};
+
+} // namespace
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void controlShowsCurrentRecord_data();
+    void controlShowsCurrentRecord();
+    void firstChangeStartsEdit_data();
+    void firstChangeStartsEdit();
+    void editorLimitsInput_data();
+    void editorLimitsInput();
+    void editorOfReadOnlyFieldTakesNoInput_data();
+    void editorOfReadOnlyFieldTakesNoInput();
+    void editorWritesPendingText_data();
+    void editorWritesPendingText();
+
+    void editMaskFormats_data();
+    void editMaskFormats();
+    void maskEditorShowsMaskOnlyWhileFocused_data();
+    void maskEditorShowsMaskOnlyWhileFocused();
+    void maskEditorStoresMaskedText_data();
+    void maskEditorStoresMaskedText();
+    void maskEditorRefusesBadDate_data();
+    void maskEditorRefusesBadDate();
+    void maskEditorErasedDateClearsField();
+
+    void comboShowsOnlyMatchingItem_data();
+    void comboShowsOnlyMatchingItem();
+    void comboStoresItemTextInIntegerField();
+
+    void boundChooserMovesListCursor_data();
+    void boundChooserMovesListCursor();
+    void boundChooserChoiceWritesKeyAndKeepsOtherChoosers();
+    void freeChooserKeepsKeyWhileListLacksIt();
+    void freeChooserLeavesPendingRowAlone();
+
+    void checkBoxIsTriState_data();
+    void checkBoxIsTriState();
+
+    void gridColumnsAndGeometry();
+    void gridSelectionFollowsAndMovesCursor();
+    void gridRefusedSettleShowsErrorAndKeepsRow();
+    void gridShowsInsertedRowLast();
+    void gridScrollsLargeDatasetWithoutSql();
+
+    void messageBoxesFollowConvention_data();
+    void messageBoxesFollowConvention();
+    void execWithRunsQueuedAction();
+    void officeHintShowsTitleNoteAndPicture();
+
+private:
+    // A control of the given kind bound to field of source, and what it shows as text.
+    QWidget *bind(const QString &kind, DataSource *source, const QString &field, QWidget *parent);
+    static QString shown(const QString &kind, QWidget *control);
+    Dataset *dataset(const QString &name) const;
+    DataSource *source(const QString &name) const;
+    QString db(const QString &sql) { return m_db->scalar(sql); }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TDataModule1> m_module;
+    std::unique_ptr<MessageRecorder> m_messages;
+};
+
+void TestControls::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void TestControls::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    m_db->fillReferenceData();
+    m_module = m_db->openModule();
+    m_messages = std::make_unique<MessageRecorder>();
+}
+
+void TestControls::cleanup()
+{
+    m_messages.reset();
+    m_module.reset();
+    m_db.reset();
+}
+
+Dataset *TestControls::dataset(const QString &name) const
+{
+    return m_module->findChild<Dataset *>(name);
+}
+
+DataSource *TestControls::source(const QString &name) const
+{
+    return m_module->findChild<DataSource *>(name + u"Source"_s);
+}
+
+QWidget *TestControls::bind(const QString &kind, DataSource *source, const QString &field,
+                            QWidget *parent)
+{
+    if (kind == u"edit") {
+        auto *edit = new DBEdit(parent);
+        edit->setDataSource(source);
+        edit->setDataField(field);
+        return edit;
+    }
+    if (kind == u"mask") {
+        auto *edit = new DBMaskEdit(parent);
+        edit->setDataSource(source);
+        edit->setDataField(field);
+        return edit;
+    }
+    if (kind == u"combo") {
+        auto *combo = new DBComboBox(parent);
+        combo->setItems(Posts);
+        combo->setDataSource(source);
+        combo->setDataField(field);
+        return combo;
+    }
+    if (kind == u"lookup") {
+        auto *chooser = new DBLookupComboBox(parent);
+        chooser->setListSource(m_module->KafedriSource);
+        chooser->setListField(u"Name_kafedri"_s);
+        chooser->setKeyField(u"ID_kafedri"_s);
+        chooser->setDataSource(source);
+        chooser->setDataField(field);
+        return chooser;
+    }
+    auto *box = new DBCheckBox(parent);
+    box->setDataSource(source);
+    box->setDataField(field);
+    return box;
+}
+
+QString TestControls::shown(const QString &kind, QWidget *control)
+{
+    if (kind == u"edit" || kind == u"mask")
+        return static_cast<QLineEdit *>(control)->displayText();
+    if (kind == u"combo")
+        return static_cast<QComboBox *>(control)->currentText();
+    if (kind == u"lookup")
+        return static_cast<DBLookupComboBox *>(control)->text();
+    return checkText(*static_cast<DBCheckBox *>(control));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every kind of control
+
+void TestControls::controlShowsCurrentRecord_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("dataset");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("otherRow");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("empty");
+
+    QTest::newRow("text editor") << u"edit"_s << u"Prepods"_s << u"FIO"_s << 2
+                                 << u"Иванов Иван Иванович"_s << u"Сидоров Пётр Алексеевич"_s
+                                 << QString();
+    QTest::newRow("text editor, integer")
+            << u"edit"_s << u"Prepods"_s << u"Seriya"_s << 1 << u"4501"_s << u"4502"_s << QString();
+    QTest::newRow("masked date in long format")
+            << u"mask"_s << u"Prepods"_s << u"Date_rojd"_s << 2 << u"15 марта 1970 г."_s
+            << u"30 января 1965 г."_s << QString();
+    QTest::newRow("masked GPS") << u"mask"_s << u"Prepods"_s << u"GPS"_s << 1 << u"123-456-789-01"_s
+                                << u"987-654-321-00"_s << QString();
+    QTest::newRow("drop-down list") << u"combo"_s << u"Prepods"_s << u"Doljnost"_s << 1
+                                    << u"Доцент"_s << u"Ст. преподаватель"_s << QString();
+    QTest::newRow("lookup chooser") << u"lookup"_s << u"Prepods"_s << u"ID_kafedri"_s << 2
+                                    << u"Кафедра информационных систем и технологий"_s
+                                    << u"Кафедра экономики"_s << QString();
+    QTest::newRow("check box") << u"check"_s << u"Uch_plan"_s << u"Kurs_rab"_s << 1 << u"ticked"_s
+                               << u"unticked"_s << u"undetermined"_s;
+}
+
+// The control's window is never shown: controls follow the shared cursor while hidden.
+void TestControls::controlShowsCurrentRecord()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, dataset);
+    QFETCH(QString, field);
+    QFETCH(int, otherRow);
+    QFETCH(QString, first);
+    QFETCH(QString, other);
+    QFETCH(QString, empty);
+
+    QWidget window;
+    Dataset *set = this->dataset(dataset);
+    QWidget *control = bind(kind, source(dataset), field, &window);
+    QCOMPARE(shown(kind, control), first);
+
+    set->moveTo(otherRow);
+    QCOMPARE(shown(kind, control), other);
+
+    set->append();
+    QCOMPARE(shown(kind, control), empty);
+    set->cancel();
+    QCOMPARE(shown(kind, control), other);
+
+    set->close();
+    QCOMPARE(shown(kind, control), empty);
+    set->open();
+    QCOMPARE(shown(kind, control), first);
+    QCOMPARE(m_messages->count(), 0);
+}
+
+void TestControls::firstChangeStartsEdit_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("dataset");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("written");
+
+    QTest::newRow("text editor") << u"edit"_s << u"Prepods"_s << u"FIO"_s
+                                 << QVariant(u"Иванов Иван Иванович мл."_s);
+    QTest::newRow("masked editor")
+            << u"mask"_s << u"Prepods"_s << u"GPS"_s << QVariant(u"111-222-333-44"_s);
+    QTest::newRow("drop-down list")
+            << u"combo"_s << u"Prepods"_s << u"Doljnost"_s << QVariant(u"Профессор"_s);
+    QTest::newRow("lookup chooser")
+            << u"lookup"_s << u"Prepods"_s << u"ID_kafedri"_s << QVariant(2);
+    QTest::newRow("check box") << u"check"_s << u"Uch_plan"_s << u"Kurs_rab"_s << QVariant(false);
+}
+
+void TestControls::firstChangeStartsEdit()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, dataset);
+    QFETCH(QString, field);
+    QFETCH(QVariant, written);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    QWidget *control = bind(kind, source(dataset), field, &window);
+    layout->addWidget(control);
+    QVERIFY(showActive(window));
+    control->setFocus(Qt::TabFocusReason);
+    Dataset *set = this->dataset(dataset);
+    QCOMPARE(set->state(), DatasetState::Browse);
+
+    if (kind == u"edit" || kind == u"mask") {
+        auto *edit = static_cast<QLineEdit *>(control);
+        if (kind == u"edit") {
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClick(edit, Qt::Key_Space);
+        } else {
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_1);
+        }
+        // The first keystroke starts the edit; nothing is written before the editor commits.
+        QCOMPARE(set->state(), DatasetState::Edit);
+        QVERIFY(!set->isModified());
+        typeText(edit, kind == u"edit" ? u"мл."_s : u"1122233344"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else if (kind == u"check") {
+        QTest::keyClick(control, Qt::Key_Space);
+    } else {
+        QTest::keyClick(control, Qt::Key_Down);
+    }
+
+    QCOMPARE(set->state(), DatasetState::Edit);
+    QVERIFY(set->isModified());
+    QCOMPARE(set->fieldByName(field)->value(), written);
+    set->post();
+    QCOMPARE(set->fieldByName(field)->value(), written);
+    QCOMPARE(m_messages->count(), 0);
+}
+
+void TestControls::editorLimitsInput_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("stored");
+
+    const QString fifty(50, u'я');
+    QTest::newRow("text up to the field's size")
+            << u"FIO"_s << QString(60, u'я') << fifty << QVariant(fifty);
+    QTest::newRow("integer: digits and a leading sign")
+            << u"Seriya"_s << u"-12a3+4"_s << u"-1234"_s << QVariant(-1234);
+    QTest::newRow("integer: no sign after digits")
+            << u"N_pasporta"_s << u"12-3 4"_s << u"1234"_s << QVariant(1234);
+}
+
+void TestControls::editorLimitsInput()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(QVariant, stored);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = static_cast<DBEdit *>(bind(u"edit"_s, m_module->PrepodsSource, field, &window));
+    layout->addWidget(edit);
+    QVERIFY(showActive(window));
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    typeText(edit, typed);
+    QCOMPARE(edit->text(), text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(m_module->Prepods->fieldByName(field)->value(), stored);
+}
+
+void TestControls::editorOfReadOnlyFieldTakesNoInput_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lookup field") << u"Kafedra"_s
+                                  << u"Кафедра информационных систем и технологий"_s;
+    QTest::newRow("auto-number key") << u"ID_prepoda"_s << u"1"_s;
+}
+
+void TestControls::editorOfReadOnlyFieldTakesNoInput()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = static_cast<DBEdit *>(bind(u"edit"_s, m_module->PrepodsSource, field, &window));
+    layout->addWidget(edit);
+    QVERIFY(showActive(window));
+    edit->setFocus(Qt::TabFocusReason);
+    QVERIFY(edit->isReadOnly());
+    typeText(edit, u"12"_s);
+    QCOMPARE(edit->text(), text);
+    QCOMPARE(m_module->Prepods->state(), DatasetState::Browse);
+}
+
+void TestControls::editorWritesPendingText_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("focus moves on") << u"focus"_s;
+    QTest::newRow("dataset posts") << u"post"_s;
+    QTest::newRow("cursor moves (settles)") << u"next"_s;
+    QTest::newRow("append (settles)") << u"append"_s;
+}
+
+void TestControls::editorWritesPendingText()
+{
+    QFETCH(QString, trigger);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = static_cast<DBEdit *>(bind(u"edit"_s, m_module->PrepodsSource, u"FIO"_s, &window));
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    QVERIFY(showActive(window));
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    typeText(edit, u"Орлов Олег Олегович"_s);
+    QVERIFY(edit->isDirty());
+
+    Dataset *prepods = m_module->Prepods;
+    if (trigger == u"focus") {
+        other->setFocus(Qt::TabFocusReason);
+        QCOMPARE(m_module->PrepodsFIO->value(), QVariant(u"Орлов Олег Олегович"_s));
+        QVERIFY(prepods->isModified());
+        prepods->post();
+    } else if (trigger == u"post") {
+        prepods->post();
+    } else if (trigger == u"next") {
+        prepods->next();
+        QCOMPARE(edit->text(), u"Петрова Анна Сергеевна"_s);
+    } else {
+        prepods->append();
+        QCOMPARE(edit->text(), QString());
+    }
+    QVERIFY(!edit->isDirty());
+    QCOMPARE(db(u"SELECT FIO FROM Prepods WHERE ID_prepoda = 1"_s), u"Орлов Олег Олегович"_s);
+    QCOMPARE(m_messages->count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Masked editor
+
+void TestControls::editMaskFormats_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked");
+    QTest::addColumn<bool>("blank");
+
+    QTest::newRow("stored with literals")
+            << u"999-999-999-99"_s << u"123-456-789-01"_s << u"123-456-789-01"_s << false;
+    QTest::newRow("digits fill around literals")
+            << u"999-999-999-99"_s << u"12345678901"_s << u"123-456-789-01"_s << false;
+    QTest::newRow("short text leaves blanks")
+            << u"999999999999"_s << u"1234"_s << u"1234        "_s << false;
+    QTest::newRow("blanks of a partly typed text stay")
+            << u"99.99.9999"_s << u"12.0 .    "_s << u"12.0 .    "_s << false;
+    QTest::newRow("empty: literals only")
+            << u"99.99.9999"_s << QString() << u"  .  .    "_s << true;
+    QTest::newRow("section after ';' ignored")
+            << u"!99/99/9999;1;_"_s << QString() << u"  /  /    "_s << true;
+}
+
+void TestControls::editMaskFormats()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(QString, masked);
+    QFETCH(bool, blank);
+
+    const EditMask mask(pattern);
+    QCOMPARE(mask.format(text), masked);
+    QCOMPARE(mask.isBlank(masked), blank);
+
+    // The editor's own input mask places the same text the same way.
+    QLineEdit edit;
+    edit.setInputMask(mask.inputMask());
+    edit.setText(text);
+    QCOMPARE(edit.displayText(), masked);
+}
+
+void TestControls::maskEditorShowsMaskOnlyWhileFocused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("masked");
+    QTest::addColumn<QString>("blank");
+
+    QTest::newRow("date") << u"Date_rojd"_s << u"15 марта 1970 г."_s << u"15.03.1970"_s
+                          << u"  .  .    "_s;
+    QTest::newRow("GPS") << u"GPS"_s << u"123-456-789-01"_s << u"123-456-789-01"_s
+                         << u"   -   -   -  "_s;
+    QTest::newRow("INN") << u"INN"_s << u"123456789012"_s << u"123456789012"_s << QString(12, u' ');
+}
+
+void TestControls::maskEditorShowsMaskOnlyWhileFocused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, display);
+    QFETCH(QString, masked);
+    QFETCH(QString, blank);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit
+            = static_cast<DBMaskEdit *>(bind(u"mask"_s, m_module->PrepodsSource, field, &window));
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    QVERIFY(showActive(window));
+    other->setFocus(Qt::TabFocusReason);
+
+    QCOMPARE(edit->displayText(), display);
+    QCOMPARE(edit->text(), masked);
+    QVERIFY(edit->isFilled());
+    edit->setFocus(Qt::TabFocusReason);
+    QCOMPARE(edit->displayText(), masked);
+    QCOMPARE(edit->text(), masked);
+
+    // A new record: the mask shows its literals with blanks, which is not "filled".
+    m_module->Prepods->append();
+    QCOMPARE(edit->displayText(), blank);
+    QCOMPARE(edit->text(), blank);
+    QVERIFY(!edit->isFilled());
+    other->setFocus(Qt::TabFocusReason);
+    QCOMPARE(edit->displayText(), QString());
+    QCOMPARE(edit->text(), blank);
+    QVERIFY(!edit->isFilled());
+
+    edit->setFocus(Qt::TabFocusReason);
+    edit->setCursorPosition(0);
+    QTest::keyClick(edit, Qt::Key_5);
+    QVERIFY(edit->isFilled());
+}
+
+void TestControls::maskEditorStoresMaskedText_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("GPS keeps its hyphens") << u"GPS"_s << u"98765432100"_s << u"987-654-321-00"_s;
+    QTest::newRow("INN") << u"INN"_s << u"100200300400"_s << u"100200300400"_s;
+    QTest::newRow("date in day-month-year order")
+            << u"Date_rojd"_s << u"01022003"_s << u"2003-02-01"_s;
+    QTest::newRow("leap day") << u"Date_vidan"_s << u"29022024"_s << u"2024-02-29"_s;
+}
+
+void TestControls::maskEditorStoresMaskedText()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, digits);
+    QFETCH(QString, stored);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit
+            = static_cast<DBMaskEdit *>(bind(u"mask"_s, m_module->PrepodsSource, field, &window));
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    QVERIFY(showActive(window));
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    typeText(edit, digits);
+    other->setFocus(Qt::TabFocusReason);
+    m_module->Prepods->post();
+
+    QCOMPARE(m_messages->count(), 0);
+    QCOMPARE(db(u"SELECT %1 FROM Prepods WHERE ID_prepoda = 1"_s.arg(field)), stored);
+}
+
+void TestControls::maskEditorRefusesBadDate_data()
+{
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("not a calendar date")
+            << u"31022020"_s << u"«31.02.2020» — неверная дата. Введите дату в виде ДД.ММ.ГГГГ."_s;
+    QTest::newRow("partly typed")
+            << u"1203"_s << u"«12.03.    » — неверная дата. Введите дату в виде ДД.ММ.ГГГГ."_s;
+}
+
+void TestControls::maskEditorRefusesBadDate()
+{
+    QFETCH(QString, digits);
+    QFETCH(QString, message);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = static_cast<DBMaskEdit *>(
+            bind(u"mask"_s, m_module->PrepodsSource, u"Date_rojd"_s, &window));
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    QVERIFY(showActive(window));
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    typeText(edit, digits);
+    other->setFocus(Qt::TabFocusReason);
+
+    QCOMPARE(m_messages->texts(), QStringList{message});
+    QCOMPARE(m_messages->last().kind, Messages::Kind::PlatformError);
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(edit->selectedText(), edit->displayText());
+    QVERIFY(!m_module->Prepods->isModified());
+    QCOMPARE(m_module->PrepodsDate_rojd->value(), QVariant(QDate(1970, 3, 15)));
+}
+
+void TestControls::maskEditorErasedDateClearsField()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = static_cast<DBMaskEdit *>(
+            bind(u"mask"_s, m_module->PrepodsSource, u"Date_vidan"_s, &window));
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    QVERIFY(showActive(window));
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(edit->text(), u"  .  .    "_s);
+    other->setFocus(Qt::TabFocusReason);
+
+    QCOMPARE(m_messages->count(), 0);
+    QVERIFY(m_module->PrepodsDate_vidan->isNull());
+    QVERIFY(!edit->isFilled());
+    m_module->Prepods->post();
+    QCOMPARE(db(u"SELECT typeof(Date_vidan) FROM Prepods WHERE ID_prepoda = 1"_s), u"null"_s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drop-down list
+
+void TestControls::comboShowsOnlyMatchingItem_data()
+{
+    QTest::addColumn<int>("row"); // -1: a new record
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("value not among the items") << 0 << -1;
+    QTest::newRow("value among the items") << 2 << 1;
+    QTest::newRow("null value") << -1 << -1;
+}
+
+void TestControls::comboShowsOnlyMatchingItem()
+{
+    QFETCH(int, row);
+    QFETCH(int, index);
+
+    DBComboBox combo;
+    combo.setItems({u"Ассистент"_s, u"Профессор"_s});
+    combo.setDataSource(m_module->PrepodsSource);
+    combo.setDataField(u"Doljnost"_s);
+    if (row >= 0)
+        m_module->Prepods->moveTo(row);
+    else
+        m_module->Prepods->append();
+    QCOMPARE(combo.currentIndex(), index);
+    QCOMPARE(combo.isFilled(), index >= 0);
+    QCOMPARE(combo.count(), 2);
+}
+
+void TestControls::comboStoresItemTextInIntegerField()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *combo = new DBComboBox(&window);
+    layout->addWidget(combo);
+    QStringList semesters;
+    for (int i = 1; i <= 10; ++i)
+        semesters.append(QString::number(i));
+    combo->setItems(semesters);
+    combo->setDataSource(m_module->Uch_planSource);
+    combo->setDataField(u"Semestr"_s);
+    QVERIFY(showActive(window));
+    combo->setFocus(Qt::TabFocusReason);
+    QCOMPARE(combo->currentText(), u"1"_s);
+
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Down);
+    const QVariant value = m_module->Uch_planSemestr->value();
+    QCOMPARE(value.typeId(), QMetaType::Int);
+    QCOMPARE(value.toInt(), 3);
+    m_module->Uch_plan->post();
+    QCOMPARE(db(u"SELECT Semestr || '/' || typeof(Semestr) FROM Uch_plan WHERE ID = 1"_s),
+             u"3/integer"_s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookup chooser
+
+void TestControls::boundChooserMovesListCursor_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("specialty");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("groups");
+
+    QTest::newRow("first row") << 0 << 1 << u"Информационные системы"_s
+                               << QStringList{u"ИС-21"_s, u"ИС-22"_s};
+    QTest::newRow("third row") << 2 << 2 << u"Прикладная информатика"_s << QStringList{u"ПИ-21"_s};
+    QTest::newRow("last row") << 3 << 3 << u"Экономика"_s << QStringList{u"ЭК-21"_s};
+}
+
+// The chooser's window is never shown.
+void TestControls::boundChooserMovesListCursor()
+{
+    QFETCH(int, row);
+    QFETCH(int, specialty);
+    QFETCH(QString, text);
+    QFETCH(QStringList, groups);
+
+    DBLookupComboBox chooser;
+    chooser.setListSource(m_module->SpecialsSource);
+    chooser.setListField(u"Name_spec"_s);
+    chooser.setKeyField(u"ID_spec"_s);
+    chooser.setDataSource(m_module->Uch_planSource);
+    chooser.setDataField(u"ID_spec"_s);
+    QCOMPARE(m_module->SpecialsID_spec->value(), QVariant(1));
+
+    // The row changes, and someone else moved Specials away from its specialty meanwhile.
+    m_module->Uch_plan->moveTo(row == 0 ? 3 : 0);
+    m_module->Specials->locate(u"ID_spec"_s, specialty == 2 ? 3 : 2);
+    m_module->Uch_plan->moveTo(row);
+    QCOMPARE(m_module->SpecialsID_spec->value(), QVariant(specialty));
+    QCOMPARE(chooser.text(), text);
+    QCOMPARE(chooser.currentText(), text);
+    QStringList names;
+    for (int i = 0; i < m_module->Grups->recordCount(); ++i)
+        names.append(m_module->Grups->displayTextAt(i, m_module->GrupsName_grupi));
+    QCOMPARE(names, groups);
+    QCOMPARE(m_messages->count(), 0);
+}
+
+void TestControls::boundChooserChoiceWritesKeyAndKeepsOtherChoosers()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *specialty = new DBLookupComboBox(&window);
+    specialty->setListSource(m_module->SpecialsSource);
+    specialty->setListField(u"Name_spec"_s);
+    specialty->setKeyField(u"ID_spec"_s);
+    specialty->setDataSource(m_module->Uch_planSource);
+    specialty->setDataField(u"ID_spec"_s);
+    auto *group = new DBLookupComboBox(&window);
+    group->setListSource(m_module->GrupsSource);
+    group->setListField(u"Name_grupi"_s);
+    group->setKeyField(u"ID_grupi"_s);
+    group->setDataSource(m_module->Uch_planSource);
+    group->setDataField(u"ID_grupi"_s);
+    layout->addWidget(specialty);
+    layout->addWidget(group);
+    QVERIFY(showActive(window));
+    QCOMPARE(group->text(), u"ИС-21"_s);
+    QCOMPARE(m_module->GrupsID_grupi->value(), QVariant(1));
+
+    specialty->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(specialty, Qt::Key_Down);
+    QCOMPARE(m_module->Uch_plan->state(), DatasetState::Edit);
+    QCOMPARE(m_module->Uch_planID_spec->value(), QVariant(2));
+    QCOMPARE(m_module->SpecialsID_spec->value(), QVariant(2));
+    QCOMPARE(specialty->text(), u"Прикладная информатика"_s);
+    QCOMPARE(m_module->Grups->recordCount(), 1);
+
+    // The group chooser still holds and shows the row's group, though its list moved on.
+    QVERIFY(group->isChosen());
+    QCOMPARE(group->keyValue(), QVariant(1));
+    QCOMPARE(group->text(), u"ИС-21"_s);
+    QCOMPARE(group->count(), 1);
+
+    m_module->Uch_plan->post();
+    QCOMPARE(db(u"SELECT ID_spec || '/' || ID_grupi FROM Uch_plan WHERE ID = 1"_s), u"2/1"_s);
+    QCOMPARE(m_messages->count(), 0);
+}
+
+void TestControls::freeChooserKeepsKeyWhileListLacksIt()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *teacher = new DBLookupComboBox(&window);
+    teacher->setListSource(m_module->PrepodsSource);
+    teacher->setListField(u"FIO"_s);
+    teacher->setKeyField(u"ID_prepoda"_s);
+    layout->addWidget(teacher);
+    QVERIFY(showActive(window));
+    QVERIFY(!teacher->isChosen());
+    QCOMPARE(teacher->currentIndex(), -1);
+
+    teacher->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(teacher, Qt::Key_Down);
+    QTest::keyClick(teacher, Qt::Key_Down);
+    QCOMPARE(teacher->keyValue(), QVariant(2));
+    QCOMPARE(m_module->PrepodsID_prepoda->value(), QVariant(2));
+
+    Dataset *prepods = m_module->Prepods;
+    prepods->close();
+    prepods->setSql({u"SELECT * FROM Prepods WHERE FIO LIKE :name"_s});
+    prepods->setParamValue(u"name"_s, u"С%"_s);
+    prepods->open();
+    QCOMPARE(teacher->currentIndex(), -1);
+    QCOMPARE(teacher->text(), QString());
+    QVERIFY(teacher->isChosen());
+    QCOMPARE(teacher->keyValue(), QVariant(2));
+    QCOMPARE(m_module->PrepodsFIO->value(), QVariant(u"Сидоров Пётр Алексеевич"_s));
+
+    prepods->close();
+    prepods->setSql({u"SELECT *"_s, u"FROM Prepods"_s});
+    prepods->open();
+    QCOMPARE(prepods->recNo(), 1);
+    QCOMPARE(m_module->PrepodsID_prepoda->value(), QVariant(2));
+    QCOMPARE(teacher->text(), u"Петрова Анна Сергеевна"_s);
+    QCOMPARE(m_messages->count(), 0);
+}
+
+void TestControls::freeChooserLeavesPendingRowAlone()
+{
+    DBLookupComboBox teacher;
+    teacher.setListSource(m_module->PrepodsSource);
+    teacher.setListField(u"FIO"_s);
+    teacher.setKeyField(u"ID_prepoda"_s);
+    teacher.setKeyValue(2);
+    QCOMPARE(m_module->Prepods->recNo(), 1);
+
+    // A new teacher is added elsewhere: the chooser must neither drop it nor move off it.
+    Dataset *prepods = m_module->Prepods;
+    prepods->append();
+    QCOMPARE(prepods->state(), DatasetState::Insert);
+    m_module->PrepodsFIO->setText(u"Новикова Мария Ивановна"_s);
+    prepods->post();
+    QCOMPARE(m_module->PrepodsFIO->value(), QVariant(u"Новикова Мария Ивановна"_s));
+    QCOMPARE(teacher.count(), 4);
+    QCOMPARE(teacher.text(), u"Петрова Анна Сергеевна"_s);
+    QCOMPARE(m_messages->count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Check box
+
+void TestControls::checkBoxIsTriState_data()
+{
+    QTest::addColumn<int>("row"); // -1: a new record
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("first");
+
+    QTest::newRow("ticked") << 0 << u"ticked"_s << false;
+    QTest::newRow("not ticked") << 1 << u"unticked"_s << true;
+    QTest::newRow("undetermined") << -1 << u"undetermined"_s << true;
+}
+
+void TestControls::checkBoxIsTriState()
+{
+    QFETCH(int, row);
+    QFETCH(QString, before);
+    QFETCH(bool, first);
+
+    auto *box = new DBCheckBox(u"Курсовая работа"_s);
+    const std::unique_ptr<DBCheckBox> owner(box);
+    box->setDataSource(m_module->Uch_planSource);
+    box->setDataField(u"Kurs_rab"_s);
+    Dataset *plan = m_module->Uch_plan;
+    if (row >= 0)
+        plan->moveTo(row);
+    else
+        plan->append();
+    QCOMPARE(checkText(*box), before);
+    QCOMPARE(box->isUndetermined(), row < 0);
+
+    QTest::keyClick(box, Qt::Key_Space);
+    QVERIFY(plan->isEditing());
+    QCOMPARE(m_module->Uch_planKurs_rab->value(), QVariant(first));
+    QCOMPARE(checkText(*box), first ? u"ticked"_s : u"unticked"_s);
+
+    // Clicks only toggle between ticked and not ticked from then on.
+    QTest::keyClick(box, Qt::Key_Space);
+    QCOMPARE(m_module->Uch_planKurs_rab->value(), QVariant(!first));
+    QTest::keyClick(box, Qt::Key_Space);
+    QCOMPARE(m_module->Uch_planKurs_rab->value(), QVariant(first));
+    QVERIFY(!box->isUndetermined());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid
+
+void TestControls::gridColumnsAndGeometry()
+{
+    DBGrid grid;
+    grid.setDataSource(m_module->PrepodsSource);
+    grid.addColumn(u"FIO"_s, 180);
+    grid.addColumn(u"Date_rojd"_s, 110);
+    grid.addColumn(u"Seriya"_s, 75, Qt::AlignRight);
+    grid.addColumn(u"Kafedra"_s, 100, Qt::AlignLeft, u"Кафедра преподавателя"_s);
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    const QAbstractItemModel *model = grid.model();
+    QStringList titles;
+    QList<int> widths;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        titles.append(model->headerData(c, Qt::Horizontal).toString());
+        widths.append(grid.columnWidth(c));
+    }
+    QCOMPARE(titles,
+             (QStringList{u"ФИО"_s, u"Дата рождения"_s, u"Серия"_s, u"Кафедра преподавателя"_s}));
+    QCOMPARE(widths, (QList<int>{180, 110, 75, 100}));
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->index(0, 1).data().toString(), u"15 марта 1970 г."_s);
+    QCOMPARE(model->index(2, 3).data().toString(), u"Кафедра экономики"_s);
+    QVERIFY(Qt::Alignment(model->index(0, 2).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight);
+    QVERIFY(Qt::Alignment(model->index(0, 0).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignLeft);
+    QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+    QCOMPARE(grid.rowHeight(0), DBGrid::RowHeight);
+    QCOMPARE(grid.horizontalHeader()->height(), DBGrid::RowHeight);
+    QVERIFY(grid.verticalHeader()->isHidden());
+    QCOMPARE(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+
+    // The user's widths and the column set survive a reopen with another query.
+    grid.horizontalHeader()->resizeSection(0, 250);
+    m_module->Prepods->close();
+    m_module->Prepods->setSql({u"SELECT * FROM Prepods WHERE ID_prepoda > 1"_s});
+    m_module->Prepods->open();
+    QCOMPARE(model->columnCount(), 4);
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(grid.columnWidth(0), 250);
+    QCOMPARE(grid.columnWidth(2), 75);
+    QCOMPARE(grid.rowHeight(1), DBGrid::RowHeight);
+}
+
+void TestControls::gridSelectionFollowsAndMovesCursor()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = static_cast<DBEdit *>(bind(u"edit"_s, m_module->PrepodsSource, u"FIO"_s, &window));
+    auto *grid = new DBGrid(&window);
+    grid->setDataSource(m_module->PrepodsSource);
+    grid->addColumn(u"FIO"_s, 180);
+    grid->addColumn(u"Doljnost"_s, 90);
+    layout->addWidget(edit);
+    layout->addWidget(grid);
+    window.resize(400, 300);
+    QVERIFY(showActive(window));
+    QCOMPARE(grid->currentIndex().row(), 0);
+
+    const QModelIndex third = grid->model()->index(2, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
+    QCOMPARE(m_module->Prepods->recNo(), 2);
+    QCOMPARE(edit->text(), u"Сидоров Пётр Алексеевич"_s);
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(grid->selectionModel()->selectedRows().first().row(), 2);
+
+    m_module->Prepods->first();
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(grid->selectionModel()->selectedRows().first().row(), 0);
+
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid->viewport(), Qt::Key_Down);
+    QCOMPARE(m_module->Prepods->recNo(), 1);
+    QCOMPARE(edit->text(), u"Петрова Анна Сергеевна"_s);
+    QCOMPARE(m_messages->count(), 0);
+}
+
+void TestControls::gridRefusedSettleShowsErrorAndKeepsRow()
+{
+    DBGrid grid;
+    grid.setDataSource(m_module->PrepodsSource);
+    grid.addColumn(u"FIO"_s, 180);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    // The row is changed by someone else meanwhile, so saving the pending edit fails.
+    m_module->Prepods->edit();
+    m_module->PrepodsFIO->setText(u"Иванов И. И."_s);
+    m_db->exec(u"UPDATE Prepods SET Telephone = '00-00-00' WHERE ID_prepoda = 1"_s);
+
+    const QModelIndex third = grid.model()->index(2, 0);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(third).center());
+    QCOMPARE(m_messages->count(), 1);
+    QCOMPARE(m_messages->last().kind, Messages::Kind::PlatformError);
+    QVERIFY(m_messages->last().text.startsWith(u"Запись была изменена"_s));
+    QCOMPARE(m_messages->last().owner, &grid);
+    QCOMPARE(m_module->Prepods->recNo(), 0);
+    QCOMPARE(m_module->Prepods->state(), DatasetState::Edit);
+    QCOMPARE(grid.currentIndex().row(), 0);
+    QCOMPARE(grid.selectionModel()->selectedRows().first().row(), 0);
+}
+
+void TestControls::gridShowsInsertedRowLast()
+{
+    DBGrid grid;
+    grid.setDataSource(m_module->PrepodsSource);
+    grid.addColumn(u"FIO"_s, 180);
+    m_module->Prepods->moveTo(1);
+
+    m_module->Prepods->append();
+    QCOMPARE(grid.model()->rowCount(), 4);
+    QCOMPARE(grid.currentIndex().row(), 3);
+    QCOMPARE(grid.model()->index(3, 0).data().toString(), QString());
+    m_module->PrepodsFIO->setText(u"Новикова Мария Ивановна"_s);
+    QCOMPARE(grid.model()->index(3, 0).data().toString(), u"Новикова Мария Ивановна"_s);
+
+    m_module->Prepods->cancel();
+    QCOMPARE(grid.model()->rowCount(), 3);
+    QCOMPARE(grid.currentIndex().row(), 1);
+}
+
+void TestControls::gridScrollsLargeDatasetWithoutSql()
+{
+    constexpr int Rows = 100000;
+    m_db->exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+               "INSERT INTO Disciplins (Name_discip) SELECT 'Дисциплина ' || i FROM n"_s.arg(Rows));
+    Dataset *disciplins = m_module->Disciplins;
+    const StatementCounter statements(m_module->ADOConnection1->database().handle());
+    disciplins->close();
+    disciplins->open();
+    const int reading = statements.count();
+    QVERIFY(reading > 0); // the counter sees what the dataset runs
+
+    DBGrid grid;
+    grid.setDataSource(m_module->DisciplinsSource);
+    grid.addColumn(u"Name_discip"_s, 200);
+    grid.addColumn(u"ID_discip"_s, 80, Qt::AlignRight);
+    grid.resize(320, 240);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.model()->rowCount(), Rows + 3);
+
+    QSignalSpy reopened(disciplins, &Dataset::activeChanged);
+    QSignalSpy replaced(disciplins, &Dataset::dataSetChanged);
+    QScrollBar *bar = grid.verticalScrollBar();
+    for (int value = 0; value <= bar->maximum(); value += bar->maximum() / 50) {
+        bar->setValue(value);
+        grid.grab();
+    }
+    bar->setValue(bar->maximum());
+    grid.grab();
+    grid.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid.viewport(), Qt::Key_End, Qt::ControlModifier);
+    grid.grab();
+
+    QCOMPARE(disciplins->recNo(), Rows + 2);
+    QCOMPARE(grid.indexAt(QPoint(5, grid.viewport()->height() - 5)).data().toString(),
+             u"Дисциплина %1"_s.arg(Rows));
+    QCOMPARE(statements.count(), reading);
+    QCOMPARE(reopened.count(), 0);
+    QCOMPARE(replaced.count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Message boxes and hints
+
+void TestControls::messageBoxesFollowConvention_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("result");
+
+    const QStringList ok{u"OK"_s};
+    const QStringList okCancel{u"OK"_s, u"Отмена"_s};
+    QTest::newRow("warning") << int(Messages::Kind::Warning) << u"Необходимо заполнить все поля"_s
+                             << u"Внимание"_s << int(QMessageBox::Warning) << ok << u"OK"_s << true;
+    QTest::newRow("confirmation, OK")
+            << int(Messages::Kind::Confirmation) << u"Удалить запись?"_s << u"Внимание"_s
+            << int(QMessageBox::Question) << okCancel << u"OK"_s << true;
+    QTest::newRow("confirmation, cancel")
+            << int(Messages::Kind::Confirmation) << u"Удалить запись?"_s << u"Внимание"_s
+            << int(QMessageBox::Question) << okCancel << u"Отмена"_s << false;
+    QTest::newRow("information") << int(Messages::Kind::Information)
+                                 << u"Нет записей в таблице для отчета"_s << u"Информация"_s
+                                 << int(QMessageBox::Information) << ok << u"OK"_s << true;
+    QTest::newRow("platform error")
+            << int(Messages::Kind::PlatformError)
+            << u"Cannot perform this operation on an empty dataset"_s << u"Подсистема \"Орвента\""_s
+            << int(QMessageBox::Critical) << ok << u"OK"_s << true;
+}
+
+// The real boxes, driven through their modal event loop.
+void TestControls::messageBoxesFollowConvention()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    QFETCH(int, icon);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, press);
+    QFETCH(bool, result);
+
+    m_messages.reset();
+    QWidget owner;
+    owner.show();
+    QString seenCaption;
+    QString seenText;
+    int seenIcon = -1;
+    QStringList seenButtons;
+    QWidget *seenParent = nullptr;
+    ModalRunner answer([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        seenCaption = box->windowTitle();
+        seenText = box->text();
+        seenIcon = int(box->icon());
+        seenParent = box->parentWidget();
+        QAbstractButton *toPress = nullptr;
+        for (QAbstractButton *button : box->buttons()) {
+            seenButtons.append(button->text());
+            if (button->text() == press)
+                toPress = button;
+        }
+        if (toPress)
+            toPress->click();
+        else
+            box->close();
+    });
+
+    bool answered = true;
+    switch (Messages::Kind(kind)) {
+    case Messages::Kind::Warning:
+        Messages::warning(&owner, text);
+        break;
+    case Messages::Kind::Confirmation:
+        answered = Messages::confirm(&owner, text);
+        break;
+    case Messages::Kind::Information:
+        Messages::information(&owner, text);
+        break;
+    default:
+        Messages::platformError(&owner, text);
+        break;
+    }
+
+    QVERIFY(answer.ran());
+    QCOMPARE(seenCaption, caption);
+    QCOMPARE(seenText, text);
+    QCOMPARE(seenIcon, icon);
+    std::sort(seenButtons.begin(), seenButtons.end());
+    std::sort(buttons.begin(), buttons.end());
+    QCOMPARE(seenButtons, buttons);
+    QCOMPARE(seenParent, &owner);
+    QCOMPARE(answered, result);
+}
+
+void TestControls::execWithRunsQueuedAction()
+{
+    QDialog dialog;
+    int seen = 0;
+    const int code = execWith(dialog, [&](QDialog &d) {
+        seen = d.isVisible() ? 1 : -1;
+        d.accept();
+    });
+    QCOMPARE(seen, 1);
+    QCOMPARE(code, int(QDialog::Accepted));
+}
+
+void TestControls::officeHintShowsTitleNoteAndPicture()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *button = new QToolButton(&window);
+    QPixmap picture(32, 32);
+    picture.fill(Qt::darkBlue);
+    button->setIcon(QIcon(picture));
+    button->setProperty(OfficeHint::TitleProperty, u"Добавить"_s);
+    button->setProperty(OfficeHint::NoteProperty, u"Добавить данные о преподавателе"_s);
+    auto *plain = new QPushButton(u"Закрыть"_s, &window);
+    plain->setToolTip(u"обычная подсказка"_s);
+    layout->addWidget(button);
+    layout->addWidget(plain);
+    QVERIFY(showActive(window));
+
+    const OfficeHint hint;
+    const QPoint inside(5, 5);
+    QHelpEvent onButton(QEvent::ToolTip, inside, button->mapToGlobal(inside));
+    QVERIFY(QApplication::sendEvent(button, &onButton));
+    QVERIFY(hint.popup());
+    QVERIFY(hint.popup()->isVisible());
+    QCOMPARE(hint.popup()->title(), u"Добавить"_s);
+    QCOMPARE(hint.popup()->note(), u"Добавить данные о преподавателе"_s);
+    QVERIFY(hint.popup()->hasPicture());
+    QCOMPARE(hint.target(), button);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    QVERIFY(!hint.popup()->isVisible());
+
+    // A widget without the hint's properties keeps Qt's own tooltip.
+    QHelpEvent onPlain(QEvent::ToolTip, inside, plain->mapToGlobal(inside));
+    QApplication::sendEvent(plain, &onPlain);
+    QVERIFY(!hint.popup()->isVisible());
+    QCOMPARE(hint.target(), nullptr);
+}
+
+QTEST_MAIN(TestControls)
+#include "tst_controls.moc"
