@@ -4,10 +4,12 @@
 #include "controls/Guard.h"
 #include "data/Field.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace {
 
@@ -17,6 +19,30 @@ bool isWholeNumber(const Field *field)
 {
     return field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber;
 }
+
+// Eats the mouse press being delivered right now, the one that took the focus away from an
+// editor that refused its text: the button or grid row under the mouse then does nothing. It
+// removes itself at the next turn of the event loop, so later clicks reach their targets.
+class PressSwallower : public QObject
+{
+public:
+    static void swallowCurrentPress()
+    {
+        auto *swallower = new PressSwallower;
+        qApp->installEventFilter(swallower);
+        QTimer::singleShot(0, swallower, [swallower] {
+            qApp->removeEventFilter(swallower);
+            swallower->deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::MouseButtonPress
+                || event->type() == QEvent::MouseButtonDblClick;
+    }
+};
 
 } // namespace
 
@@ -156,7 +182,12 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
     // Another window or a popup taking the focus is not leaving the editor.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
-    if (commit() && !hasFocus())
+    if (!commit()) {
+        if (event->reason() == Qt::MouseFocusReason)
+            PressSwallower::swallowCurrentPress();
+        return;
+    }
+    if (!hasFocus())
         showField();
 }
 

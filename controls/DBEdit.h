@@ -13,7 +13,8 @@ class FieldBinding;
 // writes its text into the field (Field::setText) when it loses the focus, when Enter is pressed
 // and when the dataset is about to post or settle. A text the field refuses is reported in the
 // platform error box; the editor then keeps the focus with its text selected and nothing is
-// stored. Showing another record or the same one anew drops a pending text.
+// stored, and the mouse click that tried to leave it does nothing. Showing another record or the
+// same one anew drops a pending text.
 //
 // A text field takes at most its size in characters, an integer field only digits and a leading
 // sign. The editor is read-only while its field cannot be written (read-only field, closed or

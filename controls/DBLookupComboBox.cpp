@@ -7,6 +7,7 @@
 #include "data/Dataset.h"
 #include "data/Field.h"
 
+#include <QListView>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
 
@@ -16,6 +17,9 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent)
     setEditable(false);
     setFocusPolicy(Qt::StrongFocus);
     setModel(m_list);
+    // Lists of thousands of teachers: one row height for all items.
+    if (auto *list = qobject_cast<QListView *>(view()))
+        list->setUniformItemSizes(true);
     // A kept text is shown as the placeholder of an empty box: in the ordinary text colour.
     QPalette p = palette();
     p.setColor(QPalette::PlaceholderText, p.color(QPalette::ButtonText));

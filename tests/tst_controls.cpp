@@ -124,6 +124,7 @@ private slots:
     void maskEditorRefusesBadDate_data();
     void maskEditorRefusesBadDate();
     void maskEditorErasedDateClearsField();
+    void refusingEditorIgnoresTheClickThatLeftIt();
 
     void comboShowsOnlyMatchingItem_data();
     void comboShowsOnlyMatchingItem();
@@ -664,6 +665,50 @@ void TestControls::maskEditorErasedDateClearsField()
     QVERIFY(!edit->isFilled());
     m_module->Prepods->post();
     QCOMPARE(db(u"SELECT typeof(Date_vidan) FROM Prepods WHERE ID_prepoda = 1"_s), u"null"_s);
+}
+
+// The click on "Применить" or on a grid row that takes the focus from an editor holding a bad
+// date must not go on to post or move: the user sees one error and keeps editing.
+void TestControls::refusingEditorIgnoresTheClickThatLeftIt()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = static_cast<DBMaskEdit *>(
+            bind(u"mask"_s, m_module->PrepodsSource, u"Date_rojd"_s, &window));
+    auto *apply = new QPushButton(u"Применить"_s, &window);
+    int applied = 0;
+    connect(apply, &QPushButton::clicked, &window, [&] { ++applied; });
+    auto *grid = new DBGrid(&window);
+    grid->setDataSource(m_module->PrepodsSource);
+    grid->addColumn(u"FIO"_s, 180);
+    layout->addWidget(edit);
+    layout->addWidget(apply);
+    layout->addWidget(grid);
+    window.resize(300, 300);
+    QVERIFY(showActive(window));
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    typeText(edit, u"3102"_s);
+
+    QTest::mouseClick(apply, Qt::LeftButton);
+    QCOMPARE(m_messages->count(), 1);
+    QCOMPARE(applied, 0);
+    QVERIFY(edit->hasFocus());
+
+    const QModelIndex third = grid->model()->index(2, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
+    QCOMPARE(m_messages->count(), 2);
+    QCOMPARE(m_module->Prepods->recNo(), 0);
+    QVERIFY(edit->hasFocus());
+
+    // Once the date is mended, the next click goes through.
+    edit->selectAll();
+    typeText(edit, u"01011971"_s);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(apply, Qt::LeftButton);
+    QCOMPARE(applied, 1);
+    QCOMPARE(m_messages->count(), 2);
+    QCOMPARE(m_module->PrepodsDate_rojd->value(), QVariant(QDate(1971, 1, 1)));
 }
 
 // ---------------------------------------------------------------------------------------------
