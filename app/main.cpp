@@ -5,6 +5,7 @@
 #include "app/Fonts.h"
 #include "app/SplashScreen.h"
 #include "controls/Messages.h"
+#include "curriculum/Uch_plan.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"
 
@@ -62,10 +63,12 @@ int main(int argc, char *argv[])
     try {
         frmMain = new TfrmMain();
         DataModule1 = new TDataModule1();
+        frmMain->bindData();
 
         // Windows of the later units are created here, hidden, once each and in this order:
         // frmDisciplins, frmAddGrups, frmFakultets, frmKafedri, frmSpecials, frmPrepods,
         // frmPrepods2, frmUch_plan.
+        frmUch_plan = new TfrmUch_plan(frmMain);
     } catch (const DataError &error) {
         Messages::fatalError(error.message());
         destroyAll();
