@@ -1,0 +1,107 @@
+#pragma once
+
+#include "reports/PreparedPage.h"
+#include "reports/ReportExpression.h"
+#include "reports/ReportTemplate.h"
+
+#include <QHash>
+#include <QList>
+#include <QLocale>
+
+#include <functional>
+
+class ReportDataSource;
+
+// Called while a report is prepared or exported: rows (or pages) done and the total expected.
+// Returning false cancels.
+using ReportProgress = std::function<bool(int done, int total)>;
+
+// Prepares one run of a template over its data sources.
+//
+// Every data source is opened if closed and never closed. The report title prints at the top of
+// page 1, the page headers at the top of every page, the objects outside bands once on page 1.
+// Each master band moves its data source to the first row and prints once per row up to the
+// last, and its footers follow the last row; the data source stays on its last row. A band that
+// does not fit above the page footers starts a new page: the page footers print at the bottom of
+// the page, the page headers at the top of the next. A cell that reads a data source that no band
+// walks shows that source's current row.
+//
+// One engine runs once; it holds pointers into the template and the sources, which must outlive
+// it. The values are written with the locale that is the default when the engine is made.
+class ReportEngine
+{
+public:
+    ReportEngine(const ReportTemplate &reportTemplate, const QList<ReportDataSource *> &sources);
+
+    // Appends the new pages to `pages`. Returns false, with `pages` unchanged, when progress
+    // cancels. Throws ReportError for a fault of the template; errors of the data sources pass
+    // through.
+    bool prepare(PreparedPages &pages, const ReportProgress &progress = {});
+
+private:
+    struct CompiledText
+    {
+        const ReportText *cell = nullptr;
+        QList<ExpressionPart> parts{};
+        // Per part: the data source of a field, the aggregate of a sum.
+        QList<ReportDataSource *> partSources{};
+        QList<int> partAggregates{};
+        ReportDataSource *boundSource = nullptr;
+        // The text when it holds no expression.
+        bool constant = false;
+        QString constantText{};
+    };
+
+    struct CompiledBand
+    {
+        const ReportBand *band = nullptr;
+        QList<CompiledText> texts{};
+        ReportDataSource *source = nullptr; // master data
+        QList<int> footers{}; // master data: indexes of its footer bands
+        QList<int> aggregates{}; // master data: sums over its rows
+        QList<int> resetAfterPrint{}; // sums shown by this band that restart after it
+    };
+
+    struct Aggregate
+    {
+        ReportDataSource *source = nullptr;
+        QString field{};
+        int band = -1;
+        int flags = 0;
+        bool isDouble = false;
+        qint64 wholeSum = 0;
+        double sum = 0.0;
+    };
+
+    void compile();
+    CompiledText compileText(const ReportText &text, int ownerBand);
+    ReportDataSource *findSource(const QString &name, const QString &objectName) const;
+    int aggregateFor(const ExpressionPart &part, int ownerBand, const QString &objectName);
+
+    void startPage();
+    void finishPage();
+    void printBand(int index);
+    void placeBand(int index);
+    void printPageObjects();
+    void addToAggregates(const CompiledBand &band);
+    QVariant aggregateValue(const Aggregate &aggregate) const;
+    QString resolve(const CompiledText &text) const;
+    PreparedObject makeText(const CompiledText &text, const QPointF &origin, const QString &band,
+                            BandKind kind, bool inBand) const;
+    PreparedObject makeLine(const ReportLine &line, const QPointF &origin, const QString &band,
+                            BandKind kind, bool inBand) const;
+    double pageFooterHeight() const;
+
+    const ReportTemplate &m_template;
+    QHash<QString, ReportDataSource *> m_sources;
+    QLocale m_locale;
+
+    QList<CompiledBand> m_bands;
+    QList<CompiledText> m_pageTexts;
+    QList<Aggregate> m_aggregates;
+
+    PreparedPages m_pages;
+    double m_y = 0.0; // the next band's top, relative to the printable area
+    bool m_pageHasRows = false; // a band besides the title and the page headers is on the page
+    int m_line = 0;
+};

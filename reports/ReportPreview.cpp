@@ -1,0 +1,495 @@
+#include "reports/ReportPreview.h"
+
+#include "ui_ReportPreview.h"
+
+#include "controls/Messages.h"
+#include "reports/PageView.h"
+#include "reports/PdfExport.h"
+#include "reports/ReportError.h"
+#include "reports/ReportFile.h"
+#include "reports/ReportProgressDialog.h"
+#include "reports/RtfExport.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStringBuilder>
+
+#include <array>
+
+namespace {
+
+// Zoom steps of "Увеличить" and "Уменьшить", and the choices of the zoom list.
+constexpr std::array<double, 9> ZoomSteps{0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
+
+ReportPreview::TestHook &hookStorage()
+{
+    static ReportPreview::TestHook hook;
+    return hook;
+}
+
+} // namespace
+
+void ReportPreview::setTestHook(TestHook hook)
+{
+    hookStorage() = std::move(hook);
+}
+
+const ReportPreview::TestHook &ReportPreview::testHook()
+{
+    return hookStorage();
+}
+
+ReportPreview::ReportPreview(Report &report, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::ReportPreview>()), m_report(report),
+      m_view(new PageView)
+{
+    ui->setupUi(this);
+    ui->scrollArea->setWidget(m_view);
+    ui->scrollArea->setBackgroundRole(QPalette::Dark);
+    ui->splitter->setStretchFactor(1, 1);
+    for (const double step : ZoomSteps)
+        ui->cmbZoom->addItem(QString::number(qRound(step * 100)) % QLatin1String(" %"), step);
+    ui->cmbZoom->addItem(QStringLiteral("По ширине страницы"), 0.0);
+
+    connect(ui->btnPrint, &QToolButton::clicked, this, &ReportPreview::btnPrintClick);
+    connect(ui->btnPageSetup, &QToolButton::clicked, this, &ReportPreview::btnPageSetupClick);
+    connect(ui->btnOpen, &QToolButton::clicked, this, &ReportPreview::btnOpenClick);
+    connect(ui->btnSave, &QToolButton::clicked, this, &ReportPreview::btnSaveClick);
+    connect(ui->btnExportRtf, &QToolButton::clicked, this, &ReportPreview::btnExportRtfClick);
+    connect(ui->btnExportPdf, &QToolButton::clicked, this, &ReportPreview::btnExportPdfClick);
+    connect(ui->btnFind, &QToolButton::clicked, this, &ReportPreview::btnFindClick);
+    connect(ui->edtFind, &QLineEdit::returnPressed, this, &ReportPreview::btnFindClick);
+    connect(ui->btnClose, &QToolButton::clicked, this, &ReportPreview::reject);
+    connect(ui->btnZoomIn, &QToolButton::clicked, this, &ReportPreview::zoomIn);
+    connect(ui->btnZoomOut, &QToolButton::clicked, this, &ReportPreview::zoomOut);
+    connect(ui->btnPageWidth, &QToolButton::clicked, this, &ReportPreview::fitPageWidth);
+    connect(ui->cmbZoom, &QComboBox::activated, this, &ReportPreview::cmbZoomActivated);
+    connect(ui->btnFirst, &QToolButton::clicked, this, &ReportPreview::firstPage);
+    connect(ui->btnPrior, &QToolButton::clicked, this, &ReportPreview::priorPage);
+    connect(ui->btnNext, &QToolButton::clicked, this, &ReportPreview::nextPage);
+    connect(ui->btnLast, &QToolButton::clicked, this, &ReportPreview::lastPage);
+    connect(ui->spnPage, &QSpinBox::valueChanged, this, &ReportPreview::spnPageValueChanged);
+    connect(ui->lstPages, &QListWidget::currentRowChanged, this,
+            &ReportPreview::lstPagesCurrentRowChanged);
+
+    const auto shortcut = [this](const QKeySequence &keys, auto slot) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence::Print, &ReportPreview::btnPrintClick);
+    shortcut(QKeySequence::Save, &ReportPreview::btnSaveClick);
+    shortcut(QKeySequence::Open, &ReportPreview::btnOpenClick);
+    shortcut(QKeySequence::FindNext, &ReportPreview::btnFindClick);
+    shortcut(QKeySequence::ZoomIn, &ReportPreview::zoomIn);
+    shortcut(QKeySequence::ZoomOut, &ReportPreview::zoomOut);
+    shortcut(QKeySequence(Qt::Key_PageDown), &ReportPreview::nextPage);
+    shortcut(QKeySequence(Qt::Key_PageUp), &ReportPreview::priorPage);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), &ReportPreview::firstPage);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_End), &ReportPreview::lastPage);
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, ui->edtFind,
+            qOverload<>(&QLineEdit::setFocus));
+
+    setWindowState(windowState() | Qt::WindowMaximized);
+    pagesChanged();
+    setZoom(1.0);
+}
+
+ReportPreview::~ReportPreview() = default;
+
+int ReportPreview::pageCount() const
+{
+    return int(m_report.preparedPages().size());
+}
+
+void ReportPreview::pagesChanged()
+{
+    const int count = pageCount();
+    {
+        const QSignalBlocker blockList(ui->lstPages);
+        const QSignalBlocker blockSpin(ui->spnPage);
+        ui->lstPages->clear();
+        for (int i = 0; i < count; ++i)
+            ui->lstPages->addItem(QStringLiteral("Страница %1").arg(i + 1));
+        ui->spnPage->setRange(1, std::max(1, count));
+    }
+    ui->lblPageCount->setText(QStringLiteral("из %1").arg(count));
+    m_foundPage = m_foundObject = -1;
+    m_current = -1;
+    setCurrentPage(0);
+}
+
+void ReportPreview::setCurrentPage(int index)
+{
+    const int count = pageCount();
+    index = count == 0 ? 0 : std::clamp(index, 0, count - 1);
+    if (index == m_current)
+        return;
+    m_current = index;
+    if (m_foundPage != m_current)
+        m_highlights.clear();
+    showCurrentPage();
+}
+
+void ReportPreview::showCurrentPage()
+{
+    const int count = pageCount();
+    const PreparedPage *page = count > 0 ? &m_report.preparedPages().at(m_current) : nullptr;
+    m_view->setPage(page);
+    m_view->setHighlights(m_highlights);
+    {
+        const QSignalBlocker blockList(ui->lstPages);
+        const QSignalBlocker blockSpin(ui->spnPage);
+        ui->lstPages->setCurrentRow(count > 0 ? m_current : -1);
+        ui->spnPage->setValue(m_current + 1);
+    }
+    ui->btnFirst->setEnabled(m_current > 0);
+    ui->btnPrior->setEnabled(m_current > 0);
+    ui->btnNext->setEnabled(m_current + 1 < count);
+    ui->btnLast->setEnabled(m_current + 1 < count);
+    for (QToolButton *button :
+         {ui->btnPrint, ui->btnSave, ui->btnExportRtf, ui->btnExportPdf, ui->btnFind})
+        button->setEnabled(count > 0);
+}
+
+void ReportPreview::firstPage()
+{
+    setCurrentPage(0);
+}
+
+void ReportPreview::priorPage()
+{
+    setCurrentPage(m_current - 1);
+}
+
+void ReportPreview::nextPage()
+{
+    setCurrentPage(m_current + 1);
+}
+
+void ReportPreview::lastPage()
+{
+    setCurrentPage(pageCount() - 1);
+}
+
+void ReportPreview::spnPageValueChanged(int value)
+{
+    setCurrentPage(value - 1);
+}
+
+void ReportPreview::lstPagesCurrentRowChanged(int row)
+{
+    if (row >= 0)
+        setCurrentPage(row);
+}
+
+double ReportPreview::zoom() const
+{
+    return m_view->zoom();
+}
+
+void ReportPreview::setZoom(double zoom)
+{
+    m_view->setZoom(zoom);
+    updateZoomText();
+}
+
+void ReportPreview::updateZoomText()
+{
+    const double zoom = m_view->zoom();
+    const QSignalBlocker block(ui->cmbZoom);
+    const int index = ui->cmbZoom->findData(zoom);
+    if (index >= 0) {
+        ui->cmbZoom->setCurrentIndex(index);
+        return;
+    }
+    // A zoom that is no step (page width): shown as a number in place of the list's choice.
+    const QString text = QString::number(qRound(zoom * 100)) % QLatin1String(" %");
+    const int custom = ui->cmbZoom->findData(-1.0);
+    if (custom >= 0)
+        ui->cmbZoom->setItemText(custom, text);
+    else
+        ui->cmbZoom->insertItem(0, text, -1.0);
+    ui->cmbZoom->setCurrentIndex(ui->cmbZoom->findData(-1.0));
+}
+
+void ReportPreview::zoomIn()
+{
+    const double zoom = m_view->zoom();
+    for (const double step : ZoomSteps) {
+        if (step > zoom + 1e-6) {
+            setZoom(step);
+            return;
+        }
+    }
+}
+
+void ReportPreview::zoomOut()
+{
+    const double zoom = m_view->zoom();
+    for (auto it = ZoomSteps.crbegin(); it != ZoomSteps.crend(); ++it) {
+        if (*it < zoom - 1e-6) {
+            setZoom(*it);
+            return;
+        }
+    }
+}
+
+void ReportPreview::fitPageWidth()
+{
+    const double paper = m_view->paperWidthPixels();
+    if (paper <= 0)
+        return;
+    const int available = ui->scrollArea->viewport()->width()
+            - ui->scrollArea->verticalScrollBar()->sizeHint().width() - 24;
+    setZoom(std::max(0.1, available / paper));
+}
+
+void ReportPreview::cmbZoomActivated(int index)
+{
+    const double zoom = ui->cmbZoom->itemData(index).toDouble();
+    if (zoom > 0)
+        setZoom(zoom);
+    else if (zoom == 0.0)
+        fitPageWidth();
+}
+
+bool ReportPreview::findNext(const QString &text)
+{
+    if (text != m_findText) {
+        m_findText = text;
+        // A new search starts on the page shown.
+        m_foundPage = m_current;
+        m_foundObject = -1;
+    }
+    const PreparedPages &pages = m_report.preparedPages();
+    if (text.isEmpty() || pages.isEmpty())
+        return false;
+    int page = std::max(0, m_foundPage);
+    int object = m_foundObject + 1;
+    for (int visited = 0; visited <= pages.size(); ++visited) {
+        const QList<PreparedObject> &objects = pages.at(page).objects;
+        for (; object < objects.size(); ++object) {
+            const PreparedObject &candidate = objects.at(object);
+            if (candidate.kind == PreparedObject::Kind::Text
+                && candidate.text.contains(text, Qt::CaseInsensitive)) {
+                m_foundPage = page;
+                m_foundObject = object;
+                m_highlights = {candidate.rect};
+                ui->lblStatus->setText(QStringLiteral("Найдено на странице %1").arg(page + 1));
+                m_current = -1;
+                setCurrentPage(page);
+                const double scale = m_view->zoom() * m_view->logicalDpiX() / 96.0;
+                const QPointF centre = candidate.rect.center() * scale;
+                ui->scrollArea->ensureVisible(int(centre.x()), int(centre.y()), 100, 100);
+                return true;
+            }
+        }
+        page = (page + 1) % int(pages.size());
+        object = 0;
+    }
+    m_foundObject = -1;
+    m_highlights.clear();
+    m_view->setHighlights(m_highlights);
+    ui->lblStatus->setText(QStringLiteral("Текст не найден"));
+    return false;
+}
+
+QString ReportPreview::statusText() const
+{
+    return ui->lblStatus->text();
+}
+
+void ReportPreview::btnFindClick()
+{
+    findNext(ui->edtFind->text());
+}
+
+QString ReportPreview::suggestedFileName(const QString &suffix) const
+{
+    const QString name = m_report.name().isEmpty() ? QStringLiteral("Отчет") : m_report.name();
+    return name % u'.' % suffix;
+}
+
+bool ReportPreview::saveTo(const QString &fileName)
+{
+    QString error;
+    if (!ReportFile::save(m_report.preparedPages(), fileName, &error)) {
+        Messages::warning(this, QStringLiteral("Не удалось сохранить отчет: %1").arg(error));
+        return false;
+    }
+    ui->lblStatus->setText(QStringLiteral("Отчет сохранен: %1").arg(fileName));
+    return true;
+}
+
+bool ReportPreview::openFrom(const QString &fileName)
+{
+    PreparedPages pages;
+    QString error;
+    if (!ReportFile::open(fileName, &pages, &error)) {
+        Messages::warning(this, QStringLiteral("Не удалось открыть отчет: %1").arg(error));
+        return false;
+    }
+    m_report.setPreparedPages(std::move(pages));
+    m_highlights.clear();
+    pagesChanged();
+    ui->lblStatus->setText(QStringLiteral("Открыт отчет: %1").arg(fileName));
+    return true;
+}
+
+bool ReportPreview::exportRtf(const QString &fileName)
+{
+    ReportProgressDialog progress(QStringLiteral("Экспорт в RTF"), this);
+    QString error;
+    if (!RtfExport::write(m_report.preparedPages(), fileName, m_report.name(), &error,
+                          progress.callback())) {
+        if (!error.isEmpty())
+            Messages::warning(this, QStringLiteral("Не удалось записать файл: %1").arg(error));
+        return false;
+    }
+    ui->lblStatus->setText(QStringLiteral("Экспортировано в %1").arg(fileName));
+    return true;
+}
+
+bool ReportPreview::exportPdf(const QString &fileName)
+{
+    ReportProgressDialog progress(QStringLiteral("Экспорт в PDF"), this);
+    QString error;
+    if (!PdfExport::write(m_report.preparedPages(), fileName, m_report.name(), &error,
+                          progress.callback())) {
+        if (!error.isEmpty())
+            Messages::warning(this, QStringLiteral("Не удалось записать файл: %1").arg(error));
+        return false;
+    }
+    ui->lblStatus->setText(QStringLiteral("Экспортировано в %1").arg(fileName));
+    return true;
+}
+
+QPrinter &ReportPreview::printer()
+{
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setDocName(m_report.name());
+    }
+    return *m_printer;
+}
+
+bool ReportPreview::printTo(QPrinter &target, int first, int last)
+{
+    ReportProgressDialog progress(QStringLiteral("Печать"), this);
+    if (!PagePrinter::print(target, m_report.preparedPages(), first, last, m_fitToPrinter,
+                            progress.callback())) {
+        if (!progress.wasCanceled())
+            Messages::warning(this, QStringLiteral("Не удалось напечатать отчет"));
+        return false;
+    }
+    return true;
+}
+
+void ReportPreview::btnPrintClick()
+{
+    if (pageCount() == 0)
+        return;
+    QPrinter &target = printer();
+    if (!m_fitToPrinter)
+        target.setPageLayout(m_report.preparedPages().at(m_current).pageLayout());
+    QPrintDialog dialog(&target, this);
+    dialog.setWindowTitle(QStringLiteral("Печать"));
+    dialog.setMinMax(1, pageCount());
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int first = 0;
+    int last = pageCount() - 1;
+    if (target.printRange() == QPrinter::PageRange) {
+        first = target.fromPage() - 1;
+        last = target.toPage() - 1;
+    } else if (target.printRange() == QPrinter::CurrentPage) {
+        first = last = m_current;
+    }
+    printTo(target, first, last);
+}
+
+void ReportPreview::btnPageSetupClick()
+{
+    QPrinter &target = printer();
+    if (!m_fitToPrinter && pageCount() > 0)
+        target.setPageLayout(m_report.preparedPages().at(m_current).pageLayout());
+    QPageSetupDialog dialog(&target, this);
+    dialog.setWindowTitle(QStringLiteral("Параметры страницы"));
+    if (dialog.exec() == QDialog::Accepted)
+        m_fitToPrinter = true;
+}
+
+void ReportPreview::btnOpenClick()
+{
+    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть отчет"),
+                                                          QString(), ReportFile::fileFilter());
+    if (!fileName.isEmpty())
+        openFrom(fileName);
+}
+
+void ReportPreview::btnSaveClick()
+{
+    if (pageCount() == 0)
+        return;
+    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет"),
+                                                    suggestedFileName(QStringLiteral("orp")),
+                                                    ReportFile::fileFilter());
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QLatin1String(".orp");
+    saveTo(fileName);
+}
+
+void ReportPreview::btnExportRtfClick()
+{
+    if (pageCount() == 0)
+        return;
+    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в RTF"),
+                                                    suggestedFileName(QStringLiteral("rtf")),
+                                                    QStringLiteral("Документ RTF (*.rtf)"));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QLatin1String(".rtf");
+    exportRtf(fileName);
+}
+
+void ReportPreview::btnExportPdfClick()
+{
+    if (pageCount() == 0)
+        return;
+    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в PDF"),
+                                                    suggestedFileName(QStringLiteral("pdf")),
+                                                    QStringLiteral("Документ PDF (*.pdf)"));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QLatin1String(".pdf");
+    exportPdf(fileName);
+}
+
+bool showReport(Report &report, QWidget *parent)
+{
+    {
+        ReportProgressDialog progress(QStringLiteral("Формирование отчета"), parent);
+        try {
+            if (!report.prepare(progress.callback()))
+                return false;
+        } catch (const ReportError &error) {
+            Messages::platformError(parent, error.message());
+            return false;
+        }
+    }
+    ReportPreview preview(report, parent);
+    if (const ReportPreview::TestHook &hook = ReportPreview::testHook())
+        hook(preview);
+    else
+        preview.exec();
+    return true;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "reports/Report.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class PageView;
+class QPrinter;
+
+namespace Ui {
+class ReportPreview;
+}
+
+// The modal preview of a report's prepared pages: zoom (100 % at first), page navigation and a
+// page list, find, print through the system print dialog on the default printer, page setup,
+// saving and opening prepared reports, export to RTF and PDF.
+//
+// It shows report.preparedPages() and works on the report: opening a saved report replaces the
+// report's pages with the file's. The report must outlive the dialog.
+class ReportPreview : public QDialog
+{
+    Q_OBJECT
+
+public:
+    using TestHook = std::function<void(ReportPreview &)>;
+
+    explicit ReportPreview(Report &report, QWidget *parent = nullptr);
+    ~ReportPreview() override;
+
+    // For tests: while a hook is set, showReport() hands it the preview instead of running the
+    // preview's event loop, so nothing blocks. nullptr restores the normal behaviour.
+    static void setTestHook(TestHook hook);
+    static const TestHook &testHook();
+
+    Report &report() const { return m_report; }
+    int pageCount() const;
+    // 0-based.
+    int currentPage() const { return m_current; }
+    void setCurrentPage(int index);
+    void firstPage();
+    void priorPage();
+    void nextPage();
+    void lastPage();
+
+    double zoom() const;
+    void setZoom(double zoom);
+    void zoomIn();
+    void zoomOut();
+    void fitPageWidth();
+
+    // Finds the next object whose text contains `text` (case-insensitive) after the last one
+    // found, going on from the first page after the last; shows its page and marks it. Returns
+    // false and says so in the status line when nothing matches.
+    bool findNext(const QString &text);
+    // The rectangles marked on the current page.
+    QList<QRectF> highlights() const { return m_highlights; }
+    QString statusText() const;
+
+    // The actions behind the buttons, without their file dialogs. Each shows its error in a
+    // message box and returns false when it fails.
+    bool saveTo(const QString &fileName);
+    bool openFrom(const QString &fileName);
+    bool exportRtf(const QString &fileName);
+    bool exportPdf(const QString &fileName);
+    // Prints pages first..last (0-based) on the printer, each on paper of its own layout, or
+    // fitted to the printer's paper after page setup.
+    bool printTo(QPrinter &printer, int first, int last);
+
+private:
+    void btnPrintClick();
+    void btnPageSetupClick();
+    void btnOpenClick();
+    void btnSaveClick();
+    void btnExportRtfClick();
+    void btnExportPdfClick();
+    void btnFindClick();
+    void cmbZoomActivated(int index);
+    void spnPageValueChanged(int value);
+    void lstPagesCurrentRowChanged(int row);
+
+    void pagesChanged();
+    void showCurrentPage();
+    void updateZoomText();
+    QString suggestedFileName(const QString &suffix) const;
+    QPrinter &printer();
+
+    std::unique_ptr<Ui::ReportPreview> ui;
+    Report &m_report;
+    PageView *m_view;
+    std::unique_ptr<QPrinter> m_printer;
+    bool m_fitToPrinter = false;
+    int m_current = 0;
+    // The last match of find: page and object, -1 before the first.
+    int m_foundPage = -1;
+    int m_foundObject = -1;
+    QString m_findText;
+    QList<QRectF> m_highlights;
+};
+
+// Prepares the report (its new pages appended to those of earlier runs, with progress that the
+// user can cancel) and shows all its pages in the modal preview; returns when the preview is
+// closed. Returns false, showing nothing, when the user cancelled preparing or the template is
+// faulty (the error is shown); errors of the data pass through to the caller.
+bool showReport(Report &report, QWidget *parent);

@@ -1,0 +1,489 @@
+#include "reports/RtfExport.h"
+
+#include <QIODevice>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <set>
+
+namespace RtfExport {
+
+namespace {
+
+constexpr int TwipsPerUnit = 15;
+// Every story needs a paragraph after its last table, and LibreOffice drops the section break
+// of a section whose body starts with a table: such paragraphs are written with an exact line
+// height of 0.1 pt, and 1 pt (more than Word's smallest exact height) is kept free for each.
+const char TinyParagraph[] = "\\pard\\plain\\fs2\\sl-2\\slmult0";
+constexpr int TinyParagraphRoom = 20;
+// RTF allows borders up to 75 twips (5 units).
+constexpr int MaxBorder = 75;
+
+int twips(double units)
+{
+    return qRound(units * TwipsPerUnit);
+}
+
+int mmTwips(double millimetres)
+{
+    return qRound(millimetres * 1440.0 / 25.4);
+}
+
+QByteArray number(int value)
+{
+    return QByteArray::number(value);
+}
+
+// A text object in twips from the paper's corner.
+struct Box
+{
+    const PreparedObject *object;
+    int left, top, right, bottom;
+};
+
+// A horizontal rule in twips.
+struct Rule
+{
+    int y, left, right, width;
+};
+
+// A part of the page written as one table.
+struct Region
+{
+    int top = 0;
+    int bottom = 0;
+    QList<Box> boxes;
+    QList<Rule> rules;
+
+    bool isEmpty() const { return boxes.isEmpty() && rules.isEmpty(); }
+};
+
+struct Cell
+{
+    int left = 0;
+    int right = 0;
+    const Box *box = nullptr;
+    bool mergeFirst = false;
+    bool mergeNext = false;
+    int top = 0, bottom = 0, leftBorder = 0, rightBorder = 0; // border widths, 0 for none
+};
+
+class DocumentWriter
+{
+public:
+    DocumentWriter(QIODevice &device, const PreparedPages &pages) : m_device(device), m_pages(pages)
+    {
+        collectFonts();
+        for (const PreparedPage &page : pages) {
+            for (const PreparedObject &o : page.objects) {
+                if (!o.inBand)
+                    continue;
+                if (o.bandKind == BandKind::ReportTitle || o.bandKind == BandKind::PageHeader)
+                    m_anyHeader = true;
+                if (o.bandKind == BandKind::PageFooter)
+                    m_anyFooter = true;
+            }
+        }
+    }
+
+    void writeStart(const QString &title);
+    void writePage(int index);
+    void writeEnd() { m_device.write("}\n"); }
+
+private:
+    void collectFonts();
+    int fontIndex(const QString &family) const { return m_fonts.value(family, 0); }
+    void writeRegion(QByteArray &out, const Region &region, int marginLeft, int printableRight,
+                     int lastRowTrim);
+    void writeRow(QByteArray &out, const QList<Cell> &cells, int height, int marginLeft);
+    QList<Cell> rowCells(const Region &region, int y0, int y1, int rowLeft, int rowRight) const;
+
+    QIODevice &m_device;
+    const PreparedPages &m_pages;
+    QHash<QString, int> m_fonts;
+    QStringList m_fontOrder;
+    bool m_anyHeader = false;
+    bool m_anyFooter = false;
+};
+
+void DocumentWriter::collectFonts()
+{
+    for (const PreparedPage &page : m_pages) {
+        for (const PreparedObject &o : page.objects) {
+            if (o.kind == PreparedObject::Kind::Text && !m_fonts.contains(o.font.family)) {
+                m_fonts.insert(o.font.family, int(m_fontOrder.size()));
+                m_fontOrder << o.font.family;
+            }
+        }
+    }
+    if (m_fontOrder.isEmpty()) {
+        m_fonts.insert(QStringLiteral("Arial"), 0);
+        m_fontOrder << QStringLiteral("Arial");
+    }
+}
+
+void DocumentWriter::writeStart(const QString &title)
+{
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+    for (int i = 0; i < m_fontOrder.size(); ++i)
+        out += "{\\f" + number(i) + "\\fswiss\\fcharset0 " + escapeText(m_fontOrder.at(i)) + ";}";
+    out += "}\n{\\colortbl;\\red0\\green0\\blue0;}\n";
+    out += "{\\info{\\title " + escapeText(title) + "}}\n";
+    if (!m_pages.isEmpty()) {
+        const PreparedPage &first = m_pages.first();
+        const QSizeF paper = first.paperSizeMm();
+        out += "\\paperw" + number(mmTwips(paper.width())) + "\\paperh"
+                + number(mmTwips(paper.height())) + "\\margl"
+                + number(mmTwips(first.margins.left())) + "\\margr"
+                + number(mmTwips(first.margins.right())) + "\\margt"
+                + number(mmTwips(first.margins.top())) + "\\margb"
+                + number(mmTwips(first.margins.bottom()));
+        if (first.orientation == QPageLayout::Landscape)
+            out += "\\landscape";
+        out += '\n';
+    }
+    out += "\\viewkind1\\widowctrl\\ftnbj\n";
+    m_device.write(out);
+}
+
+QList<Cell> DocumentWriter::rowCells(const Region &region, int y0, int y1, int rowLeft,
+                                     int rowRight) const
+{
+    // The texts lying across the row, left to right; a text overlapping the one before it
+    // gives way.
+    QList<const Box *> across;
+    for (const Box &box : region.boxes) {
+        if (box.top <= y0 && box.bottom >= y1 && box.right > box.left)
+            across << &box;
+    }
+    std::stable_sort(across.begin(), across.end(),
+                     [](const Box *a, const Box *b) { return a->left < b->left; });
+
+    // Rules on the row's top edge, or on its bottom edge when that is the region's end.
+    QList<Rule> topRules, bottomRules;
+    for (const Rule &rule : region.rules) {
+        if (rule.y == y0)
+            topRules << rule;
+        else if (rule.y == y1 && y1 == region.bottom)
+            bottomRules << rule;
+    }
+    const auto ruleWidth = [](const QList<Rule> &rules, int left, int right) {
+        for (const Rule &rule : rules) {
+            if (rule.left <= left && rule.right >= right)
+                return rule.width;
+        }
+        return 0;
+    };
+
+    QList<Cell> cells;
+    const auto addFiller = [&](int from, int to) {
+        if (to <= from)
+            return;
+        // Split where rules begin and end, so that a rule covers whole cells.
+        std::set<int> cuts{from, to};
+        for (const QList<Rule> *rules : {&topRules, &bottomRules}) {
+            for (const Rule &rule : *rules) {
+                if (rule.left > from && rule.left < to)
+                    cuts.insert(rule.left);
+                if (rule.right > from && rule.right < to)
+                    cuts.insert(rule.right);
+            }
+        }
+        int previous = from;
+        for (const int cut : cuts) {
+            if (cut == from)
+                continue;
+            Cell cell;
+            cell.left = previous;
+            cell.right = cut;
+            cell.top = ruleWidth(topRules, previous, cut);
+            cell.bottom = ruleWidth(bottomRules, previous, cut);
+            cells << cell;
+            previous = cut;
+        }
+    };
+
+    int x = rowLeft;
+    for (const Box *box : std::as_const(across)) {
+        const int left = std::max(box->left, x);
+        if (left >= box->right)
+            continue;
+        addFiller(x, left);
+        const PreparedObject &o = *box->object;
+        const int frame = std::min(MaxBorder, std::max(1, twips(o.lineWidth)));
+        Cell cell;
+        cell.left = left;
+        cell.right = box->right;
+        cell.box = box;
+        cell.mergeFirst = box->top == y0 && box->bottom > y1;
+        cell.mergeNext = box->top < y0;
+        cell.leftBorder = (o.frame & FrameSide::Left) ? frame : 0;
+        cell.rightBorder = (o.frame & FrameSide::Right) ? frame : 0;
+        cell.top = (o.frame & FrameSide::Top) && box->top == y0 ? frame : 0;
+        cell.bottom = (o.frame & FrameSide::Bottom) && box->bottom == y1 ? frame : 0;
+        cell.top = std::max(cell.top, ruleWidth(topRules, cell.left, cell.right));
+        cell.bottom = std::max(cell.bottom, ruleWidth(bottomRules, cell.left, cell.right));
+        cells << cell;
+        x = box->right;
+    }
+    addFiller(x, std::max(x, rowRight));
+    return cells;
+}
+
+QByteArray border(const char *side, int width)
+{
+    return QByteArray("\\clbrdr") + side + "\\brdrs\\brdrw" + number(width) + "\\brdrcf1";
+}
+
+void DocumentWriter::writeRow(QByteArray &out, const QList<Cell> &cells, int height, int marginLeft)
+{
+    if (cells.isEmpty())
+        return;
+    out += "\\trowd\\trgaph0\\trleft" + number(cells.first().left - marginLeft) + "\\trrh-"
+            + number(height)
+            + "\\trpaddl30\\trpaddfl3\\trpaddr30\\trpaddfr3\\trpaddt15\\trpaddft3\\trpaddb15"
+              "\\trpaddfb3\n";
+    for (const Cell &cell : cells) {
+        if (cell.mergeFirst)
+            out += "\\clvmgf";
+        if (cell.mergeNext)
+            out += "\\clvmrg";
+        if (cell.box) {
+            const PreparedObject &o = *cell.box->object;
+            out += o.vAlign == VAlign::Top       ? "\\clvertalt"
+                    : o.vAlign == VAlign::Center ? "\\clvertalc"
+                                                 : "\\clvertalb";
+            if (o.rotation == 90)
+                out += "\\cltxbtlr";
+            else if (o.rotation == 270)
+                out += "\\cltxtbrl";
+        }
+        if (cell.top)
+            out += border("t", cell.top);
+        if (cell.leftBorder)
+            out += border("l", cell.leftBorder);
+        if (cell.bottom)
+            out += border("b", cell.bottom);
+        if (cell.rightBorder)
+            out += border("r", cell.rightBorder);
+        out += "\\cellx" + number(cell.right - marginLeft) + '\n';
+    }
+    for (const Cell &cell : cells) {
+        if (!cell.box || cell.mergeNext) {
+            out += "\\pard\\plain\\intbl\\fs2\\cell\n";
+            continue;
+        }
+        const PreparedObject &o = *cell.box->object;
+        const int points = std::max(1, qRound(o.font.pixelHeight * 72.0 / 96.0));
+        out += "\\pard\\plain\\intbl";
+        out += o.hAlign == HAlign::Left ? "\\ql" : o.hAlign == HAlign::Center ? "\\qc" : "\\qr";
+        out += "\\f" + number(fontIndex(o.font.family)) + "\\fs" + number(points * 2);
+        if (o.font.bold)
+            out += "\\b";
+        out += ' ';
+        out += escapeText(o.text);
+        out += "\\cell\n";
+    }
+    out += "\\row\n";
+}
+
+void DocumentWriter::writeRegion(QByteArray &out, const Region &region, int marginLeft,
+                                 int printableRight, int lastRowTrim)
+{
+    std::set<int> edges{region.top, region.bottom};
+    for (const Box &box : region.boxes) {
+        edges.insert(std::clamp(box.top, region.top, region.bottom));
+        edges.insert(std::clamp(box.bottom, region.top, region.bottom));
+    }
+    for (const Rule &rule : region.rules)
+        edges.insert(std::clamp(rule.y, region.top, region.bottom));
+
+    // Every row spans at least the printable width, so that empty rows keep their height and
+    // the tables of header, body and footer line up.
+    int rowLeft = marginLeft;
+    int rowRight = std::max(printableRight, marginLeft + 1);
+    for (const Box &box : region.boxes) {
+        rowLeft = std::min(rowLeft, box.left);
+        rowRight = std::max(rowRight, box.right);
+    }
+    for (const Rule &rule : region.rules) {
+        rowLeft = std::min(rowLeft, rule.left);
+        rowRight = std::max(rowRight, rule.right);
+    }
+
+    const std::vector<int> ys(edges.begin(), edges.end());
+    for (size_t i = 0; i + 1 < ys.size(); ++i) {
+        const int y0 = ys[i];
+        const int y1 = ys[i + 1];
+        int height = y1 - y0;
+        if (i + 2 == ys.size())
+            height = std::max(1, height - lastRowTrim);
+        writeRow(out, rowCells(region, y0, y1, rowLeft, rowRight), height, marginLeft);
+    }
+}
+
+void DocumentWriter::writePage(int index)
+{
+    const PreparedPage &page = m_pages.at(index);
+    const QSizeF paper = page.paperSizeMm();
+    const int paperWidth = mmTwips(paper.width());
+    const int paperHeight = mmTwips(paper.height());
+    const int marginLeft = mmTwips(page.margins.left());
+    const int marginTop = mmTwips(page.margins.top());
+    const int marginRight = mmTwips(page.margins.right());
+    const int marginBottom = mmTwips(page.margins.bottom());
+    const int printableRight = paperWidth - marginRight;
+
+    Region header, footer, body;
+    bool hasHeader = false, hasFooter = false;
+    header.top = header.bottom = marginTop;
+    footer.top = footer.bottom = paperHeight - marginBottom;
+    for (const PreparedBand &band : page.bands) {
+        if (band.kind == BandKind::ReportTitle || band.kind == BandKind::PageHeader) {
+            header.bottom = std::max(header.bottom, twips(band.rect.bottom()));
+            hasHeader = true;
+        } else if (band.kind == BandKind::PageFooter) {
+            footer.top = std::min(footer.top, twips(band.rect.top()));
+            hasFooter = true;
+        }
+    }
+    body.top = body.bottom = hasHeader ? header.bottom : marginTop;
+    for (const PreparedBand &band : page.bands) {
+        if (band.kind == BandKind::MasterData || band.kind == BandKind::Footer)
+            body.bottom = std::max(body.bottom, twips(band.rect.bottom()));
+    }
+
+    for (const PreparedObject &o : page.objects) {
+        Region *region = &body;
+        if (o.inBand && (o.bandKind == BandKind::ReportTitle || o.bandKind == BandKind::PageHeader))
+            region = &header;
+        else if (o.inBand && o.bandKind == BandKind::PageFooter)
+            region = &footer;
+        if (o.kind == PreparedObject::Kind::Text) {
+            const Box box{&o, twips(o.rect.left()), twips(o.rect.top()), twips(o.rect.right()),
+                          twips(o.rect.bottom())};
+            region->boxes << box;
+            if (region == &body)
+                body.bottom = std::max(body.bottom, box.bottom);
+        } else if (qFuzzyCompare(o.line.y1() + 1.0, o.line.y2() + 1.0)) {
+            const Rule rule{twips(o.line.y1()), twips(std::min(o.line.x1(), o.line.x2())),
+                            twips(std::max(o.line.x1(), o.line.x2())),
+                            std::min(MaxBorder, std::max(1, twips(o.lineWidth)))};
+            region->rules << rule;
+            if (region == &body)
+                body.bottom = std::max(body.bottom, rule.y);
+        }
+    }
+    // Lines lying past a region's edge are kept to it.
+    for (Region *region : {&header, &body, &footer}) {
+        for (Rule &rule : region->rules)
+            rule.y = std::clamp(rule.y, region->top, region->bottom);
+    }
+
+    const int headerHeight = hasHeader ? header.bottom - header.top + TinyParagraphRoom : 0;
+    const int footerHeight = hasFooter ? footer.bottom - footer.top + TinyParagraphRoom : 0;
+    const int marginTopWithHeader = marginTop + headerHeight;
+    const int marginBottomWithFooter = marginBottom + footerHeight;
+    // The body and its two tiny paragraphs must fit, or word processors add a blank page; when
+    // rows fill the page exactly, the last row gives up the room they need.
+    const int available = paperHeight - marginTopWithHeader - marginBottomWithFooter;
+    const int bodyHeight = body.bottom - body.top + 2 * TinyParagraphRoom;
+    const int trim = std::max(0, bodyHeight - available);
+
+    QByteArray out;
+    if (index > 0)
+        out += "\\sect\n";
+    out += "\\sectd\\sbkpage\\pgwsxn" + number(paperWidth) + "\\pghsxn" + number(paperHeight);
+    if (page.orientation == QPageLayout::Landscape)
+        out += "\\lndscpsxn";
+    out += "\\marglsxn" + number(marginLeft) + "\\margrsxn" + number(marginRight) + "\\margtsxn"
+            + number(marginTopWithHeader) + "\\margbsxn" + number(marginBottomWithFooter)
+            + "\\headery" + number(marginTop) + "\\footery" + number(marginBottom) + '\n';
+    // A section without a header or footer of its own would take the previous section's.
+    if (hasHeader || m_anyHeader) {
+        out += "{\\header\n";
+        if (hasHeader)
+            writeRegion(out, header, marginLeft, printableRight, 0);
+        out += TinyParagraph;
+        out += "\\par}\n";
+    }
+    if (hasFooter || m_anyFooter) {
+        out += "{\\footer\n";
+        if (hasFooter)
+            writeRegion(out, footer, marginLeft, printableRight, 0);
+        out += TinyParagraph;
+        out += "\\par}\n";
+    }
+    out += TinyParagraph;
+    out += "\\par\n";
+    if (!body.isEmpty())
+        writeRegion(out, body, marginLeft, printableRight, trim);
+    // The closing paragraph; the next page's \sect ends it.
+    out += TinyParagraph;
+    out += index + 1 == m_pages.size() ? "\\par\n" : "\n";
+    m_device.write(out);
+}
+
+} // namespace
+
+QByteArray escapeText(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == u'\\' || c == u'{' || c == u'}') {
+            out += '\\';
+            out += char(c);
+        } else if (c == u'\n') {
+            out += "\\line ";
+        } else if (c == u'\t') {
+            out += "\\tab ";
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += char(c);
+        } else if (c < 0x20) {
+            // other control characters have no place in a cell
+        } else {
+            out += "\\u" + number(int(qint16(c))) + '?';
+        }
+    }
+    return out;
+}
+
+bool write(QIODevice &device, const PreparedPages &pages, const QString &title,
+           const ReportProgress &progress)
+{
+    DocumentWriter writer(device, pages);
+    writer.writeStart(title);
+    for (int i = 0; i < pages.size(); ++i) {
+        writer.writePage(i);
+        if (progress && !progress(i + 1, int(pages.size())))
+            return false;
+    }
+    if (pages.isEmpty())
+        device.write("\\pard\\plain\\par\n");
+    writer.writeEnd();
+    return true;
+}
+
+bool write(const PreparedPages &pages, const QString &fileName, const QString &title,
+           QString *error, const ReportProgress &progress)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (!write(file, pages, title, progress)) {
+        error->clear();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace RtfExport
