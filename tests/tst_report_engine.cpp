@@ -1,0 +1,1386 @@
+// The report engine without windows: preparing pages from templates over an in-memory data
+// source, and the outputs (painter, PDF, printer, RTF, saved-report file, text dump).
+
+#include "FakeReportSource.h"
+
+#include "reports/PagePainter.h"
+#include "reports/PdfExport.h"
+#include "reports/Report.h"
+#include "reports/ReportError.h"
+#include "reports/ReportFile.h"
+#include "reports/ReportFonts.h"
+#include "reports/RtfExport.h"
+#include "reports/TextLayout.h"
+#include "reports/ValueFormat.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using Reports::mm;
+using Reports::mmRect;
+
+namespace {
+
+const QString Source = u"frxDBList"_s;
+
+// Band heights of a list template, in millimetres; 0 leaves the band out.
+struct Geometry
+{
+    QPageLayout::Orientation orientation = QPageLayout::Landscape;
+    QMarginsF margins{10, 10, 10, 10};
+    double title = 14;
+    double header = 8;
+    double row = 11;
+    double footer = 0;
+    double pageFooter = 0;
+};
+
+ReportFont font(int pixels, bool bold = false)
+{
+    return ReportFont{.family = u"Arial"_s, .pixelHeight = pixels, .bold = bold};
+}
+
+// A list over frxDBList: title, column titles, one row per record (number, name, hours bound
+// to the field, staff rate with two decimals), totals after the last row, a signature line at
+// the foot of every page.
+ReportTemplate listTemplate(const Geometry &g)
+{
+    ReportTemplate t;
+    t.name = u"frxList"_s;
+    t.page.orientation = g.orientation;
+    t.page.margins = g.margins;
+    if (g.title > 0) {
+        t.bands << ReportBand{.name = u"ReportTitle1"_s,
+                              .kind = BandKind::ReportTitle,
+                              .height = mm(g.title),
+                              .texts = {ReportText{.name = u"Memo1"_s,
+                                                   .rect = mmRect(0, 0, 150, 7),
+                                                   .text = u"Список преподавателей"_s,
+                                                   .font = font(19, true),
+                                                   .hAlign = HAlign::Center,
+                                                   .vAlign = VAlign::Center}}};
+    }
+    const auto column = [&](const QString &name, double left, double width, const QString &text,
+                            double height) {
+        return ReportText{.name = name,
+                          .rect = mmRect(left, 0, width, height),
+                          .text = text,
+                          .font = font(13),
+                          .vAlign = VAlign::Center,
+                          .frame = FrameSide::AllSides};
+    };
+    t.bands << ReportBand{.name = u"PageHeader1"_s,
+                          .kind = BandKind::PageHeader,
+                          .height = mm(g.header),
+                          .texts = {column(u"Memo2"_s, 0, 10, u"№"_s, g.header),
+                                    column(u"Memo3"_s, 10, 60, u"Фамилия Имя Отчество"_s, g.header),
+                                    column(u"Memo4"_s, 70, 20, u"Часы"_s, g.header),
+                                    column(u"Memo5"_s, 90, 20, u"Ставки"_s, g.header)}};
+    ReportBand master{.name = u"MasterData1"_s,
+                      .kind = BandKind::MasterData,
+                      .height = mm(g.row),
+                      .dataSource = Source};
+    master.texts << column(u"Line"_s, 0, 10, u"[Line]"_s, g.row)
+                 << column(u"frxDBListName"_s, 10, 60, u" [frxDBList.\"Name\"]"_s, g.row);
+    ReportText hours = column(u"frxDBListHours"_s, 70, 20, QString(), g.row);
+    hours.dataSource = Source;
+    hours.dataField = u"Hours"_s;
+    ReportText rate = column(u"frxDBListRate"_s, 90, 20, u"[frxDBList.\"Rate\"]"_s, g.row);
+    rate.format = DisplayFormat{u"%2.2f"_s, u','};
+    master.texts << hours << rate;
+    t.bands << master;
+    if (g.footer > 0) {
+        ReportText rateSum = column(u"Memo11"_s, 90, 20,
+                                    u"[SUM(<frxDBList.\"Rate\">,MasterData1,2)]"_s, g.footer);
+        rateSum.format = DisplayFormat{u"%2.2f"_s, u','};
+        t.bands << ReportBand{
+                .name = u"Footer1"_s,
+                .kind = BandKind::Footer,
+                .height = mm(g.footer),
+                .masterBand = u"MasterData1"_s,
+                .texts
+                = {column(u"Memo10"_s, 70, 20, u"[SUM(<frxDBList.\"Hours\">,MasterData1,2)]"_s,
+                          g.footer),
+                   rateSum, column(u"Memo12"_s, 10, 60, u" [frxDBList.\"Name\"] Итог"_s, g.footer),
+                   column(u"Memo13"_s, 110, 20, u"[SUM(<frxDBList.\"Empty\">,MasterData1,2)]"_s,
+                          g.footer)}};
+    }
+    if (g.pageFooter > 0) {
+        t.bands << ReportBand{.name = u"PageFooter1"_s,
+                              .kind = BandKind::PageFooter,
+                              .height = mm(g.pageFooter),
+                              .texts = {ReportText{.name = u"Memo15"_s,
+                                                   .rect = mmRect(10, 0, 60, 5),
+                                                   .text = u"Директор ____________"_s,
+                                                   .font = font(11)}}};
+    }
+    return t;
+}
+
+QVariantMap row(const QString &name, const QVariant &hours, const QVariant &rate)
+{
+    return QVariantMap{
+            {u"Name"_s, name}, {u"Hours"_s, hours}, {u"Rate"_s, rate}, {u"Empty"_s, QVariant()}};
+}
+
+QList<QVariantMap> rows(int count)
+{
+    QList<QVariantMap> result;
+    for (int i = 1; i <= count; ++i)
+        result << row(u"Преподаватель %1"_s.arg(i), 36, 0.5);
+    return result;
+}
+
+FakeReportSource makeSource(QList<QVariantMap> data)
+{
+    return FakeReportSource(Source, {u"Name"_s, u"Hours"_s, u"Rate"_s, u"Empty"_s},
+                            std::move(data));
+}
+
+QList<const PreparedBand *> bandsOf(const PreparedPage &page, BandKind kind)
+{
+    QList<const PreparedBand *> result;
+    for (const PreparedBand &band : page.bands) {
+        if (band.kind == kind)
+            result << &band;
+    }
+    return result;
+}
+
+const PreparedObject *findObject(const PreparedPage &page, const QString &name, int nth = 0)
+{
+    for (const PreparedObject &object : page.objects) {
+        if (object.name == name && nth-- == 0)
+            return &object;
+    }
+    return nullptr;
+}
+
+QStringList textsOf(const PreparedPages &pages, const QString &name)
+{
+    QStringList result;
+    for (const PreparedPage &page : pages) {
+        for (const PreparedObject &object : page.objects) {
+            if (object.name == name)
+                result << object.text;
+        }
+    }
+    return result;
+}
+
+// A report over one fake source, prepared once.
+PreparedPages prepare(const ReportTemplate &t, FakeReportSource &source)
+{
+    Report report(t);
+    report.addDataSource(&source);
+    report.prepare();
+    return report.preparedPages();
+}
+
+bool isInk(QRgb pixel)
+{
+    return qGray(pixel) < 160;
+}
+
+// The smallest rectangle holding every dark pixel inside `area`, in pixels.
+QRect inkBounds(const QImage &image, const QRect &area)
+{
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (isInk(image.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+PreparedPage singleObjectPage(const PreparedObject &object)
+{
+    PreparedPage page;
+    page.objects << object;
+    return page;
+}
+
+QString runTool(const QString &program, const QStringList &arguments, int timeoutMs = 30000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A small RTF reader for the checks: the groups, control words and text of a document.
+struct RtfWord
+{
+    int depth;
+    QByteArray word;
+    int parameter;
+    bool hasParameter;
+    QByteArray destination; // "header", "footer" or empty for the body
+};
+
+struct RtfDocument
+{
+    bool balanced = true;
+    QList<RtfWord> words;
+    QString bodyText;
+    QString headerText;
+    QString footerText;
+};
+
+RtfDocument readRtf(const QByteArray &rtf)
+{
+    RtfDocument doc;
+    struct Group
+    {
+        bool skip;
+        QByteArray destination;
+    };
+    QList<Group> stack{{false, {}}};
+    bool groupStart = false;
+    const auto appendText = [&](const QString &text) {
+        const Group &g = stack.last();
+        if (g.skip)
+            return;
+        if (g.destination == "header")
+            doc.headerText += text;
+        else if (g.destination == "footer")
+            doc.footerText += text;
+        else
+            doc.bodyText += text;
+    };
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        const char c = rtf.at(i);
+        if (c == '{') {
+            stack << stack.last();
+            groupStart = true;
+            continue;
+        }
+        if (c == '}') {
+            if (stack.size() <= 1) {
+                doc.balanced = false;
+                return doc;
+            }
+            stack.removeLast();
+            groupStart = false;
+            continue;
+        }
+        if (c == '\\') {
+            const char next = i + 1 < rtf.size() ? rtf.at(i + 1) : 0;
+            if (next == '\\' || next == '{' || next == '}') {
+                appendText(QString(QLatin1Char(next)));
+                ++i;
+                groupStart = false;
+                continue;
+            }
+            if (next == '*') {
+                stack.last().skip = true;
+                ++i;
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf.at(j))))
+                ++j;
+            const QByteArray word = rtf.mid(i + 1, j - i - 1);
+            qsizetype k = j;
+            if (k < rtf.size() && (rtf.at(k) == '-' || std::isdigit(uchar(rtf.at(k)))))
+                ++k;
+            while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf.at(k))))
+                ++k;
+            const QByteArray parameter = rtf.mid(j, k - j);
+            if (k < rtf.size() && rtf.at(k) == ' ')
+                ++k;
+            i = k - 1;
+            if (groupStart) {
+                if (word == "fonttbl" || word == "colortbl" || word == "info")
+                    stack.last().skip = true;
+                if (word == "header" || word == "footer")
+                    stack.last().destination = word;
+            }
+            groupStart = false;
+            doc.words << RtfWord{int(stack.size()) - 1, word, parameter.toInt(),
+                                 !parameter.isEmpty(), stack.last().destination};
+            if (word == "u") {
+                appendText(QString(QChar(char16_t(qint16(parameter.toInt())))));
+                if (i + 1 < rtf.size() && rtf.at(i + 1) == '?')
+                    ++i;
+            } else if (word == "line" || word == "par" || word == "row") {
+                appendText(u"\n"_s);
+            } else if (word == "cell") {
+                appendText(u"|"_s);
+            }
+            continue;
+        }
+        groupStart = false;
+        if (c != '\n' && c != '\r')
+            appendText(QString(QLatin1Char(c)));
+    }
+    doc.balanced = doc.balanced && stack.size() == 1;
+    return doc;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Geometry)
+
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void pagination_data();
+    void pagination();
+    void cellText_data();
+    void cellText();
+    void totals_data();
+    void totals();
+    void pageFooterSums();
+    void cursors();
+    void secondRunAppends();
+    void objectsOutsideBands();
+    void templateFaults_data();
+    void templateFaults();
+    void cancel();
+
+    void numberForms_data();
+    void numberForms();
+
+    void wordWrap_data();
+    void wordWrap();
+    void clipping();
+    void frameSides_data();
+    void frameSides();
+    void turnedText();
+    void renderedPage();
+
+    void pdfExport();
+    void printing();
+    void rtfStructure();
+    void rtfFillsPagesExactly();
+    void rtfInLibreOffice();
+    void savedReportRoundTrip();
+    void openDamaged_data();
+    void openDamaged();
+    void dumpMatchesReference();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestReportEngine::initTestCase()
+{
+    Reports::installFontSubstitutions();
+    QVERIFY(m_dir.isValid());
+    // For a look at what the tests wrote (pages as PNG, PDF, RTF).
+    if (qEnvironmentVariableIsSet("ORVENTA_KEEP_TEST_FILES")) {
+        m_dir.setAutoRemove(false);
+        qInfo() << "test files in" << m_dir.path();
+    }
+    // The department's machines write numbers the Russian way.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void TestReportEngine::cleanup()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void TestReportEngine::pagination_data()
+{
+    QTest::addColumn<Geometry>("geometry");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<QList<int>>("rowsPerPage");
+    QTest::addColumn<int>("footerPage"); // 1-based, 0 for no footer band
+
+    Geometry semester{.margins = {20, 30, 20, 15}, .title = 18, .header = 10, .row = 10};
+    QTest::newRow("semester plan: 13 then 15") << semester << 40 << QList<int>{13, 15, 12} << 0;
+    Geometry teachers{.title = 14, .header = 8, .row = 11};
+    QTest::newRow("teachers list: 15 then 16") << teachers << 40 << QList<int>{15, 16, 9} << 0;
+    QTest::newRow("one row") << teachers << 1 << QList<int>{1} << 0;
+    QTest::newRow("a full first page") << teachers << 15 << QList<int>{15} << 0;
+    QTest::newRow("one row past the first page") << teachers << 16 << QList<int>{15, 1} << 0;
+
+    // 10 + 34 + 14 × 10 = 184 mm = 190 mm less the 6 mm page footer: rows fill pages exactly.
+    Geometry plan{.title = 10, .header = 34, .row = 10, .footer = 7, .pageFooter = 6};
+    QTest::newRow("footer after the last row") << plan << 20 << QList<int>{14, 6} << 2;
+    QTest::newRow("exact fit pushes the footer") << plan << 14 << QList<int>{14, 0} << 2;
+    QTest::newRow("exact fit on a later page") << plan << 29 << QList<int>{14, 15, 0} << 3;
+    QTest::newRow("no rows") << plan << 0 << QList<int>{0} << 1;
+    Geometry portrait{.orientation = QPageLayout::Portrait,
+                      .title = 0,
+                      .header = 10,
+                      .row = 10,
+                      .pageFooter = 20};
+    // 297 - 20 margins - 20 page footer = 257: header 10 + 24 rows.
+    QTest::newRow("portrait, no title") << portrait << 50 << QList<int>{24, 24, 2} << 0;
+}
+
+void TestReportEngine::pagination()
+{
+    QFETCH(Geometry, geometry);
+    QFETCH(int, rowCount);
+    QFETCH(QList<int>, rowsPerPage);
+    QFETCH(int, footerPage);
+
+    FakeReportSource source = makeSource(rows(rowCount));
+    const PreparedPages pages = prepare(listTemplate(geometry), source);
+    QCOMPARE(pages.size(), rowsPerPage.size());
+
+    int footers = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        const PreparedPage &page = pages.at(p);
+        const QRectF printable = page.printableRect();
+        QCOMPARE(bandsOf(page, BandKind::MasterData).size(), rowsPerPage.at(p));
+
+        // Title only on page 1, at the top; the column titles below it, at the top elsewhere.
+        const auto titles = bandsOf(page, BandKind::ReportTitle);
+        const auto headers = bandsOf(page, BandKind::PageHeader);
+        QCOMPARE(titles.size(), p == 0 && geometry.title > 0 ? 1 : 0);
+        QCOMPARE(headers.size(), 1);
+        const double headerTop = titles.isEmpty() ? printable.top() : titles.first()->rect.bottom();
+        if (!titles.isEmpty())
+            QCOMPARE(titles.first()->rect.top(), printable.top());
+        QCOMPARE(headers.first()->rect.top(), headerTop);
+        QVERIFY(findObject(page, u"Memo3"_s));
+        QCOMPARE(findObject(page, u"Memo3"_s)->text, u"Фамилия Имя Отчество"_s);
+
+        // The page footer sits on the bottom margin; nothing runs into it.
+        const auto pageFooters = bandsOf(page, BandKind::PageFooter);
+        QCOMPARE(pageFooters.size(), geometry.pageFooter > 0 ? 1 : 0);
+        double limit = printable.bottom();
+        if (!pageFooters.isEmpty()) {
+            QVERIFY(qAbs(pageFooters.first()->rect.bottom() - printable.bottom()) < 1e-6);
+            limit = pageFooters.first()->rect.top();
+            QCOMPARE(findObject(page, u"Memo15"_s)->text, u"Директор ____________"_s);
+        }
+        // Bands follow one another without gaps or overlaps.
+        double y = printable.top();
+        for (const PreparedBand &band : page.bands) {
+            if (band.kind == BandKind::PageFooter)
+                continue;
+            QVERIFY2(qAbs(band.rect.top() - y) < 1e-6, qPrintable(band.name));
+            y = band.rect.bottom();
+            QVERIFY2(y <= limit + 0.01, qPrintable(band.name));
+        }
+        const auto pageFootersOfKind = bandsOf(page, BandKind::Footer);
+        if (!pageFootersOfKind.isEmpty()) {
+            QCOMPARE(p + 1, footerPage);
+            ++footers;
+        }
+    }
+    QCOMPARE(footers, footerPage > 0 ? 1 : 0);
+
+    // Rows keep their order and numbers across pages.
+    QStringList expected;
+    for (int i = 1; i <= rowCount; ++i)
+        expected << QString::number(i);
+    QCOMPARE(textsOf(pages, u"Line"_s), expected);
+}
+
+void TestReportEngine::cellText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("boundField");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("allowExpressions");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("field and literal") << u"[frxDBList.\"Semestr\"] семестр"_s << QString()
+                                       << QString() << true << u"5 семестр"_s;
+    QTest::newRow("leading blank kept") << u" [frxDBList.\"Name\"] Итог"_s << QString() << QString()
+                                        << true << u" Иванов Иван Иванович Итог"_s;
+    QTest::newRow("angle brackets")
+            << u"[<frxDBList.\"Hours\">] ч."_s << QString() << QString() << true << u"36 ч."_s;
+    QTest::newRow("several expressions") << u"[frxDBList.\"Hours\"]/[frxDBList.\"Semestr\"]"_s
+                                         << QString() << QString() << true << u"36/5"_s;
+    QTest::newRow("staff rate") << u"[frxDBList.\"Rate\"]"_s << QString() << u"%2.2f"_s << true
+                                << u"0,50"_s;
+    QTest::newRow("plain double, system separator")
+            << u"[frxDBList.\"Itogo\"]"_s << QString() << QString() << true << u"3,8"_s;
+    QTest::newRow("expressions switched off") << u"[[frxDBList.\"Empty\"]]"_s << QString()
+                                              << QString() << false << u"[[frxDBList.\"Empty\"]]"_s;
+    QTest::newRow("null field is empty")
+            << u"<[frxDBList.\"Empty\"]>"_s << QString() << QString() << true << u"<>"_s;
+    QTest::newRow("bound Boolean prints display text")
+            << u"[frxDBList.\"Kurs\"]"_s << u"Kurs"_s << QString() << true << u"Да"_s;
+    QTest::newRow("bound date prints display text")
+            << QString() << u"Born"_s << QString() << true << u"05.03.1970"_s;
+    QTest::newRow("bound with a format")
+            << QString() << u"Rate"_s << u"%2.2f"_s << true << u"0,50"_s;
+    QTest::newRow("date in an expression")
+            << u"[frxDBList.\"Born\"]"_s << QString() << QString() << true << u"05.03.1970"_s;
+    QTest::newRow("line number") << u"№ [Line]"_s << QString() << QString() << true << u"№ 1"_s;
+    QTest::newRow("no expressions")
+            << u"Просто текст"_s << QString() << QString() << true << u"Просто текст"_s;
+}
+
+void TestReportEngine::cellText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, boundField);
+    QFETCH(QString, format);
+    QFETCH(bool, allowExpressions);
+    QFETCH(QString, expected);
+
+    FakeReportSource source(Source,
+                            {u"Name"_s, u"Semestr"_s, u"Hours"_s, u"Rate"_s, u"Itogo"_s, u"Empty"_s,
+                             u"Kurs"_s, u"Born"_s},
+                            {QVariantMap{{u"Name"_s, u"Иванов Иван Иванович"_s},
+                                         {u"Semestr"_s, 5},
+                                         {u"Hours"_s, 36},
+                                         {u"Rate"_s, 450.0 / 900.0},
+                                         // 36 × 0.05 + 2 computed in long double
+                                         {u"Itogo"_s, 3.8000000000000003},
+                                         {u"Empty"_s, QVariant()},
+                                         {u"Kurs"_s, true},
+                                         {u"Born"_s, QDate(1970, 3, 5)}}});
+    ReportText cell{.name = u"Memo1"_s,
+                    .rect = mmRect(0, 0, 100, 10),
+                    .text = text,
+                    .format = DisplayFormat{format, u','},
+                    .allowExpressions = allowExpressions};
+    if (!boundField.isEmpty()) {
+        cell.dataSource = Source;
+        cell.dataField = boundField;
+    }
+    ReportTemplate t;
+    t.bands << ReportBand{.name = u"MasterData1"_s,
+                          .kind = BandKind::MasterData,
+                          .height = mm(10),
+                          .dataSource = Source,
+                          .texts = {cell}};
+    const PreparedPages pages = prepare(t, source);
+    QCOMPARE(textsOf(pages, u"Memo1"_s), QStringList{expected});
+}
+
+void TestReportEngine::totals_data()
+{
+    QTest::addColumn<QList<QVariantMap>>("data");
+    QTest::addColumn<QString>("hours");
+    QTest::addColumn<QString>("rates");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("empty");
+
+    QTest::newRow("column sums") << QList<QVariantMap>{row(u"Петров"_s, 36, 0.5),
+                                                       row(u"Петров"_s, QVariant(), 0.25),
+                                                       row(u"Сидорова"_s, 18, QVariant())}
+                                 << u"54"_s << u"0,75"_s << u" Сидорова Итог"_s << u"0"_s;
+    // The name is null: the blank before it and the one before "Итог" remain.
+    QTest::newRow("no rows") << QList<QVariantMap>{} << u"0"_s << u"0,00"_s << u"  Итог"_s
+                             << u"0"_s;
+    QTest::newRow("double sums in general form")
+            << QList<QVariantMap>{row(u"А"_s, 0.1, 0.125), row(u"Б"_s, 0.2, 0.125)} << u"0,3"_s
+            << u"0,25"_s << u" Б Итог"_s << u"0"_s;
+    QTest::newRow("integers then a double")
+            << QList<QVariantMap>{row(u"А"_s, 10, 1), row(u"Б"_s, 2.5, 1)} << u"12,5"_s << u"2,00"_s
+            << u" Б Итог"_s << u"0"_s;
+}
+
+void TestReportEngine::totals()
+{
+    QFETCH(QList<QVariantMap>, data);
+    QFETCH(QString, hours);
+    QFETCH(QString, rates);
+    QFETCH(QString, name);
+    QFETCH(QString, empty);
+
+    FakeReportSource source = makeSource(data);
+    const PreparedPages pages
+            = prepare(listTemplate(Geometry{
+                              .title = 10, .header = 34, .row = 10, .footer = 7, .pageFooter = 6}),
+                      source);
+    QCOMPARE(textsOf(pages, u"Memo10"_s), QStringList{hours});
+    QCOMPARE(textsOf(pages, u"Memo11"_s), QStringList{rates});
+    QCOMPARE(textsOf(pages, u"Memo12"_s), QStringList{name});
+    QCOMPARE(textsOf(pages, u"Memo13"_s), QStringList{empty});
+}
+
+void TestReportEngine::pageFooterSums()
+{
+    // Without the running-total flag a sum restarts after its band prints: in a page footer it
+    // sums the page; with flag 2 it goes on over every page.
+    ReportTemplate t
+            = listTemplate(Geometry{.title = 0, .header = 10, .row = 10, .pageFooter = 10});
+    ReportBand *pageFooter = t.band(u"PageFooter1"_s);
+    pageFooter->texts << ReportText{.name = u"PageSum"_s,
+                                    .rect = mmRect(100, 0, 30, 5),
+                                    .text = u"[SUM(<frxDBList.\"Hours\">,MasterData1)]"_s}
+                      << ReportText{.name = u"RunningSum"_s,
+                                    .rect = mmRect(150, 0, 30, 5),
+                                    .text = u"[SUM(<frxDBList.\"Hours\">,MasterData1,2)]"_s};
+    QList<QVariantMap> data;
+    for (int i = 1; i <= 20; ++i)
+        data << row(u"Р"_s, i, 0);
+    FakeReportSource source = makeSource(data);
+    const PreparedPages pages = prepare(t, source);
+    // Landscape A4 less 20 mm of margins and the 10 mm page footer: the header and 17 rows.
+    QCOMPARE(pages.size(), 2);
+    const int firstPage = 17 * 18 / 2;
+    QCOMPARE(textsOf(pages, u"PageSum"_s),
+             (QStringList{QString::number(firstPage), QString::number(210 - firstPage)}));
+    QCOMPARE(textsOf(pages, u"RunningSum"_s),
+             (QStringList{QString::number(firstPage), QString::number(210)}));
+}
+
+void TestReportEngine::cursors()
+{
+    // The walked source ends on its last row; a source that no band walks keeps its row and is
+    // read there; a closed source is opened; none is closed.
+    FakeReportSource rowsSource = makeSource(rows(5));
+    rowsSource.setOpen(false);
+    FakeReportSource teacher(u"frxDBPrepods"_s, {u"Kafedra"_s},
+                             {QVariantMap{{u"Kafedra"_s, u"Кафедра А"_s}},
+                              QVariantMap{{u"Kafedra"_s, u"Кафедра Б"_s}},
+                              QVariantMap{{u"Kafedra"_s, u"Кафедра В"_s}}});
+    teacher.setCurrentRow(1);
+
+    ReportTemplate t = listTemplate(Geometry{.footer = 7});
+    t.band(u"ReportTitle1"_s)->texts.first().text = u"План кафедры [frxDBPrepods.\"Kafedra\"]"_s;
+    t.band(u"MasterData1"_s)->texts << ReportText{.name = u"frxDBPrepodsKafedra"_s,
+                                                  .rect = mmRect(120, 0, 40, 5),
+                                                  .dataSource = u"frxDBPrepods"_s,
+                                                  .dataField = u"Kafedra"_s};
+    Report report(t);
+    report.addDataSource(&teacher);
+    report.addDataSource(&rowsSource);
+    QVERIFY(report.prepare());
+
+    QVERIFY(rowsSource.isOpen());
+    QCOMPARE(rowsSource.openCalls(), 1);
+    QCOMPARE(rowsSource.currentRow(), 4);
+    QVERIFY(rowsSource.eof());
+    QCOMPARE(teacher.currentRow(), 1);
+    const PreparedPages &pages = report.preparedPages();
+    QCOMPARE(textsOf(pages, u"Memo1"_s), QStringList{u"План кафедры Кафедра Б"_s});
+    QCOMPARE(textsOf(pages, u"frxDBPrepodsKafedra"_s), QStringList(5, u"Кафедра Б"_s));
+    // The footer reads the last row.
+    QCOMPARE(textsOf(pages, u"Memo12"_s), QStringList{u" Преподаватель 5 Итог"_s});
+}
+
+void TestReportEngine::secondRunAppends()
+{
+    FakeReportSource source = makeSource(rows(20));
+    Report report(listTemplate(Geometry{}));
+    report.addDataSource(&source);
+    QVERIFY(report.prepare());
+    const PreparedPages first = report.preparedPages();
+    QCOMPARE(first.size(), 2);
+
+    source.setRows({row(u"Новый"_s, 1, 0.1)});
+    QVERIFY(report.prepare());
+    const PreparedPages &all = report.preparedPages();
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(all.mid(0, 2), first);
+    // The new run starts on a page of its own with its title and row 1.
+    const PreparedPage &third = all.at(2);
+    QCOMPARE(bandsOf(third, BandKind::ReportTitle).size(), 1);
+    QCOMPARE(bandsOf(third, BandKind::ReportTitle).first()->rect.top(),
+             third.printableRect().top());
+    QCOMPARE(findObject(third, u"Line"_s)->text, u"1"_s);
+    QCOMPARE(findObject(third, u"frxDBListName"_s)->text, u" Новый"_s);
+
+    report.clearPreparedPages();
+    QVERIFY(report.preparedPages().isEmpty());
+}
+
+void TestReportEngine::objectsOutsideBands()
+{
+    // A card: no bands, no margins, every object on the page itself, read from the current row.
+    FakeReportSource source = makeSource(rows(3));
+    source.setCurrentRow(2);
+    ReportTemplate t;
+    t.page.margins = QMarginsF();
+    t.pageTexts << ReportText{.name = u"Memo12"_s,
+                              .rect = mmRect(10, 12, 190, 8),
+                              .text = u"Карточка преподавателя"_s,
+                              .font = font(21, true),
+                              .hAlign = HAlign::Center}
+                << ReportText{.name = u"frxDBListName"_s,
+                              .rect = mmRect(55, 37, 65, 5),
+                              .text = u"[frxDBList.\"Name\"]"_s,
+                              .dataSource = Source,
+                              .dataField = u"Name"_s};
+    t.pageLines << ReportLine{
+            .name = u"Line1"_s, .line = QLineF(mm(10), mm(31), mm(29), mm(31)), .width = 2};
+    PreparedPages pages = prepare(t, source);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages.first().bands.size(), 0);
+    QCOMPARE(source.currentRow(), 2);
+    const PreparedObject *heading = findObject(pages.first(), u"Memo12"_s);
+    QVERIFY(heading);
+    QVERIFY(!heading->inBand);
+    QCOMPARE(heading->rect, mmRect(10, 12, 190, 8));
+    QCOMPARE(findObject(pages.first(), u"frxDBListName"_s)->text, u"Преподаватель 3"_s);
+    const PreparedObject *rule = findObject(pages.first(), u"Line1"_s);
+    QCOMPARE(rule->kind, PreparedObject::Kind::Line);
+    QCOMPARE(rule->line, QLineF(mm(10), mm(31), mm(29), mm(31)));
+    QCOMPARE(rule->lineWidth, 2.0);
+
+    // With margins and bands the page objects sit inside the margins, on page 1 only.
+    ReportTemplate banded = listTemplate(Geometry{});
+    banded.pageTexts = t.pageTexts;
+    FakeReportSource many = makeSource(rows(40));
+    pages = prepare(banded, many);
+    QCOMPARE(pages.size(), 3);
+    QCOMPARE(findObject(pages.at(0), u"Memo12"_s)->rect, mmRect(20, 22, 190, 8));
+    QVERIFY(!findObject(pages.at(1), u"Memo12"_s));
+    QVERIFY(!findObject(pages.at(2), u"Memo12"_s));
+}
+
+void TestReportEngine::templateFaults_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("boundSource");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<QString>("masterSource");
+    QTest::addColumn<QString>("footerMaster");
+
+    const QString ok = u"[frxDBList.\"Name\"]"_s;
+    QTest::newRow("unknown source") << u"[frxDBNone.\"Name\"]"_s << QString() << QString() << 0
+                                    << Source << u"MasterData1"_s;
+    QTest::newRow("unknown field") << u"[frxDBList.\"Nope\"]"_s << QString() << QString() << 0
+                                   << Source << u"MasterData1"_s;
+    QTest::newRow("unknown expression") << u"[Page#] из [TotalPages#]"_s << QString() << QString()
+                                        << 0 << Source << u"MasterData1"_s;
+    QTest::newRow("unclosed bracket") << u"[frxDBList.\"Name\""_s << QString() << QString() << 0
+                                      << Source << u"MasterData1"_s;
+    QTest::newRow("sum over an unknown band")
+            << u"[SUM(<frxDBList.\"Hours\">,MasterData9,2)]"_s << QString() << QString() << 0
+            << Source << u"MasterData1"_s;
+    QTest::newRow("sum of an unknown field")
+            << u"[SUM(<frxDBList.\"Nope\">,MasterData1,2)]"_s << QString() << QString() << 0
+            << Source << u"MasterData1"_s;
+    QTest::newRow("bound to an unknown source")
+            << ok << u"frxDBNone"_s << QString() << 0 << Source << u"MasterData1"_s;
+    QTest::newRow("unknown format")
+            << ok << QString() << u"%q"_s << 0 << Source << u"MasterData1"_s;
+    QTest::newRow("slanted text") << ok << QString() << QString() << 45 << Source
+                                  << u"MasterData1"_s;
+    QTest::newRow("master over an unknown source")
+            << ok << QString() << QString() << 0 << u"frxDBNone"_s << u"MasterData1"_s;
+    QTest::newRow("footer without its master")
+            << ok << QString() << QString() << 0 << Source << u"MasterData7"_s;
+}
+
+void TestReportEngine::templateFaults()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, boundSource);
+    QFETCH(QString, format);
+    QFETCH(int, rotation);
+    QFETCH(QString, masterSource);
+    QFETCH(QString, footerMaster);
+
+    ReportTemplate t = listTemplate(Geometry{.footer = 7});
+    t.band(u"MasterData1"_s)->dataSource = masterSource;
+    t.band(u"Footer1"_s)->masterBand = footerMaster;
+    ReportText bad{.name = u"MemoBad"_s,
+                   .rect = mmRect(0, 0, 10, 5),
+                   .text = text,
+                   .dataSource = boundSource,
+                   .dataField = boundSource.isEmpty() ? QString() : u"Name"_s,
+                   .rotation = rotation,
+                   .format = DisplayFormat{format, {}}};
+    t.band(u"Footer1"_s)->texts << bad;
+
+    FakeReportSource source = makeSource(rows(3));
+    Report report(t);
+    report.addDataSource(&source);
+    try {
+        report.prepare();
+        QFAIL("no error");
+    } catch (const ReportError &error) {
+        QVERIFY2(error.message().contains(u"frxList"_s), qPrintable(error.message()));
+    }
+    QVERIFY(report.preparedPages().isEmpty());
+}
+
+void TestReportEngine::cancel()
+{
+    FakeReportSource source = makeSource(rows(100));
+    Report report(listTemplate(Geometry{}));
+    report.addDataSource(&source);
+    QVERIFY(report.prepare());
+    const PreparedPages earlier = report.preparedPages();
+
+    QList<QPair<int, int>> calls;
+    const bool done = report.prepare([&](int rowsDone, int total) {
+        calls << qMakePair(rowsDone, total);
+        return rowsDone < 10;
+    });
+    QVERIFY(!done);
+    QCOMPARE(report.preparedPages(), earlier);
+    QCOMPARE(calls.first(), qMakePair(0, 100));
+    QCOMPARE(calls.last(), qMakePair(10, 100));
+    QCOMPARE(calls.size(), 11);
+}
+
+void TestReportEngine::numberForms_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const QLocale c = QLocale::c();
+    QTest::newRow("rate of a 450-hour row")
+            << QVariant(0.5) << u"%2.2f"_s << u","_s << c << u"0,50"_s;
+    QTest::newRow("rate rounds to two decimals")
+            << QVariant(2.0 / 3.0) << u"%2.2f"_s << u","_s << c << u"0,67"_s;
+    QTest::newRow("zero rate") << QVariant(0) << u"%2.2f"_s << u","_s << c << u"0,00"_s;
+    QTest::newRow("tiny negative prints no sign")
+            << QVariant(-0.001) << u"%2.2f"_s << u","_s << c << u"0,00"_s;
+    QTest::newRow("width pads") << QVariant(1.5) << u"%8.1f"_s << QString() << c << u"     1.5"_s;
+    QTest::newRow("separator from the locale")
+            << QVariant(1.5) << u"%.3f"_s << QString() << ru << u"1,500"_s;
+    QTest::newRow("whole number format") << QVariant(12.6) << u"%d"_s << QString() << c << u"13"_s;
+    QTest::newRow("thousands") << QVariant(1234567.891) << u"%n"_s << QString() << c
+                               << u"1,234,567.89"_s;
+    QTest::newRow("literal around") << QVariant(3) << u"%d ч."_s << QString() << c << u"3 ч."_s;
+    QTest::newRow("null formats empty") << QVariant() << u"%2.2f"_s << u","_s << c << QString();
+    QTest::newRow("text is left alone")
+            << QVariant(u"нет"_s) << u"%2.2f"_s << u","_s << c << u"нет"_s;
+
+    QTest::newRow("plain integer")
+            << QVariant(1234567) << QString() << QString() << ru << u"1234567"_s;
+    QTest::newRow("plain double, 15 digits")
+            << QVariant(3.8000000000000003) << QString() << QString() << c << u"3.8"_s;
+    QTest::newRow("plain double, Russian")
+            << QVariant(1234.25) << QString() << QString() << ru << u"1234,25"_s;
+    QTest::newRow("plain long fraction")
+            << QVariant(1.0 / 3.0) << QString() << QString() << c << u"0.333333333333333"_s;
+    QTest::newRow("plain whole double")
+            << QVariant(36.0) << QString() << QString() << ru << u"36"_s;
+    QTest::newRow("plain date") << QVariant(QDate(2024, 3, 5)) << QString() << QString() << ru
+                                << u"05.03.2024"_s;
+    QTest::newRow("plain Boolean") << QVariant(true) << QString() << QString() << ru << u"True"_s;
+    QTest::newRow("plain null") << QVariant() << QString() << QString() << ru << QString();
+}
+
+void TestReportEngine::numberForms()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, separator);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, expected);
+
+    const DisplayFormat display{format, separator.isEmpty() ? QChar() : separator.at(0)};
+    QCOMPARE(Reports::formattedText(value, display, locale), expected);
+}
+
+void TestReportEngine::wordWrap_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("widthMm");
+    QTest::addColumn<double>("heightMm");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("totalLines");
+    QTest::addColumn<int>("visibleLines");
+
+    const QString name = u"Информационные технологии в управлении"_s;
+    QTest::newRow("fits on one line") << u"Лекции"_s << 50.0 << 10.0 << true << 1 << 1;
+    QTest::newRow("wraps at words, all fit") << name << 30.0 << 20.0 << true << 3 << 3;
+    // A 10 mm cell holds two 13 px lines (37.8 units less 2 gaps = 35.8; a line is ~15).
+    // "Информационные" is wider than 20 mm less the gaps: broken between characters.
+    QTest::newRow("wraps, cut to the cell") << name << 20.0 << 10.0 << true << 5 << 2;
+    QTest::newRow("one line high cell shows one line") << name << 20.0 << 5.0 << true << 5 << 1;
+    QTest::newRow("cell lower than a line still shows one")
+            << name << 20.0 << 2.0 << true << 5 << 1;
+    QTest::newRow("new lines") << u"Лекции\n(часы)"_s << 40.0 << 10.0 << true << 2 << 2;
+    QTest::newRow("word longer than the cell")
+            << u"Консультирование"_s << 10.0 << 30.0 << true << 4 << 4;
+    QTest::newRow("no wrap keeps lines") << name << 20.0 << 20.0 << false << 1 << 1;
+}
+
+void TestReportEngine::wordWrap()
+{
+    QFETCH(QString, text);
+    QFETCH(double, widthMm);
+    QFETCH(double, heightMm);
+    QFETCH(bool, wrap);
+    QFETCH(int, totalLines);
+    QFETCH(int, visibleLines);
+
+    PreparedObject cell;
+    cell.rect = mmRect(0, 0, widthMm, heightMm);
+    cell.text = text;
+    cell.font = font(13);
+    cell.wordWrap = wrap;
+    TextLayouter layouter;
+    const TextLayouter::Result layout = layouter.layout(cell);
+    QCOMPARE(layout.totalLines, totalLines);
+    QCOMPARE(layout.lines.size(), visibleLines);
+
+    // Broken lines keep every character but the blanks they were broken at, and each fits.
+    const double inner = cell.rect.width() - 2 * Reports::TextGapX;
+    const QStringList lines = layouter.breakLines(text, cell.font, inner, wrap);
+    QCOMPARE(lines.size(), totalLines);
+    QString joined = lines.join(QString());
+    joined.remove(u' ');
+    QString original = text;
+    original.remove(u' ').remove(u'\n');
+    QCOMPARE(joined, original);
+    const QFontMetricsF metrics(layouter.font(cell.font));
+    for (const QString &line : lines) {
+        if (wrap && line.size() > 1)
+            QVERIFY2(metrics.horizontalAdvance(line) <= inner + 0.01, qPrintable(line));
+    }
+    // Visible lines lie inside the cell less its gaps.
+    for (const TextLayouter::Line &line : layout.lines) {
+        QVERIFY(line.baseline.x() >= Reports::TextGapX - 0.01);
+        if (visibleLines > 1)
+            QVERIFY(line.baseline.y() + metrics.descent() <= cell.rect.height() - 0.99);
+    }
+}
+
+void TestReportEngine::clipping()
+{
+    // Text that does not fit is cut at the cell's edges: no ink outside the cell.
+    PreparedObject cell;
+    cell.rect = QRectF(100, 100, 60, 18);
+    cell.font = font(13);
+    cell.text = u"Информационные технологии в управлении предприятием"_s;
+    for (const bool wrap : {false, true}) {
+        cell.wordWrap = wrap;
+        PagePainter painter;
+        const QImage image = painter.render(singleObjectPage(cell));
+        const QRect inside = cell.rect.toAlignedRect();
+        const QRect ink = inkBounds(image, inside.adjusted(-40, -40, 40, 40));
+        QVERIFY2(!ink.isEmpty(), "nothing drawn");
+        QVERIFY2(inside.contains(ink),
+                 qPrintable(u"ink %1,%2 %3x%4"_s.arg(ink.x())
+                                    .arg(ink.y())
+                                    .arg(ink.width())
+                                    .arg(ink.height())));
+    }
+}
+
+void TestReportEngine::frameSides_data()
+{
+    QTest::addColumn<int>("sides");
+    QTest::newRow("none") << int(FrameSide::NoSides);
+    QTest::newRow("bottom only") << int(FrameSide::Bottom);
+    QTest::newRow("left and top") << int(FrameSide::Left | FrameSide::Top);
+    QTest::newRow("right") << int(FrameSide::Right);
+    QTest::newRow("all") << int(FrameSide::AllSides);
+}
+
+void TestReportEngine::frameSides()
+{
+    QFETCH(int, sides);
+    PreparedObject cell;
+    cell.rect = QRectF(50, 50, 100, 40);
+    cell.frame = FrameSides::fromInt(sides);
+    cell.lineWidth = 1;
+    PagePainter painter;
+    const QImage image = painter.render(singleObjectPage(cell));
+    const struct
+    {
+        FrameSide side;
+        QPoint probe;
+    } edges[] = {{FrameSide::Left, QPoint(50, 70)},
+                 {FrameSide::Top, QPoint(100, 50)},
+                 {FrameSide::Right, QPoint(150, 70)},
+                 {FrameSide::Bottom, QPoint(100, 90)}};
+    for (const auto &edge : edges) {
+        // The line is centred on the edge: look at the pixels on both sides of it.
+        const QRect around(edge.probe - QPoint(1, 1), QSize(2, 2));
+        const bool drawn = !inkBounds(image, around).isEmpty();
+        QCOMPARE(drawn, cell.frame.testFlag(edge.side));
+    }
+    QVERIFY(inkBounds(image, QRect(60, 60, 80, 20)).isEmpty());
+}
+
+void TestReportEngine::turnedText()
+{
+    // Turned by 90° the text runs up the cell: taller than wide, and, left-aligned, it starts at
+    // the cell's bottom.
+    PreparedObject cell;
+    cell.rect = QRectF(100, 100, 34, 200);
+    cell.font = font(13);
+    cell.text = u"Консультация"_s;
+    cell.rotation = 90;
+    cell.hAlign = HAlign::Left;
+    cell.vAlign = VAlign::Center;
+    PagePainter painter;
+    QImage image = painter.render(singleObjectPage(cell));
+    QRect ink = inkBounds(image, cell.rect.toAlignedRect());
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.height() > 3 * ink.width(), "not turned");
+    QVERIFY(ink.bottom() > cell.rect.bottom() - 10);
+    QVERIFY(ink.top() > cell.rect.top() + 50);
+
+    cell.rotation = 0;
+    cell.rect = QRectF(100, 100, 200, 34);
+    image = painter.render(singleObjectPage(cell));
+    ink = inkBounds(image, cell.rect.toAlignedRect());
+    QVERIFY(ink.width() > 3 * ink.height());
+}
+
+void TestReportEngine::renderedPage()
+{
+    FakeReportSource source = makeSource(rows(20));
+    const PreparedPages pages
+            = prepare(listTemplate(Geometry{.footer = 7, .pageFooter = 6}), source);
+    PagePainter painter;
+    const QImage image = painter.render(pages.first());
+    // A4 landscape at 96 dpi.
+    QCOMPARE(image.size(), QSize(1123, 794));
+    // Everything is drawn inside the margins, and the page is not blank there.
+    const QRect printable = pages.first().printableRect().toAlignedRect();
+    const QRect ink = inkBounds(image, image.rect());
+    QVERIFY(!ink.isEmpty());
+    QVERIFY(printable.adjusted(-1, -1, 1, 1).contains(ink));
+    // For a look at it.
+    QVERIFY(image.save(m_dir.filePath(u"page1.png"_s)));
+    qInfo() << "rendered page:" << m_dir.filePath(u"page1.png"_s);
+}
+
+void TestReportEngine::pdfExport()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext is not installed");
+    FakeReportSource source = makeSource(rows(25));
+    const PreparedPages pages
+            = prepare(listTemplate(Geometry{.footer = 7, .pageFooter = 6}), source);
+    QCOMPARE(pages.size(), 2);
+    const QString file = m_dir.filePath(u"list.pdf"_s);
+    QString error;
+    QVERIFY2(PdfExport::write(pages, file, u"Список"_s, &error), qPrintable(error));
+
+    const QString text = runTool(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
+    QVERIFY(text.contains(u"Список преподавателей"_s));
+    QVERIFY(text.contains(u"Фамилия Имя Отчество"_s));
+    QVERIFY(text.contains(u"Преподаватель 25 Итог"_s));
+    QVERIFY(text.contains(u"0,50"_s));
+    QCOMPARE(text.count(u"Директор ____________"_s), 2);
+    QCOMPARE(text.count(u'\f'), 2);
+    const QString info = runTool(u"pdfinfo"_s, {file});
+    if (!info.isEmpty())
+        QVERIFY2(info.contains(QRegularExpression(u"Page size:\\s+84[12](\\.\\d+)? x 595"_s)),
+                 qPrintable(info));
+
+    // Cancelled, the file is not written.
+    const QString cancelled = m_dir.filePath(u"cancelled.pdf"_s);
+    QVERIFY(!PdfExport::write(pages, cancelled, u"Список"_s, &error,
+                              [](int done, int) { return done < 1; }));
+    QVERIFY(error.isEmpty());
+    QVERIFY(!QFile::exists(cancelled));
+}
+
+void TestReportEngine::printing()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext is not installed");
+    // The printer path: pages of mixed layouts, each on its own paper.
+    FakeReportSource source = makeSource(rows(3));
+    ReportTemplate portrait = listTemplate(Geometry{});
+    portrait.page.orientation = QPageLayout::Portrait;
+    Report report(listTemplate(Geometry{}));
+    report.addDataSource(&source);
+    QVERIFY(report.prepare());
+    report.setReportTemplate(portrait);
+    QVERIFY(report.prepare());
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = m_dir.filePath(u"printed.pdf"_s);
+    printer.setOutputFileName(file);
+    QVERIFY(PagePrinter::print(printer, report.preparedPages(), 0, 1, false));
+    const QString text = runTool(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
+    QCOMPARE(text.count(u"Список преподавателей"_s), 2);
+    QVERIFY(text.contains(u"Преподаватель 3"_s));
+    const QString info = runTool(u"pdfinfo"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"2"_s, file});
+    if (!info.isEmpty()) {
+        QVERIFY2(info.contains(QRegularExpression(u"Page\\s+1 size:\\s+84[12](\\.\\d+)? x 595"_s)),
+                 qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(u"Page\\s+2 size:\\s+595(\\.\\d+)? x 84[12]"_s)),
+                 qPrintable(info));
+    }
+}
+
+void TestReportEngine::rtfStructure()
+{
+    FakeReportSource source = makeSource(rows(25));
+    ReportTemplate t = listTemplate(Geometry{.footer = 7, .pageFooter = 6});
+    t.band(u"PageHeader1"_s)->texts[3].rotation = 90;
+    t.band(u"PageHeader1"_s)->texts[1].frame = FrameSide::Bottom;
+    t.band(u"MasterData1"_s)->texts[1].text = u"{[frxDBList.\"Name\"]}\\"_s;
+    const PreparedPages pages = prepare(t, source);
+    QCOMPARE(pages.size(), 2);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QList<int> progress;
+    QVERIFY(RtfExport::write(buffer, pages, u"Список"_s, [&](int done, int total) {
+        progress << done;
+        return total == 2;
+    }));
+    QCOMPARE(progress, (QList<int>{1, 2}));
+    const QByteArray rtf = buffer.data();
+    QVERIFY(rtf.startsWith("{\\rtf1"));
+    for (const char c : rtf)
+        QVERIFY2(uchar(c) < 0x80, "not ASCII");
+
+    const RtfDocument doc = readRtf(rtf);
+    QVERIFY(doc.balanced);
+    const auto words = [&](const QByteArray &word, const QByteArray &destination = "any") {
+        QList<RtfWord> found;
+        for (const RtfWord &w : doc.words) {
+            if (w.word == word && (destination == "any" || w.destination == destination))
+                found << w;
+        }
+        return found;
+    };
+    // A4 landscape, margins of 10 mm, one section per page.
+    QCOMPARE(words("paperw").first().parameter, 16838);
+    QCOMPARE(words("paperh").first().parameter, 11906);
+    QCOMPARE(words("landscape").size(), 1);
+    QCOMPARE(words("sectd").size(), 2);
+    QCOMPARE(words("sect").size(), 1);
+    QCOMPARE(words("lndscpsxn").size(), 2);
+    QCOMPARE(words("marglsxn").first().parameter, 567);
+    QCOMPARE(words("headery").first().parameter, 567);
+    QCOMPARE(words("header").size(), 2);
+    QCOMPARE(words("footer").size(), 2);
+
+    // Title and column titles in the header, the signature in the footer, rows in the body.
+    QCOMPARE(doc.headerText.count(u"Список преподавателей"_s), 1);
+    QCOMPARE(doc.headerText.count(u"Фамилия Имя Отчество"_s), 2);
+    QCOMPARE(doc.footerText.count(u"Директор ____________"_s), 2);
+    QVERIFY(!doc.bodyText.contains(u"Фамилия"_s));
+    QVERIFY(doc.bodyText.contains(u"{Преподаватель 1}\\"_s));
+    QVERIFY(doc.bodyText.contains(u"{Преподаватель 25}\\"_s));
+    QVERIFY(doc.bodyText.contains(u" Преподаватель 25 Итог"_s));
+    QVERIFY(doc.bodyText.contains(u"0,50"_s));
+
+    // The turned column title reads upwards; the name title has only a bottom border, so the
+    // header rows hold one top border less than the titles (four) on each of the two pages.
+    QCOMPARE(words("cltxbtlr", "header").size(), 2);
+    QCOMPARE(words("clbrdrb", "header").size(), 8);
+    QCOMPARE(words("clbrdrt", "header").size(), 6);
+    QCOMPARE(words("clbrdrl", "header").size(), 6);
+    // Exact row heights: the body's rows are 11 mm, 623.6 twips, and the footer's 7 mm.
+    const QList<RtfWord> bodyRows = words("trrh", "");
+    QCOMPARE(bodyRows.size(), 25 + 1);
+    for (qsizetype i = 0; i < bodyRows.size(); ++i) {
+        const int expected = i + 1 < bodyRows.size() ? 623 : 396;
+        QVERIFY2(qAbs(-bodyRows.at(i).parameter - expected) <= 1,
+                 qPrintable(QString::number(bodyRows.at(i).parameter)));
+    }
+
+    QCOMPARE(RtfExport::escapeText(u"Да {x}\n"_s), QByteArray("\\u1044?\\u1072? \\{x\\}\\line "));
+}
+
+void TestReportEngine::rtfFillsPagesExactly()
+{
+    // When the rows fill a page exactly, the header, the body with its closing paragraph and the
+    // footer must still fit the paper, or word processors add blank pages.
+    FakeReportSource source = makeSource(rows(29));
+    const PreparedPages pages
+            = prepare(listTemplate(Geometry{
+                              .title = 10, .header = 34, .row = 10, .footer = 7, .pageFooter = 6}),
+                      source);
+    QCOMPARE(pages.size(), 3);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(RtfExport::write(buffer, pages, u"План"_s));
+    const RtfDocument doc = readRtf(buffer.data());
+    QVERIFY(doc.balanced);
+
+    int section = -1;
+    QList<int> bodyHeight(3, 0), headerHeight(3, 0), footerHeight(3, 0), margt(3), margb(3),
+            headery(3), footery(3);
+    for (const RtfWord &w : doc.words) {
+        if (w.word == "sectd")
+            ++section;
+        if (section < 0)
+            continue;
+        if (w.word == "margtsxn")
+            margt[section] = w.parameter;
+        if (w.word == "margbsxn")
+            margb[section] = w.parameter;
+        if (w.word == "headery")
+            headery[section] = w.parameter;
+        if (w.word == "footery")
+            footery[section] = w.parameter;
+        if (w.word == "trrh") {
+            QList<int> &heights = w.destination == "header" ? headerHeight
+                    : w.destination == "footer"             ? footerHeight
+                                                            : bodyHeight;
+            heights[section] += -w.parameter;
+        }
+        // Each tiny paragraph that closes a story or opens a body is given 1 pt.
+        if (w.word == "sl") {
+            QList<int> &heights = w.destination == "header" ? headerHeight
+                    : w.destination == "footer"             ? footerHeight
+                                                            : bodyHeight;
+            heights[section] += 20;
+        }
+    }
+    QCOMPARE(section, 2);
+    for (int s = 0; s < 3; ++s) {
+        QVERIFY(headery[s] + headerHeight[s] <= margt[s]);
+        QVERIFY(footery[s] + footerHeight[s] <= margb[s]);
+        QVERIFY2(bodyHeight[s] <= 11906 - margt[s] - margb[s],
+                 qPrintable(u"page %1: body %2 of %3"_s.arg(s + 1)
+                                    .arg(bodyHeight[s])
+                                    .arg(11906 - margt[s] - margb[s])));
+    }
+    // The first page's header holds the title (10 mm) and the column titles (34 mm).
+    QVERIFY(qAbs(headerHeight[0] - (mm(44) * 15 + 20)) <= 1);
+    QVERIFY(qAbs(headerHeight[1] - (mm(34) * 15 + 20)) <= 1);
+}
+
+void TestReportEngine::rtfInLibreOffice()
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty() || QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("LibreOffice is not installed");
+    FakeReportSource source = makeSource(rows(29));
+    ReportTemplate t = listTemplate(
+            Geometry{.title = 10, .header = 34, .row = 10, .footer = 7, .pageFooter = 6});
+    t.band(u"PageHeader1"_s)->texts[3].rotation = 90;
+    const PreparedPages pages = prepare(t, source);
+    const QString rtf = m_dir.filePath(u"plan.rtf"_s);
+    QString error;
+    QVERIFY2(RtfExport::write(pages, rtf, u"План"_s, &error), qPrintable(error));
+
+    QProcess process;
+    process.setProcessEnvironment([&] {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, m_dir.path());
+        return env;
+    }());
+    process.start(soffice,
+                  {u"--headless"_s, u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, m_dir.path(), rtf});
+    QVERIFY(process.waitForFinished(120000));
+    const QString pdf = m_dir.filePath(u"plan.pdf"_s);
+    QVERIFY(QFile::exists(pdf));
+    const QString info = runTool(u"pdfinfo"_s, {pdf});
+    QVERIFY2(info.contains(QRegularExpression(u"Pages:\\s+3\\b"_s)), qPrintable(info));
+    const QString text = runTool(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    QCOMPARE(text.count(u"Список преподавателей"_s), 1);
+    QCOMPARE(text.count(u"Фамилия Имя Отчество"_s), 3);
+    QCOMPARE(text.count(u"Директор ____________"_s), 3);
+    QVERIFY(text.contains(u"Преподаватель 29 Итог"_s));
+}
+
+void TestReportEngine::savedReportRoundTrip()
+{
+    FakeReportSource source = makeSource(rows(20));
+    ReportTemplate t = listTemplate(Geometry{.footer = 7, .pageFooter = 6});
+    t.band(u"PageHeader1"_s)->texts[3].rotation = 90;
+    t.band(u"PageHeader1"_s)->texts[1].frame = FrameSide::Bottom | FrameSide::Left;
+    t.pageLines << ReportLine{.name = u"Line1"_s, .line = QLineF(1, 2, 300, 2), .width = 2};
+    const PreparedPages pages = prepare(t, source);
+    const QString file = m_dir.filePath(u"saved.orp"_s);
+    QString error;
+    QVERIFY2(ReportFile::save(pages, file, &error), qPrintable(error));
+
+    PreparedPages opened;
+    QVERIFY2(ReportFile::open(file, &opened, &error), qPrintable(error));
+    QCOMPARE(opened, pages);
+    QCOMPARE(Reports::dumpPages(opened), Reports::dumpPages(pages));
+}
+
+void TestReportEngine::openDamaged_data()
+{
+    QTest::addColumn<QByteArray>("data");
+
+    FakeReportSource source = makeSource(rows(5));
+    const QByteArray good = ReportFile::serialize(prepare(listTemplate(Geometry{}), source));
+    QByteArray flipped = good;
+    flipped[good.size() - 20] = char(flipped.at(good.size() - 20) ^ 0x5a);
+    QByteArray newer = good;
+    newer[9] = 2; // version, big-endian after the 8 magic bytes
+    QByteArray noise(4096, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char &c : noise)
+        c = char(generator.bounded(256));
+    QByteArray noiseWithMagic = good.left(10) + noise;
+    QByteArray hugeCount = good.left(10);
+    {
+        QDataStream out(&hugeCount, QIODevice::WriteOnly | QIODevice::Append);
+        QByteArray payload;
+        QDataStream(&payload, QIODevice::WriteOnly) << quint32(4000000000u);
+        out << qCompress(payload);
+    }
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("foreign file") << QByteArray("%PDF-1.4\n%...");
+    QTest::newRow("random bytes") << noise;
+    QTest::newRow("magic only") << good.left(8);
+    QTest::newRow("truncated") << good.left(good.size() / 2);
+    QTest::newRow("byte changed") << flipped;
+    QTest::newRow("newer version") << newer;
+    QTest::newRow("magic and noise") << noiseWithMagic;
+    QTest::newRow("impossible page count") << hugeCount;
+}
+
+void TestReportEngine::openDamaged()
+{
+    QFETCH(QByteArray, data);
+    const QString file = m_dir.filePath(u"damaged.orp"_s);
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(data);
+    }
+    PreparedPages pages{PreparedPage{}};
+    QString error;
+    QVERIFY(!ReportFile::open(file, &pages, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(pages.size(), 1); // untouched
+    QVERIFY(!ReportFile::open(m_dir.filePath(u"missing.orp"_s), &pages, &error));
+}
+
+void TestReportEngine::dumpMatchesReference()
+{
+    // The layout and values of a small report, line by line, against a reviewed reference.
+    FakeReportSource source = makeSource({row(u"Иванов Иван Иванович"_s, 36, 0.5),
+                                          row(u"Петрова \"Анна\""_s, QVariant(), 0.04),
+                                          row(u"Сидоров"_s, 72, 1.0 / 3.0)});
+    ReportTemplate t = listTemplate(
+            Geometry{.title = 10, .header = 10, .row = 10, .footer = 7, .pageFooter = 6});
+    t.band(u"PageHeader1"_s)->texts[3].rotation = 90;
+    t.band(u"PageHeader1"_s)->texts[3].text = u"Кол-во\nставок"_s;
+    t.pageLines << ReportLine{
+            .name = u"Line1"_s, .line = QLineF(mm(10), mm(31), mm(29), mm(31)), .width = 2};
+    const QString dump = Reports::dumpPages(prepare(t, source));
+    const QString referencePath
+            = QStringLiteral(ORVENTA_SOURCE_DIR "/tests/data/report_engine.txt");
+    if (qEnvironmentVariableIsSet("ORVENTA_UPDATE_REFERENCES")) {
+        QFile out(referencePath);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Text));
+        out.write(dump.toUtf8());
+    }
+    QFile reference(referencePath);
+    QVERIFY2(reference.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(referencePath));
+    const QStringList expected = QString::fromUtf8(reference.readAll()).split(u'\n');
+    const QStringList actual = dump.split(u'\n');
+    for (qsizetype i = 0; i < std::min(expected.size(), actual.size()); ++i)
+        QCOMPARE(actual.at(i), expected.at(i));
+    QCOMPARE(actual.size(), expected.size());
+}
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_report_engine.moc"
