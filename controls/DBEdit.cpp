@@ -2,6 +2,7 @@
 
 #include "controls/FieldBinding.h"
 #include "controls/Guard.h"
+#include "data/Dataset.h"
 #include "data/Field.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_binding(new FieldBinding(
     connect(m_binding, &FieldBinding::rowChanged, this, &DBEdit::showField);
     connect(m_binding, &FieldBinding::fieldChanged, this, &DBEdit::showField);
     connect(m_binding, &FieldBinding::stateChanged, this, &DBEdit::showField);
-    connect(m_binding, &FieldBinding::writeRequested, this, &DBEdit::commit);
+    connect(m_binding, &FieldBinding::writeRequested, this, &DBEdit::commitForDataset);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
     showField();
 }
@@ -148,6 +149,28 @@ void DBEdit::onTextEdited()
         m_dirty = true;
     else
         showField();
+}
+
+// The dataset is about to post or settle: a text the field refuses stops it, and the error is
+// shown once, by whoever asked for the post.
+void DBEdit::commitForDataset()
+{
+    if (!m_dirty || m_committing)
+        return;
+    Field *field = m_binding->field();
+    if (!field || !m_binding->hasRecord()) {
+        m_dirty = false;
+        return;
+    }
+    const QScopedValueRollback<bool> committing(m_committing, true);
+    try {
+        writeValue(*field);
+        m_dirty = false;
+    } catch (const DataError &error) {
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+        m_binding->dataset()->refuseUpdate(error.message());
+    }
 }
 
 bool DBEdit::commit()

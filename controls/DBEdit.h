@@ -60,6 +60,7 @@ protected:
 private:
     void showField();
     void onTextEdited();
+    void commitForDataset();
 
     FieldBinding *m_binding;
     Field *m_configuredFor = nullptr;

@@ -806,11 +806,27 @@ void Dataset::setStateTo(DatasetState state)
     emit stateChanged();
 }
 
+void Dataset::refuseUpdate(const QString &message)
+{
+    if (m_updateRefusal.isEmpty())
+        m_updateRefusal = message;
+}
+
+void Dataset::updateRecord()
+{
+    m_updateRefusal.clear();
+    emit updateRecordRequested();
+    if (!m_updateRefusal.isEmpty()) {
+        const QString message = std::exchange(m_updateRefusal, QString());
+        throw DataError(message);
+    }
+}
+
 void Dataset::checkBrowseMode()
 {
     if (!isEditing())
         return;
-    emit updateRecordRequested();
+    updateRecord();
     if (!isEditing())
         return;
     if (m_modified)
@@ -886,7 +902,7 @@ void Dataset::post()
 {
     checkActive();
     if (isEditing())
-        emit updateRecordRequested();
+        updateRecord();
     if (!isEditing())
         throw DataError(NotEditing.arg(name()));
     if (m_state == DatasetState::Insert) {

@@ -102,6 +102,9 @@ public:
     // Post if modified, else cancel; nothing in Browse state. Editors are asked to write their
     // text into the fields first.
     void checkBrowseMode();
+    // For editors answering updateRecordRequested: the text they hold cannot be written. The post
+    // or settle that asked then fails with this message and the row stays as it is.
+    void refuseUpdate(const QString &message);
 
     void first();
     void last();
@@ -159,6 +162,7 @@ private:
     const QVector<QVariant> &calculatedValues(int row) const;
     void invalidateCalcCache() const;
     void setStateTo(DatasetState state);
+    void updateRecord();
     QString quotedTable() const;
     void writeInsert();
     void writeUpdate();
@@ -191,6 +195,7 @@ private:
     int m_posBeforeInsert = -1;
     QString m_sort;
     std::unique_ptr<PendingRow> m_pending;
+    QString m_updateRefusal;
 
     // The row being calculated while the hook runs; -1 otherwise.
     mutable int m_calcRow = -1;

@@ -14,6 +14,7 @@
 #include "controls/EditMask.h"
 #include "controls/OfficeHint.h"
 #include "controls/OfficeHintPopup.h"
+#include "data/DataError.h"
 #include "data/DataModule.h"
 
 #include <QDialog>
@@ -125,6 +126,7 @@ private slots:
     void maskEditorRefusesBadDate();
     void maskEditorErasedDateClearsField();
     void refusingEditorIgnoresTheClickThatLeftIt();
+    void refusingEditorStopsPostStartedWithoutLeavingIt();
 
     void comboShowsOnlyMatchingItem_data();
     void comboShowsOnlyMatchingItem();
@@ -709,6 +711,45 @@ void TestControls::refusingEditorIgnoresTheClickThatLeftIt()
     QCOMPARE(applied, 1);
     QCOMPARE(m_messages->count(), 2);
     QCOMPARE(m_module->PrepodsDate_rojd->value(), QVariant(QDate(1971, 1, 1)));
+}
+
+// A post that starts while the editor keeps the focus (a shortcut, code) fails as a whole with
+// the editor's error: neither the bad date nor the record's other changes are written.
+void TestControls::refusingEditorStopsPostStartedWithoutLeavingIt()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *date = static_cast<DBMaskEdit *>(
+            bind(u"mask"_s, m_module->PrepodsSource, u"Date_rojd"_s, &window));
+    auto *phone = static_cast<DBEdit *>(
+            bind(u"edit"_s, m_module->PrepodsSource, u"Telephone"_s, &window));
+    layout->addWidget(date);
+    layout->addWidget(phone);
+    QVERIFY(showActive(window));
+    phone->setFocus(Qt::TabFocusReason);
+    phone->selectAll();
+    typeText(phone, u"99-99-99"_s);
+    date->setFocus(Qt::TabFocusReason);
+    date->selectAll();
+    typeText(date, u"3102"_s);
+
+    for (const bool settle : {false, true}) {
+        try {
+            if (settle)
+                m_module->Prepods->next();
+            else
+                m_module->Prepods->post();
+            QFAIL("the post must fail");
+        } catch (const DataError &error) {
+            QVERIFY2(error.message().contains(u"неверная дата"), qPrintable(error.message()));
+        }
+        QCOMPARE(m_module->Prepods->state(), DatasetState::Edit);
+        QCOMPARE(m_module->Prepods->recNo(), 0);
+        QVERIFY(date->hasFocus());
+    }
+    QCOMPARE(m_messages->count(), 0);
+    QCOMPARE(db(u"SELECT Telephone || ' ' || Date_rojd FROM Prepods WHERE ID_prepoda = 1"_s),
+             u"11-22-33 1970-03-15"_s);
 }
 
 // ---------------------------------------------------------------------------------------------
