@@ -1,7 +1,13 @@
 #include "data/DataModule.h"
 
 #include "data/DatasetReportSource.h"
+#include "data/PlanTeacherSource.h"
 #include "data/TeachingLoad.h"
+#include "reports/Report.h"
+#include "reports/templates/IndividualPlanTemplate.h"
+#include "reports/templates/SemesterPlanTemplate.h"
+#include "reports/templates/TeacherCardTemplate.h"
+#include "reports/templates/TeachersListTemplate.h"
 
 TDataModule1 *DataModule1 = nullptr;
 
@@ -63,8 +69,11 @@ TDataModule1::TDataModule1(const QString &databaseFile, QObject *parent) : QObje
 
 TDataModule1::~TDataModule1()
 {
+    for (Report *report : {frxPrepod, frxPrepods, frxUch_plan_sem, frxIndivid_plan})
+        delete report;
     delete frxDBPrepods;
     delete frxDBUch_plan;
+    delete frxDBPlanPrepod;
     if (DataModule1 == this)
         DataModule1 = nullptr;
 }
@@ -287,5 +296,16 @@ void TDataModule1::createReports()
 {
     frxDBPrepods = new DatasetReportSource(QStringLiteral("frxDBPrepods"), PrepodsSource);
     frxDBUch_plan = new DatasetReportSource(QStringLiteral("frxDBUch_plan"), Uch_planSource);
-    // The four templates are built by the reports library.
+    frxDBPlanPrepod = new PlanTeacherSource(QStringLiteral("frxDBPlanPrepod"), Uch_plan, Prepods);
+
+    // Reports keep the pages of their earlier showings: each showing appends its own.
+    frxPrepod = new Report(teacherCardTemplate());
+    frxPrepod->addDataSource(frxDBPrepods);
+    frxPrepods = new Report(teachersListTemplate());
+    frxPrepods->addDataSource(frxDBPrepods);
+    frxUch_plan_sem = new Report(semesterPlanTemplate());
+    frxUch_plan_sem->addDataSource(frxDBUch_plan);
+    frxIndivid_plan = new Report(individualPlanTemplate());
+    frxIndivid_plan->addDataSource(frxDBPlanPrepod);
+    frxIndivid_plan->addDataSource(frxDBUch_plan);
 }

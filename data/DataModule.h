@@ -10,6 +10,7 @@
 
 class Report;
 class DatasetReportSource;
+class PlanTeacherSource;
 
 // The one container of all data: the connection, the seven datasets with their data sources and
 // field objects, and the report templates with their report data sources. Every window and
@@ -123,6 +124,8 @@ public:
     DatasetReportSource *frxDBUch_plan = nullptr;
     Report *frxIndivid_plan = nullptr;
     Report *frxPrepods = nullptr;
+    // The teacher of the current Uch_plan row, for the individual plan's department and position.
+    PlanTeacherSource *frxDBPlanPrepod = nullptr;
 
 private:
     void declareDisciplins();

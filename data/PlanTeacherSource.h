@@ -1,0 +1,38 @@
+#pragma once
+
+#include "reports/ReportDataSource.h"
+
+class Dataset;
+class Field;
+
+// The teacher of the current plan row as a one-row report data source: the fields of the
+// teachers dataset (data and lookup fields) for the row of its table whose ID_prepoda is the
+// current plan row's ID_prepoda. The row is read from the whole table, so it does not depend on
+// the teachers dataset's query text or cursor, and reading it moves no cursor. A plan row without
+// a teacher, or with a key that matches none, gives null values.
+class PlanTeacherSource : public ReportDataSource
+{
+public:
+    PlanTeacherSource(QString name, Dataset *plan, Dataset *teachers);
+
+    QString name() const override { return m_name; }
+    // The tables are read as they are; nothing to open.
+    void openIfClosed() override;
+    // One row, the current teacher: first() moves onto it, next() past it.
+    void first() override;
+    void next() override;
+    bool eof() const override;
+    int recordCount() const override;
+    bool hasField(const QString &field) const override;
+    QVariant value(const QString &field) const override;
+    QString displayText(const QString &field) const override;
+
+private:
+    QVariant teacherKey() const;
+    QVariant valueOf(const Field &field, const QVariant &key) const;
+
+    QString m_name;
+    Dataset *m_plan;
+    Dataset *m_teachers;
+    bool m_past = false;
+};
