@@ -1,0 +1,947 @@
+#include "ReportReadBack.h"
+#include "TestDatabase.h"
+
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "data/PlanQueries.h"
+#include "reports/PagePainter.h"
+#include "reports/PdfExport.h"
+#include "reports/Report.h"
+#include "reports/ReportFonts.h"
+#include "reports/RtfExport.h"
+#include "reports/TextLayout.h"
+#include "reports/templates/IndividualPlanTemplate.h"
+
+#include <QImage>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The four report templates prepared over a small database through the data module, checked by
+// the content of the prepared pages: what prints on which page, the number forms, totals, the
+// teacher the individual plan names, and the PDF and RTF made of the pages.
+class TestReportTemplates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void cellsLieInsideTheirBandsAndPage_data();
+    void cellsLieInsideTheirBandsAndPage();
+    void tableColumnsLineUp_data();
+    void tableColumnsLineUp();
+
+    void semesterPlanRowsPerPage_data();
+    void semesterPlanRowsPerPage();
+    void semesterPlanTitleAndCells();
+    void individualPlanRowsPerPage_data();
+    void individualPlanRowsPerPage();
+    void individualPlanNumberForms_data();
+    void individualPlanNumberForms();
+    void staffRates_data();
+    void staffRates();
+    void individualPlanNamesItsOwnTeacher_data();
+    void individualPlanNamesItsOwnTeacher();
+    void teachersListRowsPerPage_data();
+    void teachersListRowsPerPage();
+    void teachersListFollowsSearchAndSort();
+    void teacherCardPrintsCurrentTeacher();
+    void secondShowingKeepsEarlierPages_data();
+    void secondShowingKeepsEarlierPages();
+    void longTextsWrapAndAreClipped_data();
+    void longTextsWrapAndAreClipped();
+
+    void exportToPdf_data();
+    void exportToPdf();
+    void exportToRtf_data();
+    void exportToRtf();
+    void renderedPages_data();
+    void renderedPages();
+
+private:
+    TDataModule1 &module();
+    // Curriculum rows of one group and semester for one teacher: `count` rows whose disciplines
+    // go round the three of the reference data, with the hours given.
+    void addPlanRows(int count, int semester, int group, int teacher, int lekcii = 10);
+    void addTeachers(int count);
+    // Prepares the report once, as the requests do, after opening Uch_plan on the rows of the
+    // group and semester or of the teacher.
+    const PreparedPages &prepareSemesterPlan(int semester, int group);
+    const PreparedPages &prepareIndividualPlan(int teacher);
+    Report *reportNamed(const QString &name);
+    void prepareNamed(const QString &name);
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TDataModule1> m_module;
+};
+
+namespace {
+
+const QString LongDiscipline
+        = u"Проектирование и разработка распределённых информационных систем реального времени"_s;
+const QString LongTeacher = u"Константинопольский-Преображенский Александр Владимирович"_s;
+const QString LongDepartment = u"Кафедра информационных систем и технологий"_s;
+
+// The texts of a cell, in the order its band instances were printed on the page.
+QStringList texts(const PreparedPage &page, const QString &cell)
+{
+    QStringList out;
+    for (const PreparedObject &object : page.objects) {
+        if (object.kind == PreparedObject::Kind::Text && object.name == cell)
+            out << object.text;
+    }
+    return out;
+}
+
+QStringList texts(const PreparedPages &pages, const QString &cell)
+{
+    QStringList out;
+    for (const PreparedPage &page : pages)
+        out += texts(page, cell);
+    return out;
+}
+
+const PreparedObject *findObject(const PreparedPage &page, const QString &cell)
+{
+    for (const PreparedObject &object : page.objects) {
+        if (object.name == cell)
+            return &object;
+    }
+    return nullptr;
+}
+
+int bandCount(const PreparedPage &page, const QString &band)
+{
+    int count = 0;
+    for (const PreparedBand &b : page.bands)
+        count += b.name == band ? 1 : 0;
+    return count;
+}
+
+QList<int> bandsPerPage(const PreparedPages &pages, const QString &band)
+{
+    QList<int> counts;
+    for (const PreparedPage &page : pages)
+        counts << bandCount(page, band);
+    return counts;
+}
+
+const PreparedBand *lastBand(const PreparedPage &page, const QString &band)
+{
+    const PreparedBand *found = nullptr;
+    for (const PreparedBand &b : page.bands) {
+        if (b.name == band)
+            found = &b;
+    }
+    return found;
+}
+
+QStringList numbers(int from, int to)
+{
+    QStringList out;
+    for (int i = from; i <= to; ++i)
+        out << QString::number(i);
+    return out;
+}
+
+} // namespace
+
+void TestReportTemplates::initTestCase()
+{
+    Reports::installFontSubstitutions();
+}
+
+void TestReportTemplates::init()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    m_db = std::make_unique<TestDatabase>();
+    m_db->fillReferenceData();
+    m_db->exec(u"INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (4, '%1');"
+               "INSERT INTO Grups (ID_grupi, Name_grupi, Kolvo_studs, ID_spec)"
+               " VALUES (5, 'ИС-23', 20, 1);"
+               "INSERT INTO Prepods (ID_prepoda, FIO, Doljnost, Uch_stepen, ID_kafedri)"
+               " VALUES (4, '%2', 'Заведующий кафедрой', 'Доктор наук', 1);"_s.arg(LongDiscipline,
+                                                                                   LongTeacher));
+}
+
+void TestReportTemplates::cleanup()
+{
+    m_module.reset();
+    m_db.reset();
+}
+
+TDataModule1 &TestReportTemplates::module()
+{
+    if (!m_module)
+        m_module = m_db->openModule();
+    return *m_module;
+}
+
+void TestReportTemplates::addPlanRows(int count, int semester, int group, int teacher, int lekcii)
+{
+    for (int i = 0; i < count; ++i) {
+        m_db->exec(u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
+                   " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch)"
+                   " VALUES (%1, 1, %2, %3, %4, %5, 8, 4, 20, 'Зачет', 0, 'Очная')"_s.arg(semester)
+                           .arg(group)
+                           .arg(i % 3 + 1)
+                           .arg(teacher)
+                           .arg(lekcii));
+    }
+}
+
+void TestReportTemplates::addTeachers(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        m_db->exec(u"INSERT INTO Prepods (FIO, Doljnost, Uch_stepen, ID_kafedri)"
+                   " VALUES ('Преподаватель %1', 'Ассистент', 'Нет', 2)"_s.arg(i + 1, 3, 10,
+                                                                               QChar(u'0')));
+    }
+}
+
+const PreparedPages &TestReportTemplates::prepareSemesterPlan(int semester, int group)
+{
+    PlanQueries::openGroupSemester(module().Uch_plan, semester, group);
+    module().frxUch_plan_sem->prepare();
+    return module().frxUch_plan_sem->preparedPages();
+}
+
+const PreparedPages &TestReportTemplates::prepareIndividualPlan(int teacher)
+{
+    PlanQueries::openTeacher(module().Uch_plan, teacher);
+    module().frxIndivid_plan->prepare();
+    return module().frxIndivid_plan->preparedPages();
+}
+
+Report *TestReportTemplates::reportNamed(const QString &name)
+{
+    for (Report *report : {module().frxPrepod, module().frxPrepods, module().frxUch_plan_sem,
+                           module().frxIndivid_plan}) {
+        if (report->name() == name)
+            return report;
+    }
+    return nullptr;
+}
+
+// The four reports over the reference data, as their windows show them.
+void TestReportTemplates::prepareNamed(const QString &name)
+{
+    if (name == u"frxUch_plan_sem")
+        prepareSemesterPlan(1, 1);
+    else if (name == u"frxIndivid_plan")
+        prepareIndividualPlan(1);
+    else
+        reportNamed(name)->prepare();
+}
+
+static void addReportColumn()
+{
+    QTest::addColumn<QString>("report");
+    for (const char *name : {"frxPrepod", "frxPrepods", "frxUch_plan_sem", "frxIndivid_plan"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestReportTemplates::cellsLieInsideTheirBandsAndPage_data()
+{
+    addReportColumn();
+}
+
+// A cell sticking out of its band would overprint the next band; one past the printable area
+// would be cut off on paper.
+void TestReportTemplates::cellsLieInsideTheirBandsAndPage()
+{
+    QFETCH(QString, report);
+    const ReportTemplate &t = reportNamed(report)->reportTemplate();
+    const QSizeF printable = t.page.printableSize();
+    constexpr double Tolerance = 0.01;
+    const QRectF page(QPointF(0, 0), printable + QSizeF(Tolerance, Tolerance));
+    for (const ReportBand &band : t.bands) {
+        const QRectF bandRect(-Tolerance, -Tolerance, printable.width() + 2 * Tolerance,
+                              band.height + 2 * Tolerance);
+        for (const ReportText &text : band.texts)
+            QVERIFY2(bandRect.contains(text.rect), qPrintable(band.name + u'/' + text.name));
+    }
+    for (const ReportText &text : t.pageTexts)
+        QVERIFY2(page.contains(text.rect), qPrintable(text.name));
+    for (const ReportLine &line : t.pageLines)
+        QVERIFY2(page.contains(line.line.p1()) && page.contains(line.line.p2()),
+                 qPrintable(line.name));
+
+    // Every report prepares over the data module's sources without a template fault.
+    prepareNamed(report);
+    QVERIFY(!reportNamed(report)->preparedPages().isEmpty());
+}
+
+void TestReportTemplates::tableColumnsLineUp_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("bands");
+    QTest::addColumn<double>("tableLeft");
+    QTest::addColumn<double>("tableRight");
+
+    QTest::newRow("frxUch_plan_sem")
+            << u"frxUch_plan_sem"_s << QStringList{u"PageHeader1"_s, u"MasterData1"_s} << 10.0
+            << 246.0;
+    QTest::newRow("frxIndivid_plan")
+            << u"frxIndivid_plan"_s << QStringList{u"PageHeader1"_s, u"MasterData1"_s, u"Footer1"_s}
+            << 0.0 << 277.0;
+}
+
+// The column titles, the row cells and the totals of a framed table share their edges, and the
+// columns follow one another without a gap or an overlap across the table.
+void TestReportTemplates::tableColumnsLineUp()
+{
+    QFETCH(QString, report);
+    QFETCH(QStringList, bands);
+    QFETCH(double, tableLeft);
+    QFETCH(double, tableRight);
+    const ReportTemplate &t = reportNamed(report)->reportTemplate();
+
+    auto edgesOf = [](const ReportBand &band, double bottom) {
+        // The cells that reach the band's bottom: the column titles of a heading's lowest storey.
+        QList<std::pair<double, double>> edges;
+        for (const ReportText &text : band.texts) {
+            if (qAbs(text.rect.bottom() - bottom) < 0.01)
+                edges << std::pair{text.rect.left(), text.rect.right()};
+        }
+        std::sort(edges.begin(), edges.end());
+        return edges;
+    };
+    const ReportBand *first = t.band(bands.first());
+    QVERIFY(first);
+    const auto columns = edgesOf(*first, first->height);
+    QVERIFY(columns.size() > 5);
+    QCOMPARE(columns.first().first, Reports::mm(tableLeft));
+    QVERIFY(qAbs(columns.last().second - Reports::mm(tableRight)) < 0.01);
+    for (qsizetype i = 1; i < columns.size(); ++i)
+        QVERIFY2(qAbs(columns.at(i).first - columns.at(i - 1).second) < 0.01,
+                 qPrintable(u"column %1"_s.arg(i + 1)));
+    for (const QString &name : bands.mid(1)) {
+        const ReportBand *band = t.band(name);
+        QVERIFY(band);
+        QCOMPARE(edgesOf(*band, band->height), columns);
+        for (const ReportText &text : band->texts) {
+            QCOMPARE(text.rect.top(), 0.0);
+            QVERIFY(text.frame == FrameSides(FrameSide::AllSides));
+        }
+    }
+}
+
+void TestReportTemplates::semesterPlanRowsPerPage_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QList<int>>("perPage");
+
+    QTest::newRow("one row") << 1 << QList<int>{1};
+    QTest::newRow("a full first page") << 13 << QList<int>{13};
+    QTest::newRow("one more") << 14 << QList<int>{13, 1};
+    QTest::newRow("a full second page") << 28 << QList<int>{13, 15};
+    QTest::newRow("three pages") << 30 << QList<int>{13, 15, 2};
+}
+
+// The title on page 1 only; the column titles on every page; numbered rows, 13 on the first page
+// and 15 on each later one; the data set left on its last row.
+void TestReportTemplates::semesterPlanRowsPerPage()
+{
+    QFETCH(int, rows);
+    QFETCH(QList<int>, perPage);
+    addPlanRows(rows, 3, 5, 2);
+    const PreparedPages &pages = prepareSemesterPlan(3, 5);
+
+    QCOMPARE(bandsPerPage(pages, u"MasterData1"_s), perPage);
+    int line = 0;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        const PreparedPage &page = pages.at(p);
+        QCOMPARE(page.orientation, QPageLayout::Landscape);
+        QCOMPARE(bandCount(page, u"ReportTitle1"_s), p == 0 ? 1 : 0);
+        QCOMPARE(texts(page, u"Memo9"_s), QStringList{u"№"_s});
+        QCOMPARE(texts(page, u"Memo10"_s), QStringList{u"ФИО\nпреподавателя"_s});
+        QCOMPARE(texts(page, u"Line"_s), numbers(line + 1, line + perPage.at(p)));
+        line += perPage.at(p);
+        // Nothing runs into the bottom margin.
+        for (const PreparedBand &band : page.bands)
+            QVERIFY(band.rect.bottom() <= page.printableRect().bottom() + 0.01);
+    }
+    QCOMPARE(module().Uch_plan->recNo(), rows - 1);
+}
+
+// The title names the group, its specialty and the semester; the row cells print the fields'
+// display texts, empty cells for empty values, and the whole lookup text.
+void TestReportTemplates::semesterPlanTitleAndCells()
+{
+    m_db->exec(u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
+               " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) VALUES"
+               " (4, 1, 2, 4, 4, 36, NULL, 0, 12, 'Экзамен', 1, 'Очная'),"
+               " (4, 1, 2, 2, 1, 18, 18, 18, 40, 'Зачет', NULL, 'Заочная')"_s);
+    const PreparedPages &pages = prepareSemesterPlan(4, 2);
+    QCOMPARE(pages.size(), 1);
+    const PreparedPage &page = pages.first();
+
+    const PreparedObject *grupa = findObject(page, u"frxDBUch_planGrupa"_s);
+    QVERIFY(grupa);
+    QCOMPARE(grupa->text, u"ИС-22"_s);
+    QVERIFY(grupa->font.bold);
+    QCOMPARE(texts(page, u"frxDBUch_planSpec"_s), QStringList{u"Информационные системы"_s});
+    QCOMPARE(texts(page, u"frxDBUch_planSemestr"_s), QStringList{u"4 семестр"_s});
+
+    QCOMPARE(texts(page, u"frxDBUch_planDiscip"_s),
+             (QStringList{LongDiscipline, u"Программирование"_s}));
+    QCOMPARE(texts(page, u"frxDBUch_planLekcii"_s), (QStringList{u"36"_s, u"18"_s}));
+    QCOMPARE(texts(page, u"frxDBUch_planPraktika"_s), (QStringList{QString(), u"18"_s}));
+    QCOMPARE(texts(page, u"frxDBUch_planLab_rab"_s), (QStringList{u"0"_s, u"18"_s}));
+    QCOMPARE(texts(page, u"frxDBUch_planForma_kontr"_s), (QStringList{u"Экзамен"_s, u"Зачет"_s}));
+    QCOMPARE(texts(page, u"frxDBUch_planKurs_rab"_s), (QStringList{u"Да"_s, QString()}));
+    QCOMPARE(texts(page, u"frxDBUch_planPrepod"_s),
+             (QStringList{LongTeacher, u"Иванов Иван Иванович"_s}));
+}
+
+void TestReportTemplates::individualPlanRowsPerPage_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("one row") << 1;
+    QTest::newRow("the totals just fit") << 13;
+    QTest::newRow("a full page, totals on the next") << 14;
+    QTest::newRow("two pages") << 29;
+    QTest::newRow("three pages") << 40;
+}
+
+// Rows per page follow from the bands' heights: the page footer's height is kept free at the
+// bottom of every page, the title takes its height on page 1, the heading on every page. The
+// totals line follows the last row once, on a page of its own when it does not fit.
+void TestReportTemplates::individualPlanRowsPerPage()
+{
+    QFETCH(int, rows);
+    const ReportTemplate t = individualPlanTemplate();
+    const double printable = t.page.printableSize().height();
+    const double title = t.band(u"ReportTitle1"_s)->height;
+    const double heading = t.band(u"PageHeader1"_s)->height;
+    const double row = t.band(u"MasterData1"_s)->height;
+    const double totals = t.band(u"Footer1"_s)->height;
+    const double bottom = printable - t.band(u"PageFooter1"_s)->height;
+    QCOMPARE(int((bottom - title - heading + 0.01) / row), 14);
+    QCOMPARE(int((bottom - heading + 0.01) / row), 15);
+
+    QList<int> perPage{0};
+    QList<int> totalsPerPage{0};
+    double y = title + heading;
+    auto place = [&](double height) {
+        if (y + height > bottom + 0.01) {
+            perPage << 0;
+            totalsPerPage << 0;
+            y = heading;
+        }
+        y += height;
+    };
+    for (int i = 0; i < rows; ++i) {
+        place(row);
+        ++perPage.last();
+    }
+    place(totals);
+    totalsPerPage.last() = 1;
+
+    addPlanRows(rows, 3, 5, 4);
+    const PreparedPages &pages = prepareIndividualPlan(4);
+    QCOMPARE(bandsPerPage(pages, u"MasterData1"_s), perPage);
+    QCOMPARE(bandsPerPage(pages, u"Footer1"_s), totalsPerPage);
+
+    const QStringList heading3 = {u"Memo32"_s, u"Memo33"_s, u"Memo46"_s, u"Memo34"_s, u"Memo11"_s,
+                                  u"Memo39"_s, u"Memo12"_s, u"Memo9"_s,  u"Memo29"_s};
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        const PreparedPage &page = pages.at(p);
+        QCOMPARE(bandCount(page, u"ReportTitle1"_s), p == 0 ? 1 : 0);
+        QCOMPARE(bandCount(page, u"PageHeader1"_s), 1);
+        for (const QString &cell : heading3)
+            QVERIFY2(findObject(page, cell), qPrintable(cell));
+        QCOMPARE(texts(page, u"Memo33"_s), QStringList{u"Всего часов"_s});
+        // The signature lines at the foot of every page.
+        QCOMPARE(bandCount(page, u"PageFooter1"_s), 1);
+        QCOMPARE(lastBand(page, u"PageFooter1"_s)->rect.bottom(), page.printableRect().bottom());
+        QCOMPARE(texts(page, u"Memo15"_s), QStringList{u"Директор НОРВИЛ ____________"_s});
+        QCOMPARE(texts(page, u"Memo16"_s), QStringList{u"Зав. кафедрой ____________"_s});
+        QCOMPARE(texts(page, u"Memo17"_s), QStringList{u"Преподаватель ____________"_s});
+        // Rows and totals stay above the signatures.
+        const double footerTop = lastBand(page, u"PageFooter1"_s)->rect.top();
+        for (const PreparedBand &band : page.bands) {
+            if (band.name != u"PageFooter1")
+                QVERIFY(band.rect.bottom() <= footerTop + 0.01);
+        }
+    }
+    // The totals line comes after the last row.
+    const PreparedPage &last = pages.last();
+    const PreparedBand *totalsBand = lastBand(last, u"Footer1"_s);
+    const PreparedBand *lastRow = lastBand(last, u"MasterData1"_s);
+    if (lastRow)
+        QVERIFY(totalsBand->rect.top() >= lastRow->rect.bottom() - 0.01);
+    QCOMPARE(texts(pages, u"Memo23"_s), QStringList{QString::number(rows * 10)});
+}
+
+void TestReportTemplates::individualPlanNumberForms_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("konsult");
+    QTest::addColumn<QStringList>("totals");
+
+    // Teacher 1 of the reference data: an examination with coursework for a group of 25
+    // full-time students, then a test for 30.
+    QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia)
+                             << QStringList{u"3,8"_s, u"3,6"_s}
+                             << QStringList{u"108"_s,   u"54"_s,    u"18"_s,  u"7,4"_s,
+                                            u"7,5"_s,   u"12,5"_s,  u"25"_s,  u"84"_s,
+                                            u"187,4"_s, u"316,4"_s, u"0,35"_s};
+    QTest::newRow("C") << QLocale::c() << QStringList{u"3.8"_s, u"3.6"_s}
+                       << QStringList{u"108"_s,   u"54"_s,    u"18"_s,  u"7.4"_s,
+                                      u"7.5"_s,   u"12.5"_s,  u"25"_s,  u"84"_s,
+                                      u"187.4"_s, u"316.4"_s, u"0,35"_s};
+}
+
+// Whole hours print as whole numbers, derived loads in their plain form with the system's
+// decimal separator (3.8 is stored as 3.8000000000000003), staff rates with two decimals and a
+// comma whatever the system uses; each total is its column's sum.
+void TestReportTemplates::individualPlanNumberForms()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, konsult);
+    QFETCH(QStringList, totals);
+    QLocale::setDefault(locale);
+
+    const PreparedPages &pages = prepareIndividualPlan(1);
+    QCOMPARE(pages.size(), 1);
+    const PreparedPage &page = pages.first();
+    QCOMPARE(texts(page, u"frxDBUch_planSemestr"_s), (QStringList{u"1"_s, u"2"_s}));
+    QCOMPARE(texts(page, u"frxDBUch_planKolvo_studs"_s), (QStringList{u"25"_s, u"30"_s}));
+    QCOMPARE(texts(page, u"frxDBUch_planLekcii"_s), (QStringList{u"36"_s, u"72"_s}));
+    QCOMPARE(texts(page, u"frxDBUch_planKonsult"_s), konsult);
+    QCOMPARE(texts(page, u"frxDBUch_planKursovaya"_s), (QStringList{u"25"_s, u"0"_s}));
+    QCOMPARE(texts(page, u"frxDBUch_planKolvoStavok"_s), (QStringList{u"0,16"_s, u"0,19"_s}));
+    QCOMPARE(texts(page, u"frxDBUch_planDiscip"_s),
+             (QStringList{u" Базы данных"_s, u" Базы данных"_s}));
+    QCOMPARE(texts(page, u"frxDBUch_planShifr_spec"_s),
+             (QStringList{u"09.03.02"_s, u"09.03.03"_s}));
+    QCOMPARE(texts(page, u"frxDBUch_planForma_obuch"_s), (QStringList{u"Очная"_s, u"Очная"_s}));
+
+    const QStringList totalCells
+            = {u"Memo23"_s, u"Memo24"_s, u"Memo25"_s, u"Memo36"_s, u"Memo40"_s, u"Memo41"_s,
+               u"Memo42"_s, u"Memo26"_s, u"Memo43"_s, u"Memo44"_s, u"Memo45"_s};
+    QStringList printed;
+    for (const QString &cell : totalCells)
+        printed += texts(page, cell);
+    QCOMPARE(printed, totals);
+    QCOMPARE(texts(page, u"frxDBUch_planPrepod1"_s), QStringList{u" Иванов Иван Иванович Итог"_s});
+    for (const QString &empty : {u"Memo18"_s, u"Memo22"_s, u"Memo31"_s})
+        QCOMPARE(texts(page, empty), QStringList{QString()});
+}
+
+void TestReportTemplates::staffRates_data()
+{
+    QTest::addColumn<QString>("rowValues");
+    QTest::addColumn<QStringList>("rates");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("labTotal");
+
+    // A test for the 20 students of ИС-23 (5 hours) plus 445 hours: 450 hours, half a rate.
+    const QString half = u"(1, 1, 5, 1, 4, 0, 0, NULL, 445, 'Зачет', 0, 'Очная')"_s;
+    QTest::newRow("450 hours") << half << QStringList{u"0,50"_s} << u"0,50"_s << u"0"_s;
+    QTest::newRow("two halves") << half + u","_s + half << QStringList{u"0,50"_s, u"0,50"_s}
+                                << u"1,00"_s << u"0"_s;
+    QTest::newRow("a third and a sixth")
+            << u"(1, 1, 5, 1, 4, 0, 0, 0, 295, 'Зачет', 0, 'Очная'),"
+               " (1, 1, 5, 1, 4, 0, 0, 3, 142, 'Зачет', 0, 'Очная')"_s
+            << QStringList{u"0,33"_s, u"0,17"_s} << u"0,50"_s << u"3"_s;
+}
+
+// Staff rates print with two decimals and a comma, row by row and in the total; a column empty on
+// every row totals 0.
+void TestReportTemplates::staffRates()
+{
+    QFETCH(QString, rowValues);
+    QFETCH(QStringList, rates);
+    QFETCH(QString, total);
+    QFETCH(QString, labTotal);
+    m_db->exec(u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
+               " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) VALUES "_s
+               + rowValues);
+    const PreparedPages &pages = prepareIndividualPlan(4);
+    QCOMPARE(texts(pages, u"frxDBUch_planKolvoStavok"_s), rates);
+    QCOMPARE(texts(pages, u"Memo45"_s), QStringList{total});
+    QCOMPARE(texts(pages, u"Memo25"_s), QStringList{labTotal});
+}
+
+void TestReportTemplates::individualPlanNamesItsOwnTeacher_data()
+{
+    QTest::addColumn<QString>("prepods");
+
+    // Teacher 1 is a Доцент of the first department; teacher 3 a Профессор of the second,
+    // teacher 2 a Ст. преподаватель of the first.
+    QTest::newRow("on the teacher") << u"locate 1"_s;
+    QTest::newRow("on another teacher") << u"locate 2"_s;
+    QTest::newRow("search found another teacher") << u"search Сид%"_s;
+    QTest::newRow("search found nobody") << u"search Я%"_s;
+}
+
+// The department in the title and the position in every row are those of the plan's teacher,
+// whatever row Prepods stands on or holds; Prepods does not move.
+void TestReportTemplates::individualPlanNamesItsOwnTeacher()
+{
+    QFETCH(QString, prepods);
+    Dataset *teachers = module().Prepods;
+    const QStringList step = prepods.split(u' ');
+    if (step.first() == u"locate") {
+        QVERIFY(teachers->locate(u"ID_prepoda"_s, step.at(1).toInt()));
+    } else {
+        teachers->close();
+        teachers->setSql({u"SELECT *"_s, u"FROM Prepods"_s, u"WHERE FIO LIKE :FIO"_s});
+        teachers->setParamValue(u"FIO"_s, step.at(1));
+        teachers->open();
+    }
+    const int row = teachers->recNo();
+
+    const PreparedPages &pages = prepareIndividualPlan(1);
+    const PreparedPage &page = pages.first();
+    QCOMPARE(texts(page, u"frxDBPrepodsKafedra"_s),
+             QStringList{u"Индивидуальный план преподавателя кафедры "_s + LongDepartment});
+    QCOMPARE(texts(page, u"frxDBPrepodsDoljnost"_s), (QStringList{u"Доцент"_s, u"Доцент"_s}));
+    QCOMPARE(texts(page, u"frxDBUch_planPrepod"_s),
+             (QStringList{u" Иванов Иван Иванович"_s, u" Иванов Иван Иванович"_s}));
+    QCOMPARE(teachers->recNo(), row);
+}
+
+void TestReportTemplates::teachersListRowsPerPage_data()
+{
+    QTest::addColumn<int>("teachers");
+    QTest::addColumn<QList<int>>("perPage");
+
+    // The reference data and the setup hold four teachers.
+    QTest::newRow("four") << 4 << QList<int>{4};
+    QTest::newRow("a full first page") << 15 << QList<int>{15};
+    QTest::newRow("one more") << 16 << QList<int>{15, 1};
+    QTest::newRow("a full second page") << 31 << QList<int>{15, 16};
+    QTest::newRow("three pages") << 32 << QList<int>{15, 16, 1};
+}
+
+// The title on page 1, the column titles on every page, 15 teachers on the first page and 16 on
+// each later one; Prepods left on its last row.
+void TestReportTemplates::teachersListRowsPerPage()
+{
+    QFETCH(int, teachers);
+    QFETCH(QList<int>, perPage);
+    addTeachers(teachers - 4);
+    Report *report = module().frxPrepods;
+    report->prepare();
+    const PreparedPages &pages = report->preparedPages();
+
+    QCOMPARE(bandsPerPage(pages, u"MasterData1"_s), perPage);
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        QCOMPARE(bandCount(pages.at(p), u"ReportTitle1"_s), p == 0 ? 1 : 0);
+        QCOMPARE(texts(pages.at(p), u"Memo2"_s), QStringList{u"Фамилия Имя Отчество"_s});
+        QCOMPARE(texts(pages.at(p), u"Memo3"_s), QStringList{u"Кафедра"_s});
+        for (const PreparedBand &band : pages.at(p).bands)
+            QVERIFY(band.rect.bottom() <= pages.at(p).printableRect().bottom() + 0.01);
+    }
+    QCOMPARE(texts(pages, u"frxDBPrepodsFIO"_s).size(), teachers);
+    QCOMPARE(module().Prepods->recNo(), teachers - 1);
+}
+
+// The list prints the rows Prepods holds, in its present order, with the fields' display texts.
+void TestReportTemplates::teachersListFollowsSearchAndSort()
+{
+    m_db->exec(
+            u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES (5, 'Иваненко Ольга', NULL)"_s);
+    Dataset *teachers = module().Prepods;
+    teachers->close();
+    teachers->setSql({u"SELECT *"_s, u"FROM Prepods"_s, u"WHERE FIO LIKE :FIO"_s});
+    teachers->setParamValue(u"FIO"_s, u"Иван%"_s);
+    teachers->open();
+    teachers->setSort(u"FIO DESC"_s);
+
+    Report *report = module().frxPrepods;
+    report->prepare();
+    const PreparedPage &page = report->preparedPages().first();
+    QCOMPARE(texts(page, u"frxDBPrepodsFIO"_s),
+             (QStringList{u"Иванов Иван Иванович"_s, u"Иваненко Ольга"_s}));
+    // No department and empty fields print empty cells.
+    QCOMPARE(texts(page, u"frxDBPrepodsKafedra"_s), (QStringList{LongDepartment, QString()}));
+    QCOMPARE(texts(page, u"frxDBPrepodsTelephone"_s), (QStringList{u"11-22-33"_s, QString()}));
+    QCOMPARE(texts(page, u"frxDBPrepodsDate_rojd"_s),
+             (QStringList{QLocale().toString(QDate(1970, 3, 15), Field::longDateFormat()),
+                          QString()}));
+    QCOMPARE(texts(page, u"frxDBPrepodsUch_stepen"_s),
+             (QStringList{u"Кандидат наук"_s, QString()}));
+}
+
+// The card prints the row Prepods stands on, without moving it: the dates in their display
+// format, passport series and number as whole numbers, the department's whole name.
+void TestReportTemplates::teacherCardPrintsCurrentTeacher()
+{
+    Dataset *teachers = module().Prepods;
+    QVERIFY(teachers->locate(u"ID_prepoda"_s, 2));
+    const int row = teachers->recNo();
+    Report *report = module().frxPrepod;
+    report->prepare();
+    QCOMPARE(report->preparedPages().size(), 1);
+    const PreparedPage &page = report->preparedPages().first();
+    QCOMPARE(page.orientation, QPageLayout::Portrait);
+    QCOMPARE(teachers->recNo(), row);
+
+    const QList<std::pair<QString, QString>> expected = {
+            {u"Memo12"_s, u"Карточка преподавателя"_s},
+            {u"Memo4"_s, u"Личная информация"_s},
+            {u"Memo22"_s, u"Страховое свидетельство и ИНН"_s},
+            {u"Memo1"_s, u"Фамилия Имя Отчество:"_s},
+            {u"frxDBPrepodsFIO"_s, u"Петрова Анна Сергеевна"_s},
+            {u"frxDBPrepodsDate_rojd"_s,
+             QLocale().toString(QDate(1982, 11, 2), Field::longDateFormat())},
+            {u"frxDBPrepodsSex"_s, u"Жен."_s},
+            {u"frxDBPrepodsDoljnost"_s, u"Ст. преподаватель"_s},
+            {u"frxDBPrepodsKafedra"_s, LongDepartment},
+            {u"frxDBPrepodsSeriya"_s, u"4502"_s},
+            {u"frxDBPrepodsN_pasporta"_s, u"654321"_s},
+            {u"frxDBPrepodsDate_vidan"_s,
+             QLocale().toString(QDate(2016, 1, 20), Field::longDateFormat())},
+            {u"frxDBPrepodsGPS"_s, u"987-654-321-00"_s},
+            {u"frxDBPrepodsINN"_s, u"210987654321"_s},
+    };
+    for (const auto &[cell, text] : expected)
+        QCOMPARE(texts(page, cell), QStringList{text});
+    int lines = 0;
+    for (const PreparedObject &object : page.objects)
+        lines += object.kind == PreparedObject::Kind::Line ? 1 : 0;
+    QCOMPARE(lines, 8);
+
+    // A teacher with empty fields: the cells beside their labels are empty.
+    QVERIFY(teachers->locate(u"ID_prepoda"_s, 4));
+    report->prepare();
+    const PreparedPage &second = report->preparedPages().at(1);
+    QCOMPARE(texts(second, u"frxDBPrepodsFIO"_s), QStringList{LongTeacher});
+    QCOMPARE(texts(second, u"frxDBPrepodsTelephone"_s), QStringList{QString()});
+    QCOMPARE(texts(second, u"frxDBPrepodsDate_rojd"_s), QStringList{QString()});
+    QCOMPARE(texts(second, u"Memo2"_s), QStringList{u"Телефон:"_s});
+}
+
+void TestReportTemplates::secondShowingKeepsEarlierPages_data()
+{
+    addReportColumn();
+}
+
+// A report shown again keeps the pages of its earlier showings first; the new ones start on a
+// page of their own.
+void TestReportTemplates::secondShowingKeepsEarlierPages()
+{
+    QFETCH(QString, report);
+    prepareNamed(report);
+    const PreparedPages first = reportNamed(report)->preparedPages();
+    QVERIFY(!first.isEmpty());
+
+    // The second showing prints other rows where the report walks a dataset.
+    if (report == u"frxUch_plan_sem") {
+        prepareSemesterPlan(2, 3);
+    } else if (report == u"frxIndivid_plan") {
+        prepareIndividualPlan(3);
+    } else {
+        QVERIFY(module().Prepods->locate(u"ID_prepoda"_s, 3));
+        reportNamed(report)->prepare();
+    }
+    const PreparedPages &all = reportNamed(report)->preparedPages();
+    QVERIFY(all.size() > first.size());
+    QCOMPARE(all.mid(0, first.size()), first);
+    const PreparedPage &next = all.at(first.size());
+    if (report == u"frxPrepods") {
+        QCOMPARE(bandCount(next, u"ReportTitle1"_s), 1);
+    } else if (report == u"frxPrepod") {
+        QCOMPARE(texts(next, u"frxDBPrepodsFIO"_s), QStringList{u"Сидоров Пётр Алексеевич"_s});
+    } else {
+        QCOMPARE(bandCount(next, u"ReportTitle1"_s), 1);
+        QCOMPARE(texts(next, u"Line"_s).value(0, u"1"_s), u"1"_s);
+        QVERIFY(texts(next, u"frxDBUch_planPrepod"_s).join(u'|').contains(u"Сидоров"_s)
+                || texts(next, u"frxDBUch_planDiscip"_s).join(u'|').contains(u"Базы"_s));
+    }
+}
+
+void TestReportTemplates::longTextsWrapAndAreClipped_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("visibleLines");
+
+    QTest::newRow("semester plan discipline")
+            << u"frxUch_plan_sem"_s << u"frxDBUch_planDiscip"_s << LongDiscipline << 2;
+    QTest::newRow("individual plan discipline")
+            << u"frxIndivid_plan"_s << u"frxDBUch_planDiscip"_s << u" "_s + LongDiscipline << 2;
+    QTest::newRow("individual plan teacher")
+            << u"frxIndivid_plan"_s << u"frxDBUch_planPrepod"_s << u" "_s + LongTeacher << 2;
+    QTest::newRow("teachers list name")
+            << u"frxPrepods"_s << u"frxDBPrepodsFIO"_s << LongTeacher << 2;
+    QTest::newRow("teacher card name")
+            << u"frxPrepod"_s << u"frxDBPrepodsFIO"_s << LongTeacher << 1;
+}
+
+// A long name arrives whole, wraps at words inside its cell, and only the lines that fit the
+// cell's height show.
+void TestReportTemplates::longTextsWrapAndAreClipped()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, cell);
+    QFETCH(QString, text);
+    QFETCH(int, visibleLines);
+
+    m_db->exec(u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
+               " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch)"
+               " VALUES (5, 1, 5, 4, 4, 10, 0, 0, 0, 'Зачет', 0, 'Очная')"_s);
+    if (report == u"frxUch_plan_sem") {
+        prepareSemesterPlan(5, 5);
+    } else if (report == u"frxIndivid_plan") {
+        prepareIndividualPlan(4);
+    } else {
+        Dataset *teachers = module().Prepods;
+        teachers->close();
+        teachers->setSql({u"SELECT *"_s, u"FROM Prepods"_s, u"WHERE ID_prepoda = :ID"_s});
+        teachers->setParamValue(u"ID"_s, 4);
+        teachers->open();
+        reportNamed(report)->prepare();
+    }
+    const PreparedPage &page = reportNamed(report)->preparedPages().first();
+    const PreparedObject *object = findObject(page, cell);
+    QVERIFY(object);
+    QCOMPARE(object->text, text);
+
+    TextLayouter layouter;
+    const TextLayouter::Result layout = layouter.layout(*object);
+    QCOMPARE(int(layout.lines.size()), visibleLines);
+    QVERIFY2(layout.totalLines > visibleLines, qPrintable(QString::number(layout.totalLines)));
+    // The visible lines are the text's beginning.
+    QString shown;
+    for (const TextLayouter::Line &line : layout.lines)
+        shown += line.text;
+    shown.remove(u' ');
+    QVERIFY(QString(text).remove(u' ').startsWith(shown));
+}
+
+void TestReportTemplates::exportToPdf_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("frxUch_plan_sem") << u"frxUch_plan_sem"_s
+                                     << QStringList{u"ИС-21"_s,
+                                                    u"Информационные системы"_s,
+                                                    u"1 семестр"_s,
+                                                    u"Дисциплина"_s,
+                                                    u"Самост. работы"_s,
+                                                    u"Базы данных"_s,
+                                                    u"Программирование"_s,
+                                                    u"Экзамен"_s,
+                                                    u"Петрова Анна Сергеевна"_s};
+    QTest::newRow("frxIndivid_plan") << u"frxIndivid_plan"_s
+                                     << QStringList{u"Индивидуальный план преподавателя кафедры"_s,
+                                                    u"Всего часов"_s,
+                                                    u"Сведения о преподавателе"_s,
+                                                    u"Руководство"_s,
+                                                    u"Иванов Иван Иванович Итог"_s,
+                                                    u"316,4"_s,
+                                                    u"0,35"_s,
+                                                    u"Доцент"_s,
+                                                    u"Директор НОРВИЛ ____________"_s,
+                                                    u"Преподаватель ____________"_s};
+}
+
+// The PDF holds the pages' text, Cyrillic included, one PDF page per prepared page.
+void TestReportTemplates::exportToPdf()
+{
+    QFETCH(QString, report);
+    QFETCH(QStringList, expected);
+    prepareNamed(report);
+    prepareNamed(report);
+    const PreparedPages &pages = reportNamed(report)->preparedPages();
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"report.pdf"_s);
+    QString error;
+    QVERIFY2(PdfExport::write(pages, file, report, &error), qPrintable(error));
+    const PdfText pdf = readPdf(file);
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    QCOMPARE(pdf.pages.size(), pages.size());
+    for (const QString &page : pdf.pages) {
+        for (const QString &text : expected)
+            QVERIFY2(page.contains(text), qPrintable(text + u"\n---\n"_s + page));
+    }
+}
+
+void TestReportTemplates::exportToRtf_data()
+{
+    exportToPdf_data();
+}
+
+// The RTF is well formed, holds a section per page with the title and headings in its header and
+// the signatures in its footer, and carries the Cyrillic text.
+void TestReportTemplates::exportToRtf()
+{
+    QFETCH(QString, report);
+    QFETCH(QStringList, expected);
+    prepareNamed(report);
+    prepareNamed(report);
+    const PreparedPages &pages = reportNamed(report)->preparedPages();
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"report.rtf"_s);
+    QString error;
+    QVERIFY2(RtfExport::write(pages, file, report, &error), qPrintable(error));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const RtfText rtf = parseRtf(in.readAll());
+    QVERIFY2(rtf.error.isEmpty(), qPrintable(rtf.error));
+    QCOMPARE(rtf.sections.size(), pages.size());
+    const QString all = rtf.all();
+    for (const QString &text : expected)
+        QVERIFY2(all.contains(text), qPrintable(text));
+    for (const RtfText::Section &section : rtf.sections) {
+        if (report == u"frxIndivid_plan") {
+            QVERIFY(section.header.contains(u"Всего часов"_s));
+            QVERIFY(section.footer.contains(u"Зав. кафедрой ____________"_s));
+            QVERIFY(section.body.contains(u"Иванов Иван Иванович"_s));
+        } else {
+            QVERIFY(section.header.contains(u"Дисциплина"_s));
+            QVERIFY(section.body.contains(u"Базы данных"_s));
+        }
+    }
+}
+
+void TestReportTemplates::renderedPages_data()
+{
+    addReportColumn();
+}
+
+// One page of each report painted: not blank, and the ink lies within the printable area (set
+// ORVENTA_REPORT_PNG to a folder to keep the pictures).
+void TestReportTemplates::renderedPages()
+{
+    QFETCH(QString, report);
+    addPlanRows(20, 1, 1, 1);
+    prepareNamed(report);
+    const PreparedPage &page = reportNamed(report)->preparedPages().first();
+    PagePainter painter;
+    const QImage image = painter.render(page, 96);
+    QCOMPARE(image.size(), page.paperSize().toSize());
+
+    const QRect printable = page.printableRect().toAlignedRect().adjusted(-2, -2, 2, 2);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++ink;
+                QVERIFY2(printable.contains(x, y), qPrintable(u"%1,%2"_s.arg(x).arg(y)));
+            }
+        }
+    }
+    QVERIFY(ink > 1000);
+    const QString folder = qEnvironmentVariable("ORVENTA_REPORT_PNG");
+    if (!folder.isEmpty())
+        QVERIFY(image.save(QDir(folder).filePath(report + u".png"_s)));
+}
+
+QTEST_MAIN(TestReportTemplates)
+#include "tst_report_templates.moc"
