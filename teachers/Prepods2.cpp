@@ -1,0 +1,241 @@
+#include "teachers/Prepods2.h"
+#include "ui_Prepods2.h"
+
+#include "controls/DBGrid.h"
+#include "controls/DBLookupComboBox.h"
+#include "controls/Guard.h"
+#include "controls/Messages.h"
+#include "data/DataModule.h"
+#include "teachers/Prepods.h"
+#include "teachers/TeacherReport.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+
+TfrmPrepods2 *frmPrepods2 = nullptr;
+
+namespace {
+
+// The office look of the tool bar: a light gradient strip whose flat buttons glow when the mouse
+// rests on them.
+const QString ToolBarStyle = QStringLiteral(
+        "QFrame#AdvToolBar1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+        " stop:0 #fbfdff, stop:1 #dce8f5); border-bottom: 1px solid #a9c2de; }"
+        "QToolButton { border: 1px solid transparent; border-radius: 3px;"
+        " background: transparent; }"
+        "QToolButton:hover { border-color: #e3b64f; background: qlineargradient(x1:0, y1:0, x2:0,"
+        " y2:1, stop:0 #fffbe6, stop:0.5 #ffe79a, stop:1 #ffd666); }"
+        "QToolButton:pressed, QToolButton:open { border-color: #c28a2a; background:"
+        " qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f9c765, stop:1 #fde3a1); }"
+        "QToolButton::menu-indicator { image: none; width: 0; }");
+
+// Counting passes: the degree each one counts.
+const QString Candidate = QStringLiteral("Кандидат наук");
+const QString Doctor = QStringLiteral("Доктор наук");
+const QString NoDegree = QStringLiteral("Нет");
+
+} // namespace
+
+TfrmPrepods2::TfrmPrepods2(QWidget *parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                      | Qt::WindowCloseButtonHint),
+      ui(new Ui::TfrmPrepods2)
+{
+    ui->setupUi(this);
+    setFixedSize(698, 409);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(244, 249, 253));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    QFont base = font();
+    base.setPixelSize(11);
+    setFont(base);
+
+    ui->AdvToolBar1->setStyleSheet(ToolBarStyle);
+    ui->Image1->setPixmap(QIcon(QStringLiteral(":/teachers/images/search.svg")).pixmap(24, 24));
+
+    AdvGlowButton1 = ui->AdvGlowButton1;
+    AdvGlowButton2 = ui->AdvGlowButton2;
+    AdvGlowButton3 = ui->AdvGlowButton3;
+    AdvGlowButton4 = ui->AdvGlowButton4;
+    AdvGlowMenuButton1 = ui->AdvGlowMenuButton1;
+    AdvGlowButton5 = ui->AdvGlowButton5;
+    N1 = ui->N1;
+    N2 = ui->N2;
+    N3 = ui->N3;
+    N4 = ui->N4;
+    Edit1 = ui->Edit1;
+    DBLookupComboBox1 = ui->DBLookupComboBox1;
+    PngBitBtn2 = ui->PngBitBtn2;
+    Label6 = ui->Label6;
+    Label7 = ui->Label7;
+    Label8 = ui->Label8;
+    DBAdvGrid1 = ui->DBAdvGrid1;
+    PngBitBtn1 = ui->PngBitBtn1;
+
+    AdvPopupMenu1 = new QMenu(this);
+    AdvPopupMenu1->setObjectName(QStringLiteral("AdvPopupMenu1"));
+    AdvPopupMenu1->addActions({N1, N2, N3, N4});
+    AdvGlowMenuButton1->setMenu(AdvPopupMenu1);
+
+    DBLookupComboBox1->setListSource(DataModule1->KafedriSource);
+
+    DBAdvGrid1->setDataSource(DataModule1->PrepodsSource);
+    struct Column
+    {
+        const char16_t *field;
+        int width;
+        Qt::Alignment alignment;
+    };
+    const Column columns[] = {
+            {u"FIO", 180, Qt::AlignLeft},        {u"Date_rojd", 110, Qt::AlignLeft},
+            {u"Sex", 45, Qt::AlignLeft},         {u"Grajdanstvo", 100, Qt::AlignLeft},
+            {u"Telephone", 80, Qt::AlignLeft},   {u"Dom_adress", 115, Qt::AlignLeft},
+            {u"Sem_poloj", 120, Qt::AlignLeft},  {u"Obrazovanie", 100, Qt::AlignLeft},
+            {u"Uch_stepen", 120, Qt::AlignLeft}, {u"Doljnost", 90, Qt::AlignLeft},
+            {u"Uch_zvanie", 100, Qt::AlignLeft}, {u"Kafedra", 100, Qt::AlignLeft},
+            {u"Seriya", 75, Qt::AlignRight},     {u"N_pasporta", 120, Qt::AlignRight},
+            {u"Vidan", 110, Qt::AlignLeft},      {u"Date_vidan", 100, Qt::AlignLeft},
+            {u"GPS", 100, Qt::AlignLeft},        {u"INN", 90, Qt::AlignLeft},
+    };
+    for (const Column &column : columns)
+        DBAdvGrid1->addColumn(QString::fromUtf16(column.field), column.width, column.alignment);
+    DBAdvGrid1->setFocus(); // the grid has the focus when the window first opens
+
+    connectHandler(AdvGlowButton1, &QToolButton::clicked, this, &TfrmPrepods2::AdvGlowButton1Click);
+    connectHandler(AdvGlowButton2, &QToolButton::clicked, this, &TfrmPrepods2::AdvGlowButton2Click);
+    connectHandler(AdvGlowButton3, &QToolButton::clicked, this, &TfrmPrepods2::AdvGlowButton3Click);
+    connectHandler(AdvGlowButton4, &QToolButton::clicked, this, &TfrmPrepods2::AdvGlowButton4Click);
+    connectHandler(AdvGlowButton5, &QToolButton::clicked, this, &TfrmPrepods2::AdvGlowButton5Click);
+    connectHandler(N1, &QAction::triggered, this, &TfrmPrepods2::N1Click);
+    connectHandler(N2, &QAction::triggered, this, &TfrmPrepods2::N2Click);
+    connectHandler(N3, &QAction::triggered, this, &TfrmPrepods2::N3Click);
+    connectHandler(N4, &QAction::triggered, this, &TfrmPrepods2::N4Click);
+    connectHandler(Edit1, &QLineEdit::textChanged, this, &TfrmPrepods2::Edit1Change);
+    connectHandler(PngBitBtn2, &QPushButton::clicked, this, &TfrmPrepods2::PngBitBtn2Click);
+    connectHandler(PngBitBtn1, &QPushButton::clicked, this, &TfrmPrepods2::PngBitBtn1Click);
+}
+
+TfrmPrepods2::~TfrmPrepods2() = default;
+
+void TfrmPrepods2::AdvGlowButton1Click()
+{
+    frmPrepods->enterAddMode();
+    frmPrepods->exec();
+}
+
+void TfrmPrepods2::AdvGlowButton2Click()
+{
+    frmPrepods->enterEditMode();
+    frmPrepods->exec();
+}
+
+void TfrmPrepods2::AdvGlowButton3Click()
+{
+    // A teacher named by curriculum rows is refused by the database; the error says so.
+    if (Messages::confirm(this, QStringLiteral("Удалить запись?")))
+        DataModule1->Prepods->deleteRecord();
+}
+
+void TfrmPrepods2::AdvGlowButton4Click()
+{
+    frmPrepods->enterViewMode();
+    frmPrepods->exec();
+}
+
+void TfrmPrepods2::AdvGlowButton5Click()
+{
+    if (DataModule1->Prepods->recordCount() == 0) {
+        Messages::information(this, QStringLiteral("Нет записей в таблице для отчета"));
+        return;
+    }
+    showTeacherReport(DataModule1->frxPrepods, this);
+}
+
+void TfrmPrepods2::sortBy(const QString &order)
+{
+    DataModule1->Prepods->setSort(order);
+}
+
+void TfrmPrepods2::N1Click()
+{
+    sortBy(QStringLiteral("FIO ASC"));
+}
+
+void TfrmPrepods2::N2Click()
+{
+    sortBy(QStringLiteral("Obrazovanie ASC"));
+}
+
+void TfrmPrepods2::N3Click()
+{
+    sortBy(QStringLiteral("Uch_stepen ASC"));
+}
+
+void TfrmPrepods2::N4Click()
+{
+    sortBy(QStringLiteral("Doljnost ASC"));
+}
+
+void TfrmPrepods2::Edit1Change()
+{
+    // The typed text is a parameter value, never part of the query text; its own % and _ keep
+    // their LIKE meaning, and the connection's LIKE ignores the case of every letter.
+    Dataset *prepods = DataModule1->Prepods;
+    prepods->close();
+    prepods->clearSql();
+    prepods->addSql(QStringLiteral("SELECT *"));
+    prepods->addSql(QStringLiteral("FROM Prepods"));
+    prepods->addSql(QStringLiteral("WHERE FIO LIKE :FIO"));
+    prepods->setParamValue(QStringLiteral("FIO"), QString(Edit1->text() + u'%'));
+    prepods->open();
+}
+
+void TfrmPrepods2::PngBitBtn2Click()
+{
+    if (!DBLookupComboBox1->isChosen()) {
+        Messages::warning(this, QStringLiteral("Необходимо выбрать Кафедру"));
+        return;
+    }
+    const int kafedra = DBLookupComboBox1->keyValue().toInt();
+
+    Dataset *prepods = DataModule1->Prepods;
+    const std::pair<const QString &, QLabel *> passes[]
+            = {{Candidate, Label6}, {Doctor, Label7}, {NoDegree, Label8}};
+    for (const auto &[degree, label] : passes) {
+        prepods->close();
+        prepods->clearSql();
+        prepods->addSql(QStringLiteral("SELECT *"));
+        prepods->addSql(QStringLiteral("FROM Prepods"));
+        prepods->addSql(QStringLiteral("WHERE ID_kafedri = :ID_kafedri"));
+        prepods->addSql(QStringLiteral("AND Uch_stepen = :Uch_stepen"));
+        prepods->setParamValue(QStringLiteral("ID_kafedri"), kafedra);
+        prepods->setParamValue(QStringLiteral("Uch_stepen"), degree);
+        prepods->open();
+        label->setText(QString::number(prepods->recordCount()));
+    }
+
+    prepods->close();
+    prepods->clearSql();
+    prepods->addSql(QStringLiteral("SELECT *"));
+    prepods->addSql(QStringLiteral("FROM Prepods"));
+    prepods->open();
+}
+
+void TfrmPrepods2::PngBitBtn1Click()
+{
+    close();
+}
+
+void TfrmPrepods2::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        PngBitBtn1->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

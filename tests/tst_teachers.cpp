@@ -1,0 +1,769 @@
+// The teachers list and the teacher card, driven through their widgets over a temporary database.
+
+#include "TestDatabase.h"
+#include "TestUtil.h"
+
+#include "controls/DBComboBox.h"
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DBLookupComboBox.h"
+#include "controls/DBMaskEdit.h"
+#include "data/DataModule.h"
+#include "teachers/Prepods.h"
+#include "teachers/Prepods2.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(DatasetState)
+
+namespace {
+
+// Types text as a keyboard would, one character at a time (QTest::keyClicks drops Cyrillic).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        const auto key = c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue()) : Qt::Key_unknown;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// Gives the editor the focus and types over what it holds. A masked editor shows its mask once it
+// has the focus; typing starts at its first position.
+void typeInto(DBEdit *editor, const QString &text)
+{
+    editor->setFocus(Qt::TabFocusReason);
+    QVERIFY2(editor->hasFocus(), qPrintable(editor->objectName()));
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Home);
+    typeText(editor, text);
+}
+
+// Picks an item of a drop-down list from the keyboard, as the user can.
+void pick(QComboBox *list, int index)
+{
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentIndex(), index);
+}
+
+// Fills every control of the card except the one named `skip`.
+void fillCard(TfrmPrepods *card, const QString &skip = QString())
+{
+    const std::pair<DBEdit *, QString> texts[] = {
+            {card->DBEdit1, u"Кузнецов Олег Петрович"_s},
+            {card->DBEdit4, u"01021980"_s},
+            {card->DBEdit17, u"РФ"_s},
+            {card->DBEdit8, u"ул. Новая, 3"_s},
+            {card->DBEdit10, u"4504"_s},
+            {card->DBEdit11, u"333444"_s},
+            {card->DBEdit12, u"ОВД"_s},
+            {card->DBEdit13, u"05062000"_s},
+            {card->DBEdit14, u"12345678901"_s},
+            {card->DBEdit15, u"123456789012"_s},
+            {card->DBEdit2, u"12-34-56"_s},
+    };
+    const std::pair<QComboBox *, int> choices[] = {
+            {card->DBComboBox4, 0},       {card->DBComboBox6, 0}, {card->DBComboBox5, 2},
+            {card->DBComboBox1, 0},       {card->DBComboBox3, 3}, {card->DBComboBox2, 0},
+            {card->DBLookupComboBox1, 1},
+    };
+    for (const auto &[editor, text] : texts) {
+        if (editor->objectName() != skip)
+            typeInto(editor, text);
+    }
+    for (const auto &[list, index] : choices) {
+        if (list->objectName() != skip)
+            pick(list, index);
+    }
+}
+
+QList<int> teacherIds()
+{
+    Dataset *prepods = DataModule1->Prepods;
+    QList<int> ids;
+    for (int row = 0; row < prepods->recordCount(); ++row)
+        ids.append(prepods->valueAt(row, DataModule1->PrepodsID_prepoda).toInt());
+    return ids;
+}
+
+QList<int> sortedIds()
+{
+    QList<int> ids = teacherIds();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// "2,4,5" as a list of keys.
+QList<int> ids(const QString &list)
+{
+    QList<int> result;
+    for (const QString &id : list.split(u',', Qt::SkipEmptyParts))
+        result.append(id.toInt());
+    return result;
+}
+
+} // namespace
+
+class TestTeachers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void cardRequiredFields_data();
+    void cardRequiredFields();
+    void cardStoredValueOutsideItems();
+    void cardRefusesBadDate_data();
+    void cardRefusesBadDate();
+    void cardStepRefusesBadDate();
+    void cardModes_data();
+    void cardModes();
+    void cardNavigationAtEnds();
+    void cardViewModeChange_data();
+    void cardViewModeChange();
+    void cardAddFromList();
+
+    void searchNarrows_data();
+    void searchNarrows();
+    void sortMenu_data();
+    void sortMenu();
+    void sortGoneAfterKeystroke();
+    void searchStaysAfterClose();
+    void counts_data();
+    void counts();
+    void countsWithoutDepartment();
+    void deleteTeacher_data();
+    void deleteTeacher();
+    void reportOfEmptyList();
+
+private:
+    void showCard();
+    void showList();
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TDataModule1> m_module;
+};
+
+void TestTeachers::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void TestTeachers::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    m_db->fillReferenceData();
+    // Beside the three teachers of the reference data: names that share their first letters, a
+    // teacher without a name, a name with a quote, an empty degree, and a department with nobody.
+    m_db->exec(u"INSERT INTO Kafedri (ID_kafedri, Name_kafedri, ID_fakulteta) VALUES"
+               " (3, 'Кафедра физики', 1);"
+               "INSERT INTO Prepods (ID_prepoda, FIO, Uch_stepen, Doljnost, ID_kafedri) VALUES"
+               " (4, 'Пестов Олег Игоревич', 'Доктор наук', 'Ассистент', 1),"
+               " (5, 'Петренко Мария Ивановна', '', 'Доцент', 1),"
+               " (6, NULL, 'Кандидат наук', 'Ассистент', 1),"
+               " (7, 'О''Нил Джон', 'Нет', 'Преподаватель', 2);"_s);
+    m_module = m_db->openModule();
+    frmPrepods = new TfrmPrepods();
+    frmPrepods2 = new TfrmPrepods2();
+}
+
+void TestTeachers::cleanup()
+{
+    delete frmPrepods2;
+    frmPrepods2 = nullptr;
+    delete frmPrepods;
+    frmPrepods = nullptr;
+    m_module.reset();
+    DataModule1 = nullptr;
+    m_db.reset();
+}
+
+void TestTeachers::showCard()
+{
+    frmPrepods->show();
+    QVERIFY(QTest::qWaitForWindowActive(frmPrepods));
+}
+
+void TestTeachers::showList()
+{
+    frmPrepods2->show();
+    QVERIFY(QTest::qWaitForWindowActive(frmPrepods2));
+}
+
+void TestTeachers::cardRequiredFields_data()
+{
+    QTest::addColumn<QString>("empty");
+    for (const char *name :
+         {"DBEdit1", "DBEdit4", "DBEdit17", "DBEdit2", "DBEdit8", "DBEdit10", "DBEdit11",
+          "DBEdit12", "DBEdit13", "DBEdit14", "DBEdit15", "DBComboBox4", "DBComboBox6",
+          "DBComboBox5", "DBComboBox1", "DBComboBox3", "DBComboBox2", "DBLookupComboBox1"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+    QTest::newRow("all filled") << QString();
+}
+
+void TestTeachers::cardRequiredFields()
+{
+    QFETCH(QString, empty);
+    MessageRecorder messages;
+    frmPrepods->enterAddMode();
+    showCard();
+    fillCard(frmPrepods, empty);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(frmPrepods->PngBitBtn4, Qt::LeftButton);
+
+    if (!empty.isEmpty()) {
+        QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить все поля"_s});
+        QCOMPARE(messages.last().kind, Messages::Kind::Warning);
+        QVERIFY(frmPrepods->isVisible());
+        QCOMPARE(DataModule1->Prepods->state(), DatasetState::Insert);
+        QCOMPARE(m_db->count(u"Prepods"_s), 7);
+        // The values typed stay on the card.
+        if (empty != u"DBEdit1")
+            QCOMPARE(frmPrepods->DBEdit1->text(), u"Кузнецов Олег Петрович"_s);
+        frmPrepods->close();
+        QCOMPARE(m_db->count(u"Prepods"_s), 7);
+        return;
+    }
+
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY(!frmPrepods->isVisible());
+    QCOMPARE(m_db->count(u"Prepods"_s), 8);
+    const QString stored = m_db->scalar(
+            u"SELECT FIO || '|' || Date_rojd || '|' || Sex || '|' || Obrazovanie || '|'"
+            " || Doljnost || '|' || Seriya || '|' || Date_vidan || '|' || GPS || '|' || INN"
+            " || '|' || ID_kafedri || '|' || Telephone FROM Prepods WHERE ID_prepoda > 7"_s);
+    QCOMPARE(stored,
+             u"Кузнецов Олег Петрович|1980-02-01|Муж.|Высшее|Доцент|4504|2000-06-05|"
+             "123-456-789-01|123456789012|2|12-34-56"_s);
+    QCOMPARE(DataModule1->Prepods->state(), DatasetState::Browse);
+}
+
+void TestTeachers::cardStoredValueOutsideItems()
+{
+    // A value that matches none of the items shows as an empty list, and the check holds the
+    // card until an item is chosen.
+    m_db->exec(u"UPDATE Prepods SET Sex = 'м' WHERE ID_prepoda = 1"_s);
+    m_module.reset();
+    delete frmPrepods;
+    delete frmPrepods2;
+    m_module = m_db->openModule();
+    frmPrepods = new TfrmPrepods();
+    frmPrepods2 = new TfrmPrepods2();
+
+    MessageRecorder messages;
+    frmPrepods->enterEditMode();
+    showCard();
+    QCOMPARE(frmPrepods->DBComboBox4->currentIndex(), -1);
+    QTest::mouseClick(frmPrepods->PngBitBtn4, Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить все поля"_s});
+    QVERIFY(frmPrepods->isVisible());
+
+    pick(frmPrepods->DBComboBox4, 1);
+    QTest::mouseClick(frmPrepods->PngBitBtn4, Qt::LeftButton);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(!frmPrepods->isVisible());
+    QCOMPARE(m_db->scalar(u"SELECT Sex FROM Prepods WHERE ID_prepoda = 1"_s), u"Жен."_s);
+}
+
+void TestTeachers::cardRefusesBadDate_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("partly typed") << u"1503"_s << true;
+    QTest::newRow("not a calendar date") << u"31021999"_s << true;
+    QTest::newRow("no year digits") << u"150319"_s << true;
+    QTest::newRow("nothing typed") << QString() << false;
+}
+
+void TestTeachers::cardRefusesBadDate()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    MessageRecorder messages;
+    frmPrepods->enterAddMode();
+    showCard();
+    fillCard(frmPrepods, u"DBEdit4"_s);
+    typeInto(frmPrepods->DBEdit4, typed);
+    frmPrepods->DBEdit1->setFocus(Qt::TabFocusReason); // leaving the date editor writes it
+
+    if (refused) {
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
+        QVERIFY2(messages.last().text.contains(u"неверная дата"), qPrintable(messages.last().text));
+        QVERIFY(frmPrepods->DBEdit4->hasFocus());
+    } else {
+        QCOMPARE(messages.count(), 0);
+    }
+    QVERIFY(DataModule1->PrepodsDate_rojd->isNull());
+
+    // "Применить" neither posts the refused date nor an empty one.
+    messages.clear();
+    QTest::mouseClick(frmPrepods->PngBitBtn4, Qt::LeftButton);
+    QCOMPARE(messages.count(), 1);
+    if (!refused)
+        QCOMPARE(messages.last().text, u"Необходимо заполнить все поля"_s);
+    QVERIFY(frmPrepods->isVisible());
+    QCOMPARE(m_db->count(u"Prepods"_s), 7);
+    frmPrepods->close();
+}
+
+void TestTeachers::cardStepRefusesBadDate()
+{
+    // The step buttons take no focus, so the editor still holds the typed date when one is
+    // pressed: the date is refused there and the card stays on the teacher with nothing saved.
+    MessageRecorder messages;
+    frmPrepods->enterViewMode();
+    showCard();
+    typeInto(frmPrepods->DBEdit17, u"Беларусь"_s);
+    typeInto(frmPrepods->DBEdit4, u"310219"_s);
+    QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
+
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
+    QVERIFY(frmPrepods->DBEdit4->hasFocus());
+    QCOMPARE(DataModule1->PrepodsID_prepoda->asInteger(), 1);
+    QCOMPARE(DataModule1->Prepods->state(), DatasetState::Edit);
+    QCOMPARE(m_db->scalar(u"SELECT Grajdanstvo || Date_rojd FROM Prepods WHERE ID_prepoda = 1"_s),
+             u"РФ1970-03-15"_s);
+    frmPrepods->close();
+    QCOMPARE(frmPrepods->DBEdit17->text(), u"РФ"_s);
+}
+
+void TestTeachers::cardModes_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("apply");
+    QTest::addColumn<bool>("navigation");
+    QTest::addColumn<DatasetState>("state");
+
+    const QString view = u"AdvGlowButton4"_s;
+    const QString add = u"AdvGlowButton1"_s;
+    const QString edit = u"AdvGlowButton2"_s;
+    QTest::newRow("add") << QString() << QStringList{add} << u"Добавить преподавателя"_s << true
+                         << false << DatasetState::Insert;
+    QTest::newRow("edit") << QString() << QStringList{edit}
+                          << u"Редактировать данные о преподавателе"_s << true << false
+                          << DatasetState::Edit;
+    QTest::newRow("view") << QString() << QStringList{view} << u"Карточка преподавателя"_s << false
+                          << true << DatasetState::Browse;
+    QTest::newRow("view, then add")
+            << QString() << QStringList{view, add} << u"Добавить преподавателя"_s << true << false
+            << DatasetState::Insert;
+    QTest::newRow("edit, then view")
+            << QString() << QStringList{edit, view} << u"Карточка преподавателя"_s << false << true
+            << DatasetState::Browse;
+    QTest::newRow("view, then edit")
+            << QString() << QStringList{view, edit} << u"Редактировать данные о преподавателе"_s
+            << true << false << DatasetState::Edit;
+    QTest::newRow("edit over an empty list")
+            << u"ы"_s << QStringList{edit} << u"Редактировать данные о преподавателе"_s << true
+            << false << DatasetState::Insert;
+}
+
+void TestTeachers::cardModes()
+{
+    QFETCH(QString, search);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, caption);
+    QFETCH(bool, apply);
+    QFETCH(bool, navigation);
+    QFETCH(DatasetState, state);
+
+    // Before the first use.
+    QCOMPARE(frmPrepods->windowTitle(), u"Карточка преподавателя"_s);
+    QVERIFY(!frmPrepods->PngBitBtn4->isHidden());
+    QVERIFY(frmPrepods->PngBitBtn1->isHidden());
+
+    MessageRecorder messages;
+    showList();
+    typeText(frmPrepods2->Edit1, search);
+    for (const QString &name : buttons) {
+        struct Seen
+        {
+            QString caption;
+            bool apply, previous, next, print;
+            DatasetState state;
+        } seen{};
+        ModalRunner look([&seen](QWidget *card) {
+            seen = {card->windowTitle(),
+                    frmPrepods->PngBitBtn4->isVisible(),
+                    frmPrepods->PngBitBtn1->isVisible(),
+                    frmPrepods->PngBitBtn2->isVisible(),
+                    frmPrepods->PngBitBtn5->isVisible(),
+                    DataModule1->Prepods->state()};
+            card->close();
+        });
+        frmPrepods2->findChild<QToolButton *>(name)->click();
+        QVERIFY(look.ran());
+        if (name != buttons.last())
+            continue;
+        QCOMPARE(seen.caption, caption);
+        QCOMPARE(seen.apply, apply);
+        QCOMPARE(seen.previous, navigation);
+        QCOMPARE(seen.next, navigation);
+        QCOMPARE(seen.print, navigation);
+        QCOMPARE(seen.state, state);
+    }
+
+    // Closing hid the navigation and print buttons, left "Применить" as the mode set it and
+    // dropped the pending record.
+    QVERIFY(frmPrepods->PngBitBtn1->isHidden());
+    QVERIFY(frmPrepods->PngBitBtn2->isHidden());
+    QVERIFY(frmPrepods->PngBitBtn5->isHidden());
+    QCOMPARE(!frmPrepods->PngBitBtn4->isHidden(), apply);
+    QCOMPARE(DataModule1->Prepods->state(), DatasetState::Browse);
+    QCOMPARE(m_db->count(u"Prepods"_s), 7);
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestTeachers::cardNavigationAtEnds()
+{
+    MessageRecorder messages;
+    frmPrepods->enterViewMode();
+    showCard();
+    Dataset *prepods = DataModule1->Prepods;
+    QCOMPARE(frmPrepods->DBEdit1->text(), u"Иванов Иван Иванович"_s);
+
+    QTest::mouseClick(frmPrepods->PngBitBtn1, Qt::LeftButton);
+    QCOMPARE(prepods->recNo(), 0);
+    QCOMPARE(frmPrepods->DBEdit1->text(), u"Иванов Иван Иванович"_s);
+
+    QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
+    QCOMPARE(frmPrepods->DBEdit1->text(), u"Петрова Анна Сергеевна"_s);
+    QCOMPARE(frmPrepods->DBLookupComboBox1->text(),
+             u"Кафедра информационных систем и технологий"_s);
+
+    prepods->last();
+    QCOMPARE(frmPrepods->DBEdit1->text(), u"О'Нил Джон"_s);
+    QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
+    QCOMPARE(prepods->recNo(), prepods->recordCount() - 1);
+    QCOMPARE(frmPrepods->DBEdit1->text(), u"О'Нил Джон"_s);
+    QVERIFY(frmPrepods->PngBitBtn1->isEnabled());
+    QVERIFY(frmPrepods->PngBitBtn2->isEnabled());
+    QCOMPARE(messages.count(), 0);
+    frmPrepods->close();
+}
+
+void TestTeachers::cardViewModeChange_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("next teacher") << u"next"_s << true;
+    QTest::newRow("previous teacher") << u"previous"_s << true;
+    QTest::newRow("Закрыть") << u"button"_s << false;
+    QTest::newRow("Esc") << u"escape"_s << false;
+    QTest::newRow("close box") << u"close box"_s << false;
+}
+
+void TestTeachers::cardViewModeChange()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, saved);
+    MessageRecorder messages;
+    DataModule1->Prepods->next(); // Петрова, so that both steps have somewhere to go
+    frmPrepods->enterViewMode();
+    showCard();
+
+    // The new citizenship is typed and the telephone erased: the check would refuse the record,
+    // but stepping to another teacher saves it without the check.
+    typeInto(frmPrepods->DBEdit17, u"Беларусь"_s);
+    typeInto(frmPrepods->DBEdit2, QString());
+    QCOMPARE(DataModule1->Prepods->state(), DatasetState::Edit);
+
+    int closings = 0;
+    connect(frmPrepods, &QDialog::finished, frmPrepods, [&closings] { ++closings; });
+    if (how == u"next")
+        QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
+    else if (how == u"previous")
+        QTest::mouseClick(frmPrepods->PngBitBtn1, Qt::LeftButton);
+    else if (how == u"button")
+        QTest::mouseClick(frmPrepods->PngBitBtn3, Qt::LeftButton);
+    else if (how == u"escape")
+        QTest::keyClick(frmPrepods->DBEdit2, Qt::Key_Escape);
+    else
+        frmPrepods->close();
+
+    QCOMPARE(messages.count(), 0);
+    const QString row
+            = m_db->scalar(u"SELECT Grajdanstvo || '|' || IFNULL(Telephone, '') FROM Prepods"
+                           " WHERE ID_prepoda = 2"_s);
+    if (saved) {
+        QCOMPARE(row, u"Беларусь|"_s);
+        QVERIFY(frmPrepods->isVisible());
+        QCOMPARE(DataModule1->Prepods->state(), DatasetState::Browse);
+        QVERIFY(frmPrepods->DBEdit1->text() != u"Петрова Анна Сергеевна");
+        frmPrepods->close();
+    } else {
+        QCOMPARE(row, u"РФ|44-55-66"_s);
+        QVERIFY(!frmPrepods->isVisible());
+        QCOMPARE(frmPrepods->DBEdit17->text(), u"РФ"_s);
+    }
+    QCOMPARE(closings, 1);
+    QCOMPARE(DataModule1->Prepods->state(), DatasetState::Browse);
+    QVERIFY(frmPrepods->PngBitBtn1->isHidden());
+    QVERIFY(frmPrepods->PngBitBtn5->isHidden());
+}
+
+void TestTeachers::cardAddFromList()
+{
+    // A teacher added while a name search is in force stays in the grid although the name does
+    // not match, and becomes the current one.
+    MessageRecorder messages;
+    showList();
+    typeText(frmPrepods2->Edit1, u"пе"_s);
+    QCOMPARE(sortedIds(), ids(u"2,4,5"_s));
+
+    ModalRunner add([](QWidget *) {
+        fillCard(frmPrepods);
+        QTest::mouseClick(frmPrepods->PngBitBtn4, Qt::LeftButton);
+    });
+    QTest::mouseClick(frmPrepods2->AdvGlowButton1, Qt::LeftButton);
+    QVERIFY(add.ran());
+    QVERIFY(!frmPrepods->isVisible());
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(m_db->count(u"Prepods"_s), 8);
+    QCOMPARE(frmPrepods2->DBAdvGrid1->model()->rowCount(), 4);
+    QCOMPARE(DataModule1->PrepodsFIO->asString(), u"Кузнецов Олег Петрович"_s);
+    QCOMPARE(frmPrepods2->DBAdvGrid1->currentIndex().row(), 3);
+}
+
+void TestTeachers::searchNarrows_data()
+{
+    QTest::addColumn<QString>("typed");
+    // The teachers found after each character typed.
+    QTest::addColumn<QStringList>("found");
+    const QStringList pe{u"2,4,5"_s, u"2,4,5"_s, u"2,5"_s, u"2,5"_s, u"5"_s};
+    QTest::newRow("lower case") << u"петре"_s << pe;
+    QTest::newRow("upper case") << u"ПЕТРЕ"_s << pe;
+    QTest::newRow("mixed case") << u"пЕтРе"_s << pe;
+    QTest::newRow("no match") << u"пы"_s << QStringList{u"2,4,5"_s, QString()};
+    QTest::newRow("any one character") << u"_е"_s << QStringList{u"1,2,3,4,5,7"_s, u"2,4,5"_s};
+    QTest::newRow("any run of characters")
+            << u"%рен"_s << QStringList{u"1,2,3,4,5,7"_s, u"2,3,4,5"_s, u"4,5"_s, u"5"_s};
+    QTest::newRow("quote") << u"о'н"_s << QStringList{u"7"_s, u"7"_s, u"7"_s};
+}
+
+void TestTeachers::searchNarrows()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    MessageRecorder messages;
+    showList();
+    for (int i = 0; i < typed.size(); ++i) {
+        typeText(frmPrepods2->Edit1, typed.at(i));
+        QCOMPARE(sortedIds(), ids(found.at(i)));
+        QCOMPARE(frmPrepods2->DBAdvGrid1->model()->rowCount(), int(ids(found.at(i)).size()));
+    }
+    // Erasing the text brings back every teacher that has a name.
+    while (!frmPrepods2->Edit1->text().isEmpty())
+        QTest::keyClick(frmPrepods2->Edit1, Qt::Key_Backspace);
+    QCOMPARE(sortedIds(), ids(u"1,2,3,4,5,7"_s));
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestTeachers::sortMenu_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("N1") << u"По ФИО"_s << u"FIO ASC"_s << u"Иванов Иван Иванович"_s;
+    QTest::newRow("N2") << u"По образованию"_s << u"Obrazovanie ASC"_s << u"Пестов Олег Игоревич"_s;
+    QTest::newRow("N3") << u"По ученой степени"_s << u"Uch_stepen ASC"_s
+                        << u"Петренко Мария Ивановна"_s;
+    QTest::newRow("N4") << u"По должности"_s << u"Doljnost ASC"_s << u"Пестов Олег Игоревич"_s;
+}
+
+void TestTeachers::sortMenu()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, order);
+    QFETCH(QString, first);
+    MessageRecorder messages;
+    typeText(frmPrepods2->Edit1, u"%"_s); // the teachers with a name: nulls sort first otherwise
+    const QList<QAction *> actions = frmPrepods2->AdvPopupMenu1->actions();
+    const auto it = std::find_if(actions.begin(), actions.end(),
+                                 [&](QAction *action) { return action->text() == entry; });
+    QVERIFY(it != actions.end());
+    (*it)->trigger();
+    QCOMPARE(DataModule1->Prepods->sort(), order);
+    QCOMPARE(DataModule1->Prepods->displayTextAt(0, DataModule1->PrepodsFIO), first);
+    QCOMPARE(frmPrepods2->AdvGlowMenuButton1->menu(), frmPrepods2->AdvPopupMenu1);
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestTeachers::sortGoneAfterKeystroke()
+{
+    frmPrepods2->N1->trigger();
+    QCOMPARE(DataModule1->Prepods->sort(), u"FIO ASC"_s);
+    typeText(frmPrepods2->Edit1, u"п"_s);
+    // In the database's order again: Петрова (2) before Пестов (4) and Петренко (5).
+    QCOMPARE(teacherIds(), ids(u"2,4,5"_s));
+    QVERIFY(DataModule1->Prepods->sort().isEmpty());
+}
+
+void TestTeachers::searchStaysAfterClose()
+{
+    // The search is left in force when the window closes: whoever lists Prepods next sees only
+    // the teachers found, the card's previous and next among them.
+    MessageRecorder messages;
+    showList();
+    typeText(frmPrepods2->Edit1, u"пет"_s);
+    QTest::mouseClick(frmPrepods2->PngBitBtn1, Qt::LeftButton);
+    QVERIFY(!frmPrepods2->isVisible());
+    QCOMPARE(sortedIds(), ids(u"2,5"_s));
+
+    frmPrepods->enterViewMode();
+    showCard();
+    QCOMPARE(frmPrepods->DBEdit1->text(), u"Петрова Анна Сергеевна"_s);
+    QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
+    QCOMPARE(frmPrepods->DBEdit1->text(), u"Петренко Мария Ивановна"_s);
+    QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
+    QCOMPARE(frmPrepods->DBEdit1->text(), u"Петренко Мария Ивановна"_s);
+    frmPrepods->close();
+
+    // Reopened, the window shows the same search and the same teachers, the card's last one
+    // selected.
+    showList();
+    QCOMPARE(frmPrepods2->Edit1->text(), u"пет"_s);
+    QCOMPARE(frmPrepods2->DBAdvGrid1->model()->rowCount(), 2);
+    QCOMPARE(frmPrepods2->DBAdvGrid1->currentIndex().row(), 1);
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestTeachers::counts_data()
+{
+    QTest::addColumn<int>("department"); // row of the chooser
+    QTest::addColumn<QStringList>("counts");
+    QTest::newRow("information systems") << 0 << QStringList{u"2"_s, u"1"_s, u"1"_s};
+    QTest::newRow("economics") << 1 << QStringList{u"0"_s, u"1"_s, u"1"_s};
+    QTest::newRow("nobody") << 2 << QStringList{u"0"_s, u"0"_s, u"0"_s};
+}
+
+void TestTeachers::counts()
+{
+    QFETCH(int, department);
+    QFETCH(QStringList, counts);
+    MessageRecorder messages;
+    showList();
+    QCOMPARE(frmPrepods2->Label6->text(), QString());
+
+    // The counts cover the whole department whatever search is in force, and end it.
+    typeText(frmPrepods2->Edit1, u"пе"_s);
+    frmPrepods2->N1->trigger();
+    pick(frmPrepods2->DBLookupComboBox1, department);
+    QTest::mouseClick(frmPrepods2->PngBitBtn2, Qt::LeftButton);
+    QCOMPARE(messages.count(), 0);
+    const QStringList shown{frmPrepods2->Label6->text(), frmPrepods2->Label7->text(),
+                            frmPrepods2->Label8->text()};
+    QCOMPARE(shown, counts);
+
+    QCOMPARE(sortedIds(), ids(u"1,2,3,4,5,6,7"_s));
+    QCOMPARE(frmPrepods2->DBAdvGrid1->model()->rowCount(), 7);
+    QCOMPARE(DataModule1->Prepods->recNo(), 0);
+    QVERIFY(DataModule1->Prepods->sort().isEmpty());
+    QCOMPARE(frmPrepods2->Edit1->text(), u"пе"_s);
+
+    // Choosing another department, closing and reopening keep the counts.
+    pick(frmPrepods2->DBLookupComboBox1, department == 0 ? 1 : 0);
+    frmPrepods2->close();
+    showList();
+    QCOMPARE(frmPrepods2->Label6->text(), counts.at(0));
+    QCOMPARE(frmPrepods2->Label8->text(), counts.at(2));
+
+    // The next change of the search text narrows the list again.
+    typeText(frmPrepods2->Edit1, u"т"_s);
+    QCOMPARE(sortedIds(), ids(u"2,5"_s));
+}
+
+void TestTeachers::countsWithoutDepartment()
+{
+    MessageRecorder messages;
+    showList();
+    typeText(frmPrepods2->Edit1, u"пет"_s);
+    const QStringList sql = DataModule1->Prepods->sql();
+    QTest::mouseClick(frmPrepods2->PngBitBtn2, Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList{u"Необходимо выбрать Кафедру"_s});
+    QCOMPARE(messages.last().kind, Messages::Kind::Warning);
+    QCOMPARE(DataModule1->Prepods->sql(), sql);
+    QCOMPARE(sortedIds(), ids(u"2,5"_s));
+    QCOMPARE(frmPrepods2->Label6->text(), QString());
+}
+
+void TestTeachers::deleteTeacher_data()
+{
+    QTest::addColumn<int>("teacher");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("cancelled") << 4 << false << false;
+    QTest::newRow("confirmed") << 4 << true << true;
+    QTest::newRow("confirmed, named by curriculum rows") << 1 << true << false;
+}
+
+void TestTeachers::deleteTeacher()
+{
+    QFETCH(int, teacher);
+    QFETCH(bool, ok);
+    QFETCH(bool, deleted);
+    MessageRecorder messages({ok});
+    showList();
+    DBGrid *grid = frmPrepods2->DBAdvGrid1;
+    const int row = int(teacherIds().indexOf(teacher));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(row, 0)).center());
+    QCOMPARE(DataModule1->PrepodsID_prepoda->asInteger(), teacher);
+
+    QTest::mouseClick(frmPrepods2->AdvGlowButton3, Qt::LeftButton);
+    QCOMPARE(messages.requests().first().text, u"Удалить запись?"_s);
+    QCOMPARE(messages.requests().first().kind, Messages::Kind::Confirmation);
+    const QString exists
+            = m_db->scalar(u"SELECT COUNT(*) FROM Prepods WHERE ID_prepoda = %1"_s.arg(teacher));
+    QCOMPARE(exists, deleted ? u"0"_s : u"1"_s);
+    QCOMPARE(teacherIds().contains(teacher), !deleted);
+    if (ok && !deleted) {
+        // Refused by the database, in words the user understands.
+        QCOMPARE(messages.count(), 2);
+        QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
+        QVERIFY2(messages.last().text.contains(u"нельзя удалить"),
+                 qPrintable(messages.last().text));
+        QCOMPARE(m_db->count(u"Uch_plan"_s), 4);
+    } else {
+        QCOMPARE(messages.count(), 1);
+    }
+}
+
+void TestTeachers::reportOfEmptyList()
+{
+    MessageRecorder messages;
+    showList();
+    typeText(frmPrepods2->Edit1, u"щ"_s);
+    QTest::mouseClick(frmPrepods2->AdvGlowButton5, Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList{u"Нет записей в таблице для отчета"_s});
+    QCOMPARE(messages.last().kind, Messages::Kind::Information);
+}
+
+QTEST_MAIN(TestTeachers)
+#include "tst_teachers.moc"
