@@ -7,6 +7,8 @@
 #include "controls/OfficeHintPopup.h" // OfficeHint::popup() needs the complete type
 #include "curriculum/Uch_plan.h"
 #include "data/DataModule.h"
+#include "data/PlanQueries.h"
+#include "reports/ReportPreview.h"
 
 #include <QButtonGroup>
 #include <QDesktopServices>
@@ -254,9 +256,41 @@ void TfrmMain::Label3Click()
     frmUch_plan->exec();
 }
 
-void TfrmMain::PngBitBtn1Click() { }
+// The group alone decides the rows; the specialty must still be chosen. Checked in this order:
+// semester, group, specialty.
+void TfrmMain::PngBitBtn1Click()
+{
+    if (ui->ComboBox1->currentText().isEmpty() || !ui->DBLookupComboBox1->isChosen()
+        || !ui->DBLookupComboBox2->isChosen()) {
+        Messages::warning(this, u"Необходимо выбрать Семестр, Специальность и Группу"_qs);
+        return;
+    }
+    Dataset *plan = DataModule1->Uch_plan;
+    PlanQueries::openGroupSemester(plan, ui->ComboBox1->currentText().toInt(),
+                                   ui->DBLookupComboBox1->keyValue());
+    if (plan->isEmpty()) {
+        Messages::information(this, u"Данные соответствующие запросу не найдены"_qs);
+        return;
+    }
+    showReport(*DataModule1->frxUch_plan_sem, this);
+}
 
-void TfrmMain::PngBitBtn2Click() { }
+// The chooser keeps its key when a later search leaves the teacher out of Prepods: the request
+// still goes by that key.
+void TfrmMain::PngBitBtn2Click()
+{
+    if (!ui->DBLookupComboBox3->isChosen()) {
+        Messages::warning(this, u"Необходимо выбрать Преподавателя"_qs);
+        return;
+    }
+    Dataset *plan = DataModule1->Uch_plan;
+    PlanQueries::openTeacher(plan, ui->DBLookupComboBox3->keyValue());
+    if (plan->isEmpty()) {
+        Messages::information(this, u"Данные соответствующие запросу не найдены"_qs);
+        return;
+    }
+    showReport(*DataModule1->frxIndivid_plan, this);
+}
 
 // The desktop opens the manual in its own viewer; a missing file or viewer is not reported.
 void TfrmMain::PngBitBtn3Click()
