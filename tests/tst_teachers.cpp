@@ -9,6 +9,7 @@
 #include "controls/DBLookupComboBox.h"
 #include "controls/DBMaskEdit.h"
 #include "data/DataModule.h"
+#include "reports/ReportPreview.h"
 #include "teachers/Prepods.h"
 #include "teachers/Prepods2.h"
 
@@ -120,6 +121,28 @@ QList<int> ids(const QString &list)
     return result;
 }
 
+// The names that the report shown by `act` printed, in page order; the preview is handed over
+// instead of being run. Empty when no report was shown.
+QStringList reportedNames(const std::function<void()> &act)
+{
+    QStringList names;
+    bool shown = false;
+    ReportPreview::setTestHook([&](ReportPreview &preview) {
+        shown = true;
+        for (const PreparedPage &page : preview.report().preparedPages()) {
+            for (const PreparedObject &object : page.objects) {
+                if (object.name == u"frxDBPrepodsFIO")
+                    names.append(object.text);
+            }
+        }
+    });
+    act();
+    ReportPreview::setTestHook(nullptr);
+    if (!shown)
+        names.append(u"(no report)"_s);
+    return names;
+}
+
 } // namespace
 
 class TestTeachers : public QObject
@@ -156,6 +179,8 @@ private slots:
     void deleteTeacher_data();
     void deleteTeacher();
     void reportOfEmptyList();
+    void reportOfList();
+    void reportOfCard();
 
 private:
     void showCard();
@@ -763,6 +788,39 @@ void TestTeachers::reportOfEmptyList()
     QTest::mouseClick(frmPrepods2->AdvGlowButton5, Qt::LeftButton);
     QCOMPARE(messages.texts(), QStringList{u"Нет записей в таблице для отчета"_s});
     QCOMPARE(messages.last().kind, Messages::Kind::Information);
+}
+
+void TestTeachers::reportOfList()
+{
+    // The report lists the teachers the grid shows, in its order, and leaves the last current.
+    MessageRecorder messages;
+    showList();
+    typeText(frmPrepods2->Edit1, u"пе"_s);
+    frmPrepods2->N1->trigger();
+    const QStringList names
+            = reportedNames([] { QTest::mouseClick(frmPrepods2->AdvGlowButton5, Qt::LeftButton); });
+    QCOMPARE(names,
+             (QStringList{u"Пестов Олег Игоревич"_s, u"Петренко Мария Ивановна"_s,
+                          u"Петрова Анна Сергеевна"_s}));
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(DataModule1->Prepods->recNo(), 2);
+    QCOMPARE(frmPrepods2->DBAdvGrid1->currentIndex().row(), 2);
+}
+
+void TestTeachers::reportOfCard()
+{
+    // The card prints the teacher it has stepped to, and stays on that teacher.
+    MessageRecorder messages;
+    frmPrepods->enterViewMode();
+    showCard();
+    QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
+    const QStringList names
+            = reportedNames([] { QTest::mouseClick(frmPrepods->PngBitBtn5, Qt::LeftButton); });
+    QCOMPARE(names, QStringList{u"Петрова Анна Сергеевна"_s});
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(frmPrepods->DBEdit1->text(), u"Петрова Анна Сергеевна"_s);
+    QVERIFY(frmPrepods->isVisible());
+    frmPrepods->close();
 }
 
 QTEST_MAIN(TestTeachers)
