@@ -1,0 +1,1176 @@
+// The reference data editors, driven through their widgets over a temporary database: faculties,
+// disciplines, departments, specialties with their groups, and the add-group dialog.
+
+#include "TestDatabase.h"
+#include "TestUtil.h"
+
+#include "controls/DBEdit.h"
+#include "controls/DBGrid.h"
+#include "controls/DBLookupComboBox.h"
+#include "controls/DatasetTableModel.h"
+#include "curriculum/Uch_plan.h"
+#include "data/DataModule.h"
+#include "editors/Disciplins.h"
+#include "editors/Fakultets.h"
+#include "editors/Grups.h"
+#include "editors/Kafedri.h"
+#include "editors/Specials.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rows that nothing refers to, one per table, beside the reference data set whose rows are all in
+// use.
+const QString UnusedRows
+        = u"INSERT INTO Fakultets (ID_fakulteta, Name_fakulteta) VALUES"
+          " (3, 'Юридический факультет');"
+          "INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (4, 'Философия');"
+          "INSERT INTO Kafedri (ID_kafedri, Name_kafedri, ID_fakulteta) VALUES"
+          " (3, 'Кафедра права', 2);"
+          "INSERT INTO Specials (ID_kafedri, ID_spec, Shifr_spec, Name_spec) VALUES"
+          " (2, 4, '40.03.01', 'Юриспруденция');"
+          "INSERT INTO Grups (ID_grupi, Name_grupi, Kolvo_studs, ID_spec) VALUES"
+          " (5, 'ИС-23', 22, 1);"_s;
+
+// A database, its data module and the five windows, created as start-up creates them. Members
+// are destroyed in reverse: the windows first, then the module, then the file.
+class Editors
+{
+public:
+    enum Data { Empty, Reference, ReferenceAndUnused };
+
+    explicit Editors(Data data = Reference)
+    {
+        if (data != Empty)
+            db.fillReferenceData();
+        if (data == ReferenceAndUnused)
+            db.exec(UnusedRows);
+        module = db.openModule();
+        frmDisciplins = new TfrmDisciplins(&owner);
+        frmAddGrups = new TfrmAddGrups(&owner);
+        frmFakultets = new TfrmFakultets(&owner);
+        frmKafedri = new TfrmKafedri(&owner);
+        frmSpecials = new TfrmSpecials(&owner);
+    }
+
+    TestDatabase db;
+    std::unique_ptr<TDataModule1> module;
+    QWidget owner; // stands in for the main window
+};
+
+// What the shared-shape cases need to know about a list: the window, its dataset and table, the
+// buttons and the grid. "groups" is the groups part of the specialties editor.
+struct ListWindow
+{
+    QDialog *window = nullptr;
+    Dataset *dataset = nullptr;
+    QString table;
+    QString keyField;
+    QPushButton *add = nullptr;
+    QPushButton *del = nullptr;
+    DBGrid *grid = nullptr;
+};
+
+template<typename T>
+T *child(QWidget *window, const QString &name)
+{
+    return window->findChild<T *>(name);
+}
+
+ListWindow listWindow(const QString &name)
+{
+    auto make = [](QDialog *window, Dataset *dataset, const QString &table, const QString &key,
+                   const QString &add, const QString &del, const QString &grid) {
+        return ListWindow{window,
+                          dataset,
+                          table,
+                          key,
+                          child<QPushButton>(window, add),
+                          child<QPushButton>(window, del),
+                          child<DBGrid>(window, grid)};
+    };
+    TDataModule1 *dm = DataModule1;
+    if (name == u"frmFakultets")
+        return make(frmFakultets, dm->Fakultets, u"Fakultets"_s, u"ID_fakulteta"_s, u"btnAdd"_s,
+                    u"btnDel"_s, u"DBAdvGrid1"_s);
+    if (name == u"frmDisciplins")
+        return make(frmDisciplins, dm->Disciplins, u"Disciplins"_s, u"ID_discip"_s, u"btnAdd"_s,
+                    u"btnDel"_s, u"DBAdvGrid1"_s);
+    if (name == u"frmKafedri")
+        return make(frmKafedri, dm->Kafedri, u"Kafedri"_s, u"ID_kafedri"_s, u"btnAdd"_s,
+                    u"btnDel"_s, u"DBAdvGrid1"_s);
+    if (name == u"frmSpecials")
+        return make(frmSpecials, dm->Specials, u"Specials"_s, u"ID_spec"_s, u"btnAdd"_s,
+                    u"btnDel"_s, u"DBAdvGrid1"_s);
+    if (name == u"groups")
+        return make(frmSpecials, dm->Grups, u"Grups"_s, u"ID_grupi"_s, u"btnAddGrup"_s,
+                    u"btnDelGrup"_s, u"DBAdvGrid2"_s);
+    return {};
+}
+
+bool showWindow(QDialog *window)
+{
+    window->show();
+    return QTest::qWaitForWindowExposed(window);
+}
+
+void click(QWidget *window, const QString &button)
+{
+    QPushButton *b = child<QPushButton>(window, button);
+    QVERIFY2(b, qPrintable(button));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void clickRow(DBGrid *grid, int row)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void typeInto(QWidget *window, const QString &editor, const QString &text)
+{
+    DBEdit *edit = child<DBEdit>(window, editor);
+    QVERIFY2(edit, qPrintable(editor));
+    edit->setFocus(Qt::MouseFocusReason);
+    // One key event per character: QTest::keyClicks takes Latin-1 only.
+    for (const QChar c : text) {
+        const Qt::Key key = c.unicode() < 0x80 && c.isLetterOrNumber()
+                ? Qt::Key(c.toUpper().unicode())
+                : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, edit, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, edit, key, QString(c), Qt::NoModifier);
+    }
+}
+
+// Picks the item with this text from the keyboard, as a user without the mouse would: Home, then
+// Down until it is reached. Each step is a choice, as it is for the user.
+void choose(DBLookupComboBox *combo, const QString &text)
+{
+    const int target = combo->findText(text);
+    QVERIFY2(target >= 0, qPrintable(text));
+    combo->setFocus(Qt::TabFocusReason);
+    if (combo->currentIndex() != 0)
+        QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < target; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentIndex(), target);
+}
+
+QStringList gridColumn(DBGrid *grid, int column = 0)
+{
+    QStringList texts;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        texts.append(grid->model()->index(row, column).data().toString());
+    return texts;
+}
+
+// Runs body on the add-group dialog that the plus button opens, then closes the dialog if the
+// body left it open, so that a failed check cannot leave the test waiting in its event loop.
+bool runAddGroups(const std::function<void(QWidget *dialog)> &body)
+{
+    ModalRunner runner([&](QWidget *dialog) {
+        body(dialog);
+        if (dialog->isVisible())
+            dialog->close();
+    });
+    QTest::mouseClick(child<QPushButton>(frmSpecials, u"btnAddGrup"_s), Qt::LeftButton);
+    return runner.ran();
+}
+
+const QString NotFilled = u"Необходимо заполнить все поля"_s;
+const QString DeleteQuestion = u"Удалить запись?"_s;
+
+} // namespace
+
+class TestEditors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    // The windows themselves.
+    void windowShape_data();
+    void windowShape();
+    void tabOrder_data();
+    void tabOrder();
+    void fiftyCharacterLimit_data();
+    void fiftyCharacterLimit();
+
+    // What every list window shares.
+    void addThenApplyWithNothingTyped_data();
+    void addThenApplyWithNothingTyped();
+    void addThenCloseLeavesNoRow_data();
+    void addThenCloseLeavesNoRow();
+    void applyOnBrowsedRowDoesNothing_data();
+    void applyOnBrowsedRowDoesNothing();
+    void cancelledConfirmationChangesNothing_data();
+    void cancelledConfirmationChangesNothing();
+    void confirmedDeleteRemovesUnusedRow_data();
+    void confirmedDeleteRemovesUnusedRow();
+    void deleteOfRowInUseIsRefused_data();
+    void deleteOfRowInUseIsRefused();
+    void deleteOnEmptyList_data();
+    void deleteOnEmptyList();
+    void closingDropsPendingChanges_data();
+    void closingDropsPendingChanges();
+    void reopensAsLeft_data();
+    void reopensAsLeft();
+    void pendingNewRowOnRowChange_data();
+    void pendingNewRowOnRowChange();
+
+    // Faculties and disciplines.
+    void editedNameSavedByMovingAway();
+    void erasedNameIsPostedEmpty();
+    void newRowsOfferedByOtherWindows_data();
+    void newRowsOfferedByOtherWindows();
+
+    // Departments.
+    void departmentRequiredFields_data();
+    void departmentRequiredFields();
+
+    // Specialties and groups.
+    void specialtyRequiredFields_data();
+    void specialtyRequiredFields();
+    void groupsFollowSpecialty_data();
+    void groupsFollowSpecialty();
+    void threeGroupsEntered();
+    void groupEntryChecks_data();
+    void groupEntryChecks();
+    void groupCountRefusedText();
+    void plusOnIncompleteNewSpecialty();
+    void plusSavesCompleteNewSpecialtyFirst();
+};
+
+void TestEditors::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+// ------------------------------------------------------------------------------------------------
+// The windows themselves
+
+void TestEditors::windowShape_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QStringList>("buttons"); // object name, caption, ...
+
+    QTest::newRow("faculties") << u"frmFakultets"_s << u"Факультеты"_s << QSize(330, 266)
+                               << QStringList{u"btnAdd"_s,    u"Добавить"_s, u"PngBitBtn1"_s,
+                                              u"Применить"_s, u"btnDel"_s,   u"Удалить  "_s,
+                                              u"btnClose"_s,  u"Закрыть"_s};
+    QTest::newRow("disciplines") << u"frmDisciplins"_s << u"Дисципины"_s << QSize(329, 283)
+                                 << QStringList{u"btnAdd"_s,    u"Добавить"_s, u"PngBitBtn1"_s,
+                                                u"Применить"_s, u"btnDel"_s,   u"Удалить  "_s,
+                                                u"btnClose"_s,  u"Закрыть"_s};
+    QTest::newRow("departments") << u"frmKafedri"_s << u"Кафедры"_s << QSize(379, 275)
+                                 << QStringList{u"btnAdd"_s,    u"Добавить"_s, u"PngBitBtn1"_s,
+                                                u"Применить"_s, u"btnDel"_s,   u"Удалить  "_s,
+                                                u"btnClose"_s,  u"Закрыть"_s};
+    QTest::newRow("specialties") << u"frmSpecials"_s << u"Специальности"_s << QSize(530, 299)
+                                 << QStringList{u"btnAdd"_s,     u"Добавить"_s, u"PngBitBtn1"_s,
+                                                u"Применить"_s,  u"btnDel"_s,   u"Удалить"_s,
+                                                u"btnAddGrup"_s, QString(),     u"btnDelGrup"_s,
+                                                QString(),       u"btnClose"_s, u"Закрыть"_s};
+    QTest::newRow("add group") << u"frmAddGrups"_s << u"Добавление группы"_s << QSize(266, 105)
+                               << QStringList{u"btnAdd"_s, u"Добавить"_s, u"btnClose"_s,
+                                              u"Закрыть"_s};
+}
+
+void TestEditors::windowShape()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, caption);
+    QFETCH(QSize, size);
+    QFETCH(QStringList, buttons);
+
+    Editors e;
+    auto *w = e.owner.findChild<QDialog *>(window);
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), caption);
+    QCOMPARE(w->size(), size);
+    QCOMPARE(w->minimumSize(), size);
+    QCOMPARE(w->maximumSize(), size);
+    QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(w->windowFlags()
+              & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                 | Qt::WindowContextHelpButtonHint)));
+    QCOMPARE(w->palette().color(QPalette::Window), QColor(244, 249, 253));
+    QCOMPARE(w->font().family(), u"Tahoma"_s);
+    QCOMPARE(w->font().pixelSize(), 11);
+
+    const QList<QPushButton *> all = w->findChildren<QPushButton *>();
+    QCOMPARE(all.size(), buttons.size() / 2);
+    for (int i = 0; i < buttons.size(); i += 2) {
+        QPushButton *b = child<QPushButton>(w, buttons.at(i));
+        QVERIFY2(b, qPrintable(buttons.at(i)));
+        QCOMPARE(b->text(), buttons.at(i + 1));
+        QVERIFY2(!b->icon().isNull(), qPrintable(buttons.at(i)));
+        // No default button: Enter in an editor presses nothing.
+        QVERIFY(!b->autoDefault());
+        QVERIFY(!b->isDefault());
+    }
+}
+
+void TestEditors::tabOrder_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("order");
+
+    const QStringList list{u"btnAdd"_s,   u"btnDel"_s,     u"DBEdit1"_s,
+                           u"btnClose"_s, u"DBAdvGrid1"_s, u"PngBitBtn1"_s};
+    QTest::newRow("faculties") << u"frmFakultets"_s << list;
+    QTest::newRow("disciplines") << u"frmDisciplins"_s << list;
+    QTest::newRow("departments") << u"frmKafedri"_s
+                                 << QStringList{
+                                            u"btnAdd"_s,    u"btnDel"_s,   u"DBLookupComboBox1"_s,
+                                            u"DBEdit1"_s,   u"btnClose"_s, u"DBAdvGrid1"_s,
+                                            u"PngBitBtn1"_s};
+    QTest::newRow("specialties")
+            << u"frmSpecials"_s
+            << QStringList{u"btnAdd"_s,     u"btnDel"_s,     u"DBLookupComboBox1"_s,
+                           u"DBEdit1"_s,    u"DBEdit2"_s,    u"btnClose"_s,
+                           u"DBAdvGrid1"_s, u"DBAdvGrid2"_s, u"btnAddGrup"_s,
+                           u"btnDelGrup"_s, u"PngBitBtn1"_s};
+    QTest::newRow("add group") << u"frmAddGrups"_s
+                               << QStringList{u"btnAdd"_s, u"DBEdit1"_s, u"DBEdit2"_s,
+                                              u"btnClose"_s};
+}
+
+void TestEditors::tabOrder()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, order);
+
+    Editors e;
+    auto *w = e.owner.findChild<QDialog *>(window);
+    QVERIFY(w);
+    QVERIFY(showWindow(w));
+    // The window opens on the first control of the order; Tab walks it and comes round again.
+    QStringList walked;
+    for (int i = 0; i <= order.size(); ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        walked.append(focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QCOMPARE(walked, order + QStringList{order.first()});
+    w->close();
+}
+
+void TestEditors::fiftyCharacterLimit_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("editor");
+
+    QTest::newRow("faculty name") << u"frmFakultets"_s << u"DBEdit1"_s;
+    QTest::newRow("discipline name") << u"frmDisciplins"_s << u"DBEdit1"_s;
+    QTest::newRow("department name") << u"frmKafedri"_s << u"DBEdit1"_s;
+    QTest::newRow("specialty code") << u"frmSpecials"_s << u"DBEdit1"_s;
+    QTest::newRow("specialty name") << u"frmSpecials"_s << u"DBEdit2"_s;
+    QTest::newRow("group name") << u"frmAddGrups"_s << u"DBEdit1"_s;
+}
+
+void TestEditors::fiftyCharacterLimit()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, editor);
+
+    Editors e;
+    const QString typed = QString(60, u'ж');
+    QString shown;
+    auto type = [&](QWidget *w) {
+        typeInto(w, editor, typed);
+        shown = child<DBEdit>(w, editor)->text();
+    };
+    if (window == u"frmAddGrups") {
+        QVERIFY(showWindow(frmSpecials));
+        QVERIFY(runAddGroups(type));
+    } else {
+        auto *w = e.owner.findChild<QDialog *>(window);
+        QVERIFY(showWindow(w));
+        click(w, u"btnAdd"_s);
+        type(w);
+    }
+    QCOMPARE(shown, QString(50, u'ж'));
+}
+
+// ------------------------------------------------------------------------------------------------
+// What every list window shares
+
+void TestEditors::addThenApplyWithNothingTyped_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("messages");
+
+    // The flat lists have no check: a row nobody typed in is simply not modified.
+    QTest::newRow("faculties") << u"frmFakultets"_s << QStringList();
+    QTest::newRow("disciplines") << u"frmDisciplins"_s << QStringList();
+    QTest::newRow("departments") << u"frmKafedri"_s << QStringList{NotFilled};
+    QTest::newRow("specialties") << u"frmSpecials"_s << QStringList{NotFilled};
+    QTest::newRow("groups") << u"groups"_s << QStringList{NotFilled};
+}
+
+void TestEditors::addThenApplyWithNothingTyped()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, messages);
+
+    Editors e;
+    const ListWindow list = listWindow(window);
+    const qint64 before = e.db.count(list.table);
+    MessageRecorder recorder;
+    QVERIFY(showWindow(list.window));
+
+    if (window == u"groups") {
+        bool pending = false;
+        QVERIFY(runAddGroups([&](QWidget *dialog) {
+            click(dialog, u"btnAdd"_s);
+            pending = list.dataset->state() == DatasetState::Insert;
+        }));
+        QVERIFY(pending);
+    } else {
+        click(list.window, u"btnAdd"_s);
+        click(list.window, u"PngBitBtn1"_s);
+        // The new row stays pending until it is filled, replaced or dropped.
+        QCOMPARE(list.dataset->state(), DatasetState::Insert);
+        QCOMPARE(list.grid->model()->rowCount(), list.dataset->recordCount() + 1);
+    }
+    QCOMPARE(recorder.texts(), messages);
+    QCOMPARE(e.db.count(list.table), before);
+}
+
+void TestEditors::addThenCloseLeavesNoRow_data()
+{
+    QTest::addColumn<QString>("window");
+
+    QTest::newRow("faculties") << u"frmFakultets"_s;
+    QTest::newRow("disciplines") << u"frmDisciplins"_s;
+    QTest::newRow("departments") << u"frmKafedri"_s;
+    QTest::newRow("specialties") << u"frmSpecials"_s;
+    QTest::newRow("groups") << u"groups"_s;
+}
+
+void TestEditors::addThenCloseLeavesNoRow()
+{
+    QFETCH(QString, window);
+
+    Editors e;
+    const ListWindow list = listWindow(window);
+    const qint64 before = e.db.count(list.table);
+    const int rows = list.dataset->recordCount();
+    MessageRecorder recorder;
+    QVERIFY(showWindow(list.window));
+
+    if (window == u"groups") {
+        // The plus button appends a group and opens the dialog; closing it at once drops it.
+        QVERIFY(runAddGroups([](QWidget *dialog) {
+            QTest::mouseClick(child<QPushButton>(dialog, u"btnClose"_s), Qt::LeftButton);
+        }));
+        QVERIFY(frmSpecials->isVisible());
+    } else {
+        click(list.window, u"btnAdd"_s);
+        click(list.window, u"btnClose"_s);
+        QVERIFY(!list.window->isVisible());
+    }
+    QVERIFY(recorder.texts().isEmpty());
+    QCOMPARE(list.dataset->state(), DatasetState::Browse);
+    QCOMPARE(list.dataset->recordCount(), rows);
+    QCOMPARE(list.grid->model()->rowCount(), rows);
+    QCOMPARE(e.db.count(list.table), before);
+}
+
+void TestEditors::applyOnBrowsedRowDoesNothing_data()
+{
+    QTest::addColumn<QString>("window");
+
+    QTest::newRow("faculties") << u"frmFakultets"_s;
+    QTest::newRow("disciplines") << u"frmDisciplins"_s;
+    QTest::newRow("departments") << u"frmKafedri"_s;
+    QTest::newRow("specialties") << u"frmSpecials"_s;
+}
+
+void TestEditors::applyOnBrowsedRowDoesNothing()
+{
+    QFETCH(QString, window);
+
+    Editors e;
+    const ListWindow list = listWindow(window);
+    const qint64 before = e.db.count(list.table);
+    MessageRecorder recorder;
+    QVERIFY(showWindow(list.window));
+    clickRow(list.grid, 1);
+    QCOMPARE(list.dataset->recNo(), 1);
+
+    click(list.window, u"PngBitBtn1"_s);
+    QVERIFY(recorder.texts().isEmpty());
+    QCOMPARE(list.dataset->state(), DatasetState::Browse);
+    QCOMPARE(list.dataset->recNo(), 1);
+    QCOMPARE(e.db.count(list.table), before);
+}
+
+void TestEditors::cancelledConfirmationChangesNothing_data()
+{
+    QTest::addColumn<QString>("window");
+
+    QTest::newRow("faculties") << u"frmFakultets"_s;
+    QTest::newRow("disciplines") << u"frmDisciplins"_s;
+    QTest::newRow("departments") << u"frmKafedri"_s;
+    QTest::newRow("specialties") << u"frmSpecials"_s;
+    QTest::newRow("groups") << u"groups"_s;
+}
+
+void TestEditors::cancelledConfirmationChangesNothing()
+{
+    QFETCH(QString, window);
+
+    Editors e(Editors::ReferenceAndUnused);
+    const ListWindow list = listWindow(window);
+    const qint64 before = e.db.count(list.table);
+    QVERIFY(showWindow(list.window));
+    const int last = list.grid->model()->rowCount() - 1;
+    clickRow(list.grid, last); // an unused row: OK would delete it
+    const QVariant key = list.dataset->fieldByName(list.keyField)->value();
+
+    MessageRecorder recorder({false});
+    QTest::mouseClick(list.del, Qt::LeftButton);
+    QCOMPARE(recorder.count(), 1);
+    QCOMPARE(recorder.last().kind, Messages::Kind::Confirmation);
+    QCOMPARE(recorder.last().caption, u"Внимание"_s);
+    QCOMPARE(recorder.last().text, DeleteQuestion);
+    QCOMPARE(recorder.last().owner, list.window);
+    QCOMPARE(e.db.count(list.table), before);
+    QCOMPARE(list.dataset->recNo(), last);
+    QCOMPARE(list.dataset->fieldByName(list.keyField)->value(), key);
+}
+
+void TestEditors::confirmedDeleteRemovesUnusedRow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("faculties") << u"frmFakultets"_s << 3;
+    QTest::newRow("disciplines") << u"frmDisciplins"_s << 4;
+    QTest::newRow("departments") << u"frmKafedri"_s << 3;
+    QTest::newRow("specialties") << u"frmSpecials"_s << 4;
+    QTest::newRow("groups") << u"groups"_s << 5;
+}
+
+void TestEditors::confirmedDeleteRemovesUnusedRow()
+{
+    QFETCH(QString, window);
+    QFETCH(int, key);
+
+    Editors e(Editors::ReferenceAndUnused);
+    const ListWindow list = listWindow(window);
+    const qint64 before = e.db.count(list.table);
+    QVERIFY(showWindow(list.window));
+    QVERIFY(list.dataset->locate(list.keyField, key));
+    const int rows = list.grid->model()->rowCount();
+
+    MessageRecorder recorder({true});
+    QTest::mouseClick(list.del, Qt::LeftButton);
+    QCOMPARE(recorder.texts(), QStringList{DeleteQuestion});
+    QCOMPARE(e.db.count(list.table), before - 1);
+    QCOMPARE(e.db.scalar(u"SELECT COUNT(*) FROM %1 WHERE %2 = %3"_s.arg(list.table, list.keyField)
+                                 .arg(key)),
+             u"0"_s);
+    QCOMPARE(list.grid->model()->rowCount(), rows - 1);
+}
+
+void TestEditors::deleteOfRowInUseIsRefused_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("usedBy");
+
+    QTest::newRow("faculty of departments") << u"frmFakultets"_s << u"«Кафедры»"_s;
+    QTest::newRow("discipline of the curriculum") << u"frmDisciplins"_s << u"«Учебный план»"_s;
+    QTest::newRow("department of specialties") << u"frmKafedri"_s << u"«Специальности»"_s;
+    QTest::newRow("specialty with groups") << u"frmSpecials"_s << u"«Группы»"_s;
+    QTest::newRow("group of the curriculum") << u"groups"_s << u"«Учебный план»"_s;
+}
+
+void TestEditors::deleteOfRowInUseIsRefused()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, usedBy);
+
+    Editors e;
+    const ListWindow list = listWindow(window);
+    const qint64 before = e.db.count(list.table);
+    QVERIFY(showWindow(list.window));
+    clickRow(list.grid, 0);
+    const QVariant key = list.dataset->fieldByName(list.keyField)->value();
+    const int rows = list.grid->model()->rowCount();
+
+    MessageRecorder recorder;
+    QTest::mouseClick(list.del, Qt::LeftButton);
+    QCOMPARE(recorder.count(), 2);
+    QCOMPARE(recorder.requests().at(0).text, DeleteQuestion);
+    const Messages::Request &error = recorder.requests().at(1);
+    QCOMPARE(error.kind, Messages::Kind::PlatformError);
+    QVERIFY2(error.text.startsWith(u"Запись нельзя удалить: она используется в таблице"),
+             qPrintable(error.text));
+    QVERIFY2(error.text.contains(usedBy), qPrintable(error.text));
+    // The row stays, in the database, in the grid and under the cursor.
+    QCOMPARE(e.db.count(list.table), before);
+    QCOMPARE(list.grid->model()->rowCount(), rows);
+    QCOMPARE(list.dataset->recNo(), 0);
+    QCOMPARE(list.dataset->fieldByName(list.keyField)->value(), key);
+}
+
+void TestEditors::deleteOnEmptyList_data()
+{
+    QTest::addColumn<QString>("window");
+
+    QTest::newRow("faculties") << u"frmFakultets"_s;
+    QTest::newRow("disciplines") << u"frmDisciplins"_s;
+    QTest::newRow("departments") << u"frmKafedri"_s;
+    QTest::newRow("specialties") << u"frmSpecials"_s;
+    QTest::newRow("groups") << u"groups"_s;
+}
+
+void TestEditors::deleteOnEmptyList()
+{
+    QFETCH(QString, window);
+
+    Editors e(Editors::Empty);
+    const ListWindow list = listWindow(window);
+    QVERIFY(showWindow(list.window));
+
+    MessageRecorder recorder;
+    QTest::mouseClick(list.del, Qt::LeftButton);
+    QCOMPARE(recorder.texts(),
+             (QStringList{DeleteQuestion, u"Cannot perform this operation on an empty dataset"_s}));
+    QCOMPARE(recorder.last().kind, Messages::Kind::PlatformError);
+    QVERIFY(list.window->isVisible());
+}
+
+void TestEditors::closingDropsPendingChanges_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("way");
+
+    QTest::newRow("faculties, button") << u"frmFakultets"_s << u"button"_s;
+    QTest::newRow("faculties, Esc") << u"frmFakultets"_s << u"Esc"_s;
+    QTest::newRow("faculties, close box") << u"frmFakultets"_s << u"close box"_s;
+    QTest::newRow("disciplines, Esc") << u"frmDisciplins"_s << u"Esc"_s;
+    QTest::newRow("departments, close box") << u"frmKafedri"_s << u"close box"_s;
+    QTest::newRow("specialties, Esc") << u"frmSpecials"_s << u"Esc"_s;
+    QTest::newRow("specialties, button") << u"frmSpecials"_s << u"button"_s;
+}
+
+void TestEditors::closingDropsPendingChanges()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, way);
+
+    Editors e;
+    const ListWindow list = listWindow(window);
+    const Field *name = child<DBEdit>(list.window, u"DBEdit1"_s)->field();
+    QVERIFY(name);
+    const QString stored = e.db.scalar(
+            u"SELECT %1 FROM %2 WHERE %3 = 1"_s.arg(name->fieldName(), list.table, list.keyField));
+    MessageRecorder recorder;
+    QVERIFY(showWindow(list.window));
+    clickRow(list.grid, 0);
+    typeInto(list.window, u"DBEdit1"_s, u" (изм.)"_s);
+    QCOMPARE(list.dataset->state(), DatasetState::Edit);
+
+    if (way == u"button")
+        click(list.window, u"btnClose"_s);
+    else if (way == u"Esc")
+        QTest::keyClick(child<DBEdit>(list.window, u"DBEdit1"_s), Qt::Key_Escape);
+    else
+        list.window->close();
+
+    QVERIFY(!list.window->isVisible());
+    QVERIFY(recorder.texts().isEmpty());
+    QCOMPARE(list.dataset->state(), DatasetState::Browse);
+    QCOMPARE(name->asString(), stored);
+    QCOMPARE(e.db.scalar(u"SELECT %1 FROM %2 WHERE %3 = 1"_s.arg(name->fieldName(), list.table,
+                                                                 list.keyField)),
+             stored);
+    QVERIFY(showWindow(list.window));
+    QCOMPARE(child<DBEdit>(list.window, u"DBEdit1"_s)->text(), stored);
+    list.window->close();
+}
+
+void TestEditors::reopensAsLeft_data()
+{
+    QTest::addColumn<QString>("window");
+
+    QTest::newRow("faculties") << u"frmFakultets"_s;
+    QTest::newRow("disciplines") << u"frmDisciplins"_s;
+    QTest::newRow("departments") << u"frmKafedri"_s;
+    QTest::newRow("specialties") << u"frmSpecials"_s;
+}
+
+void TestEditors::reopensAsLeft()
+{
+    QFETCH(QString, window);
+
+    Editors e(Editors::Reference);
+    const ListWindow list = listWindow(window);
+    QVERIFY(showWindow(list.window));
+    clickRow(list.grid, 1);
+    const QString name = child<DBEdit>(list.window, u"DBEdit1"_s)->text();
+    const QStringList groups = gridColumn(listWindow(u"groups"_s).grid);
+    const int rows = list.grid->model()->rowCount();
+    click(list.window, u"btnClose"_s);
+
+    // A row written behind the window's back: the window does not read the table again.
+    e.db.exec(UnusedRows);
+    QVERIFY(showWindow(list.window));
+    QCOMPARE(list.grid->model()->rowCount(), rows);
+    QCOMPARE(list.dataset->recNo(), 1);
+    QCOMPARE(list.grid->currentIndex().row(), 1);
+    QCOMPARE(child<DBEdit>(list.window, u"DBEdit1"_s)->text(), name);
+    QCOMPARE(gridColumn(listWindow(u"groups"_s).grid), groups);
+    list.window->close();
+}
+
+void TestEditors::pendingNewRowOnRowChange_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("added");
+
+    // Posted without the window's check: the department has no faculty.
+    QTest::newRow("faculties, typed") << u"frmFakultets"_s << u"Юридический факультет"_s << 1;
+    QTest::newRow("faculties, untouched") << u"frmFakultets"_s << QString() << 0;
+    QTest::newRow("departments, typed") << u"frmKafedri"_s << u"Кафедра права"_s << 1;
+    QTest::newRow("departments, untouched") << u"frmKafedri"_s << QString() << 0;
+    QTest::newRow("specialties, untouched") << u"frmSpecials"_s << QString() << 0;
+}
+
+void TestEditors::pendingNewRowOnRowChange()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, typed);
+    QFETCH(int, added);
+
+    Editors e;
+    const ListWindow list = listWindow(window);
+    const qint64 before = e.db.count(list.table);
+    const int rows = list.dataset->recordCount();
+    MessageRecorder recorder;
+    QVERIFY(showWindow(list.window));
+    click(list.window, u"btnAdd"_s);
+    if (!typed.isEmpty())
+        typeInto(list.window, u"DBEdit1"_s, typed);
+    clickRow(list.grid, 0);
+
+    QVERIFY(recorder.texts().isEmpty());
+    QCOMPARE(list.dataset->state(), DatasetState::Browse);
+    QCOMPARE(e.db.count(list.table), before + added);
+    QCOMPARE(list.grid->model()->rowCount(), rows + added);
+    QCOMPARE(list.dataset->recNo(), 0);
+    if (added)
+        QCOMPARE(gridColumn(list.grid).last(), typed);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Faculties and disciplines
+
+void TestEditors::editedNameSavedByMovingAway()
+{
+    Editors e;
+    MessageRecorder recorder;
+    QVERIFY(showWindow(frmDisciplins));
+    DBGrid *grid = child<DBGrid>(frmDisciplins, u"DBAdvGrid1"_s);
+    clickRow(grid, 1);
+    typeInto(frmDisciplins, u"DBEdit1"_s, u" на C++"_s);
+    clickRow(grid, 2);
+
+    QVERIFY(recorder.texts().isEmpty());
+    QCOMPARE(e.db.scalar(u"SELECT Name_discip FROM Disciplins WHERE ID_discip = 2"_s),
+             u"Программирование на C++"_s);
+    QCOMPARE(gridColumn(grid).at(1), u"Программирование на C++"_s);
+    QCOMPARE(child<DBEdit>(frmDisciplins, u"DBEdit1"_s)->text(), u"Микроэкономика"_s);
+}
+
+void TestEditors::erasedNameIsPostedEmpty()
+{
+    // No check: a row once typed in is modified, and "Применить" posts it even with no name.
+    Editors e;
+    MessageRecorder recorder;
+    QVERIFY(showWindow(frmFakultets));
+    click(frmFakultets, u"btnAdd"_s);
+    typeInto(frmFakultets, u"DBEdit1"_s, u"x"_s);
+    QTest::keyClick(child<DBEdit>(frmFakultets, u"DBEdit1"_s), Qt::Key_Backspace);
+    click(frmFakultets, u"PngBitBtn1"_s);
+
+    QVERIFY(recorder.texts().isEmpty());
+    QCOMPARE(DataModule1->Fakultets->state(), DatasetState::Browse);
+    QCOMPARE(e.db.count(u"Fakultets"_s), 3);
+    QCOMPARE(e.db.scalar(u"SELECT COALESCE(Name_fakulteta, '') FROM Fakultets"
+                         " ORDER BY ID_fakulteta DESC LIMIT 1"_s),
+             QString());
+}
+
+void TestEditors::newRowsOfferedByOtherWindows_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("faculty, in the departments editor")
+            << u"frmFakultets"_s << u"Юридический факультет"_s;
+    QTest::newRow("discipline, in the curriculum window") << u"frmDisciplins"_s << u"Философия"_s;
+}
+
+void TestEditors::newRowsOfferedByOtherWindows()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, name);
+
+    Editors e;
+    TfrmUch_plan curriculum(&e.owner);
+    DBLookupComboBox *chooser = window == u"frmFakultets"
+            ? child<DBLookupComboBox>(frmKafedri, u"DBLookupComboBox1"_s)
+            : child<DBLookupComboBox>(&curriculum, u"DBLookupComboBox3"_s);
+    QVERIFY(chooser);
+    const int offered = chooser->count();
+
+    MessageRecorder recorder;
+    const ListWindow list = listWindow(window);
+    QVERIFY(showWindow(list.window));
+    click(list.window, u"btnAdd"_s);
+    typeInto(list.window, u"DBEdit1"_s, name);
+    click(list.window, u"PngBitBtn1"_s);
+    click(list.window, u"btnClose"_s);
+    QVERIFY(recorder.texts().isEmpty());
+
+    QCOMPARE(chooser->count(), offered + 1);
+    QCOMPARE(chooser->itemText(offered), name);
+
+    if (window == u"frmFakultets") {
+        // And a department takes it at once.
+        QVERIFY(showWindow(frmKafedri));
+        click(frmKafedri, u"btnAdd"_s);
+        typeInto(frmKafedri, u"DBEdit1"_s, u"Кафедра права"_s);
+        choose(chooser, name);
+        click(frmKafedri, u"PngBitBtn1"_s);
+        QVERIFY(recorder.texts().isEmpty());
+        QCOMPARE(e.db.scalar(u"SELECT f.Name_fakulteta FROM Kafedri k JOIN Fakultets f"
+                             " ON f.ID_fakulteta = k.ID_fakulteta"
+                             " WHERE k.Name_kafedri = 'Кафедра права'"_s),
+                 name);
+        QCOMPARE(gridColumn(child<DBGrid>(frmKafedri, u"DBAdvGrid1"_s), 1).last(), name);
+        frmKafedri->close();
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Departments
+
+void TestEditors::departmentRequiredFields_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("faculty");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("name, no faculty") << u"Кафедра права"_s << QString() << false;
+    QTest::newRow("faculty, no name") << QString() << u"Экономический факультет"_s << false;
+    QTest::newRow("neither") << QString() << QString() << false;
+    QTest::newRow("blanks for a name") << u"   "_s << u"Экономический факультет"_s << true;
+    QTest::newRow("name and faculty") << u"Кафедра права"_s << u"Экономический факультет"_s << true;
+}
+
+void TestEditors::departmentRequiredFields()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, faculty);
+    QFETCH(bool, saved);
+
+    Editors e;
+    MessageRecorder recorder;
+    QVERIFY(showWindow(frmKafedri));
+    auto *chooser = child<DBLookupComboBox>(frmKafedri, u"DBLookupComboBox1"_s);
+    click(frmKafedri, u"btnAdd"_s);
+    if (!name.isEmpty())
+        typeInto(frmKafedri, u"DBEdit1"_s, name);
+    if (!faculty.isEmpty())
+        choose(chooser, faculty);
+    click(frmKafedri, u"PngBitBtn1"_s);
+
+    Dataset *kafedri = DataModule1->Kafedri;
+    if (saved) {
+        QVERIFY(recorder.texts().isEmpty());
+        QCOMPARE(kafedri->state(), DatasetState::Browse);
+        QCOMPARE(e.db.count(u"Kafedri"_s), 3);
+        QCOMPARE(e.db.scalar(u"SELECT Name_kafedri || '|' || ID_fakulteta FROM Kafedri"
+                             " ORDER BY ID_kafedri DESC LIMIT 1"_s),
+                 name + u"|2");
+        QCOMPARE(gridColumn(child<DBGrid>(frmKafedri, u"DBAdvGrid1"_s), 1).last(), faculty);
+    } else {
+        QCOMPARE(recorder.texts(), QStringList{NotFilled});
+        QCOMPARE(recorder.last().kind, Messages::Kind::Warning);
+        QCOMPARE(recorder.last().caption, u"Внимание"_s);
+        // Nothing saved; what was typed and chosen stays on screen, pending.
+        QCOMPARE(e.db.count(u"Kafedri"_s), 2);
+        QCOMPARE(kafedri->state(), DatasetState::Insert);
+        QCOMPARE(child<DBEdit>(frmKafedri, u"DBEdit1"_s)->text(), name);
+        QCOMPARE(chooser->text(), faculty);
+        QVERIFY(frmKafedri->isVisible());
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Specialties and groups
+
+void TestEditors::specialtyRequiredFields_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("department");
+    QTest::addColumn<bool>("saved");
+
+    const QString economics = u"Кафедра экономики"_s;
+    QTest::newRow("no department") << u"40.03.01"_s << u"Юриспруденция"_s << QString() << false;
+    QTest::newRow("no code") << QString() << u"Юриспруденция"_s << economics << false;
+    QTest::newRow("no name") << u"40.03.01"_s << QString() << economics << false;
+    QTest::newRow("blanks for a code") << u"  "_s << u"Юриспруденция"_s << economics << true;
+    QTest::newRow("all three") << u"40.03.01"_s << u"Юриспруденция"_s << economics << true;
+}
+
+void TestEditors::specialtyRequiredFields()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, department);
+    QFETCH(bool, saved);
+
+    Editors e;
+    MessageRecorder recorder;
+    QVERIFY(showWindow(frmSpecials));
+    auto *chooser = child<DBLookupComboBox>(frmSpecials, u"DBLookupComboBox1"_s);
+    click(frmSpecials, u"btnAdd"_s);
+    if (!code.isEmpty())
+        typeInto(frmSpecials, u"DBEdit1"_s, code);
+    if (!name.isEmpty())
+        typeInto(frmSpecials, u"DBEdit2"_s, name);
+    if (!department.isEmpty())
+        choose(chooser, department);
+    click(frmSpecials, u"PngBitBtn1"_s);
+
+    Dataset *specials = DataModule1->Specials;
+    DBGrid *grid = child<DBGrid>(frmSpecials, u"DBAdvGrid1"_s);
+    if (saved) {
+        QVERIFY(recorder.texts().isEmpty());
+        QCOMPARE(specials->state(), DatasetState::Browse);
+        QCOMPARE(e.db.scalar(u"SELECT Shifr_spec || '|' || Name_spec || '|' || ID_kafedri"
+                             " FROM Specials ORDER BY ID_spec DESC LIMIT 1"_s),
+                 code + u'|' + name + u"|2");
+        QCOMPARE(gridColumn(grid, 2).last(), department);
+    } else {
+        QCOMPARE(recorder.texts(), QStringList{NotFilled});
+        QCOMPARE(e.db.count(u"Specials"_s), 3);
+        QCOMPARE(specials->state(), DatasetState::Insert);
+        QCOMPARE(child<DBEdit>(frmSpecials, u"DBEdit1"_s)->text(), code);
+        QCOMPARE(child<DBEdit>(frmSpecials, u"DBEdit2"_s)->text(), name);
+    }
+}
+
+void TestEditors::groupsFollowSpecialty_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QStringList>("students");
+
+    QTest::newRow("first") << 0 << QStringList{u"ИС-21"_s, u"ИС-22"_s, u"ИС-23"_s}
+                           << QStringList{u"25"_s, u"20"_s, u"22"_s};
+    QTest::newRow("second") << 1 << QStringList{u"ПИ-21"_s} << QStringList{u"30"_s};
+    QTest::newRow("third") << 2 << QStringList{u"ЭК-21"_s} << QStringList{u"18"_s};
+    QTest::newRow("none") << 3 << QStringList() << QStringList();
+}
+
+void TestEditors::groupsFollowSpecialty()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, students);
+
+    Editors e(Editors::ReferenceAndUnused);
+    QVERIFY(showWindow(frmSpecials));
+    DBGrid *specialties = child<DBGrid>(frmSpecials, u"DBAdvGrid1"_s);
+    DBGrid *grid = child<DBGrid>(frmSpecials, u"DBAdvGrid2"_s);
+    // Away and back, so that the grid has to follow both ways.
+    clickRow(specialties, row == 0 ? 1 : 0);
+    clickRow(specialties, row);
+    QCOMPARE(gridColumn(grid, 0), groups);
+    QCOMPARE(gridColumn(grid, 1), students);
+    if (!students.isEmpty()) {
+        QCOMPARE(grid->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt()
+                         & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignRight));
+    }
+}
+
+void TestEditors::threeGroupsEntered()
+{
+    Editors e;
+    MessageRecorder recorder;
+    QVERIFY(showWindow(frmSpecials));
+    clickRow(child<DBGrid>(frmSpecials, u"DBAdvGrid1"_s), 1); // "Прикладная информатика", key 2
+    DBGrid *grid = child<DBGrid>(frmSpecials, u"DBAdvGrid2"_s);
+
+    QStringList cleared;
+    QVERIFY(runAddGroups([&](QWidget *dialog) {
+        for (const auto &[name, count] :
+             {std::pair{u"ПИ-22"_s, u"24"_s}, std::pair{u"ПИ-23"_s, u"26"_s},
+              std::pair{u"ПИ-24"_s, u"19"_s}}) {
+            typeInto(dialog, u"DBEdit1"_s, name);
+            typeInto(dialog, u"DBEdit2"_s, count);
+            click(dialog, u"btnAdd"_s);
+            // Saved at once, shown behind, and the editors are ready for the next group.
+            cleared.append(child<DBEdit>(dialog, u"DBEdit1"_s)->text()
+                           + child<DBEdit>(dialog, u"DBEdit2"_s)->text());
+            QCOMPARE(gridColumn(grid).size(), 1 + cleared.size() + 1); // + the pending one
+        }
+        click(dialog, u"btnClose"_s);
+    }));
+    QVERIFY(recorder.texts().isEmpty());
+    QCOMPARE(cleared, (QStringList{QString(), QString(), QString()}));
+    QCOMPARE(e.db.scalar(u"SELECT group_concat(Name_grupi || ':' || Kolvo_studs || ':' || ID_spec)"
+                         " FROM (SELECT * FROM Grups WHERE ID_grupi > 4 ORDER BY ID_grupi)"_s),
+             u"ПИ-22:24:2,ПИ-23:26:2,ПИ-24:19:2"_s);
+    QCOMPARE(e.db.count(u"Grups"_s), 7);
+    QCOMPARE(DataModule1->Grups->state(), DatasetState::Browse);
+    QCOMPARE(gridColumn(grid), (QStringList{u"ПИ-21"_s, u"ПИ-22"_s, u"ПИ-23"_s, u"ПИ-24"_s}));
+}
+
+void TestEditors::groupEntryChecks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("name, no count") << u"ИС-23"_s << QString() << false;
+    QTest::newRow("count, no name") << QString() << u"21"_s << false;
+    QTest::newRow("blanks for a name") << u" "_s << u"21"_s << true;
+    QTest::newRow("both") << u"ИС-23"_s << u"21"_s << true;
+}
+
+void TestEditors::groupEntryChecks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, count);
+    QFETCH(bool, saved);
+
+    Editors e;
+    MessageRecorder recorder;
+    QVERIFY(showWindow(frmSpecials));
+    QStringList shown;
+    bool pending = false;
+    QVERIFY(runAddGroups([&](QWidget *dialog) {
+        if (!name.isEmpty())
+            typeInto(dialog, u"DBEdit1"_s, name);
+        if (!count.isEmpty())
+            typeInto(dialog, u"DBEdit2"_s, count);
+        click(dialog, u"btnAdd"_s);
+        shown = QStringList{child<DBEdit>(dialog, u"DBEdit1"_s)->text(),
+                            child<DBEdit>(dialog, u"DBEdit2"_s)->text()};
+        pending = DataModule1->Grups->state() == DatasetState::Insert;
+    }));
+    QVERIFY(pending);
+    if (saved) {
+        QVERIFY(recorder.texts().isEmpty());
+        QCOMPARE(shown, (QStringList{QString(), QString()}));
+        QCOMPARE(e.db.scalar(u"SELECT Name_grupi || '|' || Kolvo_studs || '|' || ID_spec"
+                             " FROM Grups WHERE ID_grupi = 5"_s),
+                 name + u'|' + count + u"|1");
+    } else {
+        QCOMPARE(recorder.texts(), QStringList{NotFilled});
+        QCOMPARE(shown, (QStringList{name, count}));
+        QCOMPARE(e.db.count(u"Grups"_s), 4);
+    }
+    // Closing dropped the pending group either way.
+    QCOMPARE(DataModule1->Grups->state(), DatasetState::Browse);
+    QCOMPARE(e.db.count(u"Grups"_s), saved ? 5 : 4);
+}
+
+void TestEditors::groupCountRefusedText()
+{
+    // A sign alone passes the editor but is no number: reported once, nothing saved, and the
+    // group stays on screen to be corrected.
+    Editors e;
+    MessageRecorder recorder;
+    QVERIFY(showWindow(frmSpecials));
+    QStringList refused;
+    QString corrected;
+    QVERIFY(runAddGroups([&](QWidget *dialog) {
+        typeInto(dialog, u"DBEdit1"_s, u"ИС-23"_s);
+        typeInto(dialog, u"DBEdit2"_s, u"-"_s);
+        click(dialog, u"btnAdd"_s);
+        refused = QStringList{child<DBEdit>(dialog, u"DBEdit1"_s)->text(),
+                              child<DBEdit>(dialog, u"DBEdit2"_s)->text(),
+                              QString::number(e.db.count(u"Grups"_s))};
+        QCoreApplication::processEvents(); // the refused click ends with its event
+        auto *count = child<DBEdit>(dialog, u"DBEdit2"_s);
+        count->selectAll();
+        typeInto(dialog, u"DBEdit2"_s, u"21"_s);
+        click(dialog, u"btnAdd"_s);
+        corrected = child<DBEdit>(dialog, u"DBEdit1"_s)->text();
+    }));
+    QCOMPARE(refused, (QStringList{u"ИС-23"_s, u"-"_s, u"4"_s}));
+    QCOMPARE(recorder.count(), 1);
+    QCOMPARE(recorder.last().kind, Messages::Kind::PlatformError);
+    QVERIFY2(recorder.last().text.contains(u"«-»"), qPrintable(recorder.last().text));
+    QCOMPARE(corrected, QString());
+    QCOMPARE(
+            e.db.scalar(u"SELECT Name_grupi || '|' || Kolvo_studs FROM Grups WHERE ID_grupi = 5"_s),
+            u"ИС-23|21"_s);
+}
+
+void TestEditors::plusOnIncompleteNewSpecialty()
+{
+    // A new specialty has no key until it is saved: the plus button insists on saving it first.
+    Editors e;
+    MessageRecorder recorder;
+    QVERIFY(showWindow(frmSpecials));
+    click(frmSpecials, u"btnAdd"_s);
+    typeInto(frmSpecials, u"DBEdit1"_s, u"40.03.01"_s);
+
+    QVERIFY(!runAddGroups([](QWidget *) {}));
+    QCOMPARE(recorder.texts(), QStringList{NotFilled});
+    QCOMPARE(DataModule1->Specials->state(), DatasetState::Insert);
+    QCOMPARE(DataModule1->Grups->state(), DatasetState::Browse);
+    QCOMPARE(e.db.count(u"Specials"_s), 3);
+    QCOMPARE(e.db.count(u"Grups"_s), 4);
+}
+
+void TestEditors::plusSavesCompleteNewSpecialtyFirst()
+{
+    Editors e;
+    MessageRecorder recorder;
+    QVERIFY(showWindow(frmSpecials));
+    click(frmSpecials, u"btnAdd"_s);
+    typeInto(frmSpecials, u"DBEdit1"_s, u"40.03.01"_s);
+    typeInto(frmSpecials, u"DBEdit2"_s, u"Юриспруденция"_s);
+    choose(child<DBLookupComboBox>(frmSpecials, u"DBLookupComboBox1"_s), u"Кафедра экономики"_s);
+
+    QVariant keyInDialog;
+    QVERIFY(runAddGroups([&](QWidget *dialog) {
+        keyInDialog = DataModule1->GrupsID_spec->value();
+        typeInto(dialog, u"DBEdit1"_s, u"ЮР-21"_s);
+        typeInto(dialog, u"DBEdit2"_s, u"15"_s);
+        click(dialog, u"btnAdd"_s);
+        click(dialog, u"btnClose"_s);
+    }));
+    QVERIFY(recorder.texts().isEmpty());
+    QCOMPARE(e.db.scalar(u"SELECT ID_spec FROM Specials WHERE Shifr_spec = '40.03.01'"_s), u"4"_s);
+    QCOMPARE(keyInDialog, QVariant(4));
+    QCOMPARE(e.db.scalar(u"SELECT ID_spec FROM Grups WHERE Name_grupi = 'ЮР-21'"_s), u"4"_s);
+    QCOMPARE(gridColumn(child<DBGrid>(frmSpecials, u"DBAdvGrid2"_s)), QStringList{u"ЮР-21"_s});
+}
+
+QTEST_MAIN(TestEditors)
+#include "tst_editors.moc"
