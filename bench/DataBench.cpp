@@ -1,0 +1,609 @@
+// Reading the curriculum table with 100,000 rows three ways, in one run:
+//   (a) SQLite's C API into plain structs: the floor;
+//   (b) QSqlRelationalTableModel with the four relations, fully fetched: what Qt offers;
+//   (c) our Uch_plan: open, then every field of every row, lookups and calculation included,
+//       since those are derived when read.
+// Then the memory of the open dataset and whether scrolling the grid runs any SQL. Ratios are
+// taken between runs of the same process on the same file, never against fixed times.
+
+#include "BenchDatabase.h"
+
+#include "data/DataError.h"
+#include "data/DataModule.h"
+#include "data/TeachingLoad.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRelation>
+#include <QSqlRelationalTableModel>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One curriculum row as a program without a data layer would hold it.
+struct PlanRow
+{
+    int id = 0;
+    int semestr = 0;
+    int idSpec = 0;
+    int idGrupi = 0;
+    int idDiscip = 0;
+    int idPrepoda = 0;
+    int lekcii = 0;
+    int praktika = 0;
+    int labRab = 0;
+    int samostRab = 0;
+    std::string formaKontr;
+    bool kursRab = false;
+    std::string formaObuch;
+};
+
+struct Environment
+{
+    QTemporaryDir dir;
+    QString fileName;
+    int rows = 0;
+    sqlite3 *raw = nullptr; // read-only connection of the baseline
+    QString qtConnection = QStringLiteral("bench");
+    std::unique_ptr<TDataModule1> module;
+};
+
+Environment *env = nullptr;
+
+std::string columnText(sqlite3_stmt *stmt, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    return text ? std::string(text, size_t(sqlite3_column_bytes(stmt, column))) : std::string();
+}
+
+std::vector<PlanRow> readPlanRows(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, "
+                           "Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, "
+                           "Forma_obuch FROM Uch_plan",
+                           -1, &stmt, nullptr)
+        != SQLITE_OK)
+        throw DataError(QString::fromUtf8(sqlite3_errmsg(db)));
+    std::vector<PlanRow> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        PlanRow row;
+        row.id = sqlite3_column_int(stmt, 0);
+        row.semestr = sqlite3_column_int(stmt, 1);
+        row.idSpec = sqlite3_column_int(stmt, 2);
+        row.idGrupi = sqlite3_column_int(stmt, 3);
+        row.idDiscip = sqlite3_column_int(stmt, 4);
+        row.idPrepoda = sqlite3_column_int(stmt, 5);
+        row.lekcii = sqlite3_column_int(stmt, 6);
+        row.praktika = sqlite3_column_int(stmt, 7);
+        row.labRab = sqlite3_column_int(stmt, 8);
+        row.samostRab = sqlite3_column_int(stmt, 9);
+        row.formaKontr = columnText(stmt, 10);
+        row.kursRab = sqlite3_column_int(stmt, 11) != 0;
+        row.formaObuch = columnText(stmt, 12);
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+void setPlanRelations(QSqlRelationalTableModel &model)
+{
+    model.setTable(QStringLiteral("Uch_plan"));
+    model.setRelation(model.fieldIndex(QStringLiteral("ID_spec")),
+                      QSqlRelation(QStringLiteral("Specials"), QStringLiteral("ID_spec"),
+                                   QStringLiteral("Name_spec")));
+    model.setRelation(model.fieldIndex(QStringLiteral("ID_grupi")),
+                      QSqlRelation(QStringLiteral("Grups"), QStringLiteral("ID_grupi"),
+                                   QStringLiteral("Name_grupi")));
+    model.setRelation(model.fieldIndex(QStringLiteral("ID_discip")),
+                      QSqlRelation(QStringLiteral("Disciplins"), QStringLiteral("ID_discip"),
+                                   QStringLiteral("Name_discip")));
+    model.setRelation(model.fieldIndex(QStringLiteral("ID_prepoda")),
+                      QSqlRelation(QStringLiteral("Prepods"), QStringLiteral("ID_prepoda"),
+                                   QStringLiteral("FIO")));
+}
+
+// Runs the model's query and fetches every row; false (with the reason set) on failure.
+bool selectAll(QSqlRelationalTableModel &model, benchmark::State *state)
+{
+    if (!model.select()) {
+        if (state)
+            state->SkipWithError(model.lastError().text().toStdString().c_str());
+        return false;
+    }
+    while (model.canFetchMore())
+        model.fetchMore();
+    return true;
+}
+
+// Something of every value, so that no read can be left out.
+qint64 digest(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().size();
+    case QMetaType::Int:
+        return value.toInt();
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::Double:
+        return qint64(value.toDouble() * 1000);
+    case QMetaType::QDate:
+        return value.toDate().toJulianDay();
+    default:
+        return value.isValid() ? 1 : 0;
+    }
+}
+
+// Every field of every row through valueAt, as a grid or a report reads them.
+qint64 readEveryField(const Dataset &dataset)
+{
+    qint64 sum = 0;
+    const int rows = dataset.rowCount();
+    for (int row = 0; row < rows; ++row)
+        for (const auto &field : dataset.fields())
+            sum += digest(dataset.valueAt(row, field.get()));
+    return sum;
+}
+
+// The same through the cursor, as a handler walking the rows reads them.
+qint64 walkEveryField(Dataset &dataset)
+{
+    qint64 sum = 0;
+    dataset.first();
+    while (!dataset.eof()) {
+        for (const auto &field : dataset.fields())
+            sum += digest(field->value());
+        dataset.next();
+    }
+    return sum;
+}
+
+QList<const Field *> visibleFields(const Dataset &dataset)
+{
+    QList<const Field *> fields;
+    for (const auto &field : dataset.fields())
+        if (field->isVisible())
+            fields.append(field.get());
+    return fields;
+}
+
+// What a grid asks for while it is scrolled through rows [from, to).
+qint64 scrollDisplayTexts(const Dataset &dataset, const QList<const Field *> &columns, int from,
+                          int to)
+{
+    qint64 sum = 0;
+    for (int row = from; row < to; ++row)
+        for (const Field *field : columns)
+            sum += dataset.displayTextAt(row, field).size();
+    return sum;
+}
+
+void reopen(Dataset &dataset)
+{
+    dataset.close();
+    dataset.open();
+}
+
+// Drops the lookup tables the curriculum reads, as a change of those tables does.
+void dropPlanLookups(TDataModule1 &module)
+{
+    for (const Dataset *table : {module.Specials, module.Grups, module.Disciplins, module.Prepods})
+        module.ADOConnection1->notifyTableChanged(table->updateTable());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The benchmarks
+
+void setRowCounters(benchmark::State &state)
+{
+    state.SetItemsProcessed(state.iterations() * env->rows);
+}
+
+void BM_A_SqliteCApi(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::vector<PlanRow> rows = readPlanRows(env->raw);
+        benchmark::DoNotOptimize(rows.data());
+        if (int(rows.size()) != env->rows)
+            state.SkipWithError("row count differs");
+    }
+    setRowCounters(state);
+}
+
+void BM_B_QtRelationalModel(benchmark::State &state)
+{
+    const QSqlDatabase db = QSqlDatabase::database(env->qtConnection);
+    for (auto _ : state) {
+        QSqlRelationalTableModel model(nullptr, db);
+        setPlanRelations(model);
+        if (!selectAll(model, &state))
+            break;
+        if (model.rowCount() != env->rows)
+            state.SkipWithError("row count differs");
+    }
+    setRowCounters(state);
+}
+
+// Not a target: the same model with every cell then read through data().
+void BM_B_QtRelationalModelReadCells(benchmark::State &state)
+{
+    const QSqlDatabase db = QSqlDatabase::database(env->qtConnection);
+    for (auto _ : state) {
+        QSqlRelationalTableModel model(nullptr, db);
+        setPlanRelations(model);
+        if (!selectAll(model, &state))
+            break;
+        qint64 sum = 0;
+        const int columns = model.columnCount();
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (int column = 0; column < columns; ++column)
+                sum += digest(model.data(model.index(row, column)));
+        benchmark::DoNotOptimize(sum);
+    }
+    setRowCounters(state);
+}
+
+void BM_C_DatasetOpenRead(benchmark::State &state)
+{
+    Dataset &plan = *env->module->Uch_plan;
+    for (auto _ : state) {
+        reopen(plan);
+        benchmark::DoNotOptimize(readEveryField(plan));
+    }
+    setRowCounters(state);
+}
+
+// Not a target: the same walk through the cursor (first / next / eof).
+void BM_C_DatasetOpenWalk(benchmark::State &state)
+{
+    Dataset &plan = *env->module->Uch_plan;
+    for (auto _ : state) {
+        reopen(plan);
+        benchmark::DoNotOptimize(walkEveryField(plan));
+    }
+    setRowCounters(state);
+}
+
+// Not a target: as (c), with the four lookup tables read again too, as after a change of them.
+void BM_C_DatasetOpenReadColdLookups(benchmark::State &state)
+{
+    Dataset &plan = *env->module->Uch_plan;
+    for (auto _ : state) {
+        dropPlanLookups(*env->module);
+        reopen(plan);
+        benchmark::DoNotOptimize(readEveryField(plan));
+    }
+    setRowCounters(state);
+}
+
+// Not a target: display texts of the grid's columns for every row of the open dataset.
+void BM_C_ScrollDisplayText(benchmark::State &state)
+{
+    const Dataset &plan = *env->module->Uch_plan;
+    const QList<const Field *> columns = visibleFields(plan);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scrollDisplayTexts(plan, columns, 0, plan.rowCount()));
+    setRowCounters(state);
+}
+
+// Three repetitions of at least half a second each; the summary takes their median, which
+// other load on the machine disturbs less than a mean.
+void configure(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_A_SqliteCApi)->Apply(configure);
+BENCHMARK(BM_B_QtRelationalModel)->Apply(configure);
+BENCHMARK(BM_B_QtRelationalModelReadCells)->Apply(configure);
+BENCHMARK(BM_C_DatasetOpenRead)->Apply(configure);
+BENCHMARK(BM_C_DatasetOpenWalk)->Apply(configure);
+BENCHMARK(BM_C_DatasetOpenReadColdLookups)->Apply(configure);
+BENCHMARK(BM_C_ScrollDisplayText)->Apply(configure);
+
+// Keeps the median CPU time per iteration of every benchmark for the summary.
+class RecordingReporter : public benchmark::ConsoleReporter
+{
+public:
+    // Colours only on a terminal, so that a saved log stays plain text.
+    RecordingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) { }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.error_occurred || run.iterations <= 0)
+                continue;
+            // A single repetition (--benchmark_repetitions=1) reports no aggregates.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || run.run_type == Run::RT_Iteration)
+                seconds[run.run_name.function_name]
+                        = run.cpu_accumulated_time / double(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double time(const char *name) const
+    {
+        const auto it = seconds.find(name);
+        return it == seconds.end() ? -1 : it->second;
+    }
+
+    std::map<std::string, double> seconds;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Checks done once, outside the timed loops
+
+// Heap in use: small blocks plus the blocks malloc maps on their own (large vectors).
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+int countStatement(unsigned type, void *context, void *, void *)
+{
+    if (type == SQLITE_TRACE_STMT)
+        ++*static_cast<int *>(context);
+    return 0;
+}
+
+struct Findings
+{
+    bool valuesAgree = false;
+    int mismatches = 0;
+    double bytesPerRow = 0;
+    double lookupBytesPerRow = 0;
+    int statementsOpen = -1;
+    int statementsFirstScreen = -1;
+    int statementsScroll = -1;
+};
+
+// (b) and (c) must read the same data, and (c) must calculate what the teaching-load function
+// gives for the stored values: a reader that returned nulls or skipped the calculation would
+// look fast.
+void compareReaders(Findings &findings)
+{
+    TDataModule1 &m = *env->module;
+    Dataset &plan = *m.Uch_plan;
+    reopen(plan);
+
+    QSqlRelationalTableModel model(nullptr, QSqlDatabase::database(env->qtConnection));
+    setPlanRelations(model);
+    if (!selectAll(model, nullptr)) {
+        std::fprintf(stderr, "relational model: %s\n", qPrintable(model.lastError().text()));
+        findings.mismatches = -1;
+        return;
+    }
+    struct Names
+    {
+        QString spec, grupa, discip, prepod;
+    };
+    QHash<int, Names> names;
+    const int idColumn = model.fieldIndex(QStringLiteral("ID"));
+    const int specColumn = model.fieldIndex(QStringLiteral("Name_spec"));
+    const int groupColumn = model.fieldIndex(QStringLiteral("Name_grupi"));
+    const int disciplineColumn = model.fieldIndex(QStringLiteral("Name_discip"));
+    const int teacherColumn = model.fieldIndex(QStringLiteral("FIO"));
+    for (int row = 0; row < model.rowCount(); ++row) {
+        auto text = [&](int column) { return model.data(model.index(row, column)).toString(); };
+        names.insert(
+                model.data(model.index(row, idColumn)).toInt(),
+                {text(specColumn), text(groupColumn), text(disciplineColumn), text(teacherColumn)});
+    }
+
+    QHash<int, int> students;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(env->raw, "SELECT ID_grupi, Kolvo_studs FROM Grups", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            students.insert(sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1));
+        sqlite3_finalize(stmt);
+    }
+    QHash<int, TeachingLoad> loads;
+    for (const PlanRow &r : readPlanRows(env->raw)) {
+        const QString formaObuch = QString::fromStdString(r.formaObuch);
+        const QString formaKontr = QString::fromStdString(r.formaKontr);
+        const QString kursRab = r.kursRab ? QStringLiteral("Да") : QStringLiteral("Нет");
+        TeachingLoadInput in;
+        in.formaObuch = formaObuch;
+        in.formaKontr = formaKontr;
+        in.kursRab = kursRab;
+        in.lekcii = r.lekcii;
+        in.praktika = r.praktika;
+        in.labRab = r.labRab;
+        in.samostRab = r.samostRab;
+        in.kolvoStuds = students.value(r.idGrupi);
+        loads.insert(r.id, computeTeachingLoad(in));
+    }
+
+    int mismatches = 0;
+    const int rows = plan.rowCount();
+    if (rows != env->rows || names.size() != env->rows || loads.size() != env->rows)
+        ++mismatches;
+    for (int row = 0; row < rows; ++row) {
+        const int id = plan.valueAt(row, m.Uch_planID).toInt();
+        const Names expected = names.value(id);
+        const TeachingLoad load = loads.value(id);
+        const bool same = plan.valueAt(row, m.Uch_planSpec).toString() == expected.spec
+                && plan.valueAt(row, m.Uch_planGrupa).toString() == expected.grupa
+                && plan.valueAt(row, m.Uch_planDiscip).toString() == expected.discip
+                && plan.valueAt(row, m.Uch_planPrepod).toString() == expected.prepod
+                && !expected.prepod.isEmpty()
+                && plan.valueAt(row, m.Uch_planKonsult).toDouble() == load.konsult
+                && plan.valueAt(row, m.Uch_planItogo).toDouble() == load.itogo
+                && plan.valueAt(row, m.Uch_planKolvoStavok).toDouble() == load.kolvoStavok
+                && plan.valueAt(row, m.Uch_planKursovaya).toInt() == load.kursovaya;
+        if (!same && ++mismatches <= 3)
+            std::fprintf(stderr, "row with ID %d differs between the readers\n", id);
+    }
+    findings.mismatches = mismatches;
+    findings.valuesAgree = mismatches == 0;
+}
+
+void measureMemory(Findings &findings)
+{
+    Dataset &plan = *env->module->Uch_plan;
+    plan.close();
+    const qint64 before = heapInUse();
+    plan.open();
+    const qint64 after = heapInUse();
+    findings.bytesPerRow = double(after - before) / plan.recordCount();
+
+    // The lookup tables are shared by every dataset that looks into a table and live in the
+    // connection; a fresh module builds them at its first read.
+    TDataModule1 fresh(env->fileName);
+    const qint64 beforeLookups = heapInUse();
+    qint64 sum = 0;
+    for (int row = 0; row < fresh.Uch_plan->rowCount(); ++row)
+        for (const Field *field :
+             {fresh.Uch_planSpec, fresh.Uch_planShifr_spec, fresh.Uch_planGrupa,
+              fresh.Uch_planKolvo_studs, fresh.Uch_planDiscip, fresh.Uch_planPrepod})
+            sum += digest(fresh.Uch_plan->valueAt(row, field));
+    benchmark::DoNotOptimize(sum);
+    findings.lookupBytesPerRow = double(heapInUse() - beforeLookups) / fresh.Uch_plan->rowCount();
+}
+
+void countScrollStatements(Findings &findings)
+{
+    TDataModule1 &m = *env->module;
+    Dataset &plan = *m.Uch_plan;
+    sqlite3 *db = m.ADOConnection1->database().handle();
+    const QList<const Field *> columns = visibleFields(plan);
+    constexpr int FirstScreenRows = 30;
+
+    int statements = 0;
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &countStatement, &statements);
+    // Opening reads the table; the first screen reads the four looked-into tables once;
+    // scrolling through every row after that must find everything in memory.
+    dropPlanLookups(m);
+    reopen(plan);
+    findings.statementsOpen = statements;
+    statements = 0;
+    qint64 sum = scrollDisplayTexts(plan, columns, 0, FirstScreenRows);
+    findings.statementsFirstScreen = statements;
+    statements = 0;
+    sum += scrollDisplayTexts(plan, columns, 0, plan.rowCount());
+    findings.statementsScroll = statements;
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    benchmark::DoNotOptimize(sum);
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+
+    Environment environment;
+    env = &environment;
+    if (!env->dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    env->fileName = env->dir.filePath(QStringLiteral("DataBase.mdb"));
+    const BenchDatabaseSize size;
+    env->rows = size.planRows;
+
+    Findings findings;
+    try {
+        generateBenchDatabase(env->fileName, size);
+
+        if (sqlite3_open_v2(env->fileName.toUtf8().constData(), &env->raw,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK) {
+            std::fprintf(stderr, "cannot open %s\n", qPrintable(env->fileName));
+            return 1;
+        }
+        {
+            QSqlDatabase db
+                    = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), env->qtConnection);
+            db.setDatabaseName(env->fileName);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (!db.open()) {
+                std::fprintf(stderr, "Qt SQLite: %s\n", qPrintable(db.lastError().text()));
+                return 1;
+            }
+        }
+        env->module = std::make_unique<TDataModule1>(env->fileName);
+
+        compareReaders(findings);
+        measureMemory(findings);
+        countScrollStatements(findings);
+
+        RecordingReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+
+        const double a = reporter.time("BM_A_SqliteCApi");
+        const double b = reporter.time("BM_B_QtRelationalModel");
+        const double c = reporter.time("BM_C_DatasetOpenRead");
+        const double cCold = reporter.time("BM_C_DatasetOpenReadColdLookups");
+
+        std::printf("\nCurriculum table, %d rows (median CPU time of one full pass)\n", env->rows);
+        auto line = [](const char *what, double seconds) {
+            if (seconds < 0)
+                std::printf("  %-58s not run\n", what);
+            else
+                std::printf("  %-58s %8.1f ms\n", what, seconds * 1000);
+        };
+        line("(a) SQLite C API into structs", a);
+        line("(b) QSqlRelationalTableModel, four relations, all fetched", b);
+        line("(c) Uch_plan open + every field of every row", c);
+        line("    the same with the lookup tables read again", cCold);
+        if (a > 0 && c > 0)
+            std::printf("  (c)/(a) = %.2f   target <= 2.00   %s\n", c / a, verdict(c / a <= 2.0));
+        if (b > 0 && c > 0)
+            std::printf("  (c)/(b) = %.2f   target <  1.00   %s\n", c / b, verdict(c / b < 1.0));
+        if (a > 0 && cCold > 0 && b > 0)
+            std::printf("  cold lookups: (c)/(a) = %.2f, (c)/(b) = %.2f\n", cCold / a, cCold / b);
+        std::printf("  memory of the open dataset: %.0f bytes/row   target < 300   %s\n",
+                    findings.bytesPerRow, verdict(findings.bytesPerRow < 300));
+        std::printf("  lookup tables of its four lookups, shared: %.0f bytes/row more\n",
+                    findings.lookupBytesPerRow);
+        std::printf("  SQL statements: opening %d, first screen %d, scrolling all rows %d   "
+                    "target 0   %s\n",
+                    findings.statementsOpen, findings.statementsFirstScreen,
+                    findings.statementsScroll, verdict(findings.statementsScroll == 0));
+        std::printf("  (b) and (c) values agree, calculation included: %s\n",
+                    findings.valuesAgree ? "yes" : "NO");
+    } catch (const DataError &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 1;
+    }
+
+    env->module.reset();
+    QSqlDatabase::removeDatabase(env->qtConnection);
+    sqlite3_close(env->raw);
+    // A broken harness (values that differ, a trace hook that saw nothing) makes the numbers
+    // meaningless; that, not a missed target, is a failure of the run.
+    const bool harnessSound = findings.valuesAgree && findings.statementsOpen > 0
+            && findings.statementsFirstScreen > 0;
+    return harnessSound ? 0 : 1;
+}
