@@ -1,0 +1,385 @@
+#include "TestDatabase.h"
+#include "TestUtil.h"
+
+#include "app/Fonts.h"
+#include "app/Main.h"
+#include "controls/DBLookupComboBox.h"
+#include "curriculum/Uch_plan.h"
+#include "data/DataModule.h"
+#include "reports/ReportPreview.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+template<typename T = QWidget>
+T *child(const QWidget &window, const char *name)
+{
+    T *widget = window.findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+// Chooses an item as a user does: opens the list and clicks the item.
+bool pick(QComboBox *box, const QString &text)
+{
+    const int index = box->findText(text);
+    if (index < 0)
+        return false;
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    if (!QTest::qWaitForWindowExposed(view->window()))
+        return false;
+    const QModelIndex item = view->model()->index(index, box->modelColumn());
+    view->scrollTo(item);
+    // The list ignores a release right after it opened unless the mouse moved over it first.
+    const QPoint where(8, view->visualRect(item).center().y());
+    QTest::mouseMove(view->viewport(), where);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where);
+    return !view->window()->isVisible();
+}
+
+// What the preview was handed each time a report was shown.
+struct Showing
+{
+    QString report;
+    PreparedPages pages;
+};
+
+// The main window on its Reports page over the reference data, with the curriculum window (whose
+// choosers follow the current Uch_plan row), previews caught by the preview's test seam and
+// message boxes answered.
+struct Fixture
+{
+    Fixture()
+    {
+        db.fillReferenceData();
+        // A group of the first specialty with rows of its own, and a teacher without rows.
+        db.exec(u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
+                " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch)"
+                " VALUES (3, 1, 2, 3, 3, 20, 10, 0, 30, 'Зачет', 0, 'Очная');"
+                "INSERT INTO Prepods (ID_prepoda, FIO, Doljnost, ID_kafedri)"
+                " VALUES (4, 'Яковлева Мария Олеговна', 'Ассистент', 2)"_s);
+        module = db.openModule();
+        window = std::make_unique<TfrmMain>();
+        frmMain = window.get();
+        window->bindData();
+        frmUch_plan = new TfrmUch_plan(window.get());
+        ReportPreview::setTestHook([this](ReportPreview &preview) {
+            shown << Showing{preview.report().name(), preview.report().preparedPages()};
+        });
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qFatal("the main window is not shown");
+        QTest::mouseClick(child(*window, "AdvOfficePager13Tab"), Qt::LeftButton);
+    }
+    ~Fixture()
+    {
+        ReportPreview::setTestHook(nullptr);
+        window.reset();
+        frmMain = nullptr;
+        frmUch_plan = nullptr;
+        module.reset();
+        DataModule1 = nullptr;
+    }
+
+    QComboBox *semester() const { return child<QComboBox>(*window, "ComboBox1"); }
+    DBLookupComboBox *specialty() const
+    {
+        return child<DBLookupComboBox>(*window, "DBLookupComboBox2");
+    }
+    DBLookupComboBox *group() const
+    {
+        return child<DBLookupComboBox>(*window, "DBLookupComboBox1");
+    }
+    DBLookupComboBox *teacher() const
+    {
+        return child<DBLookupComboBox>(*window, "DBLookupComboBox3");
+    }
+    void clickSemesterPlan() const
+    {
+        QTest::mouseClick(child<QPushButton>(*window, "PngBitBtn1"), Qt::LeftButton);
+    }
+    void clickIndividualPlan() const
+    {
+        QTest::mouseClick(child<QPushButton>(*window, "PngBitBtn2"), Qt::LeftButton);
+    }
+
+    TestDatabase db;
+    std::unique_ptr<TDataModule1> module;
+    std::unique_ptr<TfrmMain> window;
+    QList<Showing> shown;
+    MessageRecorder messages;
+};
+
+// The texts of a cell over all pages.
+QStringList texts(const PreparedPages &pages, const QString &cell)
+{
+    QStringList out;
+    for (const PreparedPage &page : pages) {
+        for (const PreparedObject &object : page.objects) {
+            if (object.name == cell)
+                out << object.text;
+        }
+    }
+    return out;
+}
+
+const QString Missing = u"Необходимо выбрать Семестр, Специальность и Группу"_s;
+const QString NotFound = u"Данные соответствующие запросу не найдены"_s;
+
+} // namespace
+
+// The two report requests of the main window's Reports page: the checks and their messages, the
+// reopened curriculum rows and the report shown.
+class TestReportRequests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        installFontSubstitutions();
+    }
+
+    void semesterPlanChecks_data();
+    void semesterPlanChecks();
+    void semesterPlanShowsTheGroupsRows();
+    void groupStaysChosenUnderAnotherSpecialty();
+    void individualPlanNeedsATeacher();
+    void individualPlanShowsTheTeachersRows();
+    void nothingFound_data();
+    void nothingFound();
+    void teacherSearchedAwayStillReported();
+    void secondRequestShowsEarlierPagesFirst();
+    void databaseErrorStopsTheRequest();
+};
+
+void TestReportRequests::semesterPlanChecks_data()
+{
+    QTest::addColumn<QString>("semester");
+    QTest::addColumn<QString>("specialty");
+    QTest::addColumn<QString>("group");
+
+    QTest::newRow("nothing chosen") << QString() << QString() << QString();
+    QTest::newRow("semester only") << u"1"_s << QString() << QString();
+    QTest::newRow("no specialty, although the group decides") << u"1"_s << QString() << u"ИС-21"_s;
+    QTest::newRow("no group") << u"1"_s << u"Информационные системы"_s << QString();
+    QTest::newRow("no semester") << QString() << u"Информационные системы"_s << u"ИС-21"_s;
+}
+
+// Any of the three missing gives the one warning, owned by the main window; Uch_plan keeps its
+// query and rows, and no report is shown.
+void TestReportRequests::semesterPlanChecks()
+{
+    QFETCH(QString, semester);
+    QFETCH(QString, specialty);
+    QFETCH(QString, group);
+    Fixture f;
+    if (!semester.isEmpty())
+        QVERIFY(pick(f.semester(), semester));
+    if (!specialty.isEmpty())
+        QVERIFY(pick(f.specialty(), specialty));
+    if (!group.isEmpty())
+        QVERIFY(pick(f.group(), group));
+    const QStringList sql = f.module->Uch_plan->sql();
+    const int rows = f.module->Uch_plan->recordCount();
+
+    f.clickSemesterPlan();
+    QCOMPARE(f.messages.texts(), QStringList{Missing});
+    QCOMPARE(f.messages.last().kind, Messages::Kind::Warning);
+    QCOMPARE(f.messages.last().owner, f.window.get());
+    QCOMPARE(f.module->Uch_plan->sql(), sql);
+    QCOMPARE(f.module->Uch_plan->recordCount(), rows);
+    QVERIFY(f.shown.isEmpty());
+}
+
+// Uch_plan is reopened on the group's rows of the semester, the semester plan is shown with them,
+// and Uch_plan stays on that query with its cursor on the last row.
+void TestReportRequests::semesterPlanShowsTheGroupsRows()
+{
+    Fixture f;
+    QVERIFY(pick(f.semester(), u"1"_s));
+    QVERIFY(pick(f.specialty(), u"Информационные системы"_s));
+    QVERIFY(pick(f.group(), u"ИС-21"_s));
+    f.clickSemesterPlan();
+
+    QVERIFY(f.messages.texts().isEmpty());
+    QCOMPARE(f.shown.size(), 1);
+    QCOMPARE(f.shown.first().report, u"frxUch_plan_sem"_s);
+    const PreparedPages &pages = f.shown.first().pages;
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(texts(pages, u"frxDBUch_planGrupa"_s), QStringList{u"ИС-21"_s});
+    QCOMPARE(texts(pages, u"frxDBUch_planSemestr"_s), QStringList{u"1 семестр"_s});
+    QCOMPARE(texts(pages, u"frxDBUch_planDiscip"_s),
+             (QStringList{u"Базы данных"_s, u"Программирование"_s}));
+
+    Dataset *plan = f.module->Uch_plan;
+    QCOMPARE(plan->sql(),
+             (QStringList{u"SELECT *"_s, u"FROM Uch_plan"_s,
+                          u"WHERE Semestr = :Semestr AND ID_grupi = :ID_grupi"_s}));
+    QCOMPARE(plan->recordCount(), 2);
+    QCOMPARE(plan->recNo(), 1);
+}
+
+// A group chosen under one specialty stays chosen when another specialty is picked; the request
+// reports that group, titled with the specialty stored with its rows.
+void TestReportRequests::groupStaysChosenUnderAnotherSpecialty()
+{
+    Fixture f;
+    QVERIFY(pick(f.semester(), u"3"_s));
+    QVERIFY(pick(f.specialty(), u"Информационные системы"_s));
+    QVERIFY(pick(f.group(), u"ИС-22"_s));
+    QVERIFY(pick(f.specialty(), u"Экономика"_s));
+    QCOMPARE(f.group()->text(), u"ИС-22"_s);
+    QCOMPARE(f.group()->keyValue().toInt(), 2);
+
+    f.clickSemesterPlan();
+    QVERIFY(f.messages.texts().isEmpty());
+    QCOMPARE(f.shown.size(), 1);
+    const PreparedPages &pages = f.shown.first().pages;
+    QCOMPARE(texts(pages, u"frxDBUch_planGrupa"_s), QStringList{u"ИС-22"_s});
+    QCOMPARE(texts(pages, u"frxDBUch_planSpec"_s), QStringList{u"Информационные системы"_s});
+    QCOMPARE(texts(pages, u"frxDBUch_planDiscip"_s), QStringList{u"Микроэкономика"_s});
+}
+
+void TestReportRequests::individualPlanNeedsATeacher()
+{
+    Fixture f;
+    // The semester box's choices play no part here.
+    QVERIFY(pick(f.semester(), u"1"_s));
+    QVERIFY(pick(f.group(), u"ИС-21"_s));
+    const QStringList sql = f.module->Uch_plan->sql();
+    f.clickIndividualPlan();
+    QCOMPARE(f.messages.texts(), QStringList{u"Необходимо выбрать Преподавателя"_s});
+    QCOMPARE(f.messages.last().kind, Messages::Kind::Warning);
+    QCOMPARE(f.messages.last().owner, f.window.get());
+    QCOMPARE(f.module->Uch_plan->sql(), sql);
+    QVERIFY(f.shown.isEmpty());
+}
+
+void TestReportRequests::individualPlanShowsTheTeachersRows()
+{
+    Fixture f;
+    QVERIFY(pick(f.teacher(), u"Иванов Иван Иванович"_s));
+    f.clickIndividualPlan();
+
+    QVERIFY(f.messages.texts().isEmpty());
+    QCOMPARE(f.shown.size(), 1);
+    QCOMPARE(f.shown.first().report, u"frxIndivid_plan"_s);
+    const PreparedPages &pages = f.shown.first().pages;
+    QCOMPARE(texts(pages, u"frxDBUch_planSemestr"_s), (QStringList{u"1"_s, u"2"_s}));
+    QCOMPARE(texts(pages, u"frxDBPrepodsDoljnost"_s), (QStringList{u"Доцент"_s, u"Доцент"_s}));
+    QCOMPARE(texts(pages, u"Memo23"_s), QStringList{u"108"_s});
+    QCOMPARE(texts(pages, u"Memo15"_s), QStringList{u"Директор НОРВИЛ ____________"_s});
+    QCOMPARE(f.module->Uch_plan->sql(),
+             (QStringList{u"SELECT *"_s, u"FROM Uch_plan"_s, u"WHERE ID_prepoda = :ID_prepoda"_s}));
+}
+
+void TestReportRequests::nothingFound_data()
+{
+    QTest::addColumn<bool>("semesterPlan");
+    QTest::addColumn<QString>("choice");
+
+    QTest::newRow("a semester without rows for the group") << true << u"5"_s;
+    QTest::newRow("a teacher without rows") << false << u"Яковлева Мария Олеговна"_s;
+}
+
+// Nothing found: the information message, no preview, and Uch_plan left holding no rows.
+void TestReportRequests::nothingFound()
+{
+    QFETCH(bool, semesterPlan);
+    QFETCH(QString, choice);
+    Fixture f;
+    if (semesterPlan) {
+        QVERIFY(pick(f.semester(), choice));
+        QVERIFY(pick(f.specialty(), u"Информационные системы"_s));
+        QVERIFY(pick(f.group(), u"ИС-21"_s));
+        f.clickSemesterPlan();
+    } else {
+        QVERIFY(pick(f.teacher(), choice));
+        f.clickIndividualPlan();
+    }
+    QCOMPARE(f.messages.texts(), QStringList{NotFound});
+    QCOMPARE(f.messages.last().kind, Messages::Kind::Information);
+    QCOMPARE(f.messages.last().owner, f.window.get());
+    QVERIFY(f.shown.isEmpty());
+    QVERIFY(f.module->Uch_plan->isActive());
+    QCOMPARE(f.module->Uch_plan->recordCount(), 0);
+}
+
+// A name search after the choice leaves the teacher out of Prepods: the chooser shows an empty
+// box but keeps its key, and the plan is that teacher's, titled with the teacher's own department
+// and position.
+void TestReportRequests::teacherSearchedAwayStillReported()
+{
+    Fixture f;
+    QVERIFY(pick(f.teacher(), u"Иванов Иван Иванович"_s));
+    Dataset *teachers = f.module->Prepods;
+    teachers->close();
+    teachers->setSql({u"SELECT *"_s, u"FROM Prepods"_s, u"WHERE FIO LIKE :FIO"_s});
+    teachers->setParamValue(u"FIO"_s, u"сид%"_s);
+    teachers->open();
+    QCOMPARE(teachers->recordCount(), 1);
+    QCOMPARE(f.teacher()->text(), QString());
+    QVERIFY(f.teacher()->isChosen());
+
+    f.clickIndividualPlan();
+    QVERIFY(f.messages.texts().isEmpty());
+    QCOMPARE(f.shown.size(), 1);
+    const PreparedPages &pages = f.shown.first().pages;
+    QCOMPARE(texts(pages, u"frxDBPrepodsKafedra"_s),
+             QStringList{u"Индивидуальный план преподавателя кафедры "
+                         "Кафедра информационных систем и технологий"_s});
+    QCOMPARE(texts(pages, u"frxDBPrepodsDoljnost"_s), (QStringList{u"Доцент"_s, u"Доцент"_s}));
+    QCOMPARE(texts(pages, u"frxDBUch_planPrepod"_s),
+             (QStringList{u" Иванов Иван Иванович"_s, u" Иванов Иван Иванович"_s}));
+}
+
+// Each request appends its pages to those of the earlier requests of the same report.
+void TestReportRequests::secondRequestShowsEarlierPagesFirst()
+{
+    Fixture f;
+    QVERIFY(pick(f.semester(), u"1"_s));
+    QVERIFY(pick(f.specialty(), u"Информационные системы"_s));
+    QVERIFY(pick(f.group(), u"ИС-21"_s));
+    f.clickSemesterPlan();
+    QVERIFY(pick(f.semester(), u"3"_s));
+    QVERIFY(pick(f.group(), u"ИС-22"_s));
+    f.clickSemesterPlan();
+    QVERIFY(pick(f.teacher(), u"Сидоров Пётр Алексеевич"_s));
+    f.clickIndividualPlan();
+
+    QCOMPARE(f.shown.size(), 3);
+    const PreparedPages &first = f.shown.at(0).pages;
+    const PreparedPages &second = f.shown.at(1).pages;
+    QCOMPARE(second.size(), first.size() + 1);
+    QCOMPARE(second.mid(0, first.size()), first);
+    QCOMPARE(texts(second, u"frxDBUch_planSemestr"_s),
+             (QStringList{u"1 семестр"_s, u"3 семестр"_s}));
+    // Another report keeps its own pages.
+    QCOMPARE(f.shown.at(2).report, u"frxIndivid_plan"_s);
+    QCOMPARE(f.shown.at(2).pages.size(), 1);
+}
+
+// A failure of the reopen reaches the user as the platform's error box; the handler stops.
+void TestReportRequests::databaseErrorStopsTheRequest()
+{
+    Fixture f;
+    QVERIFY(pick(f.teacher(), u"Иванов Иван Иванович"_s));
+    f.db.exec(u"ALTER TABLE Uch_plan RENAME TO Uch_plan_old"_s);
+    f.clickIndividualPlan();
+    QCOMPARE(f.messages.count(), 1);
+    QCOMPARE(f.messages.last().kind, Messages::Kind::PlatformError);
+    QVERIFY(f.shown.isEmpty());
+}
+
+QTEST_MAIN(TestReportRequests)
+#include "tst_report_requests.moc"
