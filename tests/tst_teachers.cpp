@@ -160,6 +160,7 @@ private slots:
     void cardRefusesBadDate_data();
     void cardRefusesBadDate();
     void cardStepRefusesBadDate();
+    void cardTabOrder();
     void cardModes_data();
     void cardModes();
     void cardNavigationAtEnds();
@@ -178,6 +179,7 @@ private slots:
     void countsWithoutDepartment();
     void deleteTeacher_data();
     void deleteTeacher();
+    void deleteOnEmptyList();
     void reportOfEmptyList();
     void reportOfList();
     void reportOfCard();
@@ -374,6 +376,30 @@ void TestTeachers::cardStepRefusesBadDate()
              u"РФ1970-03-15"_s);
     frmPrepods->close();
     QCOMPARE(frmPrepods->DBEdit17->text(), u"РФ"_s);
+}
+
+void TestTeachers::cardTabOrder()
+{
+    // The telephone stands in the personal section but comes last, after the buttons; the
+    // navigation and print buttons take no focus.
+    frmPrepods->enterViewMode();
+    showCard();
+    frmPrepods->DBEdit1->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 21; ++i) {
+        order.append(QApplication::focusWidget()->objectName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const QStringList expected{u"DBEdit1"_s,     u"DBEdit4"_s,           u"DBComboBox4"_s,
+                               u"DBEdit17"_s,    u"DBEdit8"_s,           u"DBComboBox6"_s,
+                               u"DBComboBox5"_s, u"DBComboBox1"_s,       u"DBComboBox3"_s,
+                               u"DBComboBox2"_s, u"DBLookupComboBox1"_s, u"DBEdit10"_s,
+                               u"DBEdit11"_s,    u"DBEdit12"_s,          u"DBEdit13"_s,
+                               u"DBEdit14"_s,    u"DBEdit15"_s,          u"PngBitBtn3"_s,
+                               u"DBEdit2"_s,     u"DBEdit1"_s,           u"DBEdit4"_s};
+    QCOMPARE(order, expected);
+    QCOMPARE(DataModule1->Prepods->state(), DatasetState::Browse);
+    frmPrepods->close();
 }
 
 void TestTeachers::cardModes_data()
@@ -714,7 +740,8 @@ void TestTeachers::counts()
 
     // Choosing another department, closing and reopening keep the counts.
     pick(frmPrepods2->DBLookupComboBox1, department == 0 ? 1 : 0);
-    frmPrepods2->close();
+    QTest::keyClick(frmPrepods2->DBLookupComboBox1, Qt::Key_Escape); // presses "Закрыть"
+    QVERIFY(!frmPrepods2->isVisible());
     showList();
     QCOMPARE(frmPrepods2->Label6->text(), counts.at(0));
     QCOMPARE(frmPrepods2->Label8->text(), counts.at(2));
@@ -778,6 +805,18 @@ void TestTeachers::deleteTeacher()
     } else {
         QCOMPARE(messages.count(), 1);
     }
+}
+
+void TestTeachers::deleteOnEmptyList()
+{
+    MessageRecorder messages;
+    showList();
+    typeText(frmPrepods2->Edit1, u"щ"_s);
+    QTest::mouseClick(frmPrepods2->AdvGlowButton3, Qt::LeftButton);
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(messages.requests().first().text, u"Удалить запись?"_s);
+    QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
+    QCOMPARE(m_db->count(u"Prepods"_s), 7);
 }
 
 void TestTeachers::reportOfEmptyList()
