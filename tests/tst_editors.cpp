@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 #include "TestUtil.h"
 
+#include "app/Main.h"
 #include "controls/DBEdit.h"
 #include "controls/DBGrid.h"
 #include "controls/DBLookupComboBox.h"
@@ -201,6 +202,8 @@ private slots:
     void tabOrder();
     void fiftyCharacterLimit_data();
     void fiftyCharacterLimit();
+    void mainWindowLinksOpenModally_data();
+    void mainWindowLinksOpenModally();
 
     // What every list window shares.
     void addThenApplyWithNothingTyped_data();
@@ -400,6 +403,46 @@ void TestEditors::fiftyCharacterLimit()
         type(w);
     }
     QCOMPARE(shown, QString(50, u'ж'));
+}
+
+void TestEditors::mainWindowLinksOpenModally_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("window");
+
+    QTest::newRow("disciplines") << u"lblDisciplins"_s << u"frmDisciplins"_s;
+    QTest::newRow("faculties") << u"lblFakultets"_s << u"frmFakultets"_s;
+    QTest::newRow("departments") << u"lblKafedri"_s << u"frmKafedri"_s;
+    QTest::newRow("specialties") << u"lblSpecials"_s << u"frmSpecials"_s;
+}
+
+void TestEditors::mainWindowLinksOpenModally()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, window);
+
+    Editors e;
+    TfrmMain main;
+    frmMain = &main;
+    const auto forget = qScopeGuard([] { frmMain = nullptr; });
+    main.bindData();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    QString opened;
+    bool modal = false;
+    ModalRunner close([&](QWidget *w) {
+        opened = w->objectName();
+        modal = w->isModal() && w->isVisible();
+        w->close();
+    });
+    QWidget *label = main.findChild<QWidget *>(link);
+    QVERIFY(label);
+    QTest::mouseClick(label, Qt::LeftButton);
+    QVERIFY(close.ran());
+    QCOMPARE(opened, window);
+    QVERIFY(modal);
+    QVERIFY(!e.owner.findChild<QDialog *>(window)->isVisible());
 }
 
 // ------------------------------------------------------------------------------------------------
