@@ -8,11 +8,8 @@
 #include "curriculum/Uch_plan.h"
 #include "data/DataModule.h"
 #include "data/PlanQueries.h"
-#include "editors/Disciplins.h"
-#include "editors/Fakultets.h"
-#include "editors/Kafedri.h"
-#include "editors/Specials.h"
 #include "reports/ReportPreview.h"
+#include "teachers/Prepods2.h"
 
 #include <QButtonGroup>
 #include <QDesktopServices>
@@ -237,27 +234,18 @@ void TfrmMain::lblDisciplinsMouseLeave(LinkLabel *sender)
 }
 
 // The windows of the other units are opened from here once they exist.
-void TfrmMain::lblDisciplinsClick()
-{
-    frmDisciplins->exec();
-}
+void TfrmMain::lblDisciplinsClick() { }
 
-void TfrmMain::lblFakultetsClick()
-{
-    frmFakultets->exec();
-}
+void TfrmMain::lblFakultetsClick() { }
 
-void TfrmMain::lblKafedriClick()
-{
-    frmKafedri->exec();
-}
+void TfrmMain::lblKafedriClick() { }
 
-void TfrmMain::lblSpecialsClick()
-{
-    frmSpecials->exec();
-}
+void TfrmMain::lblSpecialsClick() { }
 
-void TfrmMain::lblPrepodsClick() { }
+void TfrmMain::lblPrepodsClick()
+{
+    frmPrepods2->exec();
+}
 
 // A report request may have left Uch_plan on a few rows: the curriculum always starts on all.
 // A failed reopen ends the handler before the window is shown.
