@@ -8,6 +8,10 @@
 #include "curriculum/Uch_plan.h"
 #include "data/DataModule.h"
 #include "data/PlanQueries.h"
+#include "editors/Disciplins.h"
+#include "editors/Fakultets.h"
+#include "editors/Kafedri.h"
+#include "editors/Specials.h"
 #include "reports/ReportPreview.h"
 #include "teachers/Prepods2.h"
 
@@ -234,13 +238,25 @@ void TfrmMain::lblDisciplinsMouseLeave(LinkLabel *sender)
 }
 
 // The windows of the other units are opened from here once they exist.
-void TfrmMain::lblDisciplinsClick() { }
+void TfrmMain::lblDisciplinsClick()
+{
+    frmDisciplins->exec();
+}
 
-void TfrmMain::lblFakultetsClick() { }
+void TfrmMain::lblFakultetsClick()
+{
+    frmFakultets->exec();
+}
 
-void TfrmMain::lblKafedriClick() { }
+void TfrmMain::lblKafedriClick()
+{
+    frmKafedri->exec();
+}
 
-void TfrmMain::lblSpecialsClick() { }
+void TfrmMain::lblSpecialsClick()
+{
+    frmSpecials->exec();
+}
 
 void TfrmMain::lblPrepodsClick()
 {

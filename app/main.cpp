@@ -8,6 +8,11 @@
 #include "curriculum/Uch_plan.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"
+#include "editors/Disciplins.h"
+#include "editors/Fakultets.h"
+#include "editors/Grups.h"
+#include "editors/Kafedri.h"
+#include "editors/Specials.h"
 #include "teachers/Prepods.h"
 #include "teachers/Prepods2.h"
 
@@ -70,6 +75,11 @@ int main(int argc, char *argv[])
         // Windows of the later units are created here, hidden, once each and in this order:
         // frmDisciplins, frmAddGrups, frmFakultets, frmKafedri, frmSpecials, frmPrepods,
         // frmPrepods2, frmUch_plan.
+        frmDisciplins = new TfrmDisciplins(frmMain);
+        frmAddGrups = new TfrmAddGrups(frmMain);
+        frmFakultets = new TfrmFakultets(frmMain);
+        frmKafedri = new TfrmKafedri(frmMain);
+        frmSpecials = new TfrmSpecials(frmMain);
         frmPrepods = new TfrmPrepods(frmMain);
         frmPrepods2 = new TfrmPrepods2(frmMain);
         frmUch_plan = new TfrmUch_plan(frmMain);
