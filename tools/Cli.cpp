@@ -1,6 +1,7 @@
 #include "tools/Cli.h"
 
 #include "tools/InitCommand.h"
+#include "tools/ReportCommand.h"
 
 #include <cstdio>
 
@@ -10,6 +11,7 @@ const QList<Command> &commands()
 {
     static const QList<Command> all{
             {QStringLiteral("init"), initSynopsis(), &runInit},
+            {QStringLiteral("report"), reportSynopsis(), &runReport},
             // Further commands are listed here.
     };
     return all;

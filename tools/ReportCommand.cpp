@@ -1,0 +1,316 @@
+#include "tools/ReportCommand.h"
+
+#include "data/Connection.h"
+#include "data/DataError.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "data/PlanQueries.h"
+#include "data/Sqlite.h"
+#include "reports/PdfExport.h"
+#include "reports/Report.h"
+#include "reports/ReportError.h"
+#include "reports/ReportFonts.h"
+#include "reports/RtfExport.h"
+#include "tools/Cli.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <memory>
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum class Kind { SemesterPlan, IndividualPlan, TeacherCard, Teachers };
+
+struct KindInfo
+{
+    const char16_t *name;
+    Kind kind;
+    const char16_t *title; // of the exported document
+    QStringList options; // the options of the report besides the output and the database
+};
+
+const QList<KindInfo> &kinds()
+{
+    static const QList<KindInfo> all{
+            {u"semester-plan",
+             Kind::SemesterPlan,
+             u"Учебный план группы за семестр",
+             {u"--semester"_s, u"--group"_s}},
+            {u"individual-plan",
+             Kind::IndividualPlan,
+             u"Индивидуальный план преподавателя",
+             {u"--teacher"_s, u"--all"_s}},
+            {u"teacher-card", Kind::TeacherCard, u"Карточка преподавателя", {u"--teacher"_s}},
+            {u"teachers", Kind::Teachers, u"Список преподавателей", {}},
+    };
+    return all;
+}
+
+struct Options
+{
+    const KindInfo *kind = nullptr;
+    std::optional<int> semester;
+    std::optional<int> group;
+    std::optional<int> teacher;
+    bool all = false;
+    QString pdf;
+    QString rtf;
+    QString database = u"DataBase.mdb"_s;
+};
+
+const QString NotFound = u"Данные соответствующие запросу не найдены"_s;
+
+// A failure after the arguments were accepted: the message and status 1.
+int fail(const QString &text)
+{
+    Cli::printError(u"orventa-cli report: "_s + text + u'\n');
+    return Cli::Failure;
+}
+
+int bad(const QString &text)
+{
+    return Cli::badArguments(u"report: "_s + text);
+}
+
+std::optional<int> positiveNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1)
+        return std::nullopt;
+    return value;
+}
+
+// Parses the arguments after the report's kind. Returns an empty text or what is wrong.
+QString parseOptions(const QStringList &arguments, Options &options)
+{
+    QStringList seen;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString name = arguments.at(i);
+        QString value;
+        bool hasValue = false;
+        if (const qsizetype equals = name.indexOf(u'='); name.startsWith(u"--") && equals > 0) {
+            value = name.mid(equals + 1);
+            name = name.left(equals);
+            hasValue = true;
+        }
+        const bool output = name == u"--pdf" || name == u"--rtf";
+        if (!options.kind->options.contains(name) && !output && name != u"--database") {
+            if (!name.startsWith(u'-'))
+                return u"лишний аргумент «%1»"_s.arg(name);
+            return u"%1: неизвестный параметр «%2»"_s.arg(QString::fromUtf16(options.kind->name),
+                                                          name);
+        }
+        if (seen.contains(name)
+            || (output && (seen.contains(u"--pdf"_s) || seen.contains(u"--rtf"_s))))
+            return output ? u"укажите один файл: --pdf или --rtf"_s
+                          : u"параметр %1 указан дважды"_s.arg(name);
+        seen << name;
+
+        if (name == u"--all") {
+            if (hasValue)
+                return u"параметр --all не принимает значения"_s;
+            options.all = true;
+            continue;
+        }
+        if (!hasValue) {
+            if (i + 1 >= arguments.size())
+                return u"после %1 нужно значение"_s.arg(name);
+            value = arguments.at(++i);
+        }
+        if (value.isEmpty())
+            return u"пустое значение %1"_s.arg(name);
+
+        if (name == u"--pdf") {
+            options.pdf = value;
+        } else if (name == u"--rtf") {
+            options.rtf = value;
+        } else if (name == u"--database") {
+            options.database = value;
+        } else {
+            const std::optional<int> number = positiveNumber(value);
+            if (!number)
+                return u"%1: «%2» — нужно целое положительное число"_s.arg(name, value);
+            if (name == u"--semester") {
+                if (*number > 10)
+                    return u"--semester: семестр — число от 1 до 10, а не %1"_s.arg(value);
+                options.semester = number;
+            } else if (name == u"--group") {
+                options.group = number;
+            } else {
+                options.teacher = number;
+            }
+        }
+    }
+
+    if (options.pdf.isEmpty() && options.rtf.isEmpty())
+        return u"укажите файл отчета: --pdf ФАЙЛ или --rtf ФАЙЛ"_s;
+    switch (options.kind->kind) {
+    case Kind::SemesterPlan:
+        if (!options.semester || !options.group)
+            return u"semester-plan: укажите --semester N и --group КОД"_s;
+        break;
+    case Kind::IndividualPlan:
+        if (options.teacher.has_value() == options.all)
+            return u"individual-plan: укажите либо --teacher КОД, либо --all"_s;
+        break;
+    case Kind::TeacherCard:
+        if (!options.teacher)
+            return u"teacher-card: укажите --teacher КОД"_s;
+        break;
+    case Kind::Teachers:
+        break;
+    }
+    return {};
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo first(a), second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+bool groupExists(TDataModule1 &module, int group)
+{
+    SqliteStatement query(module.ADOConnection1->database(),
+                          u"SELECT 1 FROM Grups WHERE ID_grupi = :ID_grupi"_s);
+    query.bind(u"ID_grupi"_s, group);
+    return query.step();
+}
+
+// Every teacher with curriculum rows, by name.
+QList<int> teachersWithRows(TDataModule1 &module)
+{
+    SqliteStatement query(module.ADOConnection1->database(),
+                          u"SELECT u.ID_prepoda FROM Uch_plan u"
+                          " JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda"
+                          " GROUP BY u.ID_prepoda ORDER BY p.FIO, u.ID_prepoda"_s);
+    QList<int> teachers;
+    while (query.step())
+        teachers << int(query.int64(0));
+    return teachers;
+}
+
+// Prepares the report as the program shows it. Returns an empty text or why nothing can be
+// printed.
+QString prepare(TDataModule1 &module, const Options &options, Report *&report)
+{
+    Dataset *teachers = module.Prepods;
+    switch (options.kind->kind) {
+    case Kind::SemesterPlan:
+        if (!groupExists(module, *options.group))
+            return u"группа с кодом %1 не найдена"_s.arg(*options.group);
+        PlanQueries::openGroupSemester(module.Uch_plan, *options.semester, *options.group);
+        if (module.Uch_plan->isEmpty())
+            return NotFound;
+        report = module.frxUch_plan_sem;
+        report->prepare();
+        return {};
+    case Kind::IndividualPlan: {
+        QList<int> ids;
+        if (options.all) {
+            ids = teachersWithRows(module);
+            if (ids.isEmpty())
+                return NotFound;
+        } else {
+            if (!teachers->locate(u"ID_prepoda"_s, *options.teacher))
+                return u"преподаватель с кодом %1 не найден"_s.arg(*options.teacher);
+            ids << *options.teacher;
+        }
+        report = module.frxIndivid_plan;
+        // One plan after another: each run appends its pages on new pages.
+        for (const int id : std::as_const(ids)) {
+            PlanQueries::openTeacher(module.Uch_plan, id);
+            if (module.Uch_plan->isEmpty())
+                return NotFound;
+            report->prepare();
+        }
+        return {};
+    }
+    case Kind::TeacherCard:
+        if (!teachers->locate(u"ID_prepoda"_s, *options.teacher))
+            return u"преподаватель с кодом %1 не найден"_s.arg(*options.teacher);
+        report = module.frxPrepod;
+        report->prepare();
+        return {};
+    case Kind::Teachers:
+        if (teachers->isEmpty())
+            return u"Нет записей в таблице для отчета"_s;
+        report = module.frxPrepods;
+        report->prepare();
+        return {};
+    }
+    return {};
+}
+
+} // namespace
+
+QString reportSynopsis()
+{
+    return u"  report semester-plan --semester N --group КОД ВЫВОД\n"
+           "  report individual-plan (--teacher КОД | --all) ВЫВОД\n"
+           "  report teacher-card --teacher КОД ВЫВОД\n"
+           "  report teachers ВЫВОД\n"
+           "      записать отчет программы в файл; ВЫВОД: --pdf ФАЙЛ или --rtf ФАЙЛ\n"
+           "      [--database ФАЙЛ]  база данных (по умолчанию DataBase.mdb в текущем каталоге)\n"
+           "      --all  индивидуальные планы всех преподавателей, у которых есть строки\n"
+           "             учебного плана, один за другим в одном файле\n"_s;
+}
+
+int runReport(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return bad(u"не указан отчет"_s);
+    const QString &kindName = arguments.first();
+    if (kindName == u"--help" || kindName == u"-h") {
+        Cli::printOut(u"Использование: orventa-cli\n"_s + reportSynopsis());
+        return Cli::Success;
+    }
+    Options options;
+    for (const KindInfo &kind : kinds()) {
+        if (kindName == QString::fromUtf16(kind.name))
+            options.kind = &kind;
+    }
+    if (!options.kind)
+        return bad(u"неизвестный отчет «%1»"_s.arg(kindName));
+    if (const QString error = parseOptions(arguments.mid(1), options); !error.isEmpty())
+        return bad(error);
+    const QString output = options.pdf.isEmpty() ? options.rtf : options.pdf;
+    if (sameFile(output, options.database))
+        return bad(
+                u"файл отчета «%1» — это файл базы данных"_s.arg(QDir::toNativeSeparators(output)));
+    // Fonts and PDF need the GUI application object (main() makes one, offscreen if need be).
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return fail(u"отчеты требуют QGuiApplication"_s);
+    Reports::installFontSubstitutions();
+
+    Report *report = nullptr;
+    try {
+        TDataModule1 module(options.database);
+        if (const QString error = prepare(module, options, report); !error.isEmpty())
+            return fail(error);
+        const QString title = QString::fromUtf16(options.kind->title);
+        QString error;
+        const bool written = options.pdf.isEmpty()
+                ? RtfExport::write(report->preparedPages(), options.rtf, title, &error)
+                : PdfExport::write(report->preparedPages(), options.pdf, title, &error);
+        if (!written)
+            return fail(
+                    u"не удалось записать «%1»: %2"_s.arg(QDir::toNativeSeparators(output), error));
+        Cli::printOut(u"Отчет записан в %1, страниц: %2\n"_s
+                              .arg(QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath()))
+                              .arg(report->preparedPages().size()));
+    } catch (const DataError &error) {
+        return fail(error.message());
+    } catch (const ReportError &error) {
+        return fail(error.message());
+    }
+    return Cli::Success;
+}
