@@ -1,0 +1,307 @@
+// orventa-cli report: each report written to PDF or RTF from the database in the current
+// directory or --database, read back; bad arguments and unknown ids refused with a message, a
+// non-zero status and nothing written.
+
+#include "ReportReadBack.h"
+#include "TestDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Result
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs orventa-cli with a Russian system locale and no platform set (the program picks one).
+Result runCli(const QStringList &arguments, const QString &workingDirectory)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    environment.insert(u"LC_ALL"_s, u"ru_RU.UTF-8"_s);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ORVENTA_CLI), arguments);
+    Result r;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.status = process.exitCode();
+    r.out = QString::fromUtf8(process.readAllStandardOutput());
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    return r;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestCliReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void writesPdf_data();
+    void writesPdf();
+    void writesRtf();
+    void everyIndividualPlanInOneFile();
+    void databaseOption();
+    void badArguments_data();
+    void badArguments();
+    void failures_data();
+    void failures();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void TestCliReport::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    m_db->fillReferenceData();
+}
+
+void TestCliReport::cleanup()
+{
+    m_db.reset();
+}
+
+void TestCliReport::writesPdf_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("semester-plan")
+            << QStringList{u"semester-plan"_s, u"--semester"_s, u"1"_s, u"--group"_s, u"1"_s} << 1
+            << QStringList{
+                       u"ИС-21"_s,       u"Информационные системы"_s, u"1 семестр"_s,
+                       u"Базы данных"_s, u"Программирование"_s,       u"Петрова Анна Сергеевна"_s};
+    QTest::newRow("individual-plan") << QStringList{u"individual-plan"_s, u"--teacher=1"_s} << 1
+                                     << QStringList{u"Индивидуальный план преподавателя кафедры"_s,
+                                                    u"Всего часов"_s,
+                                                    u"Иванов Иван Иванович Итог"_s,
+                                                    u"316,4"_s,
+                                                    u"0,35"_s,
+                                                    u"Доцент"_s,
+                                                    u"Директор НОРВИЛ ____________"_s};
+    QTest::newRow("teacher-card") << QStringList{u"teacher-card"_s, u"--teacher"_s, u"3"_s} << 1
+                                  << QStringList{u"Карточка преподавателя"_s,
+                                                 u"Сидоров Пётр Алексеевич"_s,
+                                                 u"Кафедра экономики"_s, u"111-222-333-44"_s};
+    QTest::newRow("teachers") << QStringList{u"teachers"_s} << 1
+                              << QStringList{u"Список преподавателей"_s, u"Иванов Иван Иванович"_s,
+                                             u"Петрова Анна Сергеевна"_s,
+                                             u"Сидоров Пётр Алексеевич"_s};
+}
+
+// Each report from DataBase.mdb in the current directory, with the system's decimal separator.
+void TestCliReport::writesPdf()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, pages);
+    QFETCH(QStringList, expected);
+    const QString file = QDir(m_db->dir()).filePath(u"out.pdf"_s);
+    const Result r = runCli(QStringList{u"report"_s} + arguments + QStringList{u"--pdf"_s, file},
+                            m_db->dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(r.out.contains(QDir::toNativeSeparators(file)));
+    QVERIFY(r.out.contains(u"страниц: %1"_s.arg(pages)));
+
+    const PdfText pdf = readPdf(file);
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    QCOMPARE(pdf.pages.size(), pages);
+    for (const QString &text : expected)
+        QVERIFY2(pdf.pages.join(u'\n').contains(text), qPrintable(text));
+}
+
+void TestCliReport::writesRtf()
+{
+    const QString file = QDir(m_db->dir()).filePath(u"plan.rtf"_s);
+    const Result r
+            = runCli({u"report"_s, u"individual-plan"_s, u"--teacher"_s, u"1"_s, u"--rtf"_s, file},
+                     m_db->dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const RtfText rtf = parseRtf(in.readAll());
+    QVERIFY2(rtf.error.isEmpty(), qPrintable(rtf.error));
+    QCOMPARE(rtf.sections.size(), 1);
+    QVERIFY(rtf.sections.first().header.contains(
+            u"Индивидуальный план преподавателя кафедры Кафедра информационных систем"_s));
+    QVERIFY(rtf.sections.first().body.contains(u"Иванов Иван Иванович Итог"_s));
+    QVERIFY(rtf.sections.first().footer.contains(u"Преподаватель ____________"_s));
+}
+
+// --all: the plan of every teacher with rows, by name, each starting on a page of its own.
+void TestCliReport::everyIndividualPlanInOneFile()
+{
+    // A teacher without rows gets no plan.
+    m_db->exec(
+            u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES (4, 'Абрамов Олег', 1)"_s);
+    const QString file = QDir(m_db->dir()).filePath(u"all.pdf"_s);
+    const Result r = runCli({u"report"_s, u"individual-plan"_s, u"--all"_s, u"--pdf"_s, file},
+                            m_db->dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const PdfText pdf = readPdf(file);
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    QCOMPARE(pdf.pages.size(), 3);
+    const QStringList teachers = {u"Иванов Иван Иванович"_s, u"Петрова Анна Сергеевна"_s,
+                                  u"Сидоров Пётр Алексеевич"_s};
+    const QStringList departments = {u"кафедры Кафедра информационных систем и технологий"_s,
+                                     u"кафедры Кафедра информационных систем и технологий"_s,
+                                     u"кафедры Кафедра экономики"_s};
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY2(pdf.pages.at(i).contains(teachers.at(i)), qPrintable(pdf.pages.at(i)));
+        QVERIFY(pdf.pages.at(i).contains(departments.at(i)));
+    }
+    QVERIFY(!pdf.pages.join(u'\n').contains(u"Абрамов"_s));
+}
+
+// --database names the file; the current directory then plays no part.
+void TestCliReport::databaseOption()
+{
+    QTemporaryDir elsewhere;
+    const QString file = QDir(elsewhere.path()).filePath(u"list.pdf"_s);
+    const Result r
+            = runCli({u"report"_s, u"teachers"_s, u"--database"_s, m_db->path(), u"--pdf"_s, file},
+                     elsewhere.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(readPdf(file).pages.value(0).contains(u"Сидоров Пётр Алексеевич"_s));
+    QVERIFY(!QFile::exists(QDir(elsewhere.path()).filePath(u"DataBase.mdb"_s)));
+}
+
+void TestCliReport::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const QStringList pdf{u"--pdf"_s, u"out.pdf"_s};
+    QTest::newRow("no report") << QStringList{} << u"не указан отчет"_s;
+    QTest::newRow("unknown report") << (QStringList{u"plan"_s} + pdf) << u"«plan»"_s;
+    QTest::newRow("no output") << QStringList{u"teachers"_s} << u"--pdf ФАЙЛ или --rtf ФАЙЛ"_s;
+    QTest::newRow("two outputs") << (QStringList{u"teachers"_s, u"--rtf"_s, u"out.rtf"_s} + pdf)
+                                 << u"один файл"_s;
+    QTest::newRow("output without a name")
+            << QStringList{u"teachers"_s, u"--pdf"_s} << u"после --pdf нужно значение"_s;
+    QTest::newRow("empty output name")
+            << QStringList{u"teachers"_s, u"--pdf="_s} << u"пустое значение --pdf"_s;
+    QTest::newRow("semester 0") << (QStringList{u"semester-plan"_s, u"--semester"_s, u"0"_s,
+                                                u"--group"_s, u"1"_s}
+                                    + pdf)
+                                << u"целое положительное"_s;
+    QTest::newRow("semester 11") << (QStringList{u"semester-plan"_s, u"--semester"_s, u"11"_s,
+                                                 u"--group"_s, u"1"_s}
+                                     + pdf)
+                                 << u"от 1 до 10"_s;
+    QTest::newRow("group not a number")
+            << (QStringList{u"semester-plan"_s, u"--semester"_s, u"1"_s, u"--group"_s, u"ИС-21"_s}
+                + pdf)
+            << u"«ИС-21»"_s;
+    QTest::newRow("no group") << (QStringList{u"semester-plan"_s, u"--semester"_s, u"1"_s} + pdf)
+                              << u"--group"_s;
+    QTest::newRow("teacher and all")
+            << (QStringList{u"individual-plan"_s, u"--teacher"_s, u"1"_s, u"--all"_s} + pdf)
+            << u"либо --teacher КОД, либо --all"_s;
+    QTest::newRow("neither teacher nor all")
+            << (QStringList{u"individual-plan"_s} + pdf) << u"либо --teacher КОД, либо --all"_s;
+    QTest::newRow("an option of another report")
+            << (QStringList{u"teachers"_s, u"--semester"_s, u"1"_s} + pdf)
+            << u"неизвестный параметр «--semester»"_s;
+    QTest::newRow("twice") << (QStringList{u"teacher-card"_s, u"--teacher"_s, u"1"_s,
+                                           u"--teacher"_s, u"2"_s}
+                               + pdf)
+                           << u"указан дважды"_s;
+    QTest::newRow("a stray word") << (QStringList{u"teachers"_s, u"all"_s} + pdf)
+                                  << u"лишний аргумент «all»"_s;
+    QTest::newRow("output onto the database")
+            << QStringList{u"teachers"_s, u"--rtf"_s, u"DataBase.mdb"_s}
+            << u"это файл базы данных"_s;
+}
+
+// Status 2, the message and the usage on standard error, nothing written, the database as it was.
+void TestCliReport::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QByteArray before = fileHash(m_db->path());
+    const Result r = runCli(QStringList{u"report"_s} + arguments, m_db->dir());
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(r.err.contains(u"report semester-plan --semester N --group КОД"_s));
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(QDir(m_db->dir()).entryList(QDir::Files), QStringList{u"DataBase.mdb"_s});
+    QCOMPARE(fileHash(m_db->path()), before);
+}
+
+void TestCliReport::failures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unknown group")
+            << QStringList{u"semester-plan"_s, u"--semester"_s, u"1"_s, u"--group"_s, u"99"_s}
+            << u"группа с кодом 99 не найдена"_s;
+    QTest::newRow("no rows for the semester")
+            << QStringList{u"semester-plan"_s, u"--semester"_s, u"5"_s, u"--group"_s, u"1"_s}
+            << u"Данные соответствующие запросу не найдены"_s;
+    QTest::newRow("unknown teacher") << QStringList{u"individual-plan"_s, u"--teacher"_s, u"42"_s}
+                                     << u"преподаватель с кодом 42 не найден"_s;
+    QTest::newRow("teacher without rows")
+            << QStringList{u"individual-plan"_s, u"--teacher"_s, u"5"_s}
+            << u"Данные соответствующие запросу не найдены"_s;
+    QTest::newRow("unknown teacher's card")
+            << QStringList{u"teacher-card"_s, u"--teacher"_s, u"42"_s}
+            << u"преподаватель с кодом 42 не найден"_s;
+    QTest::newRow("missing database")
+            << QStringList{u"teachers"_s, u"--database"_s, u"missing.mdb"_s} << u"missing.mdb"_s;
+    QTest::newRow("no folder for the output")
+            << QStringList{u"teachers"_s, u"--pdf"_s, u"no/such/folder/out.pdf"_s} << u"out.pdf"_s;
+}
+
+// Status 1 and the message; an earlier output file stays as it was, no other file appears.
+void TestCliReport::failures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    m_db->exec(
+            u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES (5, 'Абрамов Олег', 1)"_s);
+    const QString old = QDir(m_db->dir()).filePath(u"out.pdf"_s);
+    {
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier report");
+    }
+    const QByteArray before = fileHash(m_db->path());
+    if (!arguments.contains(u"--pdf"_s))
+        arguments << u"--pdf"_s << u"out.pdf"_s;
+    const Result r = runCli(QStringList{u"report"_s} + arguments, m_db->dir());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(fileHash(old), QCryptographicHash::hash("earlier report", QCryptographicHash::Sha256));
+    QCOMPARE(QDir(m_db->dir()).entryList(QDir::Files),
+             (QStringList{u"DataBase.mdb"_s, u"out.pdf"_s}));
+    QCOMPARE(fileHash(m_db->path()), before);
+}
+
+QTEST_GUILESS_MAIN(TestCliReport)
+#include "tst_cli_report.moc"
