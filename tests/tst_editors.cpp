@@ -246,6 +246,7 @@ private slots:
     void groupEntryChecks_data();
     void groupEntryChecks();
     void groupCountRefusedText();
+    void refusedGroupStaysOnScreen();
     void plusOnIncompleteNewSpecialty();
     void plusSavesCompleteNewSpecialtyFirst();
 };
@@ -863,43 +864,60 @@ void TestEditors::newRowsOfferedByOtherWindows_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("faculty"); // for a department
+    QTest::addColumn<QString>("chooser"); // window and chooser that list the rows
 
     QTest::newRow("faculty, in the departments editor")
-            << u"frmFakultets"_s << u"Юридический факультет"_s;
-    QTest::newRow("discipline, in the curriculum window") << u"frmDisciplins"_s << u"Философия"_s;
+            << u"frmFakultets"_s << u"Юридический факультет"_s << QString()
+            << u"frmKafedri/DBLookupComboBox1"_s;
+    QTest::newRow("discipline, in the curriculum window")
+            << u"frmDisciplins"_s << u"Философия"_s << QString()
+            << u"frmUch_plan/DBLookupComboBox3"_s;
+    QTest::newRow("department, in the specialties editor")
+            << u"frmKafedri"_s << u"Кафедра права"_s << u"Экономический факультет"_s
+            << u"frmSpecials/DBLookupComboBox1"_s;
 }
 
 void TestEditors::newRowsOfferedByOtherWindows()
 {
     QFETCH(QString, window);
     QFETCH(QString, name);
+    QFETCH(QString, faculty);
+    QFETCH(QString, chooser);
 
     Editors e;
     TfrmUch_plan curriculum(&e.owner);
-    DBLookupComboBox *chooser = window == u"frmFakultets"
-            ? child<DBLookupComboBox>(frmKafedri, u"DBLookupComboBox1"_s)
-            : child<DBLookupComboBox>(&curriculum, u"DBLookupComboBox3"_s);
-    QVERIFY(chooser);
-    const int offered = chooser->count();
+    curriculum.setObjectName(u"frmUch_plan"_s);
+    auto *other = e.owner.findChild<QDialog *>(chooser.section(u'/', 0, 0));
+    QVERIFY(other);
+    auto *box = child<DBLookupComboBox>(other, chooser.section(u'/', 1));
+    QVERIFY(box);
 
     MessageRecorder recorder;
     const ListWindow list = listWindow(window);
     QVERIFY(showWindow(list.window));
     click(list.window, u"btnAdd"_s);
     typeInto(list.window, u"DBEdit1"_s, name);
+    if (!faculty.isEmpty())
+        choose(child<DBLookupComboBox>(list.window, u"DBLookupComboBox1"_s), faculty);
     click(list.window, u"PngBitBtn1"_s);
+    const QStringList names = gridColumn(list.grid);
     click(list.window, u"btnClose"_s);
     QVERIFY(recorder.texts().isEmpty());
+    QCOMPARE(names.last(), name);
 
-    QCOMPARE(chooser->count(), offered + 1);
-    QCOMPARE(chooser->itemText(offered), name);
+    // Every row of the list, in its order, the new one included.
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered.append(box->itemText(i));
+    QCOMPARE(offered, names);
 
     if (window == u"frmFakultets") {
         // And a department takes it at once.
         QVERIFY(showWindow(frmKafedri));
         click(frmKafedri, u"btnAdd"_s);
         typeInto(frmKafedri, u"DBEdit1"_s, u"Кафедра права"_s);
-        choose(chooser, name);
+        choose(box, name);
         click(frmKafedri, u"PngBitBtn1"_s);
         QVERIFY(recorder.texts().isEmpty());
         QCOMPARE(e.db.scalar(u"SELECT f.Name_fakulteta FROM Kafedri k JOIN Fakultets f"
@@ -1171,6 +1189,35 @@ void TestEditors::groupCountRefusedText()
     QCOMPARE(
             e.db.scalar(u"SELECT Name_grupi || '|' || Kolvo_studs FROM Grups WHERE ID_grupi = 5"_s),
             u"ИС-23|21"_s);
+}
+
+void TestEditors::refusedGroupStaysOnScreen()
+{
+    // The specialty is deleted behind the window's back while its groups are being entered: the
+    // database refuses the group, and no new empty one follows it.
+    Editors e(Editors::ReferenceAndUnused);
+    MessageRecorder recorder;
+    QVERIFY(showWindow(frmSpecials));
+    clickRow(child<DBGrid>(frmSpecials, u"DBAdvGrid1"_s), 3); // "Юриспруденция", no groups
+    QStringList shown;
+    bool pending = false;
+    QVERIFY(runAddGroups([&](QWidget *dialog) {
+        e.db.exec(u"DELETE FROM Specials WHERE ID_spec = 4"_s);
+        typeInto(dialog, u"DBEdit1"_s, u"ЮР-21"_s);
+        typeInto(dialog, u"DBEdit2"_s, u"15"_s);
+        click(dialog, u"btnAdd"_s);
+        shown = QStringList{child<DBEdit>(dialog, u"DBEdit1"_s)->text(),
+                            child<DBEdit>(dialog, u"DBEdit2"_s)->text()};
+        pending = DataModule1->Grups->state() == DatasetState::Insert
+                && DataModule1->GrupsName_grupi->asString() == u"ЮР-21";
+    }));
+    QCOMPARE(recorder.count(), 1);
+    QCOMPARE(recorder.last().kind, Messages::Kind::PlatformError);
+    QVERIFY2(recorder.last().text.contains(u"«Специальности»"), qPrintable(recorder.last().text));
+    QCOMPARE(shown, (QStringList{u"ЮР-21"_s, u"15"_s}));
+    QVERIFY(pending);
+    QCOMPARE(e.db.count(u"Grups"_s), 5);
+    QCOMPARE(DataModule1->Grups->state(), DatasetState::Browse);
 }
 
 void TestEditors::plusOnIncompleteNewSpecialty()
