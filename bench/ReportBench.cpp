@@ -1,0 +1,261 @@
+// The individual plan of one teacher with 10,000 curriculum rows, in one run:
+//   walk     the open dataset from the first row to the last, cursor moves only;
+//   read     the same walk reading every value the report prints (the baseline);
+//   prepare  the report prepared into pages (engine, expressions, totals, pages);
+//   pdf      the prepared pages written to a PDF file;
+//   rtf      the prepared pages written to an RTF file.
+// Pages per second and the ratios to the baseline are printed at the end; times are never
+// compared with fixed numbers.
+
+#include "BenchDatabase.h"
+
+#include "data/DataError.h"
+#include "data/DataModule.h"
+#include "data/DatasetReportSource.h"
+#include "data/PlanTeacherSource.h"
+#include "data/PlanQueries.h"
+#include "data/Sqlite.h"
+#include "reports/PdfExport.h"
+#include "reports/Report.h"
+#include "reports/ReportError.h"
+#include "reports/ReportFonts.h"
+#include "reports/RtfExport.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int PlanRows = 10000;
+constexpr int Teacher = 1;
+
+struct Environment
+{
+    QTemporaryDir dir;
+    std::unique_ptr<TDataModule1> module;
+    int pages = 0;
+};
+
+Environment *env = nullptr;
+
+// The plan's fields that its cells print; the staff rates are read as values, as their format
+// needs.
+const QStringList &printedFields()
+{
+    static const QStringList fields{
+            QStringLiteral("Shifr_spec"),  QStringLiteral("Forma_obuch"),
+            QStringLiteral("Discip"),      QStringLiteral("Semestr"),
+            QStringLiteral("Kolvo_studs"), QStringLiteral("Lekcii"),
+            QStringLiteral("Praktika"),    QStringLiteral("Lab_rab"),
+            QStringLiteral("Konsult"),     QStringLiteral("Zachet"),
+            QStringLiteral("Ekzamen"),     QStringLiteral("Kursovaya"),
+            QStringLiteral("Samost_rab"),  QStringLiteral("AuditItogo"),
+            QStringLiteral("Itogo"),       QStringLiteral("Prepod"),
+    };
+    return fields;
+}
+
+void setPageCounters(benchmark::State &state)
+{
+    state.counters["pages/s"]
+            = benchmark::Counter(double(env->pages), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Walk(benchmark::State &state)
+{
+    ReportDataSource *plan = env->module->frxDBUch_plan;
+    for (auto _ : state) {
+        int rows = 0;
+        for (plan->first(); !plan->eof(); plan->next())
+            ++rows;
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+void BM_Read(benchmark::State &state)
+{
+    ReportDataSource *plan = env->module->frxDBUch_plan;
+    ReportDataSource *teacher = env->module->frxDBPlanPrepod;
+    const QStringList &fields = printedFields();
+    const QString rates = QStringLiteral("KolvoStavok");
+    const QString post = QStringLiteral("Doljnost");
+    for (auto _ : state) {
+        qsizetype characters = 0;
+        for (plan->first(); !plan->eof(); plan->next()) {
+            for (const QString &field : fields)
+                characters += plan->displayText(field).size();
+            characters += plan->value(rates).toString().size();
+            characters += teacher->displayText(post).size();
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+}
+
+void BM_Prepare(benchmark::State &state)
+{
+    Report *report = env->module->frxIndivid_plan;
+    for (auto _ : state) {
+        report->clearPreparedPages();
+        report->prepare();
+        benchmark::DoNotOptimize(report->preparedPages().size());
+    }
+    setPageCounters(state);
+}
+
+void BM_ExportPdf(benchmark::State &state)
+{
+    const PreparedPages &pages = env->module->frxIndivid_plan->preparedPages();
+    const QString file = env->dir.filePath(QStringLiteral("plan.pdf"));
+    for (auto _ : state) {
+        QString error;
+        if (!PdfExport::write(pages, file, QStringLiteral("bench"), &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            break;
+        }
+    }
+    setPageCounters(state);
+}
+
+void BM_ExportRtf(benchmark::State &state)
+{
+    const PreparedPages &pages = env->module->frxIndivid_plan->preparedPages();
+    const QString file = env->dir.filePath(QStringLiteral("plan.rtf"));
+    for (auto _ : state) {
+        QString error;
+        if (!RtfExport::write(pages, file, QStringLiteral("bench"), &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            break;
+        }
+    }
+    setPageCounters(state);
+}
+
+BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportRtf)->Unit(benchmark::kMillisecond);
+
+// Keeps the CPU time per iteration of every benchmark for the summary.
+class RecordingReporter : public benchmark::ConsoleReporter
+{
+public:
+    RecordingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) { }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.error_occurred || run.iterations <= 0)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || run.run_type == Run::RT_Iteration)
+                seconds[run.run_name.function_name]
+                        = run.cpu_accumulated_time / double(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double time(const char *name) const
+    {
+        const auto it = seconds.find(name);
+        return it == seconds.end() ? -1 : it->second;
+    }
+
+    std::map<std::string, double> seconds;
+};
+
+// One teacher's plan of PlanRows rows over generated data.
+void setUp()
+{
+    const QString fileName = env->dir.filePath(QStringLiteral("DataBase.mdb"));
+    BenchDatabaseSize size;
+    size.planRows = PlanRows;
+    size.teachers = 50;
+    generateBenchDatabase(fileName, size);
+    {
+        SqliteDatabase db;
+        db.open(fileName, SqliteDatabase::OpenMode::ReadWriteExisting);
+        db.exec(QStringLiteral("UPDATE Uch_plan SET ID_prepoda = %1").arg(Teacher));
+    }
+    env->module = std::make_unique<TDataModule1>(fileName);
+    PlanQueries::openTeacher(env->module->Uch_plan, Teacher);
+    if (env->module->Uch_plan->recordCount() != PlanRows)
+        throw DataError(
+                QStringLiteral("the plan has %1 rows").arg(env->module->Uch_plan->recordCount()));
+    Report *report = env->module->frxIndivid_plan;
+    report->prepare();
+    env->pages = int(report->preparedPages().size());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Reports::installFontSubstitutions();
+
+    Environment environment;
+    env = &environment;
+    if (!env->dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    try {
+        setUp();
+    } catch (const DataError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    } catch (const ReportError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double walk = reporter.time("BM_Walk");
+    const double read = reporter.time("BM_Read");
+    const double prepare = reporter.time("BM_Prepare");
+    const double pdf = reporter.time("BM_ExportPdf");
+    const double rtf = reporter.time("BM_ExportRtf");
+    std::printf("\nIndividual plan, %d rows, %d pages (CPU time of one pass)\n", PlanRows,
+                env->pages);
+    auto line = [](const char *what, double seconds) {
+        if (seconds < 0)
+            std::printf("  %-44s not run\n", what);
+        else
+            std::printf("  %-44s %8.1f ms %10.0f pages/s\n", what, seconds * 1000,
+                        env->pages / seconds);
+    };
+    line("walk the rows (cursor only)", walk);
+    line("walk reading every printed value (baseline)", read);
+    line("prepare the report", prepare);
+    line("export the pages to PDF", pdf);
+    line("export the pages to RTF", rtf);
+    if (read > 0 && prepare > 0) {
+        const double ratio = prepare / read;
+        std::printf("  prepare / baseline: %.2f (target under 5): %s\n", ratio,
+                    ratio < 5 ? "met" : "NOT met");
+    }
+    if (read > 0 && prepare > 0 && pdf > 0)
+        std::printf("  prepare and PDF / baseline: %.2f\n", (prepare + pdf) / read);
+    if (walk > 0 && read > 0)
+        std::printf("  baseline / cursor-only walk: %.2f\n", read / walk);
+    return 0;
+}
