@@ -1,25 +1,108 @@
 #include "reports/PagePainter.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+
+#include <algorithm>
+
+// Painting state is set only when it changes and clipping only where text overflows: a PDF
+// writer emits every change of state, and clip paths and saved states make files large and
+// slow.
+
+namespace {
+
+struct Segment
+{
+    double width;
+    double at; // y of a horizontal segment, x of a vertical one
+    double from;
+    double to;
+};
+
+void addFrame(const PreparedObject &text, QList<Segment> &horizontal, QList<Segment> &vertical)
+{
+    const QRectF &r = text.rect;
+    const double w = text.lineWidth;
+    if (text.frame & FrameSide::Left)
+        vertical << Segment{w, r.left(), r.top(), r.bottom()};
+    if (text.frame & FrameSide::Right)
+        vertical << Segment{w, r.right(), r.top(), r.bottom()};
+    if (text.frame & FrameSide::Top)
+        horizontal << Segment{w, r.top(), r.left(), r.right()};
+    if (text.frame & FrameSide::Bottom)
+        horizontal << Segment{w, r.bottom(), r.left(), r.right()};
+}
+
+// Joins segments of one thickness that lie on one line and touch or overlap: the frames of a
+// table's cells become a few long lines, drawn once each.
+QList<Segment> joined(QList<Segment> segments)
+{
+    constexpr double Eps = 0.01;
+    std::sort(segments.begin(), segments.end(), [](const Segment &a, const Segment &b) {
+        if (a.width != b.width)
+            return a.width < b.width;
+        if (qAbs(a.at - b.at) > Eps)
+            return a.at < b.at;
+        return a.from < b.from;
+    });
+    QList<Segment> result;
+    for (const Segment &s : std::as_const(segments)) {
+        if (!result.isEmpty()) {
+            Segment &last = result.last();
+            if (last.width == s.width && qAbs(last.at - s.at) <= Eps && s.from <= last.to + Eps) {
+                last.to = std::max(last.to, s.to);
+                continue;
+            }
+        }
+        result << s;
+    }
+    return result;
+}
+
+} // namespace
 
 void PagePainter::paint(QPainter &painter, const PreparedPage &page)
 {
-    for (const PreparedObject &object : page.objects)
-        paintObject(painter, object);
+    painter.save();
+    m_hasFont = false;
+    m_penWidth = -1.0;
+    QList<Segment> horizontal, vertical;
+    for (const PreparedObject &object : page.objects) {
+        if (object.kind == PreparedObject::Kind::Line) {
+            usePen(painter, object.lineWidth, Qt::FlatCap);
+            painter.drawLine(object.line);
+            continue;
+        }
+        paintText(painter, object);
+        addFrame(object, horizontal, vertical);
+    }
+    for (const Segment &s : joined(horizontal)) {
+        usePen(painter, s.width, Qt::SquareCap);
+        painter.drawLine(QLineF(s.from, s.at, s.to, s.at));
+    }
+    for (const Segment &s : joined(vertical)) {
+        usePen(painter, s.width, Qt::SquareCap);
+        painter.drawLine(QLineF(s.at, s.from, s.at, s.to));
+    }
+    painter.restore();
 }
 
-void PagePainter::paintObject(QPainter &painter, const PreparedObject &object)
+void PagePainter::usePen(QPainter &painter, double width, Qt::PenCapStyle cap)
 {
-    if (object.kind == PreparedObject::Kind::Line) {
-        painter.save();
-        QPen pen(Qt::black, object.lineWidth, Qt::SolidLine, Qt::FlatCap);
-        painter.setPen(pen);
-        painter.drawLine(object.line);
-        painter.restore();
+    if (width == m_penWidth && cap == m_penCap)
         return;
-    }
-    paintText(painter, object);
-    paintFrame(painter, object);
+    painter.setPen(QPen(Qt::black, width, Qt::SolidLine, cap));
+    m_penWidth = width;
+    m_penCap = cap;
+}
+
+void PagePainter::useFont(QPainter &painter, const ReportFont &font)
+{
+    if (m_hasFont && font == m_font)
+        return;
+    painter.setFont(m_layouter.font(font));
+    m_font = font;
+    m_hasFont = true;
 }
 
 void PagePainter::paintText(QPainter &painter, const PreparedObject &text)
@@ -27,8 +110,17 @@ void PagePainter::paintText(QPainter &painter, const PreparedObject &text)
     if (text.text.isEmpty())
         return;
     const TextLayouter::Result layout = m_layouter.layout(text);
+    if (layout.lines.isEmpty())
+        return;
+    usePen(painter, m_penWidth < 0 ? 1.0 : m_penWidth, m_penCap);
+    useFont(painter, text.font);
+    if (text.rotation == 0 && !layout.overflows) {
+        drawLines(painter, layout, text.rect.topLeft());
+        return;
+    }
     painter.save();
-    painter.setClipRect(text.rect, Qt::IntersectClip);
+    if (layout.overflows)
+        painter.setClipRect(text.rect, Qt::IntersectClip);
     painter.translate(text.rect.topLeft());
     switch (text.rotation) {
     case 90: // reads upwards: the box's top edge lies along the cell's left side
@@ -46,29 +138,27 @@ void PagePainter::paintText(QPainter &painter, const PreparedObject &text)
     default:
         break;
     }
-    painter.setFont(m_layouter.font(text.font));
-    painter.setPen(Qt::black);
-    for (const TextLayouter::Line &line : layout.lines)
-        painter.drawText(line.baseline, line.text);
+    drawLines(painter, layout, QPointF());
     painter.restore();
 }
 
-void PagePainter::paintFrame(QPainter &painter, const PreparedObject &text)
+void PagePainter::drawLines(QPainter &painter, const TextLayouter::Result &layout,
+                            const QPointF &origin)
 {
-    if (!text.frame)
-        return;
-    painter.save();
-    painter.setPen(QPen(Qt::black, text.lineWidth, Qt::SolidLine, Qt::SquareCap));
-    const QRectF &r = text.rect;
-    if (text.frame & FrameSide::Left)
-        painter.drawLine(r.topLeft(), r.bottomLeft());
-    if (text.frame & FrameSide::Top)
-        painter.drawLine(r.topLeft(), r.topRight());
-    if (text.frame & FrameSide::Right)
-        painter.drawLine(r.topRight(), r.bottomRight());
-    if (text.frame & FrameSide::Bottom)
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.restore();
+    for (const TextLayouter::Line &line : layout.lines) {
+        if (line.glyphs.isEmpty()) {
+            painter.drawText(origin + line.baseline, line.text);
+            continue;
+        }
+        QGlyphRun run;
+        run.setRawFont(layout.rawFont);
+        run.setGlyphIndexes(line.glyphs);
+        QList<QPointF> positions = line.positions;
+        for (QPointF &position : positions)
+            position += origin + line.baseline;
+        run.setPositions(positions);
+        painter.drawGlyphRun(QPointF(), run);
+    }
 }
 
 QImage PagePainter::render(const PreparedPage &page, double dpi)

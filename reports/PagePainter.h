@@ -12,20 +12,27 @@ class QPainter;
 //
 // paint() expects the painter's coordinates in report units with the origin at the paper's
 // top-left corner (scale the painter by device dpi / 96); it leaves the painter's state as it
-// found it. Texts are clipped to their cells; frame lines are drawn on the listed sides, centred
-// on the cell's edges.
+// found it. Texts are clipped to their cells. Frame lines are drawn on the listed sides, centred
+// on the cells' edges, after the page's texts, and where cells of a table share an edge the
+// pieces are joined into one line.
 class PagePainter
 {
 public:
     void paint(QPainter &painter, const PreparedPage &page);
-    void paintObject(QPainter &painter, const PreparedObject &object);
 
     // The page on white at the given resolution.
     QImage render(const PreparedPage &page, double dpi = 96.0);
 
 private:
     void paintText(QPainter &painter, const PreparedObject &text);
-    void paintFrame(QPainter &painter, const PreparedObject &text);
+    void usePen(QPainter &painter, double width, Qt::PenCapStyle cap);
+    void useFont(QPainter &painter, const ReportFont &font);
+    void drawLines(QPainter &painter, const TextLayouter::Result &layout, const QPointF &origin);
 
     TextLayouter m_layouter;
+    // What the painter was last given during paint().
+    ReportFont m_font;
+    bool m_hasFont = false;
+    double m_penWidth = -1.0;
+    Qt::PenCapStyle m_penCap = Qt::FlatCap;
 };

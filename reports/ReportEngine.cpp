@@ -302,11 +302,10 @@ void ReportEngine::printBand(int index)
     CompiledBand &compiled = m_bands[index];
     const ReportBand &band = *compiled.band;
     PreparedPage &page = m_pages.last();
-    const QPointF origin = page.printableRect().topLeft() + QPointF(0.0, m_y);
+    const QPointF origin = m_printable.topLeft() + QPointF(0.0, m_y);
     page.bands << PreparedBand{.name = band.name,
                                .kind = band.kind,
-                               .rect
-                               = QRectF(origin, QSizeF(page.printableRect().width(), band.height))};
+                               .rect = QRectF(origin, QSizeF(m_printable.width(), band.height))};
     for (const CompiledText &text : std::as_const(compiled.texts))
         page.objects << makeText(text, origin, band.name, band.kind, true);
     for (const ReportLine &line : band.lines)
@@ -322,7 +321,7 @@ void ReportEngine::printBand(int index)
 void ReportEngine::printPageObjects()
 {
     PreparedPage &page = m_pages.last();
-    const QPointF origin = page.printableRect().topLeft();
+    const QPointF origin = m_printable.topLeft();
     for (const CompiledText &text : std::as_const(m_pageTexts))
         page.objects << makeText(text, origin, QString(), BandKind::MasterData, false);
     for (const ReportLine &line : m_template.pageLines)
@@ -351,8 +350,7 @@ void ReportEngine::startPage()
 
 void ReportEngine::finishPage()
 {
-    const double bottom = m_template.page.printableSize().height();
-    m_y = bottom - pageFooterHeight();
+    m_y = m_printable.height() - m_pageFooterHeight;
     for (int i = 0; i < m_bands.size(); ++i) {
         if (m_bands.at(i).band->kind == BandKind::PageFooter)
             printBand(i);
@@ -361,7 +359,7 @@ void ReportEngine::finishPage()
 
 void ReportEngine::placeBand(int index)
 {
-    const double freeBottom = m_template.page.printableSize().height() - pageFooterHeight();
+    const double freeBottom = m_printable.height() - m_pageFooterHeight;
     // A band taller than a whole page prints on its own page and runs over its end.
     if (m_pageHasRows && m_y + m_bands.at(index).band->height > freeBottom + FitTolerance) {
         finishPage();
@@ -376,6 +374,11 @@ bool ReportEngine::prepare(PreparedPages &pages, const ReportProgress &progress)
     for (ReportDataSource *source : std::as_const(m_sources))
         source->openIfClosed();
     compile();
+    m_printable = PreparedPage{.paper = m_template.page.paper,
+                               .orientation = m_template.page.orientation,
+                               .margins = m_template.page.margins}
+                          .printableRect();
+    m_pageFooterHeight = pageFooterHeight();
     m_pages.clear();
     m_line = 0;
 

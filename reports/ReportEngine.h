@@ -101,6 +101,8 @@ private:
     QList<Aggregate> m_aggregates;
 
     PreparedPages m_pages;
+    QRectF m_printable; // of every page, in units from the paper's corner
+    double m_pageFooterHeight = 0.0;
     double m_y = 0.0; // the next band's top, relative to the printable area
     bool m_pageHasRows = false; // a band besides the title and the page headers is on the page
     int m_line = 0;

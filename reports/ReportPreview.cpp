@@ -52,6 +52,7 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent)
     ui->scrollArea->setWidget(m_view);
     ui->scrollArea->setBackgroundRole(QPalette::Dark);
     ui->splitter->setStretchFactor(1, 1);
+    ui->splitter->setSizes({140, 1000});
     for (const double step : ZoomSteps)
         ui->cmbZoom->addItem(QString::number(qRound(step * 100)) % QLatin1String(" %"), step);
     ui->cmbZoom->addItem(QStringLiteral("По ширине страницы"), 0.0);

@@ -2,6 +2,8 @@
 
 #include <QStringBuilder>
 
+#include <cmath>
+
 namespace {
 
 constexpr double Tolerance = 0.01;
@@ -12,16 +14,77 @@ QString entryKey(const ReportFont &font)
             % (font.bold ? QLatin1String("/b") : QLatin1String(""));
 }
 
-// Breaks one paragraph (no "\n") at words.
-void breakParagraph(const QString &paragraph, const QFontMetricsF &metrics, double width,
-                    QStringList &lines)
+// The widths of the pieces of one paragraph: from the font's glyph advances when it has a glyph
+// for every character, otherwise through the text engine.
+class Measure
 {
-    if (paragraph.isEmpty() || metrics.horizontalAdvance(paragraph) <= width + Tolerance) {
-        lines << paragraph;
-        return;
+public:
+    Measure(const TextLayouter::Entry &entry, const QString &paragraph)
+        : m_entry(entry), m_text(paragraph)
+    {
+        if (!entry.raw.isValid() || paragraph.isEmpty())
+            return;
+        QList<quint32> glyphs = entry.raw.glyphIndexesForString(paragraph);
+        if (glyphs.size() != paragraph.size())
+            return; // surrogate pairs: one glyph for two characters
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            if (glyphs.at(i) == 0 && !paragraph.at(i).isSpace())
+                return; // the font lacks it: fallback needed
+        }
+        const QList<QPointF> advances = entry.raw.advancesForGlyphIndexes(
+                glyphs, QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics);
+        // Whole units, as text is laid out on a 96 dpi screen: the templates were drawn there, and
+        // a label that just fits its cell on the screen must fit on paper too.
+        m_prefix.reserve(advances.size() + 1);
+        m_prefix << 0.0;
+        for (const QPointF &advance : advances)
+            m_prefix << m_prefix.last() + std::round(advance.x());
+        m_glyphs = std::move(glyphs);
     }
-    qsizetype pos = 0;
+
+    bool usesGlyphs() const { return !m_glyphs.isEmpty(); }
+
+    double width(qsizetype from, qsizetype to) const
+    {
+        if (to <= from)
+            return 0.0;
+        if (usesGlyphs())
+            return m_prefix.at(to) - m_prefix.at(from);
+        return m_entry.metrics.horizontalAdvance(m_text.mid(from, to - from));
+    }
+
+    // Fills the line's glyphs and positions for the characters [from, to).
+    void glyphsOf(qsizetype from, qsizetype to, TextLayouter::Line &line) const
+    {
+        if (!usesGlyphs())
+            return;
+        line.glyphs = m_glyphs.mid(from, to - from);
+        line.positions.reserve(to - from);
+        for (qsizetype i = from; i < to; ++i)
+            line.positions << QPointF(m_prefix.at(i) - m_prefix.at(from), 0.0);
+    }
+
+private:
+    const TextLayouter::Entry &m_entry;
+    const QString &m_text;
+    QList<quint32> m_glyphs;
+    QList<double> m_prefix;
+};
+
+struct Span
+{
+    qsizetype from;
+    qsizetype to;
+};
+
+// Breaks one paragraph (no "\n") at words into spans of characters.
+QList<Span> breakParagraph(const QString &paragraph, const Measure &measure, double width)
+{
     const qsizetype size = paragraph.size();
+    if (size == 0 || measure.width(0, size) <= width + Tolerance)
+        return {Span{0, size}};
+    QList<Span> spans;
+    qsizetype pos = 0;
     while (pos < size) {
         // Candidate ends: before each run of blanks after a word, and the paragraph's end.
         qsizetype lastFit = -1;
@@ -33,7 +96,7 @@ void breakParagraph(const QString &paragraph, const QFontMetricsF &metrics, doub
             while (i < size && paragraph.at(i) != u' ')
                 ++i;
             const qsizetype end = i;
-            if (metrics.horizontalAdvance(paragraph.mid(pos, end - pos)) > width + Tolerance)
+            if (measure.width(pos, end) > width + Tolerance)
                 break;
             lastFit = end;
             while (i < size && paragraph.at(i) == u' ')
@@ -45,18 +108,18 @@ void breakParagraph(const QString &paragraph, const QFontMetricsF &metrics, doub
         if (lastFit < 0) {
             // The first word alone is too wide: as many characters as fit, at least one.
             qsizetype count = 1;
-            while (pos + count < size
-                   && metrics.horizontalAdvance(paragraph.mid(pos, count + 1)) <= width + Tolerance)
+            while (pos + count < size && measure.width(pos, pos + count + 1) <= width + Tolerance)
                 ++count;
-            lines << paragraph.mid(pos, count);
+            spans << Span{pos, pos + count};
             pos += count;
             while (pos < size && paragraph.at(pos) == u' ')
                 ++pos;
             continue;
         }
-        lines << paragraph.mid(pos, lastFit - pos);
+        spans << Span{pos, lastFit};
         pos = next;
     }
+    return spans;
 }
 
 } // namespace
@@ -71,7 +134,8 @@ const TextLayouter::Entry &TextLayouter::entry(const ReportFont &font)
         qfont.setBold(font.bold);
         qfont.setHintingPreference(QFont::PreferNoHinting);
         qfont.setStyleStrategy(QFont::PreferOutline);
-        it = m_entries.insert(key, Entry{qfont, QFontMetricsF(qfont)});
+        qfont.setKerning(false);
+        it = m_entries.insert(key, Entry{qfont, QFontMetricsF(qfont), QRawFont::fromFont(qfont)});
     }
     return it.value();
 }
@@ -84,14 +148,17 @@ QFont TextLayouter::font(const ReportFont &font)
 QStringList TextLayouter::breakLines(const QString &text, const ReportFont &font, double width,
                                      bool wordWrap)
 {
-    const QFontMetricsF &metrics = entry(font).metrics;
+    const Entry &e = entry(font);
     QStringList lines;
     const QStringList paragraphs = text.split(u'\n');
     for (const QString &paragraph : paragraphs) {
-        if (wordWrap)
-            breakParagraph(paragraph, metrics, width, lines);
-        else
+        if (!wordWrap) {
             lines << paragraph;
+            continue;
+        }
+        const Measure measure(e, paragraph);
+        for (const Span &span : breakParagraph(paragraph, measure, width))
+            lines << paragraph.mid(span.from, span.to - span.from);
     }
     return lines;
 }
@@ -105,16 +172,30 @@ TextLayouter::Result TextLayouter::layout(const PreparedObject &text)
         return result;
 
     const Entry &e = entry(text.font);
+    result.rawFont = e.raw;
     const double innerWidth = std::max(0.0, result.box.width() - 2 * Reports::TextGapX);
     const double innerHeight = std::max(0.0, result.box.height() - 2 * Reports::TextGapY);
-    const QStringList lines = breakLines(text.text, text.font, innerWidth, text.wordWrap);
-    result.totalLines = int(lines.size());
-
     const double lineHeight = e.metrics.lineSpacing();
-    int visible = int((innerHeight + Tolerance) / lineHeight);
-    visible = std::clamp(visible, 1, int(lines.size()));
-    const double blockHeight = visible * lineHeight;
+    const int fitting = std::max(1, int((innerHeight + Tolerance) / lineHeight));
 
+    const QStringList paragraphs = text.text.split(u'\n');
+    for (const QString &paragraph : paragraphs) {
+        const Measure measure(e, paragraph);
+        const QList<Span> spans = text.wordWrap ? breakParagraph(paragraph, measure, innerWidth)
+                                                : QList<Span>{Span{0, paragraph.size()}};
+        for (const Span &span : spans) {
+            ++result.totalLines;
+            if (result.lines.size() >= fitting)
+                continue;
+            Line line;
+            line.text = paragraph.mid(span.from, span.to - span.from);
+            line.width = measure.width(span.from, span.to);
+            measure.glyphsOf(span.from, span.to, line);
+            result.lines << line;
+        }
+    }
+
+    const double blockHeight = result.lines.size() * lineHeight;
     double top = Reports::TextGapY;
     if (text.vAlign == VAlign::Center)
         top += (innerHeight - blockHeight) / 2;
@@ -122,14 +203,17 @@ TextLayouter::Result TextLayouter::layout(const PreparedObject &text)
         top += innerHeight - blockHeight;
     top = std::max(top, Reports::TextGapY);
 
-    for (int i = 0; i < visible; ++i) {
-        const QString &line = lines.at(i);
+    result.overflows = top + blockHeight > result.box.height() + Tolerance;
+    for (qsizetype i = 0; i < result.lines.size(); ++i) {
+        Line &line = result.lines[i];
         double x = Reports::TextGapX;
         if (text.hAlign != HAlign::Left) {
-            const double free = innerWidth - e.metrics.horizontalAdvance(line);
+            const double free = innerWidth - line.width;
             x += text.hAlign == HAlign::Center ? free / 2 : free;
         }
-        result.lines << Line{line, QPointF(x, top + i * lineHeight + e.metrics.ascent())};
+        if (x < -Tolerance || x + line.width > result.box.width() + Tolerance)
+            result.overflows = true;
+        line.baseline = QPointF(x, top + i * lineHeight + e.metrics.ascent());
     }
     return result;
 }

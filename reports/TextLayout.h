@@ -6,7 +6,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QList>
 #include <QPointF>
+#include <QRawFont>
 #include <QStringList>
 
 // Lays a prepared text out inside its cell: lines broken at words to the cell's width less the
@@ -15,9 +17,12 @@
 // placed by the cell's alignment. A turned text is laid out in a box with the cell's sides
 // swapped; the caller turns the painter.
 //
-// Positions are report units. Fonts get their pixel height in units and no hinting, so the
-// layout is the same on the screen, on paper and in a PDF. A layouter caches fonts and metrics;
-// use one per thread.
+// Positions are report units. Fonts get their pixel height in units, no hinting and no kerning,
+// and each glyph advances by its width rounded to whole units, as on a 96 dpi screen; so the
+// layout is the same on the screen, on paper and in a PDF. Text the font covers is measured
+// and drawn as glyph runs straight from the font's tables, which is many times faster than
+// shaping every cell; other text (characters the font lacks) goes through Qt's text engine with
+// its font fallback. A layouter caches fonts; use one per thread.
 class TextLayouter
 {
 public:
@@ -25,6 +30,11 @@ public:
     {
         QString text;
         QPointF baseline; // start of the baseline, in the text box
+        double width = 0.0;
+        // The glyphs of the line and their positions from the baseline's start; empty when the
+        // line must be drawn as text.
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
     };
 
     struct Result
@@ -32,6 +42,9 @@ public:
         QList<Line> lines; // the visible ones
         int totalLines = 0;
         QSizeF box; // the text box: the cell, sides swapped when turned by 90 or 270
+        // Some visible text reaches past the box and has to be clipped.
+        bool overflows = false;
+        QRawFont rawFont; // for the glyph runs of the lines
     };
 
     QFont font(const ReportFont &font);
@@ -40,12 +53,14 @@ public:
     QStringList breakLines(const QString &text, const ReportFont &font, double width,
                            bool wordWrap);
 
-private:
     struct Entry
     {
         QFont font;
         QFontMetricsF metrics;
+        QRawFont raw;
     };
+
+private:
     const Entry &entry(const ReportFont &font);
 
     QHash<QString, Entry> m_entries;
