@@ -929,20 +929,28 @@ void TestReportEngine::wordWrap()
     QCOMPARE(layout.totalLines, totalLines);
     QCOMPARE(layout.lines.size(), visibleLines);
 
-    // Broken lines keep every character but the blanks they were broken at, and each fits.
+    // Broken lines keep every character but the blanks they were broken at, and each fits;
+    // widths are those of the font give or take half a unit a character (rounded advances).
+    PreparedObject tall = cell;
+    tall.rect.setHeight(10000);
+    const TextLayouter::Result all = layouter.layout(tall);
+    QCOMPARE(all.lines.size(), totalLines);
     const double inner = cell.rect.width() - 2 * Reports::TextGapX;
-    const QStringList lines = layouter.breakLines(text, cell.font, inner, wrap);
-    QCOMPARE(lines.size(), totalLines);
+    QStringList lines;
+    const QFontMetricsF metrics(layouter.font(cell.font));
+    for (const TextLayouter::Line &line : all.lines) {
+        lines << line.text;
+        if (wrap && line.text.size() > 1)
+            QVERIFY2(line.width <= inner + 0.01, qPrintable(line.text));
+        QVERIFY(qAbs(line.width - metrics.horizontalAdvance(line.text))
+                <= 0.5 * line.text.size() + 0.01);
+    }
+    QCOMPARE(layouter.breakLines(text, cell.font, inner, wrap), lines);
     QString joined = lines.join(QString());
     joined.remove(u' ');
     QString original = text;
     original.remove(u' ').remove(u'\n');
     QCOMPARE(joined, original);
-    const QFontMetricsF metrics(layouter.font(cell.font));
-    for (const QString &line : lines) {
-        if (wrap && line.size() > 1)
-            QVERIFY2(metrics.horizontalAdvance(line) <= inner + 0.01, qPrintable(line));
-    }
     // Visible lines lie inside the cell less its gaps.
     for (const TextLayouter::Line &line : layout.lines) {
         QVERIFY(line.baseline.x() >= Reports::TextGapX - 0.01);

@@ -1,0 +1,408 @@
+// The report preview window and showReport(), driven headless.
+
+#include "FakeReportSource.h"
+#include "TestUtil.h"
+
+#include "reports/ReportFile.h"
+#include "reports/ReportFonts.h"
+#include "reports/ReportPreview.h"
+#include "reports/ReportProgressDialog.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using Reports::mm;
+using Reports::mmRect;
+
+namespace {
+
+const QString Source = u"frxDBList"_s;
+
+// Title, column titles and one line per row: 15 rows on page 1, 16 on the others.
+ReportTemplate listTemplate()
+{
+    ReportTemplate t;
+    t.name = u"frxList"_s;
+    t.page.orientation = QPageLayout::Landscape;
+    t.page.margins = QMarginsF(10, 10, 10, 10);
+    t.bands << ReportBand{.name = u"ReportTitle1"_s,
+                          .kind = BandKind::ReportTitle,
+                          .height = mm(14),
+                          .texts = {ReportText{.name = u"Memo1"_s,
+                                               .rect = mmRect(0, 0, 277, 7),
+                                               .text = u"Список преподавателей"_s,
+                                               .hAlign = HAlign::Center}}}
+            << ReportBand{.name = u"PageHeader1"_s,
+                          .kind = BandKind::PageHeader,
+                          .height = mm(8),
+                          .texts = {ReportText{.name = u"Memo2"_s,
+                                               .rect = mmRect(0, 0, 50, 6),
+                                               .text = u"Фамилия Имя Отчество"_s,
+                                               .frame = FrameSide::Bottom}}}
+            << ReportBand{.name = u"MasterData1"_s,
+                          .kind = BandKind::MasterData,
+                          .height = mm(11),
+                          .dataSource = Source,
+                          .texts = {ReportText{.name = u"frxDBListName"_s,
+                                               .rect = mmRect(0, 0, 50, 9),
+                                               .text = u"[frxDBList.\"Name\"]"_s}}};
+    return t;
+}
+
+QList<QVariantMap> rows(int count, const QString &prefix = u"Преподаватель"_s)
+{
+    QList<QVariantMap> result;
+    for (int i = 1; i <= count; ++i)
+        result << QVariantMap{{u"Name"_s, u"%1 %2"_s.arg(prefix).arg(i)}};
+    return result;
+}
+
+QString pdfText(const QString &file)
+{
+    QProcess process;
+    process.start(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Runs showReport() with a hook that records what the preview showed.
+struct Shown
+{
+    bool called = false;
+    int pageCount = 0;
+    QStringList firstNames; // the first name on each page
+};
+
+Shown show(Report &report, const std::function<void(ReportPreview &)> &more = {})
+{
+    Shown shown;
+    ReportPreview::setTestHook([&](ReportPreview &preview) {
+        shown.called = true;
+        shown.pageCount = preview.pageCount();
+        for (const PreparedPage &page : preview.report().preparedPages()) {
+            for (const PreparedObject &object : page.objects) {
+                if (object.name == u"frxDBListName"_s) {
+                    shown.firstNames << object.text;
+                    break;
+                }
+            }
+        }
+        if (more)
+            more(preview);
+    });
+    showReport(report, nullptr);
+    ReportPreview::setTestHook(nullptr);
+    return shown;
+}
+
+} // namespace
+
+class TestReportPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void showsPreparedPages();
+    void secondShowingAppends();
+    void templateFaultIsShown();
+    void runsModally();
+    void navigation();
+    void zoom();
+    void find();
+    void saveAndOpen();
+    void exports();
+    void printing();
+    void progressCancel();
+
+private:
+    QTemporaryDir m_dir;
+    FakeReportSource m_source{Source, {u"Name"_s}};
+    Report m_report;
+};
+
+void TestReportPreview::initTestCase()
+{
+    Reports::installFontSubstitutions();
+    // A message box that no test expects must not wait for a click.
+    qputenv("ORVENTA_NONINTERACTIVE", "1");
+    QVERIFY(m_dir.isValid());
+    if (qEnvironmentVariableIsSet("ORVENTA_KEEP_TEST_FILES")) {
+        m_dir.setAutoRemove(false);
+        qInfo() << "test files in" << m_dir.path();
+    }
+}
+
+void TestReportPreview::init()
+{
+    m_source.setRows(rows(40));
+    m_report = Report(listTemplate());
+    m_report.addDataSource(&m_source);
+}
+
+void TestReportPreview::showsPreparedPages()
+{
+    const Shown shown = show(m_report, [this](ReportPreview &preview) {
+        QCOMPARE(preview.windowTitle(), u"Предварительный просмотр"_s);
+        QCOMPARE(preview.currentPage(), 0);
+        QCOMPARE(preview.zoom(), 1.0);
+        QCOMPARE(preview.findChild<QComboBox *>(u"cmbZoom"_s)->currentText(), u"100 %"_s);
+        QCOMPARE(preview.findChild<QListWidget *>(u"lstPages"_s)->count(), 3);
+        for (const char *name : {"btnPrint", "btnPageSetup", "btnOpen", "btnSave", "btnExportRtf",
+                                 "btnExportPdf", "btnFind"})
+            QVERIFY2(preview.findChild<QToolButton *>(QLatin1String(name))->isEnabled(), name);
+        if (qEnvironmentVariableIsSet("ORVENTA_KEEP_TEST_FILES")) {
+            preview.setWindowState(Qt::WindowNoState);
+            preview.resize(1280, 800);
+            preview.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&preview));
+            preview.findNext(u"Преподаватель 7"_s);
+            preview.grab().save(m_dir.filePath(u"preview.png"_s));
+            preview.hide();
+        }
+    });
+    QVERIFY(shown.called);
+    QCOMPARE(shown.pageCount, 3);
+    QCOMPARE(shown.firstNames,
+             (QStringList{u"Преподаватель 1"_s, u"Преподаватель 16"_s, u"Преподаватель 32"_s}));
+    QCOMPARE(m_source.currentRow(), 39);
+}
+
+void TestReportPreview::secondShowingAppends()
+{
+    QCOMPARE(show(m_report).pageCount, 3);
+    m_source.setRows(rows(2, u"Новый"_s));
+    const Shown second = show(m_report);
+    QCOMPARE(second.pageCount, 4);
+    QCOMPARE(second.firstNames,
+             (QStringList{u"Преподаватель 1"_s, u"Преподаватель 16"_s, u"Преподаватель 32"_s,
+                          u"Новый 1"_s}));
+}
+
+void TestReportPreview::templateFaultIsShown()
+{
+    m_report.reportTemplate().band(u"MasterData1"_s)->texts.first().text = u"[Unknown]"_s;
+    MessageRecorder messages;
+    const Shown shown = show(m_report);
+    QVERIFY(!shown.called);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
+    QVERIFY(messages.last().text.contains(u"[Unknown]"_s));
+    QVERIFY(m_report.preparedPages().isEmpty());
+}
+
+void TestReportPreview::runsModally()
+{
+    // Without the hook the preview runs its own event loop until it is closed.
+    int pages = -1;
+    bool modal = false;
+    ModalRunner close([&](QWidget *window) {
+        auto *preview = qobject_cast<ReportPreview *>(window);
+        QVERIFY(preview);
+        pages = preview->pageCount();
+        modal = preview->isModal();
+        preview->findChild<QToolButton *>(u"btnClose"_s)->click();
+    });
+    QVERIFY(showReport(m_report, nullptr));
+    QVERIFY(close.ran());
+    QVERIFY(modal);
+    QCOMPARE(pages, 3);
+}
+
+void TestReportPreview::navigation()
+{
+    show(m_report, [](ReportPreview &preview) {
+        auto *first = preview.findChild<QToolButton *>(u"btnFirst"_s);
+        auto *next = preview.findChild<QToolButton *>(u"btnNext"_s);
+        auto *last = preview.findChild<QToolButton *>(u"btnLast"_s);
+        auto *spin = preview.findChild<QSpinBox *>(u"spnPage"_s);
+        auto *list = preview.findChild<QListWidget *>(u"lstPages"_s);
+        QVERIFY(!first->isEnabled());
+        next->click();
+        QCOMPARE(preview.currentPage(), 1);
+        QCOMPARE(spin->value(), 2);
+        QCOMPARE(list->currentRow(), 1);
+        last->click();
+        QCOMPARE(preview.currentPage(), 2);
+        QVERIFY(!next->isEnabled());
+        QVERIFY(!last->isEnabled());
+        preview.nextPage(); // stays on the last page
+        QCOMPARE(preview.currentPage(), 2);
+        preview.findChild<QToolButton *>(u"btnPrior"_s)->click();
+        QCOMPARE(preview.currentPage(), 1);
+        first->click();
+        QCOMPARE(preview.currentPage(), 0);
+        spin->setValue(3);
+        QCOMPARE(preview.currentPage(), 2);
+        list->setCurrentRow(1);
+        QCOMPARE(preview.currentPage(), 1);
+        QCOMPARE(spin->value(), 2);
+    });
+}
+
+void TestReportPreview::zoom()
+{
+    show(m_report, [](ReportPreview &preview) {
+        preview.resize(1000, 700);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto *view = preview.findChild<QScrollArea *>(u"scrollArea"_s)->widget();
+        const int width100 = view->width();
+        preview.findChild<QToolButton *>(u"btnZoomIn"_s)->click();
+        QCOMPARE(preview.zoom(), 1.25);
+        QVERIFY(view->width() > width100);
+        preview.zoomOut();
+        preview.zoomOut();
+        QCOMPARE(preview.zoom(), 0.75);
+        QCOMPARE(preview.findChild<QComboBox *>(u"cmbZoom"_s)->currentText(), u"75 %"_s);
+        preview.findChild<QToolButton *>(u"btnPageWidth"_s)->click();
+        const int viewport = preview.findChild<QScrollArea *>(u"scrollArea"_s)->viewport()->width();
+        QVERIFY2(view->width() <= viewport && view->width() > viewport - 60,
+                 qPrintable(u"%1 in %2"_s.arg(view->width()).arg(viewport)));
+        QVERIFY(preview.findChild<QComboBox *>(u"cmbZoom"_s)->currentText().endsWith(u" %"_s));
+        preview.hide();
+    });
+}
+
+void TestReportPreview::find()
+{
+    show(m_report, [](ReportPreview &preview) {
+        QVERIFY(preview.findNext(u"преподаватель 20"_s));
+        QCOMPARE(preview.currentPage(), 1);
+        const PreparedPage &page = preview.report().preparedPages().at(1);
+        QRectF expected;
+        for (const PreparedObject &object : page.objects) {
+            if (object.text == u"Преподаватель 20"_s)
+                expected = object.rect;
+        }
+        QCOMPARE(preview.highlights(), QList<QRectF>{expected});
+        QCOMPARE(preview.statusText(), u"Найдено на странице 2"_s);
+
+        // Further matches follow, across pages and round to the first page again.
+        preview.setCurrentPage(0);
+        QVERIFY(preview.findNext(u"Преподаватель 3"_s)); // 3, then 30 to 39 on pages 2 and 3
+        QCOMPARE(preview.currentPage(), 0);
+        QVERIFY(preview.findNext(u"Преподаватель 3"_s));
+        QCOMPARE(preview.currentPage(), 1); // 30 and 31
+        QVERIFY(preview.findNext(u"Преподаватель 3"_s));
+        QVERIFY(preview.findNext(u"Преподаватель 3"_s));
+        QCOMPARE(preview.currentPage(), 2); // 32
+        for (int i = 33; i <= 39; ++i)
+            QVERIFY(preview.findNext(u"Преподаватель 3"_s));
+        QCOMPARE(preview.currentPage(), 2);
+        QVERIFY(preview.findNext(u"Преподаватель 3"_s));
+        QCOMPARE(preview.currentPage(), 0);
+
+        QVERIFY(!preview.findNext(u"Сидоров"_s));
+        QCOMPARE(preview.statusText(), u"Текст не найден"_s);
+        QVERIFY(preview.highlights().isEmpty());
+    });
+}
+
+void TestReportPreview::saveAndOpen()
+{
+    const QString saved = m_dir.filePath(u"list.orp"_s);
+    const QString garbage = m_dir.filePath(u"garbage.orp"_s);
+    {
+        QFile out(garbage);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("not a report at all");
+    }
+    QVERIFY(show(m_report, [&](ReportPreview &preview) { QVERIFY(preview.saveTo(saved)); }).called);
+    const PreparedPages original = m_report.preparedPages();
+
+    // Opening replaces the report's pages with the file's.
+    FakeReportSource otherSource(Source, {u"Name"_s}, rows(2, u"Другой"_s));
+    Report other(listTemplate());
+    other.addDataSource(&otherSource);
+    show(other, [&](ReportPreview &preview) {
+        QCOMPARE(preview.pageCount(), 1);
+        QVERIFY(preview.openFrom(saved));
+        QCOMPARE(preview.pageCount(), 3);
+        QCOMPARE(preview.currentPage(), 0);
+        QCOMPARE(preview.findChild<QListWidget *>(u"lstPages"_s)->count(), 3);
+
+        MessageRecorder messages;
+        QVERIFY(!preview.openFrom(garbage));
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().kind, Messages::Kind::Warning);
+        QCOMPARE(messages.last().text,
+                 u"Не удалось открыть отчет: Файл не является сохраненным отчетом"_s);
+        QCOMPARE(preview.pageCount(), 3);
+    });
+    QCOMPARE(other.preparedPages(), original);
+}
+
+void TestReportPreview::exports()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext is not installed");
+    const QString pdf = m_dir.filePath(u"list.pdf"_s);
+    const QString rtf = m_dir.filePath(u"list.rtf"_s);
+    show(m_report, [&](ReportPreview &preview) {
+        QVERIFY(preview.exportPdf(pdf));
+        QVERIFY(preview.exportRtf(rtf));
+        MessageRecorder messages;
+        QVERIFY(!preview.exportPdf(m_dir.filePath(u"no/such/folder/x.pdf"_s)));
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(messages.last().text.startsWith(u"Не удалось записать файл"_s));
+    });
+    const QString text = pdfText(pdf);
+    QCOMPARE(text.count(u"Фамилия Имя Отчество"_s), 3);
+    QVERIFY(text.contains(u"Преподаватель 40"_s));
+    QFile file(rtf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    QVERIFY(data.startsWith("{\\rtf1"));
+    // "Преподаватель 40" as \u escapes.
+    QVERIFY(data.contains("\\u1055?\\u1088?\\u1077?\\u1087?"));
+}
+
+void TestReportPreview::printing()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext is not installed");
+    const QString file = m_dir.filePath(u"printed.pdf"_s);
+    show(m_report, [&](ReportPreview &preview) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        QVERIFY(preview.printTo(printer, 1, 2));
+    });
+    const QString text = pdfText(file);
+    QCOMPARE(text.count(u'\f'), 2);
+    QVERIFY(!text.contains(u"Список преподавателей"_s)); // page 1 was not asked for
+    QVERIFY(text.contains(u"Преподаватель 16"_s));
+    QVERIFY(text.contains(u"Преподаватель 40"_s));
+}
+
+void TestReportPreview::progressCancel()
+{
+    QWidget owner;
+    ReportProgressDialog progress(u"Формирование отчета"_s, &owner);
+    const ReportProgress callback = progress.callback();
+    QVERIFY(callback(0, 100));
+    QVERIFY(callback(50, 100));
+    auto *dialog = owner.findChild<QProgressDialog *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->labelText(), u"Формирование отчета"_s);
+    dialog->cancel();
+    QVERIFY(!callback(51, 100));
+    QVERIFY(progress.wasCanceled());
+}
+
+QTEST_MAIN(TestReportPreview)
+#include "tst_report_preview.moc"
