@@ -14,6 +14,15 @@ bool isMaskInputChar(QChar c)
            || c == u'C' || c == u'c';
 }
 
+// Whether some but not all input positions of a masked text hold a character.
+bool partlyFilled(const QString &text, const QString &mask)
+{
+    for (qsizetype i = 0; i < mask.size(); ++i)
+        if (isMaskInputChar(mask.at(i)) && (i >= text.size() || text.at(i) == u' '))
+            return true;
+    return false;
+}
+
 // Whether a masked text holds nothing but the mask's literal characters and blanks.
 bool onlyMaskLiterals(const QString &text, const QString &mask)
 {
@@ -137,6 +146,12 @@ void Field::setText(const QString &text)
         return;
     }
     if (m_type == FieldType::Text) {
+        // A number typed into a mask (the insurance and taxpayer numbers) has all its digits.
+        if (!m_editMask.isEmpty() && partlyFilled(text, m_editMask)) {
+            throw DataError(QStringLiteral("«%1» — введены не все цифры. Заполните поле полностью "
+                                           "по образцу %2.")
+                                .arg(text, QString(m_editMask).replace(QLatin1Char('9'), QLatin1Char('0'))));
+        }
         setAsString(text);
         return;
     }

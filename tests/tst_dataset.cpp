@@ -420,6 +420,8 @@ void TestDataset::fieldConversions_data()
     QTest::newRow("partly typed date") << u"Date_rojd"_qs << u"12.0 .    "_qs << QString() << QString();
     QTest::newRow("insurance number keeps its hyphens") << u"GPS"_qs << u"123-456-789-01"_qs
                                                        << u"123-456-789-01"_qs << u"123-456-789-01"_qs;
+    QTest::newRow("partly typed insurance number") << u"GPS"_qs << u"123-45 -   -  "_qs << QString() << QString();
+    QTest::newRow("partly typed taxpayer number") << u"INN"_qs << u"1234567     "_qs << QString() << QString();
     QTest::newRow("passport series") << u"Seriya"_qs << u"4510"_qs << u"4510"_qs << u"4510"_qs;
     QTest::newRow("letters in an integer") << u"Seriya"_qs << u"45a"_qs << QString() << QString();
 }
