@@ -79,7 +79,10 @@ struct ListWindow
 template<typename T>
 T *child(QWidget *window, const QString &name)
 {
-    return window->findChild<T *>(name);
+    T *widget = window->findChild<T *>(name);
+    if (!widget)
+        qFatal("%s has no %s", qPrintable(window->objectName()), qPrintable(name));
+    return widget;
 }
 
 ListWindow listWindow(const QString &name)
@@ -160,6 +163,7 @@ void choose(DBLookupComboBox *combo, const QString &text)
     for (int i = 0; i < target; ++i)
         QTest::keyClick(combo, Qt::Key_Down);
     QCOMPARE(combo->currentIndex(), target);
+    QCOMPARE(combo->text(), text);
 }
 
 QStringList gridColumn(DBGrid *grid, int column = 0)
@@ -198,6 +202,8 @@ private slots:
     // The windows themselves.
     void windowShape_data();
     void windowShape();
+    void enterPressesNoButton_data();
+    void enterPressesNoButton();
     void tabOrder_data();
     void tabOrder();
     void fiftyCharacterLimit_data();
@@ -317,10 +323,49 @@ void TestEditors::windowShape()
         QVERIFY2(b, qPrintable(buttons.at(i)));
         QCOMPARE(b->text(), buttons.at(i + 1));
         QVERIFY2(!b->icon().isNull(), qPrintable(buttons.at(i)));
-        // No default button: Enter in an editor presses nothing.
-        QVERIFY(!b->autoDefault());
-        QVERIFY(!b->isDefault());
     }
+}
+
+void TestEditors::enterPressesNoButton_data()
+{
+    QTest::addColumn<QString>("window");
+
+    QTest::newRow("faculties") << u"frmFakultets"_s;
+    QTest::newRow("disciplines") << u"frmDisciplins"_s;
+    QTest::newRow("departments") << u"frmKafedri"_s;
+    QTest::newRow("specialties") << u"frmSpecials"_s;
+    QTest::newRow("add group") << u"frmAddGrups"_s;
+}
+
+void TestEditors::enterPressesNoButton()
+{
+    // Not even the button that had the focus last: none is the default.
+    QFETCH(QString, window);
+
+    Editors e;
+    MessageRecorder recorder;
+    bool stayed = false;
+    auto pressEnter = [&](QWidget *w, DatasetState expected) {
+        DBEdit *edit = child<DBEdit>(w, u"DBEdit1"_s);
+        child<QPushButton>(w, u"btnAdd"_s)->setFocus(Qt::TabFocusReason);
+        typeInto(w, u"DBEdit1"_s, u"Х"_s);
+        const QString typed = edit->text();
+        QTest::keyClick(edit, Qt::Key_Return);
+        stayed = w->isVisible() && edit->text() == typed
+                && edit->field()->dataset()->state() == expected;
+    };
+    if (window == u"frmAddGrups") {
+        QVERIFY(showWindow(frmSpecials));
+        QVERIFY(runAddGroups([&](QWidget *dialog) { pressEnter(dialog, DatasetState::Insert); }));
+        QCOMPARE(e.db.count(u"Grups"_s), 4);
+    } else {
+        auto *w = e.owner.findChild<QDialog *>(window);
+        QVERIFY(showWindow(w));
+        clickRow(child<DBGrid>(w, u"DBAdvGrid1"_s), 0);
+        pressEnter(w, DatasetState::Edit);
+    }
+    QVERIFY(stayed);
+    QVERIFY(recorder.texts().isEmpty());
 }
 
 void TestEditors::tabOrder_data()
