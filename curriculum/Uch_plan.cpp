@@ -14,8 +14,8 @@ TfrmUch_plan *frmUch_plan = nullptr;
 namespace {
 
 // Sort orders of the selector's items, by item index.
-constexpr const char16_t *SortOrders[] = {u"Semestr ASC", u"ID_spec ASC", u"ID_grupi ASC",
-                                          u"ID_discip ASC"};
+constexpr const char16_t *SortOrders[]
+        = {u"Semestr ASC", u"ID_spec ASC", u"ID_grupi ASC", u"ID_discip ASC"};
 
 QIcon buttonIcon(const QString &themeName, const QString &fallback)
 {
@@ -25,10 +25,10 @@ QIcon buttonIcon(const QString &themeName, const QString &fallback)
 } // namespace
 
 TfrmUch_plan::TfrmUch_plan(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                       | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      ui(new Ui::TfrmUch_plan),
-      m_sortGroup(new QButtonGroup(this))
+      ui(new Ui::TfrmUch_plan), m_sortGroup(new QButtonGroup(this))
 {
     ui->setupUi(this);
     setFixedSize(713, 433);
@@ -169,12 +169,8 @@ bool TfrmUch_plan::allFieldsFilled() const
 
 void TfrmUch_plan::PngBitBtn2Click()
 {
-    // A typed number still in its editor counts towards the modified flag; a refused one has
-    // been reported by the editor and stops here.
-    for (DBEdit *editor : {ui->DBEdit1, ui->DBEdit2, ui->DBEdit3, ui->DBEdit4}) {
-        if (!editor->commit())
-            return;
-    }
+    // A number typed into an editor is already in its field: the editor wrote it when the
+    // button took the focus.
     if (!allFieldsFilled()) {
         Messages::warning(this, u"Необходимо заполнить все поля"_qs);
         return;
