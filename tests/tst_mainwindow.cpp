@@ -1,0 +1,466 @@
+#include "TestDatabase.h"
+#include "TestUtil.h"
+
+#include "app/Fonts.h"
+#include "app/LinkLabel.h"
+#include "app/Main.h"
+#include "controls/DBLookupComboBox.h"
+#include "controls/OfficeHint.h"
+#include "controls/OfficeHintPopup.h"
+#include "curriculum/Uch_plan.h"
+#include "data/DataModule.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+template<typename T = QWidget>
+T *child(const QWidget &window, const char *name)
+{
+    T *widget = window.findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+// The main window over the reference data, with the curriculum window it opens.
+struct Fixture
+{
+    Fixture()
+    {
+        db.fillReferenceData();
+        module = db.openModule();
+        window = std::make_unique<TfrmMain>();
+        frmMain = window.get();
+        window->bindData();
+        frmUch_plan = new TfrmUch_plan(window.get());
+    }
+    ~Fixture()
+    {
+        window.reset(); // the curriculum window with it
+        frmMain = nullptr;
+        frmUch_plan = nullptr;
+        module.reset();
+        DataModule1 = nullptr;
+    }
+
+    TestDatabase db;
+    std::unique_ptr<TDataModule1> module;
+    std::unique_ptr<TfrmMain> window;
+};
+
+// ORVENTA_RENDER_DIR=dir saves a picture of the window there, to look at it beside the layout.
+void saveRendering(QWidget &widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("ORVENTA_RENDER_DIR");
+    if (!dir.isEmpty())
+        widget.grab().save(QDir(dir).filePath(name + u".png"_qs));
+}
+
+QStringList items(const QComboBox *box)
+{
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list.append(box->itemText(i));
+    return list;
+}
+
+// Chooses an item as a user does: opens the list and clicks the item.
+bool pick(QComboBox *box, const QString &text)
+{
+    const int index = box->findText(text);
+    if (index < 0)
+        return false;
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    if (!QTest::qWaitForWindowExposed(view->window()))
+        return false;
+    const QModelIndex item = view->model()->index(index, box->modelColumn());
+    view->scrollTo(item);
+    // The list ignores a release right after it opened unless the mouse moved over it first;
+    // near the left end, as items may be wider than the list.
+    const QPoint where(8, view->visualRect(item).center().y());
+    QTest::mouseMove(view->viewport(), where);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where);
+    return !view->window()->isVisible();
+}
+
+// The widgets that Tab visits inside root, from its first one on.
+QStringList tabChain(QWidget *root, QWidget *start)
+{
+    QStringList chain;
+    QWidget *widget = start;
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && root->isAncestorOf(widget))
+            chain.append(widget->objectName());
+        widget = widget->nextInFocusChain();
+    } while (widget != start && chain.size() < 100);
+    return chain;
+}
+
+// Receives what the program asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+} // namespace
+
+// The main window: its pages and links, the curriculum link, the Reports page's choosers, the
+// manual button and the hint display.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        installFontSubstitutions();
+    }
+
+    void windowAndPager();
+    void manageRows_data();
+    void manageRows();
+    void linkHover();
+    void curriculumLinkShowsAllRows();
+    void curriculumLinkReopenFailure();
+    void reportsPage();
+    void manualOpensFromCurrentDirectory();
+    void hintServesTheWholeApplication();
+};
+
+void TestMainWindow::windowAndPager()
+{
+    Fixture f;
+    TfrmMain &window = *f.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(window.windowTitle(), u"Подсистема \"Орвента\""_qs);
+    QCOMPARE(window.size(), QSize(690, 465));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window.palette().color(QPalette::Window), QColor(244, 249, 253));
+    const QRect desktop = window.screen()->availableGeometry();
+    // Within the window frame, which is not known before the window is first shown.
+    const QPoint offCentre = window.frameGeometry().center() - desktop.center();
+    QVERIFY2(offCentre.manhattanLength() <= 8,
+             qPrintable(u"%1, %2"_qs.arg(offCentre.x()).arg(offCentre.y())));
+    QCOMPARE(child<QLabel>(window, "Label1")->text(), u"Подсистема \"Орвента\""_qs);
+    QCOMPARE(child<QLabel>(window, "Label1")->font().pixelSize(), 24);
+
+    // Tabs in a strip 130 pixels across, the first 6 pixels from the top, captions horizontal
+    // under their pictures; pages of 559 x 388 in their own colour, the first shown at start.
+    auto *pages = child<QStackedWidget>(window, "AdvOfficePager1Pages");
+    QCOMPARE(pages->currentWidget()->objectName(), u"AdvOfficePager11"_qs);
+    const char *tabs[] = {"AdvOfficePager11Tab", "AdvOfficePager13Tab", "AdvOfficePager12Tab"};
+    const char *pageNames[] = {"AdvOfficePager11", "AdvOfficePager13", "AdvOfficePager12"};
+    const QString captions[] = {u"Управление"_qs, u"Отчеты"_qs, u"О программе"_qs};
+    QCOMPARE(child(window, tabs[0])->y(), 6);
+    QCOMPARE(child(window, pageNames[0])->mapTo(&window, QPoint(0, 0)), QPoint(130, 75));
+    const QString renderings[] = {u"main-manage"_qs, u"main-reports"_qs, u"main-about"_qs};
+    for (int i = 0; i < 3; ++i) {
+        auto *tab = child<QToolButton>(window, tabs[i]);
+        QCOMPARE(tab->text(), captions[i]);
+        QCOMPARE(tab->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        QCOMPARE(tab->iconSize(), QSize(48, 56));
+        QVERIFY(tab->geometry().right() < 130);
+        QVERIFY(!tab->icon().isNull());
+
+        QTest::mouseClick(tab, Qt::LeftButton);
+        QWidget *page = pages->currentWidget();
+        QCOMPARE(page->objectName(), QString::fromLatin1(pageNames[i]));
+        QCOMPARE(page->size(), QSize(559, 388));
+        QCOMPARE(page->palette().color(QPalette::Window), QColor(233, 241, 250));
+        saveRendering(window, renderings[i]);
+    }
+    QCOMPARE(child<QLabel>(window, "Label9")->text(), u"Разработчики программы:"_qs);
+    QCOMPARE(child<QPushButton>(window, "PngBitBtn3")->text(), u"Руководство пользователя"_qs);
+    QTest::mouseClick(child(window, tabs[0]), Qt::LeftButton);
+    QCOMPARE(pages->currentWidget()->objectName(), u"AdvOfficePager11"_qs);
+
+    for (const QPushButton *button : window.findChildren<QPushButton *>())
+        QVERIFY2(!button->autoDefault() && !button->isDefault(), qPrintable(button->objectName()));
+}
+
+void TestMainWindow::manageRows_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wraps");
+
+    const auto row = [](const char *link, const QString &caption, const char *note,
+                        const QString &text, bool wraps) {
+        QTest::newRow(link) << QString::fromLatin1(link) << caption << QString::fromLatin1(note)
+                            << text << wraps;
+    };
+    row("lblDisciplins", u"Дисциплины"_qs, "lblDisciplinsNote",
+        u"--  Просмотр и формирование списка дисциплин"_qs, false);
+    row("lblFakultets", u"Факультеты"_qs, "lblFakultetsNote",
+        u"--  Просмотр и формирование списка факультетов"_qs, false);
+    row("lblKafedri", u"Кафедры"_qs, "lblKafedriNote",
+        u"--  Просмотр и формирование списка кафедр"_qs, false);
+    row("lblSpecials", u"Специальности"_qs, "lblSpecialsNote",
+        u"--  Просмотр и формирование данных о специальностях,     а также закрепление групп за специальностями"_qs,
+        true);
+    row("lblPrepods", u"Преподаватели"_qs, "lblPrepodsNote",
+        u"--  Просмотр и формирование данных о преподвателях.      Фомирование отчета"_qs, true);
+    row("Label3", u"Учебный план"_qs, "lblUch_planNote",
+        u"--  Просмотр и формирование учебного плана"_qs, false);
+}
+
+// Six rows 48 pixels apart: icon, link, description.
+void TestMainWindow::manageRows()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, caption);
+    QFETCH(QString, note);
+    QFETCH(QString, text);
+    QFETCH(bool, wraps);
+
+    Fixture f;
+    const int index = QTest::currentDataTag() == QByteArray("Label3")
+            ? 5
+            : int(QList<QByteArray>{"lblDisciplins", "lblFakultets", "lblKafedri", "lblSpecials",
+                                    "lblPrepods"}
+                          .indexOf(QTest::currentDataTag()));
+    const int top = 43 + 48 * index;
+
+    auto *label = child<LinkLabel>(*f.window, link.toLatin1().constData());
+    QCOMPARE(label->text(), caption);
+    QCOMPARE(label->pos(), QPoint(72, top));
+    QVERIFY(label->width() >= label->sizeHint().width());
+    QCOMPARE(label->font().pixelSize(), 13);
+    QVERIFY(label->font().bold());
+    QVERIFY(!label->font().underline());
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(44, 108, 152));
+    QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+
+    auto *description = child<QLabel>(*f.window, note.toLatin1().constData());
+    QCOMPARE(description->text(), text);
+    QCOMPARE(description->pos(), QPoint(200, top));
+    QCOMPARE(description->font().pixelSize(), 13);
+    QVERIFY(!description->font().bold());
+    QCOMPARE(description->wordWrap(), wraps);
+    if (wraps) {
+        // Two lines: the run of blanks breaks the text after its first clause.
+        QCOMPARE(description->height(), 38);
+        QVERIFY(description->width() >= 337);
+        QVERIFY(description->heightForWidth(description->width())
+                <= 2 * description->fontMetrics().lineSpacing() + 2);
+    } else {
+        QVERIFY(description->width() >= description->sizeHint().width());
+    }
+
+    const QWidget *page = child(*f.window, "AdvOfficePager11");
+    const auto icons = page->findChildren<QLabel *>();
+    const auto icon = std::find_if(icons.begin(), icons.end(), [&](const QLabel *l) {
+        return l->geometry() == QRect(40, top - 3, 25, 25);
+    });
+    QVERIFY(icon != icons.end());
+    QCOMPARE((*icon)->pixmap().deviceIndependentSize(), QSizeF(20, 20));
+}
+
+// Under the mouse a link is bold and underlined; after it, bold without underline.
+void TestMainWindow::linkHover()
+{
+    Fixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    const char *links[] = {"lblDisciplins", "lblFakultets", "lblKafedri",
+                           "lblSpecials",   "lblPrepods",   "Label3"};
+    const auto underlined = [&](const char *name) {
+        return child<LinkLabel>(*f.window, name)->font().underline();
+    };
+    const auto bold
+            = [&](const char *name) { return child<LinkLabel>(*f.window, name)->font().bold(); };
+
+    QTest::mouseMove(f.window.get(), QPoint(5, 5));
+    for (int i = 0; i < 6; ++i) {
+        auto *label = child<LinkLabel>(*f.window, links[i]);
+        // Straight from one link onto the next: the page between them is not crossed.
+        QTest::mouseMove(label, QPoint(3, label->height() / 2));
+        QVERIFY2(underlined(links[i]) && bold(links[i]), links[i]);
+        if (i > 0)
+            QVERIFY2(!underlined(links[i - 1]) && bold(links[i - 1]), links[i - 1]);
+        for (int other = i + 1; other < 6; ++other)
+            QVERIFY(!underlined(links[other]));
+    }
+    QTest::mouseMove(f.window.get(), QPoint(5, 5));
+    QVERIFY(!underlined("Label3"));
+    QVERIFY(bold("Label3"));
+}
+
+// "Учебный план" reopens Uch_plan on every row, whatever query a report left on it, then shows
+// the curriculum window modally.
+void TestMainWindow::curriculumLinkShowsAllRows()
+{
+    Fixture f;
+    Dataset *plan = f.module->Uch_plan;
+    plan->close();
+    plan->setSql({u"SELECT * FROM Uch_plan WHERE ID_prepoda = :teacher"_qs});
+    plan->setParamValue(u"teacher"_qs, 3);
+    plan->open();
+    QCOMPARE(plan->recordCount(), 1);
+
+    f.window->show();
+    MessageRecorder messages;
+    int rowsShown = -1;
+    bool modal = false;
+    ModalRunner close([&](QWidget *window) {
+        modal = window == frmUch_plan && window->isModal() && window->isVisible();
+        rowsShown = plan->recordCount();
+        window->close();
+    });
+    QTest::mouseClick(child(*f.window, "Label3"), Qt::LeftButton);
+    QVERIFY(close.ran());
+    QVERIFY(modal);
+    QCOMPARE(rowsShown, 4);
+    QCOMPARE(plan->sql(), QStringList({u"SELECT *"_qs, u"FROM Uch_plan"_qs}));
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY(!frmUch_plan->isVisible());
+    QCOMPARE(plan->recordCount(), 4);
+}
+
+// A reopen that fails shows the data layer's error and leaves the curriculum window closed; the
+// link works again once the database is right.
+void TestMainWindow::curriculumLinkReopenFailure()
+{
+    Fixture f;
+    f.window->show();
+    f.db.exec(u"ALTER TABLE Uch_plan RENAME TO Uch_plan_old"_qs);
+    {
+        MessageRecorder messages;
+        ModalRunner close([](QWidget *window) { window->close(); }, 300);
+        QTest::mouseClick(child(*f.window, "Label3"), Qt::LeftButton);
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
+        QVERIFY(!messages.last().text.isEmpty());
+        QVERIFY(!close.ran());
+        QVERIFY(!frmUch_plan->isVisible());
+    }
+
+    f.db.exec(u"ALTER TABLE Uch_plan_old RENAME TO Uch_plan"_qs);
+    MessageRecorder messages;
+    ModalRunner close([](QWidget *window) { window->close(); });
+    QTest::mouseClick(child(*f.window, "Label3"), Qt::LeftButton);
+    QVERIFY(close.ran());
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(f.module->Uch_plan->recordCount(), 4);
+}
+
+// The Reports page: its choosers list the data module's rows, nothing is chosen at start, and
+// choosing a specialty restricts the groups on offer.
+void TestMainWindow::reportsPage()
+{
+    Fixture f;
+    TfrmMain &window = *f.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(child(window, "AdvOfficePager13Tab"), Qt::LeftButton);
+
+    QCOMPARE(child<QGroupBox>(window, "AdvGroupBox1")->title(),
+             u" Учебный план группы за семестр "_qs);
+    QCOMPARE(child<QGroupBox>(window, "AdvGroupBox2")->title(),
+             u" Индивидуальный план преподавателя "_qs);
+    for (const char *name : {"PngBitBtn1", "PngBitBtn2"})
+        QCOMPARE(child<QPushButton>(window, name)->text(), u"Сформировать отчет"_qs);
+
+    auto *semester = child<QComboBox>(window, "ComboBox1");
+    QCOMPARE(items(semester),
+             QStringList({u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs, u"6"_qs, u"7"_qs, u"8"_qs,
+                          u"9"_qs, u"10"_qs}));
+    QCOMPARE(semester->maxVisibleItems(), 10);
+    QCOMPARE(semester->currentText(), QString());
+    QVERIFY(!semester->isEditable());
+
+    auto *specialty = child<DBLookupComboBox>(window, "DBLookupComboBox2");
+    auto *group = child<DBLookupComboBox>(window, "DBLookupComboBox1");
+    auto *teacher = child<DBLookupComboBox>(window, "DBLookupComboBox3");
+    for (const DBLookupComboBox *chooser : {specialty, group, teacher}) {
+        QVERIFY(!chooser->isBound());
+        QVERIFY(!chooser->isChosen());
+    }
+    QCOMPARE(items(specialty),
+             QStringList({u"Информационные системы"_qs, u"Прикладная информатика"_qs,
+                          u"Экономика"_qs}));
+    QCOMPARE(items(group), QStringList({u"ИС-21"_qs, u"ИС-22"_qs}));
+    QCOMPARE(items(teacher),
+             QStringList({u"Иванов Иван Иванович"_qs, u"Петрова Анна Сергеевна"_qs,
+                          u"Сидоров Пётр Алексеевич"_qs}));
+
+    QVERIFY(pick(specialty, u"Экономика"_qs));
+    QCOMPARE(f.module->SpecialsID_spec->asInteger(), 3);
+    QCOMPARE(items(group), QStringList{u"ЭК-21"_qs});
+    QVERIFY(pick(teacher, u"Петрова Анна Сергеевна"_qs));
+    QCOMPARE(f.module->PrepodsID_prepoda->asInteger(), 2);
+    QVERIFY(pick(semester, u"4"_qs));
+    QCOMPARE(semester->currentText(), u"4"_qs);
+
+    // Tab order: the group first, then semester, specialty and the button; then the teacher box.
+    const QStringList chain = tabChain(child(window, "AdvOfficePager13"), group);
+    QCOMPARE(chain,
+             QStringList({u"DBLookupComboBox1"_qs, u"ComboBox1"_qs, u"DBLookupComboBox2"_qs,
+                          u"PngBitBtn1"_qs, u"DBLookupComboBox3"_qs, u"PngBitBtn2"_qs}));
+}
+
+// The manual is asked of the desktop by its path in the current directory; nothing is reported.
+void TestMainWindow::manualOpensFromCurrentDirectory()
+{
+    Fixture f;
+    QTemporaryDir elsewhere;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(u"file"_qs, &catcher, "open");
+    MessageRecorder messages;
+
+    f.window->show();
+    QTest::mouseClick(child(*f.window, "AdvOfficePager12Tab"), Qt::LeftButton);
+    QTest::mouseClick(child(*f.window, "PngBitBtn3"), Qt::LeftButton);
+
+    QDesktopServices::unsetUrlHandler(u"file"_qs);
+    QDir::setCurrent(previous);
+    QCOMPARE(catcher.urls,
+             QList<QUrl>{QUrl::fromLocalFile(QDir(elsewhere.path()).filePath(u"Manual.chm"_qs))});
+    QCOMPARE(messages.count(), 0);
+}
+
+// A control of another window that carries a hint title and note shows the office-style hint.
+void TestMainWindow::hintServesTheWholeApplication()
+{
+    Fixture f;
+    QWidget other;
+    other.resize(200, 100);
+    QPushButton button(u"Кнопка"_qs, &other);
+    button.setProperty(OfficeHint::TitleProperty, u"Заголовок"_qs);
+    button.setProperty(OfficeHint::NoteProperty, u"Пояснение"_qs);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+    QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), button.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&button, &tip);
+    QCOMPARE(f.window->AdvOfficeHint1->target(), &button);
+    QVERIFY(f.window->AdvOfficeHint1->popup() && f.window->AdvOfficeHint1->popup()->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
