@@ -1,5 +1,7 @@
 #include "reports/RtfExport.h"
 
+#include "reports/TextLayout.h"
+
 #include <QIODevice>
 #include <QSaveFile>
 
@@ -13,9 +15,12 @@ namespace {
 constexpr int TwipsPerUnit = 15;
 // Every story needs a paragraph after its last table, and LibreOffice drops the section break
 // of a section whose body starts with a table: such paragraphs are written with an exact line
-// height of 0.1 pt, and 1 pt (more than Word's smallest exact height) is kept free for each.
+// height of 0.1 pt. The margins leave no room for them, so that header, body and footer meet
+// as on paper; the body keeps 1 pt (more than Word's smallest exact height) for each of the
+// four that may push it: the header's, its own two and the footer's.
 const char TinyParagraph[] = "\\pard\\plain\\fs2\\sl-2\\slmult0";
 constexpr int TinyParagraphRoom = 20;
+constexpr int BodyRoom = 4 * TinyParagraphRoom;
 // RTF allows borders up to 75 twips (5 units).
 constexpr int MaxBorder = 75;
 
@@ -100,6 +105,7 @@ private:
 
     QIODevice &m_device;
     const PreparedPages &m_pages;
+    TextLayouter m_layouter;
     QHash<QString, int> m_fonts;
     QStringList m_fontOrder;
     bool m_anyHeader = false;
@@ -257,6 +263,8 @@ void DocumentWriter::writeRow(QByteArray &out, const QList<Cell> &cells, int hei
                 out += "\\cltxbtlr";
             else if (o.rotation == 270)
                 out += "\\cltxtbrl";
+            if (!o.wordWrap)
+                out += "\\clNoWrap";
         }
         if (cell.top)
             out += border("t", cell.top);
@@ -274,21 +282,30 @@ void DocumentWriter::writeRow(QByteArray &out, const QList<Cell> &cells, int hei
             continue;
         }
         const PreparedObject &o = *cell.box->object;
-        const int points = std::max(1, qRound(o.font.pixelHeight * 72.0 / 96.0));
+        // Half points, rounded down: 13 px (9.75 pt) is written as 9.5 pt, so that a text that
+        // fits its cell on paper does not wrap in the word processor.
+        const int halfPoints = std::max(2, int(o.font.pixelHeight * 144 / 96));
         out += "\\pard\\plain\\intbl";
         out += o.hAlign == HAlign::Left ? "\\ql" : o.hAlign == HAlign::Center ? "\\qc" : "\\qr";
-        out += "\\f" + number(fontIndex(o.font.family)) + "\\fs" + number(points * 2);
+        out += "\\f" + number(fontIndex(o.font.family)) + "\\fs" + number(halfPoints);
         if (o.font.bold)
             out += "\\b";
         out += ' ';
-        out += escapeText(o.text);
+        // The lines as they are printed, so that the word processor breaks none differently;
+        // what the cell cuts off is kept as hidden text.
+        for (const TextLayouter::Piece &piece : m_layouter.pieces(o)) {
+            if (piece.shown)
+                out += escapeText(piece.text);
+            else
+                out += "{\\v " + escapeText(piece.text) + '}';
+        }
         out += "\\cell\n";
     }
     out += "\\row\n";
 }
 
 void DocumentWriter::writeRegion(QByteArray &out, const Region &region, int marginLeft,
-                                 int printableRight, int lastRowTrim)
+                                 int printableRight, int trim)
 {
     std::set<int> edges{region.top, region.bottom};
     for (const Box &box : region.boxes) {
@@ -311,13 +328,16 @@ void DocumentWriter::writeRegion(QByteArray &out, const Region &region, int marg
         rowRight = std::max(rowRight, rule.right);
     }
 
+    // The trim is shared by the rows in proportion to their heights, a few twips each.
     const std::vector<int> ys(edges.begin(), edges.end());
+    const int total = region.bottom - region.top;
+    int trimmed = 0;
     for (size_t i = 0; i + 1 < ys.size(); ++i) {
         const int y0 = ys[i];
         const int y1 = ys[i + 1];
-        int height = y1 - y0;
-        if (i + 2 == ys.size())
-            height = std::max(1, height - lastRowTrim);
+        const int share = total > 0 ? int(qint64(trim) * (y1 - region.top) / total) - trimmed : 0;
+        trimmed += share;
+        const int height = std::max(1, y1 - y0 - share);
         writeRow(out, rowCells(region, y0, y1, rowLeft, rowRight), height, marginLeft);
     }
 }
@@ -380,14 +400,14 @@ void DocumentWriter::writePage(int index)
             rule.y = std::clamp(rule.y, region->top, region->bottom);
     }
 
-    const int headerHeight = hasHeader ? header.bottom - header.top + TinyParagraphRoom : 0;
-    const int footerHeight = hasFooter ? footer.bottom - footer.top + TinyParagraphRoom : 0;
+    const int headerHeight = hasHeader ? header.bottom - header.top : 0;
+    const int footerHeight = hasFooter ? footer.bottom - footer.top : 0;
     const int marginTopWithHeader = marginTop + headerHeight;
     const int marginBottomWithFooter = marginBottom + footerHeight;
-    // The body and its two tiny paragraphs must fit, or word processors add a blank page; when
-    // rows fill the page exactly, the last row gives up the room they need.
+    // The body and the room of the tiny paragraphs must fit, or word processors add a blank
+    // page; when rows fill the page exactly, they give up that room.
     const int available = paperHeight - marginTopWithHeader - marginBottomWithFooter;
-    const int bodyHeight = body.bottom - body.top + 2 * TinyParagraphRoom;
+    const int bodyHeight = body.bottom - body.top + BodyRoom;
     const int trim = std::max(0, bodyHeight - available);
 
     QByteArray out;
@@ -414,8 +434,8 @@ void DocumentWriter::writePage(int index)
         out += TinyParagraph;
         out += "\\par}\n";
     }
-    out += TinyParagraph;
-    out += "\\par\n";
+    // Hidden, so that it does not part the body from the header.
+    out += "\\pard\\plain\\v\\fs2\\sl-2\\slmult0\\par\n";
     if (!body.isEmpty())
         writeRegion(out, body, marginLeft, printableRight, trim);
     // The closing paragraph; the next page's \sect ends it.

@@ -17,7 +17,10 @@ class QIODevice;
 //     exact row heights, a cell per text (vertically merged where a text spans rows), the frame
 //     lines on the listed sides as cell borders, horizontal rules as borders of the cells they
 //     lie on, vertical alignment, text turned by 90° as bottom-to-top cells, the 2 and 1 unit
-//     gaps as cell padding. Vertical and slanted lines are not written.
+//     gaps as cell padding. Vertical and slanted lines are not written;
+//   - each text as it shows on paper: the printed lines with line breaks, what the cell cuts
+//     off as hidden text, in the font size rounded down to half points, so that nothing wraps
+//     anew.
 // Text other than printable ASCII is written as \uN? escapes, so the file is pure ASCII.
 // One report unit is 15 twips.
 namespace RtfExport {

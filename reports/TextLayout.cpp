@@ -163,6 +163,56 @@ QStringList TextLayouter::breakLines(const QString &text, const ReportFont &font
     return lines;
 }
 
+QList<TextLayouter::Piece> TextLayouter::pieces(const PreparedObject &text)
+{
+    const Result shown = layout(text);
+    // Every line, laid out in a cell too high to cut any.
+    PreparedObject tall = text;
+    if (text.rotation == 90 || text.rotation == 270)
+        tall.rect.setWidth(1e7);
+    else
+        tall.rect.setHeight(1e7);
+    const Result all = layout(tall);
+
+    QList<Piece> result;
+    const auto add = [&result](const QString &piece, bool isShown) {
+        if (piece.isEmpty())
+            return;
+        if (!result.isEmpty() && result.last().shown == isShown)
+            result.last().text += piece;
+        else
+            result << Piece{piece, isShown};
+    };
+    for (qsizetype i = 0; i < all.lines.size(); ++i) {
+        const bool lineShown = i < shown.lines.size();
+        if (i > 0)
+            add(QStringLiteral("\n"), lineShown);
+        if (!lineShown || !shown.overflows || shown.lines.at(i).glyphs.isEmpty()) {
+            add(all.lines.at(i).text, lineShown);
+            continue;
+        }
+        const Line &line = shown.lines.at(i);
+        const QList<QPointF> advances = shown.rawFont.advancesForGlyphIndexes(
+                line.glyphs, QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics);
+        for (qsizetype c = 0; c < line.glyphs.size(); ++c) {
+            const double left = line.baseline.x() + line.positions.at(c).x();
+            const double right = left + std::round(advances.at(c).x());
+            add(line.text.mid(c, 1), left >= -Tolerance && right <= shown.box.width() + Tolerance);
+        }
+    }
+    return result;
+}
+
+QString TextLayouter::visibleText(const PreparedObject &text)
+{
+    QString result;
+    for (const Piece &piece : pieces(text)) {
+        if (piece.shown)
+            result += piece.text;
+    }
+    return result;
+}
+
 TextLayouter::Result TextLayouter::layout(const PreparedObject &text)
 {
     Result result;

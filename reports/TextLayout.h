@@ -49,6 +49,16 @@ public:
 
     QFont font(const ReportFont &font);
     Result layout(const PreparedObject &text);
+    // The text cut where it is laid out: its lines (with "\n" between them) in pieces that show
+    // in the cell and pieces that the cell cuts off, in the order of the text.
+    struct Piece
+    {
+        QString text;
+        bool shown = true;
+    };
+    QList<Piece> pieces(const PreparedObject &text);
+    // The text as it shows in its cell: the shown pieces.
+    QString visibleText(const PreparedObject &text);
     // The lines of a text broken to the width, for a given font.
     QStringList breakLines(const QString &text, const ReportFont &font, double width,
                            bool wordWrap);

@@ -234,9 +234,11 @@ struct RtfDocument
 {
     bool balanced = true;
     QList<RtfWord> words;
+    // Visible text only; hidden text (\v) is gathered apart.
     QString bodyText;
     QString headerText;
     QString footerText;
+    QString hiddenText;
 };
 
 RtfDocument readRtf(const QByteArray &rtf)
@@ -246,14 +248,17 @@ RtfDocument readRtf(const QByteArray &rtf)
     {
         bool skip;
         QByteArray destination;
+        bool hidden;
     };
-    QList<Group> stack{{false, {}}};
+    QList<Group> stack{{false, {}, false}};
     bool groupStart = false;
     const auto appendText = [&](const QString &text) {
         const Group &g = stack.last();
         if (g.skip)
             return;
-        if (g.destination == "header")
+        if (g.hidden)
+            doc.hiddenText += text;
+        else if (g.destination == "header")
             doc.headerText += text;
         else if (g.destination == "footer")
             doc.footerText += text;
@@ -311,6 +316,10 @@ RtfDocument readRtf(const QByteArray &rtf)
             groupStart = false;
             doc.words << RtfWord{int(stack.size()) - 1, word, parameter.toInt(),
                                  !parameter.isEmpty(), stack.last().destination};
+            if (word == "v")
+                stack.last().hidden = parameter.isEmpty() || parameter.toInt() != 0;
+            if (word == "plain")
+                stack.last().hidden = false;
             if (word == "u") {
                 appendText(QString(QChar(char16_t(qint16(parameter.toInt())))));
                 if (i + 1 < rtf.size() && rtf.at(i + 1) == '?')
@@ -1132,6 +1141,10 @@ void TestReportEngine::rtfStructure()
     t.band(u"PageHeader1"_s)->texts[3].rotation = 90;
     t.band(u"PageHeader1"_s)->texts[1].frame = FrameSide::Bottom;
     t.band(u"MasterData1"_s)->texts[1].text = u"{[frxDBList.\"Name\"]}\\"_s;
+    // Too long for its cell and not wrapped: the cell cuts it off, in print and in RTF alike.
+    ReportText &signature = t.band(u"PageFooter1"_s)->texts[0];
+    signature.text = u"Директор "_s + QString(80, u'_');
+    signature.wordWrap = false;
     const PreparedPages pages = prepare(t, source);
     QCOMPARE(pages.size(), 2);
 
@@ -1174,6 +1187,14 @@ void TestReportEngine::rtfStructure()
     QCOMPARE(doc.headerText.count(u"Список преподавателей"_s), 1);
     QCOMPARE(doc.headerText.count(u"Фамилия Имя Отчество"_s), 2);
     QCOMPARE(doc.footerText.count(u"Директор ____________"_s), 2);
+    TextLayouter layouter;
+    const PreparedObject *printed = findObject(pages.first(), u"Memo15"_s);
+    const QString shown = layouter.visibleText(*printed);
+    QVERIFY(shown.size() > 20 && shown.size() < printed->text.size());
+    QVERIFY(printed->text.startsWith(shown));
+    QCOMPARE(doc.footerText.count(shown + u'|'), 2);
+    // The rest is kept, hidden.
+    QCOMPARE(doc.hiddenText.count(printed->text.mid(shown.size())), 2);
     QVERIFY(!doc.bodyText.contains(u"Фамилия"_s));
     QVERIFY(doc.bodyText.contains(u"{Преподаватель 1}\\"_s));
     QVERIFY(doc.bodyText.contains(u"{Преподаватель 25}\\"_s));
@@ -1200,8 +1221,10 @@ void TestReportEngine::rtfStructure()
 
 void TestReportEngine::rtfFillsPagesExactly()
 {
-    // When the rows fill a page exactly, the header, the body with its closing paragraph and the
-    // footer must still fit the paper, or word processors add blank pages.
+    // When the rows fill a page exactly, header, body and footer must still fit the paper, with
+    // room for the tiny paragraphs that close each story (1 pt each, four may push the body),
+    // or word processors add blank pages. Header and footer fill their margins exactly, so that
+    // they meet the body where they do on paper.
     FakeReportSource source = makeSource(rows(29));
     const PreparedPages pages
             = prepare(listTemplate(Geometry{
@@ -1216,7 +1239,7 @@ void TestReportEngine::rtfFillsPagesExactly()
 
     int section = -1;
     QList<int> bodyHeight(3, 0), headerHeight(3, 0), footerHeight(3, 0), margt(3), margb(3),
-            headery(3), footery(3);
+            headery(3), footery(3), bodyRows(3, 0);
     for (const RtfWord &w : doc.words) {
         if (w.word == "sectd")
             ++section;
@@ -1235,27 +1258,31 @@ void TestReportEngine::rtfFillsPagesExactly()
                     : w.destination == "footer"             ? footerHeight
                                                             : bodyHeight;
             heights[section] += -w.parameter;
-        }
-        // Each tiny paragraph that closes a story or opens a body is given 1 pt.
-        if (w.word == "sl") {
-            QList<int> &heights = w.destination == "header" ? headerHeight
-                    : w.destination == "footer"             ? footerHeight
-                                                            : bodyHeight;
-            heights[section] += 20;
+            if (w.destination.isEmpty())
+                ++bodyRows[section];
         }
     }
     QCOMPARE(section, 2);
+    QCOMPARE(bodyRows, (QList<int>{14, 15, 1}));
     for (int s = 0; s < 3; ++s) {
-        QVERIFY(headery[s] + headerHeight[s] <= margt[s]);
-        QVERIFY(footery[s] + footerHeight[s] <= margb[s]);
-        QVERIFY2(bodyHeight[s] <= 11906 - margt[s] - margb[s],
-                 qPrintable(u"page %1: body %2 of %3"_s.arg(s + 1)
-                                    .arg(bodyHeight[s])
-                                    .arg(11906 - margt[s] - margb[s])));
+        QCOMPARE(headery[s] + headerHeight[s], margt[s]);
+        QCOMPARE(footery[s] + footerHeight[s], margb[s]);
+        const int available = 11906 - margt[s] - margb[s];
+        QVERIFY2(bodyHeight[s] + 4 * 20 <= available,
+                 qPrintable(
+                         u"page %1: body %2 of %3"_s.arg(s + 1).arg(bodyHeight[s]).arg(available)));
     }
-    // The first page's header holds the title (10 mm) and the column titles (34 mm).
-    QVERIFY(qAbs(headerHeight[0] - (mm(44) * 15 + 20)) <= 1);
-    QVERIFY(qAbs(headerHeight[1] - (mm(34) * 15 + 20)) <= 1);
+    // The first page's header holds the title (10 mm) and the column titles (34 mm); the full
+    // pages' rows give up only the room needed, a few twips a row.
+    QVERIFY(qAbs(headerHeight[0] - mm(44) * 15) <= 1);
+    QVERIFY(qAbs(headerHeight[1] - mm(34) * 15) <= 1);
+    QVERIFY(bodyHeight[0] >= mm(140) * 15 - 4 * 20 - 1);
+    for (const RtfWord &w : doc.words) {
+        if (w.word == "trrh" && w.destination.isEmpty() && -w.parameter < 500)
+            QVERIFY2(-w.parameter >= 396 - 1, "a 7 mm row cut");
+        if (w.word == "trrh" && w.destination.isEmpty() && -w.parameter >= 500)
+            QVERIFY2(-w.parameter >= 567 - 7, qPrintable(QString::number(w.parameter)));
+    }
 }
 
 void TestReportEngine::rtfInLibreOffice()
