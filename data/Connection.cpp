@@ -41,6 +41,7 @@ void Connection::open()
 void Connection::close()
 {
     m_lookupTables.clear();
+    ++m_lookupEpoch;
     m_db.close();
 }
 

@@ -39,6 +39,9 @@ public:
     LookupTable &lookupTable(const QString &table);
 
     void notifyTableChanged(const QString &table);
+    // Changes whenever the lookup tables are dropped (each open), so that callers that keep a
+    // pointer to one know when to ask again.
+    quint64 lookupEpoch() const { return m_lookupEpoch; }
 
     // How long a statement waits for another process's lock before it fails.
     static constexpr int BusyTimeoutMs = 5000;
@@ -53,4 +56,5 @@ private:
     QString m_fileName = QStringLiteral("DataBase.mdb");
     SqliteDatabase m_db;
     QHash<QString, std::shared_ptr<LookupTable>> m_lookupTables;
+    quint64 m_lookupEpoch = 1;
 };

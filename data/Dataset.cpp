@@ -102,6 +102,17 @@ public:
         }
     }
 
+    // The same through the UTF-8 bytes of a text, converting only a text not seen before.
+    int internUtf8(const char *data, int bytes)
+    {
+        const auto it = m_utf8Ids.constFind(QByteArray::fromRawData(data, bytes));
+        if (it != m_utf8Ids.constEnd())
+            return it.value();
+        const int id = intern(QString::fromUtf8(data, bytes));
+        m_utf8Ids.insert(QByteArray(data, bytes), id);
+        return id;
+    }
+
     int intern(const QString &text)
     {
         const auto it = m_stringIds.constFind(text);
@@ -129,6 +140,7 @@ private:
     QVector<bool> m_deleted;
     QVector<QString> m_strings;
     QHash<QString, int> m_stringIds;
+    QHash<QByteArray, int> m_utf8Ids;
 };
 
 // The row being edited or inserted: values of the data fields, the values as read (for the
@@ -372,7 +384,7 @@ void Dataset::readRows()
             case FieldType::Text: {
                 int bytes = 0;
                 const char *data = query.utf8(c, &bytes);
-                store->setText(row, f, QString::fromUtf8(data, bytes));
+                store->setRaw(row, f, quint64(store->internUtf8(data, bytes)));
                 break;
             }
             case FieldType::Date: {
@@ -718,7 +730,11 @@ QVariant Dataset::lookupValue(int row, const Field *field) const
     Dataset *target = field->lookupDataset();
     if (!target || !target->isActive())
         return {};
-    LookupTable &table = m_connection->lookupTable(target->updateTable());
+    if (field->m_lookupEpoch != m_connection->lookupEpoch()) {
+        field->m_lookupTable = &m_connection->lookupTable(target->updateTable());
+        field->m_lookupEpoch = m_connection->lookupEpoch();
+    }
+    LookupTable &table = *field->m_lookupTable;
     if (field->m_lookupKeyColumn == -2) {
         field->m_lookupKeyField = findField(field->keyFields());
         field->m_lookupKeyColumn = table.columnIndex(field->lookupKeyFields());
@@ -746,7 +762,10 @@ const QVector<QVariant> &Dataset::calculatedValues(int row) const
 {
     if (m_calcCacheRow == row && m_calcCacheGeneration == m_generation)
         return m_calcCache;
-    QVector<QVariant> values(m_calcFields.size());
+    // The previous row's vector is reused: a calculation a row must not cost an allocation.
+    QVector<QVariant> values = std::move(m_calcCache);
+    values.fill(QVariant(), m_calcFields.size());
+    m_calcCacheRow = -2;
     if (m_onCalcFields) {
         const int savedRow = m_calcRow;
         QVector<QVariant> *savedTarget = m_calcTarget;
@@ -773,6 +792,32 @@ QVariant Dataset::activeValue(const Field *field) const
     if (m_calcTarget)
         return valueAt(m_calcRow, field);
     return valueAt(m_pos, field);
+}
+
+bool Dataset::activeStoredInteger(const Field *field, qint64 *value) const
+{
+    const int row = m_calcTarget ? m_calcRow : m_pos;
+    if (!isActive() || (m_pending && row == m_pos))
+        return false;
+    const int storeRow = storeRowAt(row);
+    if (storeRow < 0)
+        return false;
+    const int c = field->m_storeColumn;
+    *value = m_store->isNull(storeRow, c) ? 0 : m_store->integer(storeRow, c);
+    return true;
+}
+
+bool Dataset::activeStoredText(const Field *field, const QString **text) const
+{
+    const int row = m_calcTarget ? m_calcRow : m_pos;
+    if (!isActive() || (m_pending && row == m_pos))
+        return false;
+    const int storeRow = storeRowAt(row);
+    if (storeRow < 0)
+        return false;
+    const int c = field->m_storeColumn;
+    *text = m_store->isNull(storeRow, c) ? nullptr : &m_store->text(m_store->textId(storeRow, c));
+    return true;
 }
 
 void Dataset::setActiveValue(Field *field, const QVariant &value)

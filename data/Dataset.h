@@ -132,6 +132,10 @@ public:
 
     // The value a field reads in the active record (used by Field).
     QVariant activeValue(const Field *field) const;
+    // Stored values of the active record read without a QVariant; false when the active record
+    // is a pending row (the caller then reads value()). A null reads as 0 / nullptr.
+    bool activeStoredInteger(const Field *field, qint64 *value) const;
+    bool activeStoredText(const Field *field, const QString **text) const;
     void setActiveValue(Field *field, const QVariant &value);
 
 signals:

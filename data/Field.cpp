@@ -65,6 +65,12 @@ int Field::displayWidth() const
     }
 }
 
+void Field::setDisplayValues(const QString &values)
+{
+    m_displayValues = values;
+    m_booleanTexts = values.split(QLatin1Char(';'));
+}
+
 bool Field::isNumeric() const
 {
     return m_type == FieldType::AutoNumber || m_type == FieldType::Integer || m_type == FieldType::Float;
@@ -90,8 +96,24 @@ double Field::asFloat() const
     return v.isValid() ? v.toDouble() : 0.0;
 }
 
+QString Field::asString() const
+{
+    // A stored text is read from the row store without a QVariant.
+    if (m_kind == FieldKind::Data && m_type == FieldType::Text) {
+        const QString *text = nullptr;
+        if (m_dataset->activeStoredText(this, &text))
+            return text ? *text : QString();
+    }
+    return asStringOf(value());
+}
+
 int Field::asInteger() const
 {
+    if (m_kind == FieldKind::Data && (m_type == FieldType::Integer || m_type == FieldType::AutoNumber)) {
+        qint64 n = 0;
+        if (m_dataset->activeStoredInteger(this, &n))
+            return int(n);
+    }
     const QVariant v = value();
     return v.isValid() ? v.toInt() : 0;
 }
@@ -123,6 +145,10 @@ void Field::setAsString(const QString &text)
 
 void Field::setAsFloat(double value)
 {
+    if (m_kind == FieldKind::Calculated && m_type == FieldType::Float) {
+        m_dataset->setActiveValue(this, QVariant(value)); // already of the field's type
+        return;
+    }
     setValue(value);
 }
 
@@ -166,6 +192,31 @@ QVariant Field::coerce(const QVariant &value) const
 {
     if (!value.isValid() || value.isNull())
         return {};
+    // Already of the field's type: nothing to convert (the common case, worth a fast path).
+    const int id = value.typeId();
+    switch (m_type) {
+    case FieldType::AutoNumber:
+    case FieldType::Integer:
+        if (id == QMetaType::Int)
+            return value;
+        break;
+    case FieldType::Text:
+        if (id == QMetaType::QString)
+            return value;
+        break;
+    case FieldType::Date:
+        if (id == QMetaType::QDate)
+            return value.toDate().isValid() ? value : QVariant();
+        break;
+    case FieldType::Boolean:
+        if (id == QMetaType::Bool)
+            return value;
+        break;
+    case FieldType::Float:
+        if (id == QMetaType::Double)
+            return value;
+        break;
+    }
     switch (m_type) {
     case FieldType::AutoNumber:
     case FieldType::Integer: {
@@ -205,7 +256,7 @@ QVariant Field::coerce(const QVariant &value) const
     case FieldType::Boolean: {
         if (value.typeId() == QMetaType::QString) {
             const QString s = value.toString().trimmed();
-            const QStringList names = m_displayValues.split(QLatin1Char(';'));
+            const QStringList &names = m_booleanTexts;
             if (names.size() == 2 && s == names.at(0))
                 return true;
             if (names.size() == 2 && s == names.at(1))
@@ -250,7 +301,7 @@ QString Field::asStringOf(const QVariant &value) const
     case FieldType::Date:
         return value.toDate().toString(shortDateEditFormat());
     case FieldType::Boolean: {
-        const QStringList names = m_displayValues.split(QLatin1Char(';'));
+        const QStringList &names = m_booleanTexts;
         if (names.size() == 2)
             return value.toBool() ? names.at(0) : names.at(1);
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");

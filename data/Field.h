@@ -3,9 +3,11 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class Dataset;
+class LookupTable;
 
 enum class FieldKind {
     Data,       // a stored column
@@ -52,7 +54,7 @@ public:
     void setEditMask(const QString &mask) { m_editMask = mask; }
     // "Да;Нет": texts of true and false for a Boolean field.
     QString displayValues() const { return m_displayValues; }
-    void setDisplayValues(const QString &values) { m_displayValues = values; }
+    void setDisplayValues(const QString &values);
     bool isReadOnly() const { return m_readOnly || m_type == FieldType::AutoNumber || m_kind != FieldKind::Data; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isNumeric() const;
@@ -69,7 +71,7 @@ public:
     // The value of the active record.
     QVariant value() const;
     bool isNull() const { return !value().isValid(); }
-    QString asString() const { return asStringOf(value()); }
+    QString asString() const;
     double asFloat() const;
     int asInteger() const;
     bool asBoolean() const;
@@ -120,12 +122,15 @@ private:
     QString m_editFormat;
     QString m_editMask;
     QString m_displayValues;
+    QStringList m_booleanTexts; // the display values split once: true, false
     Dataset *m_lookupDataset = nullptr;
     QString m_keyFields;
     QString m_lookupKeyFields;
     QString m_lookupResultField;
     // Resolved at the first lookup: this dataset's key field and the looked-into columns.
     mutable const Field *m_lookupKeyField = nullptr;
+    mutable LookupTable *m_lookupTable = nullptr;
+    mutable quint64 m_lookupEpoch = 0;
     mutable int m_lookupKeyColumn = -2;
     mutable int m_lookupResultColumn = -2;
 };

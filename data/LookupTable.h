@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -28,9 +27,15 @@ public:
     void invalidate() { m_loaded = false; }
 
 private:
+    // Rows by key. Keys the database numbers are small and dense, so a plain array indexed by key
+    // usually serves; otherwise a sorted list of (key, row) is searched.
     struct KeyIndex
     {
-        QVector<std::pair<qint64, int>> entries; // (key, row), sorted by key then row
+        bool built = false;
+        qint64 base = 0;
+        QVector<int> rowByKey; // -1: no row
+        QVector<std::pair<qint64, int>> sorted;
+        int row(qint64 key) const;
     };
     void load();
     const KeyIndex &index(int keyColumn);
@@ -39,6 +44,6 @@ private:
     QString m_table;
     bool m_loaded = false;
     QStringList m_columns;
-    QVector<QVector<QVariant>> m_rows;
-    QHash<int, KeyIndex> m_indexes;
+    QVector<QVector<QVariant>> m_values; // by column, then row
+    QVector<KeyIndex> m_indexes;         // by key column
 };

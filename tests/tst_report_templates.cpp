@@ -897,7 +897,7 @@ void TestReportTemplates::exportToRtf()
     QCOMPARE(rtf.sections.size(), pages.size());
     const QString all = rtf.all();
     for (const QString &text : expected)
-        QVERIFY2(all.contains(text), qPrintable(text));
+        QVERIFY2(all.contains(text), qPrintable(text + u"\n---\n"_s + rtf.sections.first().footer));
     for (const RtfText::Section &section : rtf.sections) {
         if (report == u"frxIndivid_plan") {
             QVERIFY(section.header.contains(u"Всего часов"_s));
