@@ -8,6 +8,7 @@
 #include "curriculum/Uch_plan.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"
+#include "data/Locale.h"
 #include "editors/Disciplins.h"
 #include "editors/Fakultets.h"
 #include "editors/Grups.h"
@@ -59,6 +60,7 @@ int main(int argc, char *argv[])
     // is ignored.
     QApplication app(argc, argv);
     installFontSubstitutions();
+    useRussianLocaleWhenSystemHasNone();
 
     // The name the desktop shows for the program. Not the display name: Qt would append that to
     // the caption of every other window.

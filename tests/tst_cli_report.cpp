@@ -22,14 +22,18 @@ struct Result
     QString err;
 };
 
-// Runs orventa-cli with a Russian system locale and no platform set (the program picks one).
-Result runCli(const QStringList &arguments, const QString &workingDirectory)
+// Runs orventa-cli with a Russian system locale (or the one given) and no platform set (the
+// program picks one).
+Result runCli(const QStringList &arguments, const QString &workingDirectory,
+              const QString &locale = u"ru_RU.UTF-8"_s)
 {
     QProcess process;
     process.setWorkingDirectory(workingDirectory);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"QT_QPA_PLATFORM"_s);
-    environment.insert(u"LC_ALL"_s, u"ru_RU.UTF-8"_s);
+    environment.remove(u"LANG"_s);
+    environment.remove(u"LANGUAGE"_s);
+    environment.insert(u"LC_ALL"_s, locale);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ORVENTA_CLI), arguments);
     Result r;
@@ -59,6 +63,8 @@ private slots:
     void init();
     void cleanup();
 
+    void followsSystemLocale_data();
+    void followsSystemLocale();
     void writesPdf_data();
     void writesPdf();
     void writesRtf();
@@ -82,6 +88,33 @@ void TestCliReport::init()
 void TestCliReport::cleanup()
 {
     m_db.reset();
+}
+
+void TestCliReport::followsSystemLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("Russian") << u"ru_RU.UTF-8"_s << QStringList{u"30 января 1965 г."_s, u"316,4"_s};
+    QTest::newRow("none configured: Russian") << u"C"_s << QStringList{u"30 января 1965 г."_s, u"316,4"_s};
+    QTest::newRow("English") << u"en_US.UTF-8"_s << QStringList{u"January 30, 1965"_s, u"316.4"_s};
+}
+
+void TestCliReport::followsSystemLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, expected);
+    const QString card = QDir(m_db->dir()).filePath(u"card.pdf"_s);
+    const QString plan = QDir(m_db->dir()).filePath(u"plan.pdf"_s);
+    Result r = runCli({u"report"_s, u"teacher-card"_s, u"--teacher"_s, u"3"_s, u"--pdf"_s, card},
+                      m_db->dir(), locale);
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    r = runCli({u"report"_s, u"individual-plan"_s, u"--teacher"_s, u"1"_s, u"--pdf"_s, plan},
+               m_db->dir(), locale);
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QString cardText = readPdf(card).pages.join(u'\n');
+    const QString planText = readPdf(plan).pages.join(u'\n');
+    QVERIFY2(cardText.contains(expected.at(0)), qPrintable(cardText));
+    QVERIFY2(planText.contains(expected.at(1)), qPrintable(planText));
 }
 
 void TestCliReport::writesPdf_data()

@@ -2,6 +2,8 @@
 
 #include "tools/Cli.h"
 
+#include "data/Locale.h"
+
 #include <QGuiApplication>
 
 int main(int argc, char *argv[])
@@ -11,5 +13,6 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orventa-cli"));
+    useRussianLocaleWhenSystemHasNone();
     return Cli::dispatch(QCoreApplication::arguments().mid(1));
 }
