@@ -131,8 +131,12 @@ void DBEdit::writeValue(Field &field)
 void DBEdit::replaceText(const QString &text)
 {
     // With an input mask, text() drops the blanks; the displayed text is what would be replaced.
-    if (displayText() != text)
-        setText(text);
+    if (displayText() == text)
+        return;
+    setText(text);
+    // A long text shown without the focus starts at its beginning, not at its end.
+    if (!hasFocus())
+        setCursorPosition(0);
 }
 
 void DBEdit::onTextEdited()
@@ -194,8 +198,12 @@ bool DBEdit::commit()
 
 void DBEdit::focusInEvent(QFocusEvent *event)
 {
-    if (!m_dirty)
+    if (!m_dirty) {
         showField();
+        // Shown from its beginning while unfocused; editing goes on at its end (a click then
+        // puts the cursor where it points).
+        end(false);
+    }
     QLineEdit::focusInEvent(event);
 }
 

@@ -85,3 +85,8 @@ bool OfficeHint::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+OfficeHintPopup *OfficeHint::popup() const
+{
+    return m_popup;
+}

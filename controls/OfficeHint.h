@@ -30,7 +30,7 @@ public:
     ~OfficeHint() override;
 
     // The hint window; null until a hint was first shown.
-    OfficeHintPopup *popup() const { return m_popup; }
+    OfficeHintPopup *popup() const;
     QWidget *target() const { return m_target; }
     void hideHint();
 

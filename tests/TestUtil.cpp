@@ -1,7 +1,9 @@
 #include "TestUtil.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
+#include <QtTest>
 
 MessageRecorder::MessageRecorder(QList<bool> answers) : m_answers(std::move(answers))
 {
@@ -42,7 +44,19 @@ void ModalRunner::poll()
     if (modal && modal != m_before) {
         m_timer.stop();
         m_ran = true;
+        // Focus goes only to the active window; on a busy machine the platform may not have
+        // activated the new one yet.
+        QApplication::setActiveWindow(modal);
+        if (!QTest::qWaitForWindowActive(modal, 2000))
+            qWarning("the modal window %s did not become active", qPrintable(modal->objectName()));
+        const QPointer<QWidget> guard(modal);
         m_action(modal);
+        // An action that stopped half-way (a failed check) would leave the window open and the
+        // test waiting for it forever: close it, the failure is already recorded.
+        if (guard && guard->isVisible() && QApplication::activeModalWidget() == guard) {
+            qWarning("the modal window %s was left open: closing it", qPrintable(guard->objectName()));
+            guard->close();
+        }
     } else if (m_clock.elapsed() > m_timeoutMs) {
         m_timer.stop();
     }

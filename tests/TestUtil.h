@@ -48,7 +48,8 @@ private:
 //     QVERIFY(close.ran());
 //
 // It watches for a modal window other than the one active when it was created, for at most
-// timeoutMs; nothing runs if none appears.
+// timeoutMs; nothing runs if none appears. The window is made active before the action runs, and
+// closed after it if the action left it open (a failed check), so that a test never hangs.
 class ModalRunner
 {
 public:

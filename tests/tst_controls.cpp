@@ -113,6 +113,7 @@ private slots:
     void editorLimitsInput();
     void editorOfReadOnlyFieldTakesNoInput_data();
     void editorOfReadOnlyFieldTakesNoInput();
+    void longTextShowsItsBeginningUnfocused();
     void editorWritesPendingText_data();
     void editorWritesPendingText();
 
@@ -428,6 +429,27 @@ void TestControls::editorOfReadOnlyFieldTakesNoInput()
     typeText(edit, u"12"_s);
     QCOMPARE(edit->text(), text);
     QCOMPARE(m_module->Prepods->state(), DatasetState::Browse);
+}
+
+void TestControls::longTextShowsItsBeginningUnfocused()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = static_cast<DBEdit *>(
+            bind(u"edit"_s, m_module->KafedriSource, u"Name_kafedri"_s, &window));
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    edit->setFixedWidth(60);
+    QVERIFY(showActive(window));
+    other->setFocus(Qt::TabFocusReason);
+    m_module->Kafedri->next();
+    m_module->Kafedri->prior();
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(edit->text(), u"Кафедра информационных систем и технологий"_s);
+    QCOMPARE(edit->cursorPosition(), 0);
+    edit->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(edit->cursorPosition(), int(edit->text().size()));
 }
 
 void TestControls::editorWritesPendingText_data()
