@@ -1005,6 +1005,30 @@ QString Dataset::quotedTable() const
     return quoted(updateTable());
 }
 
+void Dataset::executeWrite(const QString &sql, const QVector<QVariant> &values, bool deleting)
+{
+    try {
+        SqliteStatement statement(m_connection->database(), sql);
+        for (int i = 0; i < values.size(); ++i)
+            statement.bind(i + 1, values.at(i));
+        statement.step();
+    } catch (const DataError &error) {
+        throwWriteError(error, deleting);
+    }
+}
+
+// The row must still hold what was read: otherwise another user changed or deleted it, and the
+// statement changes nothing.
+QString Dataset::unchangedRowCondition(const QVector<QVariant> &read, QVector<QVariant> *values) const
+{
+    QStringList conditions;
+    for (int c = 0; c < m_dataFields.size(); ++c) {
+        conditions.append(quoted(m_dataFields.at(c)->fieldName()) + QStringLiteral(" IS ?"));
+        values->append(read.at(c));
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
 void Dataset::writeInsert()
 {
     QStringList columns;
@@ -1024,14 +1048,7 @@ void Dataset::writeInsert()
     else
         sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    try {
-        SqliteStatement insert(m_connection->database(), sql);
-        for (int i = 0; i < values.size(); ++i)
-            insert.bind(i + 1, values.at(i));
-        insert.step();
-    } catch (const DataError &error) {
-        throwWriteError(error, false);
-    }
+    executeWrite(sql, values, false);
     if (m_keyField)
         m_pending->values[m_keyField->m_storeColumn] = int(m_connection->database().lastInsertRowId());
 }
@@ -1048,45 +1065,23 @@ void Dataset::writeUpdate()
     }
     if (assignments.isEmpty())
         return;
-    // The row must still hold what was read: otherwise another user changed or deleted it.
-    QStringList conditions;
-    for (int c = 0; c < m_dataFields.size(); ++c) {
-        conditions.append(quoted(m_dataFields.at(c)->fieldName()) + QStringLiteral(" IS ?"));
-        values.append(m_pending->original.at(c));
-    }
-    const QString sql = QStringLiteral("UPDATE ") + quotedTable() + QStringLiteral(" SET ")
-                        + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
-                        + conditions.join(QStringLiteral(" AND "));
-    try {
-        SqliteStatement update(m_connection->database(), sql);
-        for (int i = 0; i < values.size(); ++i)
-            update.bind(i + 1, values.at(i));
-        update.step();
-    } catch (const DataError &error) {
-        throwWriteError(error, false);
-    }
+    const QString condition = unchangedRowCondition(m_pending->original, &values);
+    executeWrite(QStringLiteral("UPDATE ") + quotedTable() + QStringLiteral(" SET ")
+                     + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + condition,
+                 values, false);
     if (m_connection->database().changes() == 0)
         throw DataError(ChangedByOther);
 }
 
 void Dataset::writeDelete(int storeRow)
 {
-    QStringList conditions;
+    QVector<QVariant> read;
+    for (int c = 0; c < m_dataFields.size(); ++c)
+        read.append(m_store->value(storeRow, c));
     QVector<QVariant> values;
-    for (int c = 0; c < m_dataFields.size(); ++c) {
-        conditions.append(quoted(m_dataFields.at(c)->fieldName()) + QStringLiteral(" IS ?"));
-        values.append(m_store->value(storeRow, c));
-    }
-    const QString sql = QStringLiteral("DELETE FROM ") + quotedTable() + QStringLiteral(" WHERE ")
-                        + conditions.join(QStringLiteral(" AND "));
-    try {
-        SqliteStatement remove(m_connection->database(), sql);
-        for (int i = 0; i < values.size(); ++i)
-            remove.bind(i + 1, values.at(i));
-        remove.step();
-    } catch (const DataError &error) {
-        throwWriteError(error, true);
-    }
+    const QString condition = unchangedRowCondition(read, &values);
+    executeWrite(QStringLiteral("DELETE FROM ") + quotedTable() + QStringLiteral(" WHERE ") + condition,
+                 values, true);
     if (m_connection->database().changes() == 0)
         throw DataError(ChangedByOther);
 }

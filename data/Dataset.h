@@ -168,6 +168,8 @@ private:
     void setStateTo(DatasetState state);
     void updateRecord();
     QString quotedTable() const;
+    void executeWrite(const QString &sql, const QVector<QVariant> &values, bool deleting);
+    QString unchangedRowCondition(const QVector<QVariant> &read, QVector<QVariant> *values) const;
     void writeInsert();
     void writeUpdate();
     void writeDelete(int storeRow);
