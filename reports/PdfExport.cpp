@@ -1,11 +1,11 @@
 #include "reports/PdfExport.h"
 
 #include "reports/PagePainter.h"
+#include "reports/SaveFile.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace PagePrinter {
 
@@ -78,46 +78,32 @@ namespace PdfExport {
 bool write(const PreparedPages &pages, const QString &fileName, const QString &title,
            QString *error, const ReportProgress &progress)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    bool cancelled = false;
-    {
-        QPdfWriter writer(&file);
+    return saveFile(fileName, error, [&](QIODevice &device, QString *writeError) {
+        QPdfWriter writer(&device);
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("Подсистема \"Орвента\""));
         writer.setTitle(title);
         if (pages.isEmpty()) {
             // An empty document still has to be a valid PDF: one blank page.
             QPainter painter(&writer);
-        } else {
-            const ReportProgress counting = [&](int done, int total) {
-                if (progress && !progress(done, total)) {
-                    cancelled = true;
-                    return false;
-                }
-                return true;
-            };
-            if (!PagePrinter::print(writer, pages, 0, int(pages.size()) - 1, false, counting)
-                && !cancelled) {
-                *error = QStringLiteral("Не удалось записать PDF");
-                file.cancelWriting();
+            return true;
+        }
+        bool cancelled = false;
+        const ReportProgress counting = [&](int done, int total) {
+            if (progress && !progress(done, total)) {
+                cancelled = true;
                 return false;
             }
-        }
-    }
-    if (cancelled) {
-        error->clear();
-        file.cancelWriting();
+            return true;
+        };
+        if (PagePrinter::print(writer, pages, 0, int(pages.size()) - 1, false, counting))
+            return true;
+        if (cancelled)
+            writeError->clear();
+        else
+            *writeError = QStringLiteral("Не удалось записать PDF");
         return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    });
 }
 
 } // namespace PdfExport

@@ -23,6 +23,19 @@ bool isWholeValue(const QVariant &value)
             || type == QMetaType::ULongLong || type == QMetaType::Bool;
 }
 
+// An object printed by the band instance `band`, or outside bands when inBand is false.
+PreparedObject placedObject(PreparedObject::Kind objectKind, const QString &name,
+                            const QString &band, BandKind kind, bool inBand)
+{
+    PreparedObject object;
+    object.kind = objectKind;
+    object.band = band;
+    object.bandKind = kind;
+    object.inBand = inBand;
+    object.name = name;
+    return object;
+}
+
 } // namespace
 
 ReportEngine::ReportEngine(const ReportTemplate &reportTemplate,
@@ -254,12 +267,7 @@ PreparedObject ReportEngine::makeText(const CompiledText &text, const QPointF &o
                                       const QString &band, BandKind kind, bool inBand) const
 {
     const ReportText &cell = *text.cell;
-    PreparedObject object;
-    object.kind = PreparedObject::Kind::Text;
-    object.band = band;
-    object.bandKind = kind;
-    object.inBand = inBand;
-    object.name = cell.name;
+    PreparedObject object = placedObject(PreparedObject::Kind::Text, cell.name, band, kind, inBand);
     object.rect = cell.rect.translated(origin);
     object.text = resolve(text);
     object.font = cell.font;
@@ -275,12 +283,7 @@ PreparedObject ReportEngine::makeText(const CompiledText &text, const QPointF &o
 PreparedObject ReportEngine::makeLine(const ReportLine &line, const QPointF &origin,
                                       const QString &band, BandKind kind, bool inBand) const
 {
-    PreparedObject object;
-    object.kind = PreparedObject::Kind::Line;
-    object.band = band;
-    object.bandKind = kind;
-    object.inBand = inBand;
-    object.name = line.name;
+    PreparedObject object = placedObject(PreparedObject::Kind::Line, line.name, band, kind, inBand);
     object.line = line.line.translated(origin);
     object.rect = QRectF(object.line.p1(), object.line.p2()).normalized();
     object.lineWidth = line.width;

@@ -97,4 +97,9 @@ QList<ExpressionPart> parseCellText(const QString &text)
     return parts;
 }
 
+QString fieldExpression(const QString &dataSource, const QString &field)
+{
+    return QStringLiteral("[") + dataSource + QStringLiteral(".\"") + field + QStringLiteral("\"]");
+}
+
 } // namespace Reports

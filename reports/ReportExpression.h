@@ -25,5 +25,7 @@ namespace Reports {
 
 // Throws ReportError for an unclosed bracket or an expression of an unknown form.
 QList<ExpressionPart> parseCellText(const QString &text);
+// The cell text that prints a field: [source."field"].
+QString fieldExpression(const QString &dataSource, const QString &field);
 
 } // namespace Reports

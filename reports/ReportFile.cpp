@@ -1,9 +1,10 @@
 #include "reports/ReportFile.h"
 
+#include "reports/SaveFile.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 
 namespace ReportFile {
 
@@ -168,17 +169,10 @@ bool deserialize(const QByteArray &data, PreparedPages *pages, QString *error)
 
 bool save(const PreparedPages &pages, const QString &fileName, QString *error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    file.write(serialize(pages));
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return saveFile(fileName, error, [&](QIODevice &device, QString *) {
+        device.write(serialize(pages));
+        return true;
+    });
 }
 
 bool open(const QString &fileName, PreparedPages *pages, QString *error)

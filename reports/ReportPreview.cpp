@@ -309,10 +309,16 @@ void ReportPreview::btnFindClick()
     findNext(ui->edtFind->text());
 }
 
-QString ReportPreview::suggestedFileName(const QString &suffix) const
+QString ReportPreview::askSaveFileName(const QString &title, const QString &suffix,
+                                       const QString &filter)
 {
+    if (pageCount() == 0)
+        return QString();
     const QString name = m_report.name().isEmpty() ? QStringLiteral("Отчет") : m_report.name();
-    return name % u'.' % suffix;
+    QString fileName = QFileDialog::getSaveFileName(this, title, name % u'.' % suffix, filter);
+    if (!fileName.isEmpty() && QFileInfo(fileName).suffix().isEmpty())
+        fileName += u'.' % suffix;
+    return fileName;
 }
 
 bool ReportPreview::saveTo(const QString &fileName)
@@ -435,44 +441,26 @@ void ReportPreview::btnOpenClick()
 
 void ReportPreview::btnSaveClick()
 {
-    if (pageCount() == 0)
-        return;
-    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет"),
-                                                    suggestedFileName(QStringLiteral("orp")),
-                                                    ReportFile::fileFilter());
-    if (fileName.isEmpty())
-        return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QLatin1String(".orp");
-    saveTo(fileName);
+    const QString fileName = askSaveFileName(QStringLiteral("Сохранить отчет"),
+                                             QStringLiteral("orp"), ReportFile::fileFilter());
+    if (!fileName.isEmpty())
+        saveTo(fileName);
 }
 
 void ReportPreview::btnExportRtfClick()
 {
-    if (pageCount() == 0)
-        return;
-    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в RTF"),
-                                                    suggestedFileName(QStringLiteral("rtf")),
-                                                    QStringLiteral("Документ RTF (*.rtf)"));
-    if (fileName.isEmpty())
-        return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QLatin1String(".rtf");
-    exportRtf(fileName);
+    const QString fileName = askSaveFileName(QStringLiteral("Экспорт в RTF"), QStringLiteral("rtf"),
+                                             QStringLiteral("Документ RTF (*.rtf)"));
+    if (!fileName.isEmpty())
+        exportRtf(fileName);
 }
 
 void ReportPreview::btnExportPdfClick()
 {
-    if (pageCount() == 0)
-        return;
-    QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в PDF"),
-                                                    suggestedFileName(QStringLiteral("pdf")),
-                                                    QStringLiteral("Документ PDF (*.pdf)"));
-    if (fileName.isEmpty())
-        return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QLatin1String(".pdf");
-    exportPdf(fileName);
+    const QString fileName = askSaveFileName(QStringLiteral("Экспорт в PDF"), QStringLiteral("pdf"),
+                                             QStringLiteral("Документ PDF (*.pdf)"));
+    if (!fileName.isEmpty())
+        exportPdf(fileName);
 }
 
 bool showReport(Report &report, QWidget *parent)

@@ -84,7 +84,9 @@ private:
     void pagesChanged();
     void showCurrentPage();
     void updateZoomText();
-    QString suggestedFileName(const QString &suffix) const;
+    // The save dialog for the pages as a `suffix` file, named after the report; the suffix is
+    // added when the user typed none. Empty when there are no pages or the user cancelled.
+    QString askSaveFileName(const QString &title, const QString &suffix, const QString &filter);
     QPrinter &printer();
 
     std::unique_ptr<Ui::ReportPreview> ui;

@@ -1,9 +1,9 @@
 #include "reports/RtfExport.h"
 
+#include "reports/SaveFile.h"
 #include "reports/TextLayout.h"
 
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <set>
@@ -489,21 +489,12 @@ bool write(QIODevice &device, const PreparedPages &pages, const QString &title,
 bool write(const PreparedPages &pages, const QString &fileName, const QString &title,
            QString *error, const ReportProgress &progress)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+    return saveFile(fileName, error, [&](QIODevice &device, QString *writeError) {
+        if (write(device, pages, title, progress))
+            return true;
+        writeError->clear();
         return false;
-    }
-    if (!write(file, pages, title, progress)) {
-        error->clear();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    });
 }
 
 } // namespace RtfExport

@@ -1,6 +1,9 @@
 #include "reports/templates/IndividualPlanTemplate.h"
 
+#include "reports/ReportExpression.h"
+
 using namespace Qt::Literals::StringLiterals;
+using Reports::fieldExpression;
 using Reports::mm;
 using Reports::mmRect;
 
@@ -13,11 +16,6 @@ constexpr int FontPixels = 11;
 constexpr double HeaderHeight = 34;
 constexpr double RowHeight = 10;
 constexpr double FooterHeight = 7;
-
-QString field(const QString &source, const QString &name)
-{
-    return u"["_s + source + u".\""_s + name + u"\"]"_s;
-}
 
 QString total(const QString &name)
 {
@@ -150,16 +148,16 @@ ReportText rowCell(const Column &column)
     switch (column.row) {
     case Row::Bound:
     case Row::TeacherPost:
-        cell.text = field(source, name);
+        cell.text = fieldExpression(source, name);
         cell.dataSource = source;
         cell.dataField = name;
         break;
     case Row::Text:
-        cell.text = u" "_s + field(Plan, name);
+        cell.text = u" "_s + fieldExpression(Plan, name);
         cell.hAlign = HAlign::Left;
         break;
     case Row::Staff:
-        cell.text = field(Plan, name);
+        cell.text = fieldExpression(Plan, name);
         cell.format = StaffRates;
         break;
     }
@@ -179,7 +177,7 @@ ReportText totalCell(const Column &column)
             cell.format = StaffRates;
         break;
     case Total::TeacherName:
-        cell.text = u" "_s + field(Plan, u"Prepod"_s) + u" Итог"_s;
+        cell.text = u" "_s + fieldExpression(Plan, u"Prepod"_s) + u" Итог"_s;
         cell.hAlign = HAlign::Left;
         cell.font.bold = true;
         break;
@@ -211,7 +209,7 @@ ReportTemplate individualPlanTemplate()
     title.texts << ReportText{.name = u"frxDBPrepodsKafedra"_s,
                               .rect = mmRect(0, 0, 277, 9),
                               .text = u"Индивидуальный план преподавателя кафедры "_s
-                                      + field(Teacher, u"Kafedra"_s),
+                                      + fieldExpression(Teacher, u"Kafedra"_s),
                               .font = ReportFont{.pixelHeight = 13, .bold = true},
                               .hAlign = HAlign::Center,
                               .vAlign = VAlign::Center};

@@ -1,17 +1,15 @@
 #include "reports/templates/SemesterPlanTemplate.h"
 
+#include "reports/ReportExpression.h"
+
 using namespace Qt::Literals::StringLiterals;
+using Reports::fieldExpression;
 using Reports::mm;
 using Reports::mmRect;
 
 namespace {
 
 const QString Source = u"frxDBUch_plan"_s;
-
-QString fieldExpression(const QString &field)
-{
-    return u"["_s + Source + u".\""_s + field + u"\"]"_s;
-}
 
 // Title cells and row cells share one column geometry; both are as high as their band.
 struct Column
@@ -51,7 +49,7 @@ ReportText titleLine(const QString &name, double top, const QString &field, bool
 {
     ReportText text{.name = name,
                     .rect = mmRect(10, top, 236, 5),
-                    .text = fieldExpression(field),
+                    .text = fieldExpression(Source, field),
                     .font = ReportFont{.pixelHeight = 13, .bold = bold},
                     .hAlign = HAlign::Center};
     return text;
@@ -97,7 +95,7 @@ ReportTemplate semesterPlanTemplate()
         }
         const QString field = QString::fromUtf16(column.field);
         ReportText cell = tableCell(u"frxDBUch_plan"_s + field, column.left, column.width);
-        cell.text = fieldExpression(field);
+        cell.text = fieldExpression(Source, field);
         cell.dataSource = Source;
         cell.dataField = field;
         rows.texts << cell;

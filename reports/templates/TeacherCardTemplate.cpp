@@ -1,6 +1,9 @@
 #include "reports/templates/TeacherCardTemplate.h"
 
+#include "reports/ReportExpression.h"
+
 using namespace Qt::Literals::StringLiterals;
+using Reports::fieldExpression;
 using Reports::mm;
 using Reports::mmRect;
 
@@ -110,7 +113,7 @@ ReportTemplate teacherCardTemplate()
         const QString field = QString::fromUtf16(pair.field);
         report.pageTexts << ReportText{.name = Source + field,
                                        .rect = mmRect(pair.valueLeft, pair.top, pair.valueWidth, 5),
-                                       .text = u"["_s + Source + u".\""_s + field + u"\"]"_s,
+                                       .text = fieldExpression(Source, field),
                                        .dataSource = Source,
                                        .dataField = field,
                                        .font = ReportFont{.pixelHeight = 13}};

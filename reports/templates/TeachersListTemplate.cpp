@@ -1,6 +1,9 @@
 #include "reports/templates/TeachersListTemplate.h"
 
+#include "reports/ReportExpression.h"
+
 using namespace Qt::Literals::StringLiterals;
+using Reports::fieldExpression;
 using Reports::mm;
 using Reports::mmRect;
 
@@ -59,7 +62,7 @@ ReportTemplate teachersListTemplate()
         const QString field = QString::fromUtf16(column.field);
         ReportText cell{.name = Source + field,
                         .rect = mmRect(column.left, 0, column.width, 9),
-                        .text = u"["_s + Source + u".\""_s + field + u"\"]"_s,
+                        .text = fieldExpression(Source, field),
                         .font = ReportFont{.pixelHeight = 13},
                         .vAlign = VAlign::Center};
         if (column.bound) {
