@@ -1,9 +1,71 @@
 #include "TestUtil.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QtTest>
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        const Qt::Key key = c.unicode() < 0x80 && c.isLetterOrNumber()
+                ? Qt::Key(c.toUpper().unicode())
+                : Qt::Key_unknown;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+bool showActive(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+bool pickFromList(QComboBox *box, int index)
+{
+    if (index < 0 || index >= box->count())
+        return false;
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    if (!QTest::qWaitForWindowExposed(view->window()))
+        return false;
+    const QModelIndex item = view->model()->index(index, box->modelColumn());
+    view->scrollTo(item);
+    // The list ignores a release right after it opened unless the mouse moved over it first.
+    // Near the left end of the item: items may be wider than the list.
+    const QPoint where(8, view->visualRect(item).center().y());
+    QTest::mouseMove(view->viewport(), where);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where);
+    return !view->window()->isVisible();
+}
+
+bool pickFromList(QComboBox *box, const QString &text)
+{
+    return pickFromList(box, box->findText(text));
+}
+
+QStringList items(const QComboBox *box)
+{
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list.append(box->itemText(i));
+    return list;
+}
+
+void saveRendering(QWidget &widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("ORVENTA_RENDER_DIR");
+    if (!dir.isEmpty())
+        widget.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
 
 MessageRecorder::MessageRecorder(QList<bool> answers) : m_answers(std::move(answers))
 {
@@ -54,7 +116,8 @@ void ModalRunner::poll()
         // An action that stopped half-way (a failed check) would leave the window open and the
         // test waiting for it forever: close it, the failure is already recorded.
         if (guard && guard->isVisible() && QApplication::activeModalWidget() == guard) {
-            qWarning("the modal window %s was left open: closing it", qPrintable(guard->objectName()));
+            qWarning("the modal window %s was left open: closing it",
+                     qPrintable(guard->objectName()));
             guard->close();
         }
     } else if (m_clock.elapsed() > m_timeoutMs) {

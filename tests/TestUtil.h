@@ -7,10 +7,42 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
-class QWidget;
+class QComboBox;
+
+// Types text as a keyboard would, one key event per character: QTest::keyClicks takes Latin-1
+// only and drops Cyrillic. Letters and digits of ASCII carry their key code, the rest none.
+void typeText(QWidget *widget, const QString &text);
+
+// Shows a top-level window, activates it and waits until it is active (focus goes only to the
+// active window).
+bool showActive(QWidget &window);
+
+// The child widget with this object name; a missing one ends the test run, as every later step
+// would fail for the same reason.
+template<typename T = QWidget>
+T *child(const QWidget &window, const char *name)
+{
+    T *widget = window.findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+// Chooses an item of a drop-down list as a user does: opens the list and clicks the item. False
+// when there is no such item or the list did not close.
+bool pickFromList(QComboBox *box, int index);
+bool pickFromList(QComboBox *box, const QString &text);
+
+// The texts of a drop-down list's items, in order.
+QStringList items(const QComboBox *box);
+
+// ORVENTA_RENDER_DIR=dir saves a picture of the widget there as name.png, to look at it beside
+// the layout.
+void saveRendering(QWidget &widget, const QString &name);
 
 // Answers every message box of the program while it lives, without a screen, and records what
 // was asked. Answers are taken from the queue in order (true = OK); when it runs out, OK.

@@ -1,6 +1,7 @@
 // orventa-cli: `init` writes the declared schema, never overwrites a file, and `--demo` fills a
 // data set whose every value-set column holds only the listed values; bad arguments do nothing.
 
+#include "CliRun.h"
 #include "data/DataError.h"
 #include "data/Schema.h"
 #include "tools/DemoData.h"
@@ -9,7 +10,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -71,27 +71,6 @@ private:
     sqlite3 *m_db = nullptr;
     bool m_ok = false;
 };
-
-struct Result
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Result runCli(const QStringList &arguments, const QString &workingDirectory)
-{
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(ORVENTA_CLI), arguments);
-    Result r;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.status = process.exitCode();
-    r.out = QString::fromUtf8(process.readAllStandardOutput());
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
-}
 
 QStringList entries(const QString &dir)
 {
@@ -262,7 +241,8 @@ private slots:
 void tst_Cli::initWritesTheDeclaredSchema()
 {
     QTemporaryDir dir;
-    const Result r = runCli({QStringLiteral("init"), QStringLiteral("new.mdb")}, dir.path());
+    const CliResult r
+            = runCliProgram({QStringLiteral("init"), QStringLiteral("new.mdb")}, dir.path());
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(r.out.contains(QStringLiteral("new.mdb")));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("new.mdb")});
@@ -306,7 +286,8 @@ void tst_Cli::initWritesTheDeclaredSchema()
 void tst_Cli::initDefaultsToDataBaseMdbInTheCurrentFolder()
 {
     QTemporaryDir dir;
-    const Result r = runCli({QStringLiteral("init"), QStringLiteral("--demo")}, dir.path());
+    const CliResult r
+            = runCliProgram({QStringLiteral("init"), QStringLiteral("--demo")}, dir.path());
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("DataBase.mdb")});
     Reader db(dir.filePath(QStringLiteral("DataBase.mdb")));
@@ -347,7 +328,7 @@ void tst_Cli::initRefusesAnExistingFile()
     if (demo)
         arguments << QStringLiteral("--demo");
     arguments << path;
-    const Result r = runCli(arguments, dir.path());
+    const CliResult r = runCliProgram(arguments, dir.path());
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(QStringLiteral("уже существует")), qPrintable(r.err));
     QVERIFY(fileBytes(path) == before);
@@ -358,14 +339,15 @@ void tst_Cli::initReportsAnUnwritablePlace()
 {
     QTemporaryDir dir;
     // A folder that does not exist, and a name that is a folder.
-    const Result missing = runCli(
+    const CliResult missing = runCliProgram(
             {QStringLiteral("init"), dir.filePath(QStringLiteral("no/x.mdb"))}, dir.path());
     QCOMPARE(missing.status, 1);
     QVERIFY2(missing.err.contains(QStringLiteral("Не удалось создать файл")),
              qPrintable(missing.err));
 
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-    const Result folder = runCli({QStringLiteral("init"), QStringLiteral("sub")}, dir.path());
+    const CliResult folder
+            = runCliProgram({QStringLiteral("init"), QStringLiteral("sub")}, dir.path());
     QCOMPARE(folder.status, 1);
     QVERIFY2(folder.err.contains(QStringLiteral("уже существует")), qPrintable(folder.err));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("sub")});
@@ -376,7 +358,8 @@ void tst_Cli::demoDataSet()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("demo.mdb"));
-    const Result r = runCli({QStringLiteral("init"), QStringLiteral("--demo"), path}, dir.path());
+    const CliResult r
+            = runCliProgram({QStringLiteral("init"), QStringLiteral("--demo"), path}, dir.path());
     QVERIFY2(r.status == 0, qPrintable(r.err));
 
     Reader db(path);
@@ -421,8 +404,12 @@ void tst_Cli::demoDataSetIsReproducible()
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.mdb"));
     const QString b = dir.filePath(QStringLiteral("b.mdb"));
-    QCOMPARE(runCli({QStringLiteral("init"), QStringLiteral("--demo"), a}, dir.path()).status, 0);
-    QCOMPARE(runCli({QStringLiteral("init"), QStringLiteral("--demo"), b}, dir.path()).status, 0);
+    QCOMPARE(
+            runCliProgram({QStringLiteral("init"), QStringLiteral("--demo"), a}, dir.path()).status,
+            0);
+    QCOMPARE(
+            runCliProgram({QStringLiteral("init"), QStringLiteral("--demo"), b}, dir.path()).status,
+            0);
     Reader dbA(a), dbB(b);
     const QString dumpA = dump(dbA);
     QVERIFY(dumpA.size() > 1000);
@@ -503,7 +490,7 @@ void tst_Cli::badArguments()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    const Result r = runCli(arguments, dir.path());
+    const CliResult r = runCliProgram(arguments, dir.path());
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY2(r.err.contains(QStringLiteral("Использование: orventa-cli")), qPrintable(r.err));
@@ -524,7 +511,7 @@ void tst_Cli::help()
 {
     QFETCH(QStringList, arguments);
     QTemporaryDir dir;
-    const Result r = runCli(arguments, dir.path());
+    const CliResult r = runCliProgram(arguments, dir.path());
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains(QStringLiteral("init [--demo] [ФАЙЛ]")), qPrintable(r.out));
     QVERIFY(entries(dir.path()).isEmpty());

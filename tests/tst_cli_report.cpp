@@ -2,47 +2,30 @@
 // directory or --database, read back; bad arguments and unknown ids refused with a message, a
 // non-zero status and nothing written.
 
+#include "CliRun.h"
 #include "ReportReadBack.h"
 #include "TestDatabase.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Result
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 // Runs orventa-cli with a Russian system locale (or the one given) and no platform set (the
 // program picks one).
-Result runCli(const QStringList &arguments, const QString &workingDirectory,
-              const QString &locale = u"ru_RU.UTF-8"_s)
+CliResult runCli(const QStringList &arguments, const QString &workingDirectory,
+                 const QString &locale = u"ru_RU.UTF-8"_s)
 {
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"QT_QPA_PLATFORM"_s);
     environment.remove(u"LANG"_s);
     environment.remove(u"LANGUAGE"_s);
     environment.insert(u"LC_ALL"_s, locale);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ORVENTA_CLI), arguments);
-    Result r;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.status = process.exitCode();
-    r.out = QString::fromUtf8(process.readAllStandardOutput());
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
+    return runCliProgram(arguments, workingDirectory, environment);
 }
 
 QByteArray fileHash(const QString &path)
@@ -95,7 +78,8 @@ void TestCliReport::followsSystemLocale_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("Russian") << u"ru_RU.UTF-8"_s << QStringList{u"30 января 1965 г."_s, u"316,4"_s};
-    QTest::newRow("none configured: Russian") << u"C"_s << QStringList{u"30 января 1965 г."_s, u"316,4"_s};
+    QTest::newRow("none configured: Russian")
+            << u"C"_s << QStringList{u"30 января 1965 г."_s, u"316,4"_s};
     QTest::newRow("English") << u"en_US.UTF-8"_s << QStringList{u"January 30, 1965"_s, u"316.4"_s};
 }
 
@@ -105,8 +89,8 @@ void TestCliReport::followsSystemLocale()
     QFETCH(QStringList, expected);
     const QString card = QDir(m_db->dir()).filePath(u"card.pdf"_s);
     const QString plan = QDir(m_db->dir()).filePath(u"plan.pdf"_s);
-    Result r = runCli({u"report"_s, u"teacher-card"_s, u"--teacher"_s, u"3"_s, u"--pdf"_s, card},
-                      m_db->dir(), locale);
+    CliResult r = runCli({u"report"_s, u"teacher-card"_s, u"--teacher"_s, u"3"_s, u"--pdf"_s, card},
+                         m_db->dir(), locale);
     QVERIFY2(r.status == 0, qPrintable(r.err));
     r = runCli({u"report"_s, u"individual-plan"_s, u"--teacher"_s, u"1"_s, u"--pdf"_s, plan},
                m_db->dir(), locale);
@@ -153,8 +137,8 @@ void TestCliReport::writesPdf()
     QFETCH(int, pages);
     QFETCH(QStringList, expected);
     const QString file = QDir(m_db->dir()).filePath(u"out.pdf"_s);
-    const Result r = runCli(QStringList{u"report"_s} + arguments + QStringList{u"--pdf"_s, file},
-                            m_db->dir());
+    const CliResult r = runCli(QStringList{u"report"_s} + arguments + QStringList{u"--pdf"_s, file},
+                               m_db->dir());
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY(r.out.contains(QDir::toNativeSeparators(file)));
     QVERIFY(r.out.contains(u"страниц: %1"_s.arg(pages)));
@@ -169,7 +153,7 @@ void TestCliReport::writesPdf()
 void TestCliReport::writesRtf()
 {
     const QString file = QDir(m_db->dir()).filePath(u"plan.rtf"_s);
-    const Result r
+    const CliResult r
             = runCli({u"report"_s, u"individual-plan"_s, u"--teacher"_s, u"1"_s, u"--rtf"_s, file},
                      m_db->dir());
     QVERIFY2(r.status == 0, qPrintable(r.err));
@@ -191,8 +175,8 @@ void TestCliReport::everyIndividualPlanInOneFile()
     m_db->exec(
             u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES (4, 'Абрамов Олег', 1)"_s);
     const QString file = QDir(m_db->dir()).filePath(u"all.pdf"_s);
-    const Result r = runCli({u"report"_s, u"individual-plan"_s, u"--all"_s, u"--pdf"_s, file},
-                            m_db->dir());
+    const CliResult r = runCli({u"report"_s, u"individual-plan"_s, u"--all"_s, u"--pdf"_s, file},
+                               m_db->dir());
     QVERIFY2(r.status == 0, qPrintable(r.err));
     const PdfText pdf = readPdf(file);
     QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
@@ -214,7 +198,7 @@ void TestCliReport::databaseOption()
 {
     QTemporaryDir elsewhere;
     const QString file = QDir(elsewhere.path()).filePath(u"list.pdf"_s);
-    const Result r
+    const CliResult r
             = runCli({u"report"_s, u"teachers"_s, u"--database"_s, m_db->path(), u"--pdf"_s, file},
                      elsewhere.path());
     QVERIFY2(r.status == 0, qPrintable(r.err));
@@ -276,7 +260,7 @@ void TestCliReport::badArguments()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     const QByteArray before = fileHash(m_db->path());
-    const Result r = runCli(QStringList{u"report"_s} + arguments, m_db->dir());
+    const CliResult r = runCli(QStringList{u"report"_s} + arguments, m_db->dir());
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(r.err.contains(u"report semester-plan --semester N --group КОД"_s));
@@ -326,7 +310,7 @@ void TestCliReport::failures()
     const QByteArray before = fileHash(m_db->path());
     if (!arguments.contains(u"--pdf"_s))
         arguments << u"--pdf"_s << u"out.pdf"_s;
-    const Result r = runCli(QStringList{u"report"_s} + arguments, m_db->dir());
+    const CliResult r = runCli(QStringList{u"report"_s} + arguments, m_db->dir());
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());

@@ -57,27 +57,6 @@ private:
     int m_count = 0;
 };
 
-// QTest::keyClicks takes Latin-1 only: this types any text, one key event per character.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        const Qt::Key key = c.unicode() < 0x80 && c.isLetterOrNumber()
-                ? Qt::Key(c.toUpper().unicode())
-                : Qt::Key_unknown;
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
-bool showActive(QWidget &window)
-{
-    window.show();
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
-}
-
 QString checkText(const DBCheckBox &box)
 {
     switch (box.checkState()) {

@@ -19,47 +19,6 @@
 
 namespace {
 
-template<typename T = QWidget>
-T *child(const QWidget &window, const char *name)
-{
-    T *widget = window.findChild<T *>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
-
-// Chooses an item as a user does: opens the list and clicks the item.
-bool pick(QComboBox *box, int index)
-{
-    if (index < 0 || index >= box->count())
-        return false;
-    box->showPopup();
-    QAbstractItemView *view = box->view();
-    if (!QTest::qWaitForWindowExposed(view->window()))
-        return false;
-    const QModelIndex item = view->model()->index(index, box->modelColumn());
-    view->scrollTo(item);
-    // The list ignores a release right after it opened unless the mouse moved over it first.
-    // Near the left end of the item: items may be wider than the list.
-    const QPoint where(8, view->visualRect(item).center().y());
-    QTest::mouseMove(view->viewport(), where);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where);
-    return !view->window()->isVisible();
-}
-
-bool pick(QComboBox *box, const QString &text)
-{
-    return pick(box, box->findText(text));
-}
-
-QStringList items(const QComboBox *box)
-{
-    QStringList list;
-    for (int i = 0; i < box->count(); ++i)
-        list.append(box->itemText(i));
-    return list;
-}
-
 // Clicks a radio item on its circle (the rest of its box is not the button).
 void clickItem(QWidget *radio)
 {
@@ -74,7 +33,7 @@ void type(DBEdit *edit, const QString &text)
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Backspace);
     else
-        QTest::keyClicks(edit, text);
+        typeText(edit, text);
 }
 
 // The curriculum window over the reference data, plus a fourth specialty whose name sorts first
@@ -107,12 +66,7 @@ struct Fixture
         DataModule1 = nullptr;
     }
 
-    void show()
-    {
-        window->show();
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    }
+    void show() { QVERIFY(showActive(*window)); }
     template<typename T = QWidget>
     T *w(const char *name) const
     {
@@ -151,14 +105,6 @@ struct Fixture
     Dataset *plan = nullptr;
     std::unique_ptr<TfrmUch_plan> window;
 };
-
-// ORVENTA_RENDER_DIR=dir saves a picture of the window there, to look at it beside the layout.
-void saveRendering(QWidget &widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("ORVENTA_RENDER_DIR");
-    if (!dir.isEmpty())
-        widget.grab().save(QDir(dir).filePath(name + u".png"_qs));
-}
 
 } // namespace
 
@@ -417,13 +363,15 @@ void TestCurriculum::applyChecks()
                 action(name);
         };
         const auto choose = [&](const QString &text) {
-            return [&f, text](const char *name) { QVERIFY(pick(f.w<QComboBox>(name), text)); };
+            return [&f, text](const char *name) {
+                QVERIFY(pickFromList(f.w<QComboBox>(name), text));
+            };
         };
         fill("DBComboBox1", choose(u"3"_qs));
         fill("DBLookupComboBox1", choose(u"Прикладная информатика"_qs));
         // The groups on offer are those of the specialty Specials stands on.
         fill("DBLookupComboBox2",
-             [&](const char *name) { QVERIFY(pick(f.w<QComboBox>(name), 0)); });
+             [&](const char *name) { QVERIFY(pickFromList(f.w<QComboBox>(name), 0)); });
         fill("DBLookupComboBox3", choose(u"Программирование"_qs));
         fill("DBLookupComboBox4", choose(u"Сидоров Пётр Алексеевич"_qs));
         for (const char *name : {"DBEdit1", "DBEdit2", "DBEdit3"})
@@ -522,7 +470,7 @@ void TestCurriculum::settlingPendingRow()
     } else {
         f.click("PngBitBtn1");
         if (pending == u"new, semester")
-            QVERIFY(pick(f.w<QComboBox>("DBComboBox1"), u"7"_qs));
+            QVERIFY(pickFromList(f.w<QComboBox>("DBComboBox1"), u"7"_qs));
     }
 
     if (action == u"grid")
@@ -588,7 +536,7 @@ void TestCurriculum::pickingSpecialtyKeepsGroup()
     f.show();
     MessageRecorder messages;
     f.clickRow(1);
-    QVERIFY(pick(f.w<QComboBox>("DBLookupComboBox1"), u"Экономика"_qs));
+    QVERIFY(pickFromList(f.w<QComboBox>("DBLookupComboBox1"), u"Экономика"_qs));
     auto *groups = f.w<DBLookupComboBox>("DBLookupComboBox2");
     QCOMPARE(items(groups), QStringList{u"ЭК-21"_qs});
     QVERIFY(groups->isChosen());
@@ -679,7 +627,7 @@ void TestCurriculum::closingDiscardsPending()
     f.clickRow(3);
     if (pending == u"new row") {
         f.click("PngBitBtn1");
-        QVERIFY(pick(f.w<QComboBox>("DBComboBox1"), u"9"_qs));
+        QVERIFY(pickFromList(f.w<QComboBox>("DBComboBox1"), u"9"_qs));
     }
     // The typed number is still in its editor when the window closes.
     type(f.w<DBEdit>("DBEdit1"), u"77"_qs);

@@ -141,14 +141,7 @@ void typeInto(QWidget *window, const QString &editor, const QString &text)
     DBEdit *edit = child<DBEdit>(window, editor);
     QVERIFY2(edit, qPrintable(editor));
     edit->setFocus(Qt::MouseFocusReason);
-    // One key event per character: QTest::keyClicks takes Latin-1 only.
-    for (const QChar c : text) {
-        const Qt::Key key = c.unicode() < 0x80 && c.isLetterOrNumber()
-                ? Qt::Key(c.toUpper().unicode())
-                : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Press, edit, key, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, edit, key, QString(c), Qt::NoModifier);
-    }
+    typeText(edit, text);
 }
 
 // Picks the item with this text from the keyboard, as a user without the mouse would: Home, then

@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "TestDatabase.h"
 #include "TestUtil.h"
 
@@ -22,76 +23,8 @@
 
 namespace {
 
-template<typename T = QWidget>
-T *child(const QWidget &window, const char *name)
-{
-    T *widget = window.findChild<T *>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
-
 // The main window over the reference data, with the curriculum window it opens.
-struct Fixture
-{
-    Fixture()
-    {
-        db.fillReferenceData();
-        module = db.openModule();
-        window = std::make_unique<TfrmMain>();
-        frmMain = window.get();
-        window->bindData();
-        frmUch_plan = new TfrmUch_plan(window.get());
-    }
-    ~Fixture()
-    {
-        window.reset(); // the curriculum window with it
-        frmMain = nullptr;
-        frmUch_plan = nullptr;
-        module.reset();
-        DataModule1 = nullptr;
-    }
-
-    TestDatabase db;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TfrmMain> window;
-};
-
-// ORVENTA_RENDER_DIR=dir saves a picture of the window there, to look at it beside the layout.
-void saveRendering(QWidget &widget, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("ORVENTA_RENDER_DIR");
-    if (!dir.isEmpty())
-        widget.grab().save(QDir(dir).filePath(name + u".png"_qs));
-}
-
-QStringList items(const QComboBox *box)
-{
-    QStringList list;
-    for (int i = 0; i < box->count(); ++i)
-        list.append(box->itemText(i));
-    return list;
-}
-
-// Chooses an item as a user does: opens the list and clicks the item.
-bool pick(QComboBox *box, const QString &text)
-{
-    const int index = box->findText(text);
-    if (index < 0)
-        return false;
-    box->showPopup();
-    QAbstractItemView *view = box->view();
-    if (!QTest::qWaitForWindowExposed(view->window()))
-        return false;
-    const QModelIndex item = view->model()->index(index, box->modelColumn());
-    view->scrollTo(item);
-    // The list ignores a release right after it opened unless the mouse moved over it first;
-    // near the left end, as items may be wider than the list.
-    const QPoint where(8, view->visualRect(item).center().y());
-    QTest::mouseMove(view->viewport(), where);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where);
-    return !view->window()->isVisible();
-}
+using Fixture = MainWindowFixture;
 
 // The widgets that Tab visits inside root, from its first one on.
 QStringList tabChain(QWidget *root, QWidget *start)
@@ -408,12 +341,12 @@ void TestMainWindow::reportsPage()
              QStringList({u"Иванов Иван Иванович"_qs, u"Петрова Анна Сергеевна"_qs,
                           u"Сидоров Пётр Алексеевич"_qs}));
 
-    QVERIFY(pick(specialty, u"Экономика"_qs));
+    QVERIFY(pickFromList(specialty, u"Экономика"_qs));
     QCOMPARE(f.module->SpecialsID_spec->asInteger(), 3);
     QCOMPARE(items(group), QStringList{u"ЭК-21"_qs});
-    QVERIFY(pick(teacher, u"Петрова Анна Сергеевна"_qs));
+    QVERIFY(pickFromList(teacher, u"Петрова Анна Сергеевна"_qs));
     QCOMPARE(f.module->PrepodsID_prepoda->asInteger(), 2);
-    QVERIFY(pick(semester, u"4"_qs));
+    QVERIFY(pickFromList(semester, u"4"_qs));
     QCOMPARE(semester->currentText(), u"4"_qs);
 
     // Tab order: the group first, then semester, specialty and the button; then the teacher box.

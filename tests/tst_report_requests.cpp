@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "TestDatabase.h"
 #include "TestUtil.h"
 
@@ -17,34 +18,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-template<typename T = QWidget>
-T *child(const QWidget &window, const char *name)
-{
-    T *widget = window.findChild<T *>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
-
-// Chooses an item as a user does: opens the list and clicks the item.
-bool pick(QComboBox *box, const QString &text)
-{
-    const int index = box->findText(text);
-    if (index < 0)
-        return false;
-    box->showPopup();
-    QAbstractItemView *view = box->view();
-    if (!QTest::qWaitForWindowExposed(view->window()))
-        return false;
-    const QModelIndex item = view->model()->index(index, box->modelColumn());
-    view->scrollTo(item);
-    // The list ignores a release right after it opened unless the mouse moved over it first.
-    const QPoint where(8, view->visualRect(item).center().y());
-    QTest::mouseMove(view->viewport(), where);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where);
-    return !view->window()->isVisible();
-}
-
 // What the preview was handed each time a report was shown.
 struct Showing
 {
@@ -52,25 +25,21 @@ struct Showing
     PreparedPages pages;
 };
 
+// A group of the first specialty with rows of its own, and a teacher without rows.
+const QString MoreRows
+        = u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
+          " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch)"
+          " VALUES (3, 1, 2, 3, 3, 20, 10, 0, 30, 'Зачет', 0, 'Очная');"
+          "INSERT INTO Prepods (ID_prepoda, FIO, Doljnost, ID_kafedri)"
+          " VALUES (4, 'Яковлева Мария Олеговна', 'Ассистент', 2)"_s;
+
 // The main window on its Reports page over the reference data, with the curriculum window (whose
 // choosers follow the current Uch_plan row), previews caught by the preview's test seam and
 // message boxes answered.
-struct Fixture
+struct Fixture : MainWindowFixture
 {
-    Fixture()
+    Fixture() : MainWindowFixture(MoreRows)
     {
-        db.fillReferenceData();
-        // A group of the first specialty with rows of its own, and a teacher without rows.
-        db.exec(u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
-                " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch)"
-                " VALUES (3, 1, 2, 3, 3, 20, 10, 0, 30, 'Зачет', 0, 'Очная');"
-                "INSERT INTO Prepods (ID_prepoda, FIO, Doljnost, ID_kafedri)"
-                " VALUES (4, 'Яковлева Мария Олеговна', 'Ассистент', 2)"_s);
-        module = db.openModule();
-        window = std::make_unique<TfrmMain>();
-        frmMain = window.get();
-        window->bindData();
-        frmUch_plan = new TfrmUch_plan(window.get());
         ReportPreview::setTestHook([this](ReportPreview &preview) {
             shown << Showing{preview.report().name(), preview.report().preparedPages()};
         });
@@ -82,11 +51,7 @@ struct Fixture
     ~Fixture()
     {
         ReportPreview::setTestHook(nullptr);
-        window.reset();
-        frmMain = nullptr;
-        frmUch_plan = nullptr;
-        module.reset();
-        DataModule1 = nullptr;
+        destroyWindows(); // while the messages are still answered
     }
 
     QComboBox *semester() const { return child<QComboBox>(*window, "ComboBox1"); }
@@ -111,9 +76,6 @@ struct Fixture
         QTest::mouseClick(child<QPushButton>(*window, "PngBitBtn2"), Qt::LeftButton);
     }
 
-    TestDatabase db;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TfrmMain> window;
     QList<Showing> shown;
     MessageRecorder messages;
 };
@@ -184,11 +146,11 @@ void TestReportRequests::semesterPlanChecks()
     QFETCH(QString, group);
     Fixture f;
     if (!semester.isEmpty())
-        QVERIFY(pick(f.semester(), semester));
+        QVERIFY(pickFromList(f.semester(), semester));
     if (!specialty.isEmpty())
-        QVERIFY(pick(f.specialty(), specialty));
+        QVERIFY(pickFromList(f.specialty(), specialty));
     if (!group.isEmpty())
-        QVERIFY(pick(f.group(), group));
+        QVERIFY(pickFromList(f.group(), group));
     const QStringList sql = f.module->Uch_plan->sql();
     const int rows = f.module->Uch_plan->recordCount();
 
@@ -206,9 +168,9 @@ void TestReportRequests::semesterPlanChecks()
 void TestReportRequests::semesterPlanShowsTheGroupsRows()
 {
     Fixture f;
-    QVERIFY(pick(f.semester(), u"1"_s));
-    QVERIFY(pick(f.specialty(), u"Информационные системы"_s));
-    QVERIFY(pick(f.group(), u"ИС-21"_s));
+    QVERIFY(pickFromList(f.semester(), u"1"_s));
+    QVERIFY(pickFromList(f.specialty(), u"Информационные системы"_s));
+    QVERIFY(pickFromList(f.group(), u"ИС-21"_s));
     f.clickSemesterPlan();
 
     QVERIFY(f.messages.texts().isEmpty());
@@ -234,10 +196,10 @@ void TestReportRequests::semesterPlanShowsTheGroupsRows()
 void TestReportRequests::groupStaysChosenUnderAnotherSpecialty()
 {
     Fixture f;
-    QVERIFY(pick(f.semester(), u"3"_s));
-    QVERIFY(pick(f.specialty(), u"Информационные системы"_s));
-    QVERIFY(pick(f.group(), u"ИС-22"_s));
-    QVERIFY(pick(f.specialty(), u"Экономика"_s));
+    QVERIFY(pickFromList(f.semester(), u"3"_s));
+    QVERIFY(pickFromList(f.specialty(), u"Информационные системы"_s));
+    QVERIFY(pickFromList(f.group(), u"ИС-22"_s));
+    QVERIFY(pickFromList(f.specialty(), u"Экономика"_s));
     QCOMPARE(f.group()->text(), u"ИС-22"_s);
     QCOMPARE(f.group()->keyValue().toInt(), 2);
 
@@ -254,8 +216,8 @@ void TestReportRequests::individualPlanNeedsATeacher()
 {
     Fixture f;
     // The semester box's choices play no part here.
-    QVERIFY(pick(f.semester(), u"1"_s));
-    QVERIFY(pick(f.group(), u"ИС-21"_s));
+    QVERIFY(pickFromList(f.semester(), u"1"_s));
+    QVERIFY(pickFromList(f.group(), u"ИС-21"_s));
     const QStringList sql = f.module->Uch_plan->sql();
     f.clickIndividualPlan();
     QCOMPARE(f.messages.texts(), QStringList{u"Необходимо выбрать Преподавателя"_s});
@@ -268,7 +230,7 @@ void TestReportRequests::individualPlanNeedsATeacher()
 void TestReportRequests::individualPlanShowsTheTeachersRows()
 {
     Fixture f;
-    QVERIFY(pick(f.teacher(), u"Иванов Иван Иванович"_s));
+    QVERIFY(pickFromList(f.teacher(), u"Иванов Иван Иванович"_s));
     f.clickIndividualPlan();
 
     QVERIFY(f.messages.texts().isEmpty());
@@ -299,12 +261,12 @@ void TestReportRequests::nothingFound()
     QFETCH(QString, choice);
     Fixture f;
     if (semesterPlan) {
-        QVERIFY(pick(f.semester(), choice));
-        QVERIFY(pick(f.specialty(), u"Информационные системы"_s));
-        QVERIFY(pick(f.group(), u"ИС-21"_s));
+        QVERIFY(pickFromList(f.semester(), choice));
+        QVERIFY(pickFromList(f.specialty(), u"Информационные системы"_s));
+        QVERIFY(pickFromList(f.group(), u"ИС-21"_s));
         f.clickSemesterPlan();
     } else {
-        QVERIFY(pick(f.teacher(), choice));
+        QVERIFY(pickFromList(f.teacher(), choice));
         f.clickIndividualPlan();
     }
     QCOMPARE(f.messages.texts(), QStringList{NotFound});
@@ -321,7 +283,7 @@ void TestReportRequests::nothingFound()
 void TestReportRequests::teacherSearchedAwayStillReported()
 {
     Fixture f;
-    QVERIFY(pick(f.teacher(), u"Иванов Иван Иванович"_s));
+    QVERIFY(pickFromList(f.teacher(), u"Иванов Иван Иванович"_s));
     Dataset *teachers = f.module->Prepods;
     teachers->close();
     teachers->setSql({u"SELECT *"_s, u"FROM Prepods"_s, u"WHERE FIO LIKE :FIO"_s});
@@ -347,14 +309,14 @@ void TestReportRequests::teacherSearchedAwayStillReported()
 void TestReportRequests::secondRequestShowsEarlierPagesFirst()
 {
     Fixture f;
-    QVERIFY(pick(f.semester(), u"1"_s));
-    QVERIFY(pick(f.specialty(), u"Информационные системы"_s));
-    QVERIFY(pick(f.group(), u"ИС-21"_s));
+    QVERIFY(pickFromList(f.semester(), u"1"_s));
+    QVERIFY(pickFromList(f.specialty(), u"Информационные системы"_s));
+    QVERIFY(pickFromList(f.group(), u"ИС-21"_s));
     f.clickSemesterPlan();
-    QVERIFY(pick(f.semester(), u"3"_s));
-    QVERIFY(pick(f.group(), u"ИС-22"_s));
+    QVERIFY(pickFromList(f.semester(), u"3"_s));
+    QVERIFY(pickFromList(f.group(), u"ИС-22"_s));
     f.clickSemesterPlan();
-    QVERIFY(pick(f.teacher(), u"Сидоров Пётр Алексеевич"_s));
+    QVERIFY(pickFromList(f.teacher(), u"Сидоров Пётр Алексеевич"_s));
     f.clickIndividualPlan();
 
     QCOMPARE(f.shown.size(), 3);
@@ -373,7 +335,7 @@ void TestReportRequests::secondRequestShowsEarlierPagesFirst()
 void TestReportRequests::databaseErrorStopsTheRequest()
 {
     Fixture f;
-    QVERIFY(pick(f.teacher(), u"Иванов Иван Иванович"_s));
+    QVERIFY(pickFromList(f.teacher(), u"Иванов Иван Иванович"_s));
     f.db.exec(u"ALTER TABLE Uch_plan RENAME TO Uch_plan_old"_s);
     f.clickIndividualPlan();
     QCOMPARE(f.messages.count(), 1);

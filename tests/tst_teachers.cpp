@@ -30,18 +30,6 @@ Q_DECLARE_METATYPE(DatasetState)
 
 namespace {
 
-// Types text as a keyboard would, one character at a time (QTest::keyClicks drops Cyrillic).
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        const auto key = c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue()) : Qt::Key_unknown;
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
 // Gives the editor the focus and types over what it holds. A masked editor shows its mask once it
 // has the focus; typing starts at its first position.
 void typeInto(DBEdit *editor, const QString &text)
@@ -228,14 +216,12 @@ void TestTeachers::cleanup()
 
 void TestTeachers::showCard()
 {
-    frmPrepods->show();
-    QVERIFY(QTest::qWaitForWindowActive(frmPrepods));
+    QVERIFY(showActive(*frmPrepods));
 }
 
 void TestTeachers::showList()
 {
-    frmPrepods2->show();
-    QVERIFY(QTest::qWaitForWindowActive(frmPrepods2));
+    QVERIFY(showActive(*frmPrepods2));
 }
 
 void TestTeachers::cardRequiredFields_data()

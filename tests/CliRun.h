@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// How a run of orventa-cli ended: status -1 when it did not finish normally within a minute.
+struct CliResult
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the orventa-cli that this test was built with (ORVENTA_CLI) in workingDirectory, with the
+// given environment, and waits for it.
+CliResult runCliProgram(const QStringList &arguments, const QString &workingDirectory,
+                        const QProcessEnvironment &environment
+                        = QProcessEnvironment::systemEnvironment());
