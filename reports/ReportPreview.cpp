@@ -349,24 +349,19 @@ bool ReportPreview::openFrom(const QString &fileName)
 
 bool ReportPreview::exportRtf(const QString &fileName)
 {
-    ReportProgressDialog progress(QStringLiteral("Экспорт в RTF"), this);
-    QString error;
-    if (!RtfExport::write(m_report.preparedPages(), fileName, m_report.name(), &error,
-                          progress.callback())) {
-        if (!error.isEmpty())
-            Messages::warning(this, QStringLiteral("Не удалось записать файл: %1").arg(error));
-        return false;
-    }
-    ui->lblStatus->setText(QStringLiteral("Экспортировано в %1").arg(fileName));
-    return true;
+    return exportWith(&RtfExport::write, QStringLiteral("Экспорт в RTF"), fileName);
 }
 
 bool ReportPreview::exportPdf(const QString &fileName)
 {
-    ReportProgressDialog progress(QStringLiteral("Экспорт в PDF"), this);
+    return exportWith(&PdfExport::write, QStringLiteral("Экспорт в PDF"), fileName);
+}
+
+bool ReportPreview::exportWith(ExportWriter write, const QString &caption, const QString &fileName)
+{
+    ReportProgressDialog progress(caption, this);
     QString error;
-    if (!PdfExport::write(m_report.preparedPages(), fileName, m_report.name(), &error,
-                          progress.callback())) {
+    if (!write(m_report.preparedPages(), fileName, m_report.name(), &error, progress.callback())) {
         if (!error.isEmpty())
             Messages::warning(this, QStringLiteral("Не удалось записать файл: %1").arg(error));
         return false;

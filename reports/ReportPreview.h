@@ -88,6 +88,11 @@ private:
     // added when the user typed none. Empty when there are no pages or the user cancelled.
     QString askSaveFileName(const QString &title, const QString &suffix, const QString &filter);
     QPrinter &printer();
+    // An export with progress; a failure other than a cancel is shown.
+    using ExportWriter
+            = bool (*)(const PreparedPages &pages, const QString &fileName, const QString &title,
+                       QString *error, const ReportProgress &progress);
+    bool exportWith(ExportWriter write, const QString &caption, const QString &fileName);
 
     std::unique_ptr<Ui::ReportPreview> ui;
     Report &m_report;
