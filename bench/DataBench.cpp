@@ -8,6 +8,7 @@
 // taken between runs of the same process on the same file, never against fixed times.
 
 #include "BenchDatabase.h"
+#include "RecordingReporter.h"
 
 #include "data/DataError.h"
 #include "data/DataModule.h"
@@ -25,10 +26,8 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -323,36 +322,6 @@ BENCHMARK(BM_C_DatasetOpenRead)->Apply(configure);
 BENCHMARK(BM_C_DatasetOpenWalk)->Apply(configure);
 BENCHMARK(BM_C_DatasetOpenReadColdLookups)->Apply(configure);
 BENCHMARK(BM_C_ScrollDisplayText)->Apply(configure);
-
-// Keeps the median CPU time per iteration of every benchmark for the summary.
-class RecordingReporter : public benchmark::ConsoleReporter
-{
-public:
-    // Colours only on a terminal, so that a saved log stays plain text.
-    RecordingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) { }
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred || run.iterations <= 0)
-                continue;
-            // A single repetition (--benchmark_repetitions=1) reports no aggregates.
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name]
-                        = run.cpu_accumulated_time / double(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double time(const char *name) const
-    {
-        const auto it = seconds.find(name);
-        return it == seconds.end() ? -1 : it->second;
-    }
-
-    std::map<std::string, double> seconds;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Checks done once, outside the timed loops

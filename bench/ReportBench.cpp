@@ -8,12 +8,13 @@
 // compared with fixed numbers.
 
 #include "BenchDatabase.h"
+#include "RecordingReporter.h"
 
 #include "data/DataError.h"
 #include "data/DataModule.h"
 #include "data/DatasetReportSource.h"
-#include "data/PlanTeacherSource.h"
 #include "data/PlanQueries.h"
+#include "data/PlanTeacherSource.h"
 #include "data/Sqlite.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
@@ -26,10 +27,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -111,13 +110,17 @@ void BM_Prepare(benchmark::State &state)
     setPageCounters(state);
 }
 
-void BM_ExportPdf(benchmark::State &state)
+using ExportWriter = bool (*)(const PreparedPages &pages, const QString &fileName,
+                              const QString &title, QString *error, const ReportProgress &progress);
+
+// The prepared pages written again and again to one file of the temporary folder.
+void exportPages(benchmark::State &state, ExportWriter write, const QString &fileName)
 {
     const PreparedPages &pages = env->module->frxIndivid_plan->preparedPages();
-    const QString file = env->dir.filePath(QStringLiteral("plan.pdf"));
+    const QString file = env->dir.filePath(fileName);
     for (auto _ : state) {
         QString error;
-        if (!PdfExport::write(pages, file, QStringLiteral("bench"), &error)) {
+        if (!write(pages, file, QStringLiteral("bench"), &error, {})) {
             state.SkipWithError(error.toStdString().c_str());
             break;
         }
@@ -125,18 +128,14 @@ void BM_ExportPdf(benchmark::State &state)
     setPageCounters(state);
 }
 
+void BM_ExportPdf(benchmark::State &state)
+{
+    exportPages(state, &PdfExport::write, QStringLiteral("plan.pdf"));
+}
+
 void BM_ExportRtf(benchmark::State &state)
 {
-    const PreparedPages &pages = env->module->frxIndivid_plan->preparedPages();
-    const QString file = env->dir.filePath(QStringLiteral("plan.rtf"));
-    for (auto _ : state) {
-        QString error;
-        if (!RtfExport::write(pages, file, QStringLiteral("bench"), &error)) {
-            state.SkipWithError(error.toStdString().c_str());
-            break;
-        }
-    }
-    setPageCounters(state);
+    exportPages(state, &RtfExport::write, QStringLiteral("plan.rtf"));
 }
 
 BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond);
@@ -144,34 +143,6 @@ BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportRtf)->Unit(benchmark::kMillisecond);
-
-// Keeps the CPU time per iteration of every benchmark for the summary.
-class RecordingReporter : public benchmark::ConsoleReporter
-{
-public:
-    RecordingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) { }
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred || run.iterations <= 0)
-                continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name]
-                        = run.cpu_accumulated_time / double(run.iterations);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double time(const char *name) const
-    {
-        const auto it = seconds.find(name);
-        return it == seconds.end() ? -1 : it->second;
-    }
-
-    std::map<std::string, double> seconds;
-};
 
 // One teacher's plan of PlanRows rows over generated data.
 void setUp()
