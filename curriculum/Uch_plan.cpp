@@ -2,12 +2,11 @@
 #include "ui_Uch_plan.h"
 
 #include "controls/Guard.h"
-#include "controls/Messages.h"
 #include "data/DataModule.h"
 
 #include <QButtonGroup>
 #include <QIcon>
-#include <QKeyEvent>
+#include <QShowEvent>
 
 TfrmUch_plan *frmUch_plan = nullptr;
 
@@ -25,21 +24,10 @@ QIcon buttonIcon(const QString &themeName, const QString &fallback)
 } // namespace
 
 TfrmUch_plan::TfrmUch_plan(QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                      | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      ui(new Ui::TfrmUch_plan), m_sortGroup(new QButtonGroup(this))
+    : FormDialog(parent), ui(new Ui::TfrmUch_plan), m_sortGroup(new QButtonGroup(this))
 {
     ui->setupUi(this);
-    setFixedSize(713, 433);
-
-    QFont windowFont = font();
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(244, 249, 253));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    finishSetup(ui->PngBitBtn3);
 
     m_sortGroup->addButton(ui->AdvOfficeRadioGroup1Semestr, 0);
     m_sortGroup->addButton(ui->AdvOfficeRadioGroup1Spec, 1);
@@ -112,24 +100,6 @@ void TfrmUch_plan::showEvent(QShowEvent *event)
         runGuarded(this, [this] { FormShow(); });
 }
 
-void TfrmUch_plan::hideEvent(QHideEvent *event)
-{
-    QDialog::hideEvent(event);
-    // Every way of closing (button, Esc, close box) ends in exactly one hide.
-    if (!event->spontaneous())
-        runGuarded(this, [this] { FormClose(); });
-}
-
-void TfrmUch_plan::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        ui->PngBitBtn3->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void TfrmUch_plan::FormShow()
 {
     // Checking the item does not run AdvOfficeRadioGroup1Click (only a user's click does).
@@ -172,7 +142,7 @@ void TfrmUch_plan::PngBitBtn2Click()
     // A number typed into an editor is already in its field: the editor wrote it when the
     // button took the focus.
     if (!allFieldsFilled()) {
-        Messages::warning(this, u"Необходимо заполнить все поля"_qs);
+        warnNotFilled();
         return;
     }
     Dataset *plan = DataModule1->Uch_plan;
@@ -187,6 +157,5 @@ void TfrmUch_plan::PngBitBtn3Click()
 
 void TfrmUch_plan::PngBitBtn4Click()
 {
-    if (Messages::confirm(this, u"Удалить запись?"_qs))
-        DataModule1->Uch_plan->deleteRecord();
+    confirmDelete(DataModule1->Uch_plan);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "controls/FormDialog.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ class TfrmUch_plan;
 //
 // Closing by any means (the button, Esc, the close box) cancels a pending insert or edit; the
 // dataset keeps its current row and its sort order afterwards.
-class TfrmUch_plan : public QDialog
+class TfrmUch_plan : public FormDialog
 {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ public:
 
     // Handlers, as the window names them.
     void FormShow();
-    void FormClose();
+    void FormClose() override;
     void AdvOfficeRadioGroup1Click();
     void PngBitBtn1Click();
     void PngBitBtn2Click();
@@ -35,8 +35,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void bindData();

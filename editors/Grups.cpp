@@ -6,7 +6,7 @@
 
 TfrmAddGrups *frmAddGrups = nullptr;
 
-TfrmAddGrups::TfrmAddGrups(QWidget *parent) : TEditorDialog(parent), ui(new Ui::TfrmAddGrups)
+TfrmAddGrups::TfrmAddGrups(QWidget *parent) : FormDialog(parent), ui(new Ui::TfrmAddGrups)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmAddGrups"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/EditorDialog.h"
+#include "controls/FormDialog.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@ class TfrmAddGrups;
 // The add-group dialog, opened by the specialties editor on a group it has just appended.
 // "Добавить" saves the group once its name and student count are filled and appends the next one
 // at once, so groups are entered one after another; closing drops the last, unsaved one.
-class TfrmAddGrups : public TEditorDialog
+class TfrmAddGrups : public FormDialog
 {
     Q_OBJECT
 

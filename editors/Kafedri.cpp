@@ -6,7 +6,7 @@
 
 TfrmKafedri *frmKafedri = nullptr;
 
-TfrmKafedri::TfrmKafedri(QWidget *parent) : TEditorDialog(parent), ui(new Ui::TfrmKafedri)
+TfrmKafedri::TfrmKafedri(QWidget *parent) : FormDialog(parent), ui(new Ui::TfrmKafedri)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmKafedri"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/EditorDialog.h"
+#include "controls/FormDialog.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@ class TfrmKafedri;
 
 // The departments editor: each department's name and faculty. "Применить" saves a row only with
 // both filled.
-class TfrmKafedri : public TEditorDialog
+class TfrmKafedri : public FormDialog
 {
     Q_OBJECT
 

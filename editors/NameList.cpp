@@ -12,7 +12,7 @@ constexpr int NameColumnWidth = 195;
 } // namespace
 
 TNameListForm::TNameListForm(const NameListShape &shape, QWidget *parent)
-    : TEditorDialog(parent), ui(new Ui::TNameListForm), m_dataset(shape.source->dataset())
+    : FormDialog(parent), ui(new Ui::TNameListForm), m_dataset(shape.source->dataset())
 {
     ui->setupUi(this);
     setObjectName(shape.objectName);

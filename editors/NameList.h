@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/EditorDialog.h"
+#include "controls/FormDialog.h"
 
 #include <QSize>
 #include <QString>
@@ -30,7 +30,7 @@ struct NameListShape
 // The window of a flat reference list: a name editor over the current row, a grid of all rows,
 // and "Добавить", "Применить", "Удалить  ", "Закрыть". There is no required-field check:
 // "Применить" posts a modified row, whatever its name; the database alone may refuse it.
-class TNameListForm : public TEditorDialog
+class TNameListForm : public FormDialog
 {
     Q_OBJECT
 

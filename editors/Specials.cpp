@@ -7,7 +7,7 @@
 
 TfrmSpecials *frmSpecials = nullptr;
 
-TfrmSpecials::TfrmSpecials(QWidget *parent) : TEditorDialog(parent), ui(new Ui::TfrmSpecials)
+TfrmSpecials::TfrmSpecials(QWidget *parent) : FormDialog(parent), ui(new Ui::TfrmSpecials)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmSpecials"));
@@ -46,11 +46,7 @@ bool TfrmSpecials::applySpecial()
         warnNotFilled();
         return false;
     }
-    if (!commitEditors({ui->DBEdit1, ui->DBEdit2}))
-        return false;
-    if (DataModule1->Specials->isModified())
-        DataModule1->Specials->post();
-    return true;
+    return postIfModified(DataModule1->Specials, {ui->DBEdit1, ui->DBEdit2});
 }
 
 void TfrmSpecials::btnAddClick()

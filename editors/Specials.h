@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/EditorDialog.h"
+#include "controls/FormDialog.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@ class TfrmSpecials;
 //
 // Only a saved specialty gets groups: it has no key before, and a group appended then would
 // belong to no specialty. The plus button therefore applies the specialty first, check included.
-class TfrmSpecials : public TEditorDialog
+class TfrmSpecials : public FormDialog
 {
     Q_OBJECT
 

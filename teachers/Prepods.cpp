@@ -6,31 +6,15 @@
 #include "controls/DBLookupComboBox.h"
 #include "controls/DBMaskEdit.h"
 #include "controls/Guard.h"
-#include "controls/Messages.h"
 #include "data/DataModule.h"
 #include "teachers/TeacherReport.h"
 
-#include <QKeyEvent>
-
 TfrmPrepods *frmPrepods = nullptr;
 
-TfrmPrepods::TfrmPrepods(QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                      | Qt::WindowCloseButtonHint),
-      ui(new Ui::TfrmPrepods)
+TfrmPrepods::TfrmPrepods(QWidget *parent) : FormDialog(parent), ui(new Ui::TfrmPrepods)
 {
     ui->setupUi(this);
-    setFixedSize(537, 512);
-
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(244, 249, 253));
-    setPalette(pal);
-    setAutoFillBackground(true);
-
-    QFont base = font();
-    base.setPixelSize(11);
-    setFont(base);
+    finishSetup(ui->PngBitBtn3);
     for (QLabel *heading : {ui->Label19, ui->Label20, ui->Label21, ui->Label22}) {
         QFont bold = heading->font();
         bold.setPixelSize(13);
@@ -85,9 +69,6 @@ TfrmPrepods::TfrmPrepods(QWidget *parent)
     connectHandler(PngBitBtn1, &QPushButton::clicked, this, &TfrmPrepods::PngBitBtn1Click);
     connectHandler(PngBitBtn2, &QPushButton::clicked, this, &TfrmPrepods::PngBitBtn2Click);
     connectHandler(PngBitBtn5, &QPushButton::clicked, this, &TfrmPrepods::PngBitBtn5Click);
-    // Every way of closing (the button, Esc, the close box, a passed "Применить") ends in done(),
-    // which emits finished once.
-    connectHandler(this, &QDialog::finished, this, &TfrmPrepods::FormClose);
 }
 
 TfrmPrepods::~TfrmPrepods() = default;
@@ -118,15 +99,12 @@ void TfrmPrepods::enterViewMode()
 void TfrmPrepods::PngBitBtn4Click()
 {
     if (!allFieldsFilled()) {
-        Messages::warning(this, QStringLiteral("Необходимо заполнить все поля"));
+        warnNotFilled();
         return;
     }
-    if (!commitEditors())
-        return;
-    Dataset *prepods = DataModule1->Prepods;
-    if (prepods->isModified())
-        prepods->post(); // a refused post keeps the card open with its pending record
-    close();
+    // A refused post throws and keeps the card open with its pending record.
+    if (postIfModified(DataModule1->Prepods, m_textEditors))
+        close();
 }
 
 void TfrmPrepods::PngBitBtn3Click()
@@ -136,13 +114,13 @@ void TfrmPrepods::PngBitBtn3Click()
 
 void TfrmPrepods::PngBitBtn1Click()
 {
-    if (commitEditors())
+    if (commitEditors(m_textEditors))
         DataModule1->Prepods->prior();
 }
 
 void TfrmPrepods::PngBitBtn2Click()
 {
-    if (commitEditors())
+    if (commitEditors(m_textEditors))
         DataModule1->Prepods->next();
 }
 
@@ -159,16 +137,6 @@ void TfrmPrepods::FormClose()
     PngBitBtn5->hide();
 }
 
-void TfrmPrepods::keyPressEvent(QKeyEvent *event)
-{
-    if (event->matches(QKeySequence::Cancel)) {
-        PngBitBtn3->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 bool TfrmPrepods::allFieldsFilled() const
 {
     // A masked editor that holds only its separators is not filled: an empty date, GPS or INN
@@ -182,16 +150,4 @@ bool TfrmPrepods::allFieldsFilled() const
             return false;
     }
     return DBLookupComboBox1->isChosen();
-}
-
-bool TfrmPrepods::commitEditors()
-{
-    // Writes what is typed but not yet stored, so that a value its field refuses stops the save
-    // or the step here (its editor shows the error and keeps the focus) instead of being dropped
-    // while the rest of the record is posted.
-    for (DBEdit *editor : std::as_const(m_textEditors)) {
-        if (!editor->commit())
-            return false;
-    }
-    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "controls/FormDialog.h"
+
 #include <QList>
 
 #include <memory>
@@ -22,7 +23,7 @@ class TfrmPrepods;
 // The teachers list puts the card into a mode (enterAddMode(), enterEditMode(), enterViewMode())
 // and then runs it with exec(). Every way of closing it runs FormClose once, which drops whatever
 // change of Prepods is still pending. The card is created once and only hidden when it closes.
-class TfrmPrepods : public QDialog
+class TfrmPrepods : public FormDialog
 {
     Q_OBJECT
 
@@ -41,7 +42,7 @@ public:
     void PngBitBtn1Click();
     void PngBitBtn2Click();
     void PngBitBtn5Click();
-    void FormClose();
+    void FormClose() override;
 
     DBEdit *DBEdit1;
     DBMaskEdit *DBEdit4;
@@ -68,14 +69,13 @@ public:
     QPushButton *PngBitBtn2; // next teacher
     QPushButton *PngBitBtn5; // "Распечатать информацию"
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     bool allFieldsFilled() const;
-    bool commitEditors();
 
     std::unique_ptr<Ui::TfrmPrepods> ui;
+    // Written into their fields before a save or a step, so that a value its field refuses stops
+    // it here (its editor shows the error and keeps the focus) instead of being dropped while the
+    // rest of the record is posted.
     QList<DBEdit *> m_textEditors;
     QList<DBComboBox *> m_lists;
 };

@@ -9,7 +9,6 @@
 #include "teachers/Prepods.h"
 #include "teachers/TeacherReport.h"
 
-#include <QKeyEvent>
 #include <QMenu>
 
 TfrmPrepods2 *frmPrepods2 = nullptr;
@@ -36,23 +35,10 @@ const QString NoDegree = QStringLiteral("Нет");
 
 } // namespace
 
-TfrmPrepods2::TfrmPrepods2(QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                      | Qt::WindowCloseButtonHint),
-      ui(new Ui::TfrmPrepods2)
+TfrmPrepods2::TfrmPrepods2(QWidget *parent) : FormDialog(parent), ui(new Ui::TfrmPrepods2)
 {
     ui->setupUi(this);
-    setFixedSize(698, 409);
-
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(244, 249, 253));
-    setPalette(pal);
-    setAutoFillBackground(true);
-
-    QFont base = font();
-    base.setPixelSize(11);
-    setFont(base);
+    finishSetup(ui->PngBitBtn1);
 
     ui->AdvToolBar1->setStyleSheet(ToolBarStyle);
     ui->Image1->setPixmap(QIcon(QStringLiteral(":/teachers/images/search.svg")).pixmap(24, 24));
@@ -136,8 +122,7 @@ void TfrmPrepods2::AdvGlowButton2Click()
 void TfrmPrepods2::AdvGlowButton3Click()
 {
     // A teacher named by curriculum rows is refused by the database; the error says so.
-    if (Messages::confirm(this, QStringLiteral("Удалить запись?")))
-        DataModule1->Prepods->deleteRecord();
+    confirmDelete(DataModule1->Prepods);
 }
 
 void TfrmPrepods2::AdvGlowButton4Click()
@@ -228,14 +213,4 @@ void TfrmPrepods2::PngBitBtn2Click()
 void TfrmPrepods2::PngBitBtn1Click()
 {
     close();
-}
-
-void TfrmPrepods2::keyPressEvent(QKeyEvent *event)
-{
-    if (event->matches(QKeySequence::Cancel)) {
-        PngBitBtn1->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "controls/FormDialog.h"
 
 #include <memory>
 
@@ -24,7 +24,7 @@ class TfrmPrepods2;
 // sort order, and it leaves both in force when it closes: every other user of Prepods (choosers,
 // lookups, reports) sees the same teachers until the next search change or count. Closing runs
 // nothing; the search text, the chosen department and the counts stay as they were.
-class TfrmPrepods2 : public QDialog
+class TfrmPrepods2 : public FormDialog
 {
     Q_OBJECT
 
@@ -64,9 +64,6 @@ public:
     QLabel *Label8;
     DBGrid *DBAdvGrid1;
     QPushButton *PngBitBtn1; // "Закрыть"
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void sortBy(const QString &order);

@@ -1,4 +1,4 @@
-#include "editors/EditorDialog.h"
+#include "controls/FormDialog.h"
 
 #include "controls/DBEdit.h"
 #include "controls/Guard.h"
@@ -7,8 +7,9 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QPushButton>
 
-TEditorDialog::TEditorDialog(QWidget *parent)
+FormDialog::FormDialog(QWidget *parent)
     : QDialog(parent,
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                       | Qt::WindowCloseButtonHint)
@@ -19,7 +20,9 @@ TEditorDialog::TEditorDialog(QWidget *parent)
     setAutoFillBackground(true);
 }
 
-void TEditorDialog::finishSetup(QAbstractButton *closeButton)
+void FormDialog::FormClose() { }
+
+void FormDialog::finishSetup(QAbstractButton *closeButton)
 {
     // The layouts were made for Tahoma 8 pt at 96 dpi, that is 11 px: in pixels the text keeps
     // its size whatever the screen's dpi.
@@ -27,17 +30,21 @@ void TEditorDialog::finishSetup(QAbstractButton *closeButton)
     windowFont.setPixelSize(11);
     setFont(windowFont);
     setFixedSize(size());
+    // Enter belongs to the focused control: no button of these windows presses itself on it.
+    const QList<QPushButton *> buttons = findChildren<QPushButton *>();
+    for (QPushButton *button : buttons)
+        button->setAutoDefault(false);
     m_closeButton = closeButton;
 }
 
-void TEditorDialog::confirmDelete(Dataset *dataset)
+void FormDialog::confirmDelete(Dataset *dataset)
 {
     if (!Messages::confirm(this, QStringLiteral("Удалить запись?")))
         return;
     dataset->deleteRecord();
 }
 
-bool TEditorDialog::commitEditors(std::initializer_list<DBEdit *> editors)
+bool FormDialog::commitEditors(const QList<DBEdit *> &editors)
 {
     for (DBEdit *editor : editors) {
         if (!editor->commit())
@@ -46,33 +53,34 @@ bool TEditorDialog::commitEditors(std::initializer_list<DBEdit *> editors)
     return true;
 }
 
-void TEditorDialog::postIfModified(Dataset *dataset, std::initializer_list<DBEdit *> editors)
+bool FormDialog::postIfModified(Dataset *dataset, const QList<DBEdit *> &editors)
 {
     // A typed text reaches its field only when the editor writes it, and only then does the
     // dataset count as modified.
     if (!commitEditors(editors))
-        return;
+        return false;
     if (dataset->isModified())
         dataset->post();
+    return true;
 }
 
-void TEditorDialog::warnNotFilled()
+void FormDialog::warnNotFilled()
 {
     Messages::warning(this, QStringLiteral("Необходимо заполнить все поля"));
 }
 
-void TEditorDialog::done(int result)
+void FormDialog::done(int result)
 {
-    // The button and Esc close through close(), the close box through closeEvent(): all of them
-    // end here once, while the window is still visible.
+    // Every way of closing ends here once, while the window is still visible. A done() on a
+    // window already hidden (a reject() from code) closes nothing and so runs nothing.
     if (isVisible())
         runGuarded(this, [this] { FormClose(); });
     QDialog::done(result);
 }
 
-void TEditorDialog::keyPressEvent(QKeyEvent *event)
+void FormDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_closeButton) {
+    if (event->matches(QKeySequence::Cancel) && m_closeButton) {
         m_closeButton->click();
         event->accept();
         return;
