@@ -74,9 +74,7 @@ int main(int argc, char *argv[])
         DataModule1 = new TDataModule1();
         frmMain->bindData();
 
-        // Windows of the later units are created here, hidden, once each and in this order:
-        // frmDisciplins, frmAddGrups, frmFakultets, frmKafedri, frmSpecials, frmPrepods,
-        // frmPrepods2, frmUch_plan.
+        // The other windows, hidden, once each, in this order; each lives until the program ends.
         frmDisciplins = new TfrmDisciplins(frmMain);
         frmAddGrups = new TfrmAddGrups(frmMain);
         frmFakultets = new TfrmFakultets(frmMain);
