@@ -29,6 +29,7 @@ template<typename Sender, typename Signal, typename Window>
 QMetaObject::Connection connectHandler(Sender *sender, Signal signal, Window *window,
                                        void (Window::*handler)())
 {
-    return QObject::connect(sender, signal, window,
-                            [window, handler] { runGuarded(window, [&] { (window->*handler)(); }); });
+    return QObject::connect(sender, signal, window, [window, handler] {
+        runGuarded(window, [&] { (window->*handler)(); });
+    });
 }

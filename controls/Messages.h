@@ -11,11 +11,11 @@ class QWidget;
 namespace Messages {
 
 enum class Kind {
-    Warning,       // "Внимание", warning icon, OK
-    Confirmation,  // "Внимание", question icon, OK and Cancel
-    Information,   // "Информация", information icon, OK
+    Warning, // "Внимание", warning icon, OK
+    Confirmation, // "Внимание", question icon, OK and Cancel
+    Information, // "Информация", information icon, OK
     PlatformError, // an error of the data layer: error icon, OK; the handler stops
-    FatalError,    // start-up cannot go on; owned by no window
+    FatalError, // start-up cannot go on; owned by no window
 };
 
 struct Request

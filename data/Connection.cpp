@@ -10,7 +10,7 @@
 
 #include <sqlite3.h>
 
-Connection::Connection(QObject *parent) : QObject(parent) {}
+Connection::Connection(QObject *parent) : QObject(parent) { }
 
 Connection::~Connection() = default;
 
@@ -23,7 +23,7 @@ void Connection::open()
                                        "Запустите программу из папки, в которой лежит файл "
                                        "базы данных, или создайте новый файл командой "
                                        "«orventa-cli init».")
-                            .arg(m_fileName, QDir::toNativeSeparators(QDir::currentPath())));
+                                .arg(m_fileName, QDir::toNativeSeparators(QDir::currentPath())));
     }
     verifyFileHeader();
     m_db.open(m_fileName, SqliteDatabase::OpenMode::ReadWriteExisting);
@@ -51,7 +51,7 @@ void Connection::verifyFileHeader() const
     if (!file.open(QIODevice::ReadOnly)) {
         throw DataError(QStringLiteral("Не удалось открыть файл базы данных «%1»: %2.\n"
                                        "Проверьте права доступа к файлу.")
-                            .arg(m_fileName, file.errorString()));
+                                .arg(m_fileName, file.errorString()));
     }
     const QByteArray head = file.read(32);
     static const QByteArray sqliteMagic("SQLite format 3\0", 16);
@@ -63,14 +63,14 @@ void Connection::verifyFileHeader() const
                                        "программы. Эта версия работает с базой данных SQLite: "
                                        "перенесите данные в новый файл, созданный командой "
                                        "«orventa-cli init».")
-                            .arg(m_fileName),
+                                .arg(m_fileName),
                         SQLITE_NOTADB);
     }
     throw DataError(QStringLiteral("Файл «%1» не является базой данных программы "
                                    "(файл пуст, повреждён или имеет другой формат).\n"
                                    "Восстановите файл из резервной копии или создайте новый "
                                    "командой «orventa-cli init».")
-                        .arg(m_fileName),
+                            .arg(m_fileName),
                     SQLITE_NOTADB);
 }
 
@@ -78,20 +78,21 @@ void Connection::verifySchema()
 {
     const QString hint = QStringLiteral("\nФайл «%1» создан не этой программой или повреждён. "
                                         "Создайте новый файл командой «orventa-cli init».")
-                             .arg(m_fileName);
+                                 .arg(m_fileName);
     try {
         SqliteStatement check(m_db, QStringLiteral("PRAGMA quick_check"));
         if (check.step() && check.text(0) != u"ok") {
             throw DataError(QStringLiteral("Файл базы данных «%1» повреждён: %2.\n"
                                            "Восстановите его из резервной копии.")
-                                .arg(m_fileName, check.text(0)),
+                                    .arg(m_fileName, check.text(0)),
                             SQLITE_CORRUPT);
         }
     } catch (const DataError &error) {
-        if ((error.sqliteCode() & 0xff) == SQLITE_NOTADB || (error.sqliteCode() & 0xff) == SQLITE_CORRUPT)
+        if ((error.sqliteCode() & 0xff) == SQLITE_NOTADB
+            || (error.sqliteCode() & 0xff) == SQLITE_CORRUPT)
             throw DataError(QStringLiteral("Файл базы данных «%1» повреждён или не является базой "
                                            "данных SQLite.\nВосстановите его из резервной копии.")
-                                .arg(m_fileName),
+                                    .arg(m_fileName),
                             error.sqliteCode());
         throw;
     }
@@ -102,19 +103,20 @@ void Connection::verifySchema()
         while (info.step())
             columns.insert(info.text(1).toLower(), info.text(2));
         if (columns.isEmpty())
-            throw DataError(QStringLiteral("В базе данных нет таблицы «%1».").arg(table.name) + hint);
+            throw DataError(QStringLiteral("В базе данных нет таблицы «%1».").arg(table.name)
+                            + hint);
         for (const ColumnDecl &column : table.columns) {
             const auto it = columns.constFind(column.name.toLower());
             if (it == columns.constEnd()) {
                 throw DataError(QStringLiteral("В таблице «%1» базы данных нет поля «%2».")
-                                    .arg(table.name, column.name)
+                                        .arg(table.name, column.name)
                                 + hint);
             }
             if (!Schema::typeMatches(column.type, it.value())) {
                 throw DataError(QStringLiteral("Поле «%1» таблицы «%2» имеет тип «%3», "
                                                "а программа ожидает «%4».")
-                                    .arg(column.name, table.name, it.value(),
-                                         Schema::typeName(column.type))
+                                        .arg(column.name, table.name, it.value(),
+                                             Schema::typeName(column.type))
                                 + hint);
             }
         }

@@ -13,8 +13,7 @@ class DataError : public std::exception
 public:
     explicit DataError(QString message, int sqliteCode = 0)
         : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_sqliteCode(sqliteCode)
-    {
-    }
+    { }
 
     const QString &message() const noexcept { return m_message; }
     // SQLite's primary or extended result code when the database raised the error, else 0.

@@ -87,9 +87,11 @@ void TDataModule1::openAll()
 
 void TDataModule1::declareDisciplins()
 {
-    DisciplinsID_discip = Disciplins->addDataField(QStringLiteral("ID_discip"), FieldType::AutoNumber);
+    DisciplinsID_discip
+            = Disciplins->addDataField(QStringLiteral("ID_discip"), FieldType::AutoNumber);
     DisciplinsID_discip->setVisible(false);
-    DisciplinsName_discip = Disciplins->addDataField(QStringLiteral("Name_discip"), FieldType::Text, 50);
+    DisciplinsName_discip
+            = Disciplins->addDataField(QStringLiteral("Name_discip"), FieldType::Text, 50);
     DisciplinsName_discip->setDisplayLabel(QStringLiteral("Название дисциплины"));
 }
 
@@ -105,9 +107,11 @@ void TDataModule1::declareGrups()
 
 void TDataModule1::declareFakultets()
 {
-    FakultetsID_fakulteta = Fakultets->addDataField(QStringLiteral("ID_fakulteta"), FieldType::AutoNumber);
+    FakultetsID_fakulteta
+            = Fakultets->addDataField(QStringLiteral("ID_fakulteta"), FieldType::AutoNumber);
     FakultetsID_fakulteta->setVisible(false);
-    FakultetsName_fakulteta = Fakultets->addDataField(QStringLiteral("Name_fakulteta"), FieldType::Text, 50);
+    FakultetsName_fakulteta
+            = Fakultets->addDataField(QStringLiteral("Name_fakulteta"), FieldType::Text, 50);
     FakultetsName_fakulteta->setDisplayLabel(QStringLiteral("Название факультета"));
 }
 
@@ -119,14 +123,16 @@ void TDataModule1::declareKafedri()
 {
     KafedriID_kafedri = Kafedri->addDataField(QStringLiteral("ID_kafedri"), FieldType::AutoNumber);
     KafedriID_kafedri->setVisible(false);
-    KafedriName_kafedri = Kafedri->addDataField(QStringLiteral("Name_kafedri"), FieldType::Text, 50);
+    KafedriName_kafedri
+            = Kafedri->addDataField(QStringLiteral("Name_kafedri"), FieldType::Text, 50);
     KafedriName_kafedri->setDisplayLabel(QStringLiteral("Название кафедры"));
     KafedriName_kafedri->setDisplayWidth(23);
     KafedriID_fakulteta = Kafedri->addDataField(QStringLiteral("ID_fakulteta"), FieldType::Integer);
     KafedriID_fakulteta->setVisible(false);
-    KafedriFakultet = Kafedri->addLookupField(QStringLiteral("Fakultet"), FieldType::Text, LookupTextSize,
-                                              Fakultets, QStringLiteral("ID_fakulteta"),
-                                              QStringLiteral("ID_fakulteta"), QStringLiteral("Name_fakulteta"));
+    KafedriFakultet = Kafedri->addLookupField(
+            QStringLiteral("Fakultet"), FieldType::Text, LookupTextSize, Fakultets,
+            QStringLiteral("ID_fakulteta"), QStringLiteral("ID_fakulteta"),
+            QStringLiteral("Name_fakulteta"));
     KafedriFakultet->setDisplayLabel(QStringLiteral("Факультет"));
     KafedriFakultet->setDisplayWidth(18);
 }
@@ -143,9 +149,10 @@ void TDataModule1::declareSpecials()
     SpecialsName_spec = Specials->addDataField(QStringLiteral("Name_spec"), FieldType::Text, 50);
     SpecialsName_spec->setDisplayLabel(QStringLiteral("Название специальности"));
     SpecialsName_spec->setDisplayWidth(27);
-    SpecialsKafedra = Specials->addLookupField(QStringLiteral("Kafedra"), FieldType::Text, LookupTextSize,
-                                               Kafedri, QStringLiteral("ID_kafedri"),
-                                               QStringLiteral("ID_kafedri"), QStringLiteral("Name_kafedri"));
+    SpecialsKafedra = Specials->addLookupField(
+            QStringLiteral("Kafedra"), FieldType::Text, LookupTextSize, Kafedri,
+            QStringLiteral("ID_kafedri"), QStringLiteral("ID_kafedri"),
+            QStringLiteral("Name_kafedri"));
     SpecialsKafedra->setDisplayLabel(QStringLiteral("Кафедра"));
     SpecialsKafedra->setDisplayWidth(13);
 }
@@ -190,9 +197,10 @@ void TDataModule1::declarePrepods()
     PrepodsINN = text(u"INN", u"ИНН");
     PrepodsINN->setEditMask(QStringLiteral("999999999999"));
     PrepodsID_kafedri = Prepods->addDataField(QStringLiteral("ID_kafedri"), FieldType::Integer);
-    PrepodsKafedra = Prepods->addLookupField(QStringLiteral("Kafedra"), FieldType::Text, LookupTextSize,
-                                             Kafedri, QStringLiteral("ID_kafedri"),
-                                             QStringLiteral("ID_kafedri"), QStringLiteral("Name_kafedri"));
+    PrepodsKafedra
+            = Prepods->addLookupField(QStringLiteral("Kafedra"), FieldType::Text, LookupTextSize,
+                                      Kafedri, QStringLiteral("ID_kafedri"),
+                                      QStringLiteral("ID_kafedri"), QStringLiteral("Name_kafedri"));
     PrepodsKafedra->setDisplayLabel(QStringLiteral("Кафедра"));
 }
 
@@ -208,10 +216,9 @@ void TDataModule1::declareUch_plan()
     };
     auto lookup = [this](const char16_t *name, FieldType type, Dataset *into, const char16_t *key,
                          const char16_t *result) {
-        return Uch_plan->addLookupField(QString::fromUtf16(name), type,
-                                        type == FieldType::Text ? LookupTextSize : 0, into,
-                                        QString::fromUtf16(key), QString::fromUtf16(key),
-                                        QString::fromUtf16(result));
+        return Uch_plan->addLookupField(
+                QString::fromUtf16(name), type, type == FieldType::Text ? LookupTextSize : 0, into,
+                QString::fromUtf16(key), QString::fromUtf16(key), QString::fromUtf16(result));
     };
     auto calculated = [this](const char16_t *name, FieldType type) {
         return Uch_plan->addCalculatedField(QString::fromUtf16(name), type);
@@ -225,14 +232,16 @@ void TDataModule1::declareUch_plan()
     Uch_planSpec = lookup(u"Spec", FieldType::Text, Specials, u"ID_spec", u"Name_spec");
     Uch_planSpec->setDisplayLabel(QStringLiteral("Специальность"));
     Uch_planSpec->setDisplayWidth(30);
-    Uch_planShifr_spec = lookup(u"Shifr_spec", FieldType::Text, Specials, u"ID_spec", u"Shifr_spec");
+    Uch_planShifr_spec
+            = lookup(u"Shifr_spec", FieldType::Text, Specials, u"ID_spec", u"Shifr_spec");
     Uch_planShifr_spec->setDisplayWidth(20);
     Uch_planID_grupi = integer(u"ID_grupi", nullptr, 12);
     Uch_planID_grupi->setVisible(false);
     Uch_planGrupa = lookup(u"Grupa", FieldType::Text, Grups, u"ID_grupi", u"Name_grupi");
     Uch_planGrupa->setDisplayLabel(QStringLiteral("Группа"));
     Uch_planGrupa->setDisplayWidth(24);
-    Uch_planKolvo_studs = lookup(u"Kolvo_studs", FieldType::Integer, Grups, u"ID_grupi", u"Kolvo_studs");
+    Uch_planKolvo_studs
+            = lookup(u"Kolvo_studs", FieldType::Integer, Grups, u"ID_grupi", u"Kolvo_studs");
     Uch_planID_discip = integer(u"ID_discip", nullptr, 12);
     Uch_planID_discip->setVisible(false);
     Uch_planDiscip = lookup(u"Discip", FieldType::Text, Disciplins, u"ID_discip", u"Name_discip");
@@ -252,14 +261,16 @@ void TDataModule1::declareUch_plan()
     Uch_planSamost_rab = integer(u"Samost_rab", u"Самост. работа", 12);
     Uch_planAuditItogo = calculated(u"AuditItogo", FieldType::Float);
     Uch_planItogo = calculated(u"Itogo", FieldType::Float);
-    Uch_planForma_kontr = Uch_plan->addDataField(QStringLiteral("Forma_kontr"), FieldType::Text, 50);
+    Uch_planForma_kontr
+            = Uch_plan->addDataField(QStringLiteral("Forma_kontr"), FieldType::Text, 50);
     Uch_planForma_kontr->setDisplayLabel(QStringLiteral("Форма контроля"));
     Uch_planForma_kontr->setDisplayWidth(26);
     Uch_planKurs_rab = Uch_plan->addDataField(QStringLiteral("Kurs_rab"), FieldType::Boolean);
     Uch_planKurs_rab->setDisplayLabel(QStringLiteral("Курсовая работа"));
     Uch_planKurs_rab->setDisplayWidth(9);
     Uch_planKurs_rab->setDisplayValues(QStringLiteral("Да;Нет"));
-    Uch_planForma_obuch = Uch_plan->addDataField(QStringLiteral("Forma_obuch"), FieldType::Text, 50);
+    Uch_planForma_obuch
+            = Uch_plan->addDataField(QStringLiteral("Forma_obuch"), FieldType::Text, 50);
     Uch_planForma_obuch->setDisplayLabel(QStringLiteral("Форма обучения"));
     Uch_planForma_obuch->setDisplayWidth(23);
     Uch_planKolvoStavok = calculated(u"KolvoStavok", FieldType::Float);

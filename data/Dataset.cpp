@@ -19,7 +19,7 @@
 class Dataset::RowStore
 {
 public:
-    explicit RowStore(QVector<FieldType> types) : m_types(std::move(types)) {}
+    explicit RowStore(QVector<FieldType> types) : m_types(std::move(types)) { }
 
     int columns() const { return int(m_types.size()); }
     int rows() const { return int(m_nulls.size()); }
@@ -70,7 +70,10 @@ public:
         m_cells[qsizetype(row) * m_types.size() + column] = raw;
         m_nulls[row] &= ~(quint64(1) << column);
     }
-    void setText(int row, int column, const QString &text) { setRaw(row, column, quint64(intern(text))); }
+    void setText(int row, int column, const QString &text)
+    {
+        setRaw(row, column, quint64(intern(text)));
+    }
 
     void set(int row, int column, const QVariant &v)
     {
@@ -132,7 +135,10 @@ public:
     }
 
 private:
-    quint64 cell(int row, int column) const { return m_cells.at(qsizetype(row) * m_types.size() + column); }
+    quint64 cell(int row, int column) const
+    {
+        return m_cells.at(qsizetype(row) * m_types.size() + column);
+    }
 
     QVector<FieldType> m_types;
     QVector<quint64> m_cells;
@@ -158,13 +164,13 @@ namespace {
 const QString NotEditing = QStringLiteral("Набор данных «%1» не находится в режиме редактирования");
 const QString EmptyDataset = QStringLiteral("Cannot perform this operation on an empty dataset");
 const QString ChangedByOther = QStringLiteral(
-    "Запись была изменена или удалена другим пользователем. Изменения не сохранены: закройте "
-    "окно и откройте его снова, чтобы увидеть текущие данные.");
+        "Запись была изменена или удалена другим пользователем. Изменения не сохранены: закройте "
+        "окно и откройте его снова, чтобы увидеть текущие данные.");
 
 QString quoted(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-           + QLatin1Char('"');
+            + QLatin1Char('"');
 }
 
 QString russianTableName(const QString &table)
@@ -238,9 +244,9 @@ Field *Dataset::addDataField(const QString &fieldName, FieldType type, int size)
     return raw;
 }
 
-Field *Dataset::addLookupField(const QString &fieldName, FieldType type, int size, Dataset *lookupDataset,
-                               const QString &keyFields, const QString &lookupKeyFields,
-                               const QString &lookupResultField)
+Field *Dataset::addLookupField(const QString &fieldName, FieldType type, int size,
+                               Dataset *lookupDataset, const QString &keyFields,
+                               const QString &lookupKeyFields, const QString &lookupResultField)
 {
     auto field = std::make_unique<Field>(this, fieldName, FieldKind::Lookup, type, size);
     field->m_index = int(m_fields.size());
@@ -337,8 +343,9 @@ void Dataset::open()
 
 void Dataset::readRows()
 {
-    const QString text = m_tableName.isEmpty() ? m_sql.join(QLatin1Char('\n'))
-                                               : QStringLiteral("SELECT * FROM ") + quoted(m_tableName);
+    const QString text = m_tableName.isEmpty()
+            ? m_sql.join(QLatin1Char('\n'))
+            : QStringLiteral("SELECT * FROM ") + quoted(m_tableName);
     SqliteStatement query(m_connection->database(), text);
     for (int i = 1; i <= query.parameterCount(); ++i) {
         const QString parameter = query.parameterName(i);
@@ -353,7 +360,8 @@ void Dataset::readRows()
     for (int f = 0; f < m_dataFields.size(); ++f) {
         const int c = columnByName.value(m_dataFields.at(f)->fieldName().toLower(), -1);
         if (c < 0)
-            throw DataError(QStringLiteral("%1: поле «%2» не найдено").arg(name(), m_dataFields.at(f)->fieldName()));
+            throw DataError(QStringLiteral("%1: поле «%2» не найдено")
+                                    .arg(name(), m_dataFields.at(f)->fieldName()));
         columnOf[f] = c;
     }
 
@@ -438,7 +446,8 @@ void Dataset::buildView()
     if (m_masterSource) {
         Dataset *master = m_masterSource->dataset();
         Field *masterField = master ? master->findField(m_masterFields) : nullptr;
-        m_masterKey = (master && master->isActive() && masterField) ? masterField->value() : QVariant();
+        m_masterKey
+                = (master && master->isActive() && masterField) ? masterField->value() : QVariant();
     }
     m_view.reserve(m_store->rows());
     for (int r = 0; r < m_store->rows(); ++r) {
@@ -492,7 +501,8 @@ void Dataset::setSort(const QString &sort)
         if (words.size() > 2
             || (words.size() == 2 && words.at(1).compare(u"ASC", Qt::CaseInsensitive) != 0
                 && words.at(1).compare(u"DESC", Qt::CaseInsensitive) != 0))
-            throw DataError(QStringLiteral("%1: неверный порядок сортировки «%2»").arg(name(), sort));
+            throw DataError(
+                    QStringLiteral("%1: неверный порядок сортировки «%2»").arg(name(), sort));
     }
     checkBrowseMode();
     const int current = currentStoreRow();
@@ -524,7 +534,8 @@ void Dataset::applySort(int keepStoreRow)
         const Field *field = findField(words.value(0));
         if (!field || field->kind() != FieldKind::Data)
             continue;
-        const bool descending = words.size() == 2 && words.at(1).compare(u"DESC", Qt::CaseInsensitive) == 0;
+        const bool descending
+                = words.size() == 2 && words.at(1).compare(u"DESC", Qt::CaseInsensitive) == 0;
         keys.append({field->m_storeColumn, field->type(), descending});
     }
     if (keys.isEmpty())
@@ -544,7 +555,8 @@ void Dataset::applySort(int keepStoreRow)
         sortKeys.reserve(ids.size());
         for (int id : std::as_const(ids))
             sortKeys.append(collator.sortKey(m_store->text(id)));
-        std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) { return sortKeys.at(a).compare(sortKeys.at(b)) < 0; });
+        std::stable_sort(ids.begin(), ids.end(),
+                         [&](int a, int b) { return sortKeys.at(a).compare(sortKeys.at(b)) < 0; });
         textRank.resize(ids.size());
         for (int rank = 0; rank < ids.size(); ++rank)
             textRank[ids.at(rank)] = rank;
@@ -739,8 +751,10 @@ QVariant Dataset::lookupValue(int row, const Field *field) const
         field->m_lookupKeyField = findField(field->keyFields());
         field->m_lookupKeyColumn = table.columnIndex(field->lookupKeyFields());
         field->m_lookupResultColumn = table.columnIndex(field->lookupResultField());
-        if (!field->m_lookupKeyField || field->m_lookupKeyColumn < 0 || field->m_lookupResultColumn < 0)
-            throw DataError(QStringLiteral("%1: подстановка поля «%2» не найдена").arg(name(), field->fieldName()));
+        if (!field->m_lookupKeyField || field->m_lookupKeyColumn < 0
+            || field->m_lookupResultColumn < 0)
+            throw DataError(QStringLiteral("%1: подстановка поля «%2» не найдена")
+                                    .arg(name(), field->fieldName()));
     }
     const QVariant key = valueAt(row, field->m_lookupKeyField);
     if (!key.isValid())
@@ -824,7 +838,8 @@ void Dataset::setActiveValue(Field *field, const QVariant &value)
 {
     if (field->kind() == FieldKind::Calculated) {
         if (!m_calcTarget)
-            throw DataError(QStringLiteral("Поле «%1» вычисляется и не может быть изменено").arg(field->name()));
+            throw DataError(QStringLiteral("Поле «%1» вычисляется и не может быть изменено")
+                                    .arg(field->name()));
         (*m_calcTarget)[field->m_storeColumn] = value;
         return;
     }
@@ -1019,7 +1034,8 @@ void Dataset::executeWrite(const QString &sql, const QVector<QVariant> &values, 
 
 // The row must still hold what was read: otherwise another user changed or deleted it, and the
 // statement changes nothing.
-QString Dataset::unchangedRowCondition(const QVector<QVariant> &read, QVector<QVariant> *values) const
+QString Dataset::unchangedRowCondition(const QVector<QVariant> &read,
+                                       QVector<QVariant> *values) const
 {
     QStringList conditions;
     for (int c = 0; c < m_dataFields.size(); ++c) {
@@ -1046,11 +1062,13 @@ void Dataset::writeInsert()
     if (columns.isEmpty())
         sql += QStringLiteral(" DEFAULT VALUES");
     else
-        sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-               + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        sql += QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+                + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
+                + QLatin1Char(')');
     executeWrite(sql, values, false);
     if (m_keyField)
-        m_pending->values[m_keyField->m_storeColumn] = int(m_connection->database().lastInsertRowId());
+        m_pending->values[m_keyField->m_storeColumn]
+                = int(m_connection->database().lastInsertRowId());
 }
 
 void Dataset::writeUpdate()
@@ -1067,7 +1085,8 @@ void Dataset::writeUpdate()
         return;
     const QString condition = unchangedRowCondition(m_pending->original, &values);
     executeWrite(QStringLiteral("UPDATE ") + quotedTable() + QStringLiteral(" SET ")
-                     + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + condition,
+                         + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                         + condition,
                  values, false);
     if (m_connection->database().changes() == 0)
         throw DataError(ChangedByOther);
@@ -1080,7 +1099,8 @@ void Dataset::writeDelete(int storeRow)
         read.append(m_store->value(storeRow, c));
     QVector<QVariant> values;
     const QString condition = unchangedRowCondition(read, &values);
-    executeWrite(QStringLiteral("DELETE FROM ") + quotedTable() + QStringLiteral(" WHERE ") + condition,
+    executeWrite(QStringLiteral("DELETE FROM ") + quotedTable() + QStringLiteral(" WHERE ")
+                         + condition,
                  values, true);
     if (m_connection->database().changes() == 0)
         throw DataError(ChangedByOther);
@@ -1090,8 +1110,8 @@ void Dataset::throwWriteError(const DataError &error, bool deleting) const
 {
     // A violated reference: SQLite reports RESTRICT actions as a trigger constraint.
     const bool reference = error.sqliteCode() == SQLITE_CONSTRAINT_FOREIGNKEY
-                           || (error.sqliteCode() == SQLITE_CONSTRAINT_TRIGGER
-                               && error.message().contains(u"FOREIGN KEY"));
+            || (error.sqliteCode() == SQLITE_CONSTRAINT_TRIGGER
+                && error.message().contains(u"FOREIGN KEY"));
     if (!reference)
         throw error;
     SqliteDatabase &db = m_connection->database();
@@ -1102,17 +1122,22 @@ void Dataset::throwWriteError(const DataError &error, bool deleting) const
         for (const ReferenceDecl &ref : Schema::references()) {
             if (ref.referencedTable.compare(updateTable(), Qt::CaseInsensitive) != 0)
                 continue;
-            SqliteStatement q(db, QStringLiteral("SELECT 1 FROM ") + quoted(ref.table) + QStringLiteral(" WHERE ")
-                                      + quoted(ref.column) + QStringLiteral(" = ? LIMIT 1"));
+            SqliteStatement q(db,
+                              QStringLiteral("SELECT 1 FROM ") + quoted(ref.table)
+                                      + QStringLiteral(" WHERE ") + quoted(ref.column)
+                                      + QStringLiteral(" = ? LIMIT 1"));
             q.bind(1, key);
             if (q.step())
-                tables.append(QStringLiteral("«") + russianTableName(ref.table) + QStringLiteral("»"));
+                tables.append(QStringLiteral("«") + russianTableName(ref.table)
+                              + QStringLiteral("»"));
         }
         tables.removeDuplicates();
-        throw DataError(QStringLiteral("Запись нельзя удалить: она используется в таблице %1. "
-                                       "Сначала удалите или измените записи, которые на неё ссылаются.")
-                            .arg(tables.isEmpty() ? QStringLiteral("другой таблице") : tables.join(QStringLiteral(", "))),
-                        error.sqliteCode());
+        throw DataError(
+                QStringLiteral("Запись нельзя удалить: она используется в таблице %1. "
+                               "Сначала удалите или измените записи, которые на неё ссылаются.")
+                        .arg(tables.isEmpty() ? QStringLiteral("другой таблице")
+                                              : tables.join(QStringLiteral(", "))),
+                error.sqliteCode());
     }
     for (const ReferenceDecl &ref : Schema::references()) {
         if (ref.table.compare(updateTable(), Qt::CaseInsensitive) != 0)
@@ -1124,14 +1149,19 @@ void Dataset::throwWriteError(const DataError &error, bool deleting) const
         if (!key.isValid())
             continue;
         const TableDecl *parent = Schema::table(ref.referencedTable);
-        SqliteStatement q(db, QStringLiteral("SELECT 1 FROM ") + quoted(ref.referencedTable) + QStringLiteral(" WHERE ")
-                                  + quoted(parent->keyColumn()) + QStringLiteral(" = ? LIMIT 1"));
+        SqliteStatement q(db,
+                          QStringLiteral("SELECT 1 FROM ") + quoted(ref.referencedTable)
+                                  + QStringLiteral(" WHERE ") + quoted(parent->keyColumn())
+                                  + QStringLiteral(" = ? LIMIT 1"));
         q.bind(1, key);
         if (!q.step())
-            tables.append(QStringLiteral("«") + russianTableName(ref.referencedTable) + QStringLiteral("»"));
+            tables.append(QStringLiteral("«") + russianTableName(ref.referencedTable)
+                          + QStringLiteral("»"));
     }
-    throw DataError(QStringLiteral("Запись нельзя сохранить: она ссылается на запись, которой нет в "
-                                   "таблице %1.")
-                        .arg(tables.isEmpty() ? QStringLiteral("другой таблице") : tables.join(QStringLiteral(", "))),
-                    error.sqliteCode());
+    throw DataError(
+            QStringLiteral("Запись нельзя сохранить: она ссылается на запись, которой нет в "
+                           "таблице %1.")
+                    .arg(tables.isEmpty() ? QStringLiteral("другой таблице")
+                                          : tables.join(QStringLiteral(", "))),
+            error.sqliteCode());
 }

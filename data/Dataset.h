@@ -26,7 +26,8 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 //
 // Contract of the operations (all run on the UI thread; every failure throws DataError and leaves
 // the dataset as it was):
-//  - open() reads all rows and puts the cursor on the first; close() drops rows and any pending row.
+//  - open() reads all rows and puts the cursor on the first; close() drops rows and any pending
+//  row.
 //  - append() settles a pending row (post if modified, else cancel), then adds an empty row at the
 //    end in Insert state; in a detail dataset the new row takes the master row's key.
 //  - edit() puts the current row in Edit state; on an empty dataset it appends instead.
@@ -67,9 +68,9 @@ public:
 
     // Field declaration, in the order grids list them.
     Field *addDataField(const QString &fieldName, FieldType type, int size = 0);
-    Field *addLookupField(const QString &fieldName, FieldType type, int size, Dataset *lookupDataset,
-                          const QString &keyFields, const QString &lookupKeyFields,
-                          const QString &lookupResultField);
+    Field *addLookupField(const QString &fieldName, FieldType type, int size,
+                          Dataset *lookupDataset, const QString &keyFields,
+                          const QString &lookupKeyFields, const QString &lookupResultField);
     Field *addCalculatedField(const QString &fieldName, FieldType type);
     const std::vector<std::unique_ptr<Field>> &fields() const { return m_fields; }
     Field *findField(const QString &fieldName) const;
@@ -91,7 +92,10 @@ public:
     void close();
     bool isActive() const { return m_state != DatasetState::Inactive; }
     DatasetState state() const { return m_state; }
-    bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
+    bool isEditing() const
+    {
+        return m_state == DatasetState::Edit || m_state == DatasetState::Insert;
+    }
     bool isModified() const { return m_modified; }
 
     void append();
@@ -128,7 +132,10 @@ public:
 
     // Values of any row without moving the cursor (rows as rowCount() counts them).
     QVariant valueAt(int row, const Field *field) const;
-    QString displayTextAt(int row, const Field *field) const { return field->displayTextOf(valueAt(row, field)); }
+    QString displayTextAt(int row, const Field *field) const
+    {
+        return field->displayTextOf(valueAt(row, field));
+    }
 
     // The value a field reads in the active record (used by Field).
     QVariant activeValue(const Field *field) const;
@@ -139,13 +146,13 @@ public:
     void setActiveValue(Field *field, const QVariant &value);
 
 signals:
-    void activeChanged();           // opened or closed
-    void dataSetChanged();          // rows replaced, reordered, added or removed
-    void scrolled();                // the cursor moved to another row
+    void activeChanged(); // opened or closed
+    void dataSetChanged(); // rows replaced, reordered, added or removed
+    void scrolled(); // the cursor moved to another row
     void recordChanged(Field *field); // a field of the current row changed (nullptr: the whole row)
     void stateChanged();
-    void updateRecordRequested();   // editors: write your pending text into the fields now
-    void lookupsChanged();          // a looked-into table changed: derived values may differ
+    void updateRecordRequested(); // editors: write your pending text into the fields now
+    void lookupsChanged(); // a looked-into table changed: derived values may differ
 
 private:
     class RowStore;
@@ -197,7 +204,7 @@ private:
     bool m_eof = true;
     std::unique_ptr<RowStore> m_store;
     QVector<int> m_view; // store rows in presentation order
-    int m_pos = -1;      // cursor among m_view (m_view.size() while inserting)
+    int m_pos = -1; // cursor among m_view (m_view.size() while inserting)
     int m_posBeforeInsert = -1;
     QString m_sort;
     std::unique_ptr<PendingRow> m_pending;

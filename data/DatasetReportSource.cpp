@@ -5,8 +5,7 @@
 
 DatasetReportSource::DatasetReportSource(QString name, DataSource *source)
     : m_name(std::move(name)), m_source(source)
-{
-}
+{ }
 
 Dataset *DatasetReportSource::dataset() const
 {

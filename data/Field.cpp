@@ -11,7 +11,7 @@ bool isMaskInputChar(QChar c)
 {
     // Input positions of the masks the program uses ("99/99/9999", "999-999-999-99").
     return c == u'9' || c == u'0' || c == u'#' || c == u'L' || c == u'l' || c == u'A' || c == u'a'
-           || c == u'C' || c == u'c';
+            || c == u'C' || c == u'c';
 }
 
 // Whether some but not all input positions of a masked text hold a character.
@@ -40,9 +40,9 @@ bool onlyMaskLiterals(const QString &text, const QString &mask)
 } // namespace
 
 Field::Field(Dataset *dataset, QString fieldName, FieldKind kind, FieldType type, int size)
-    : m_dataset(dataset), m_fieldName(std::move(fieldName)), m_kind(kind), m_type(type), m_size(size)
-{
-}
+    : m_dataset(dataset), m_fieldName(std::move(fieldName)), m_kind(kind), m_type(type),
+      m_size(size)
+{ }
 
 QString Field::name() const
 {
@@ -73,11 +73,12 @@ void Field::setDisplayValues(const QString &values)
 
 bool Field::isNumeric() const
 {
-    return m_type == FieldType::AutoNumber || m_type == FieldType::Integer || m_type == FieldType::Float;
+    return m_type == FieldType::AutoNumber || m_type == FieldType::Integer
+            || m_type == FieldType::Float;
 }
 
-void Field::setLookup(Dataset *lookupDataset, const QString &keyFields, const QString &lookupKeyFields,
-                      const QString &lookupResultField)
+void Field::setLookup(Dataset *lookupDataset, const QString &keyFields,
+                      const QString &lookupKeyFields, const QString &lookupResultField)
 {
     m_lookupDataset = lookupDataset;
     m_keyFields = keyFields;
@@ -109,7 +110,8 @@ QString Field::asString() const
 
 int Field::asInteger() const
 {
-    if (m_kind == FieldKind::Data && (m_type == FieldType::Integer || m_type == FieldType::AutoNumber)) {
+    if (m_kind == FieldKind::Data
+        && (m_type == FieldType::Integer || m_type == FieldType::AutoNumber)) {
         qint64 n = 0;
         if (m_dataset->activeStoredInteger(this, &n))
             return int(n);
@@ -163,10 +165,11 @@ void Field::setText(const QString &text)
         const QDate date = QDate::fromString(text, format);
         if (!date.isValid()) {
             throw DataError(QStringLiteral("«%1» — неверная дата. Введите дату в виде %2.")
-                                .arg(text, format.toUpper()
-                                               .replace(QLatin1Char('D'), QStringLiteral("Д"))
-                                               .replace(QLatin1Char('M'), QStringLiteral("М"))
-                                               .replace(QLatin1Char('Y'), QStringLiteral("Г"))));
+                                    .arg(text,
+                                         format.toUpper()
+                                                 .replace(QLatin1Char('D'), QStringLiteral("Д"))
+                                                 .replace(QLatin1Char('M'), QStringLiteral("М"))
+                                                 .replace(QLatin1Char('Y'), QStringLiteral("Г"))));
         }
         setValue(date);
         return;
@@ -174,9 +177,11 @@ void Field::setText(const QString &text)
     if (m_type == FieldType::Text) {
         // A number typed into a mask (the insurance and taxpayer numbers) has all its digits.
         if (!m_editMask.isEmpty() && partlyFilled(text, m_editMask)) {
-            throw DataError(QStringLiteral("«%1» — введены не все цифры. Заполните поле полностью "
-                                           "по образцу %2.")
-                                .arg(text, QString(m_editMask).replace(QLatin1Char('9'), QLatin1Char('0'))));
+            throw DataError(
+                    QStringLiteral("«%1» — введены не все цифры. Заполните поле полностью "
+                                   "по образцу %2.")
+                            .arg(text,
+                                 QString(m_editMask).replace(QLatin1Char('9'), QLatin1Char('0'))));
         }
         setAsString(text);
         return;
@@ -235,7 +240,8 @@ QVariant Field::coerce(const QVariant &value) const
             n = value.toLongLong(&ok);
         }
         if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-            throw DataError(QStringLiteral("«%1» — недопустимое целое число").arg(value.toString()));
+            throw DataError(
+                    QStringLiteral("«%1» — недопустимое целое число").arg(value.toString()));
         return int(n);
     }
     case FieldType::Text:
@@ -359,7 +365,9 @@ QString Field::shortDateEditFormat(const QLocale &locale)
         separator = u'.';
     QStringList parts;
     for (const QChar c : order)
-        parts.append(c == u'd' ? QStringLiteral("dd") : c == u'm' ? QStringLiteral("MM") : QStringLiteral("yyyy"));
+        parts.append(c == u'd'           ? QStringLiteral("dd")
+                             : c == u'm' ? QStringLiteral("MM")
+                                         : QStringLiteral("yyyy"));
     return parts.join(separator);
 }
 

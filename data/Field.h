@@ -10,8 +10,8 @@ class Dataset;
 class LookupTable;
 
 enum class FieldKind {
-    Data,       // a stored column
-    Lookup,     // a column of another table found through a key of this row
+    Data, // a stored column
+    Lookup, // a column of another table found through a key of this row
     Calculated, // filled by the dataset's calculated-fields hook
 };
 
@@ -55,7 +55,10 @@ public:
     // "Да;Нет": texts of true and false for a Boolean field.
     QString displayValues() const { return m_displayValues; }
     void setDisplayValues(const QString &values);
-    bool isReadOnly() const { return m_readOnly || m_type == FieldType::AutoNumber || m_kind != FieldKind::Data; }
+    bool isReadOnly() const
+    {
+        return m_readOnly || m_type == FieldType::AutoNumber || m_kind != FieldKind::Data;
+    }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isNumeric() const;
 

@@ -8,8 +8,7 @@
 
 LookupTable::LookupTable(Connection &connection, QString table)
     : m_connection(connection), m_table(std::move(table))
-{
-}
+{ }
 
 void LookupTable::load()
 {
@@ -26,7 +25,8 @@ void LookupTable::load()
         for (int c = 0; c < count; ++c) {
             // Whole numbers as int, the type of the program's integer fields.
             QVariant v = query.value(c);
-            if (v.typeId() == QMetaType::LongLong && v.toLongLong() >= std::numeric_limits<int>::min()
+            if (v.typeId() == QMetaType::LongLong
+                && v.toLongLong() >= std::numeric_limits<int>::min()
                 && v.toLongLong() <= std::numeric_limits<int>::max())
                 v = int(v.toLongLong());
             m_values[c].append(std::move(v));
@@ -80,13 +80,14 @@ int LookupTable::columnIndex(const QString &column)
     return int(m_columns.indexOf(column.toLower()));
 }
 
-QVariant LookupTable::find(const QString &keyColumn, const QVariant &key, const QString &resultColumn)
+QVariant LookupTable::find(const QString &keyColumn, const QVariant &key,
+                           const QString &resultColumn)
 {
     const int keyIndex = columnIndex(keyColumn);
     const int resultIndex = columnIndex(resultColumn);
     if (keyIndex < 0 || resultIndex < 0)
         throw DataError(QStringLiteral("Поле подстановки «%1» или «%2» не найдено в таблице «%3»")
-                            .arg(keyColumn, resultColumn, m_table));
+                                .arg(keyColumn, resultColumn, m_table));
     return find(keyIndex, key, resultIndex);
 }
 

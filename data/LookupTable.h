@@ -45,5 +45,5 @@ private:
     bool m_loaded = false;
     QStringList m_columns;
     QVector<QVector<QVariant>> m_values; // by column, then row
-    QVector<KeyIndex> m_indexes;         // by key column
+    QVector<KeyIndex> m_indexes; // by key column
 };

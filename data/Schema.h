@@ -9,10 +9,10 @@
 
 enum class ColumnType {
     AutoNumber, // INTEGER PRIMARY KEY AUTOINCREMENT, assigned by the database
-    Integer,    // 32-bit signed integer
-    Text,       // Unicode text of up to 50 characters
-    Date,       // a calendar date, stored as 'YYYY-MM-DD' text
-    Boolean,    // yes/no, stored as 0 or 1
+    Integer, // 32-bit signed integer
+    Text, // Unicode text of up to 50 characters
+    Date, // a calendar date, stored as 'YYYY-MM-DD' text
+    Boolean, // yes/no, stored as 0 or 1
 };
 
 struct ColumnDecl

@@ -23,9 +23,9 @@ void SqliteDatabase::open(const QString &fileName, OpenMode mode)
     if (rc != SQLITE_OK) {
         const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close(db);
-        throw DataError(QStringLiteral("Не удалось открыть файл базы данных «%1»: %2")
-                            .arg(fileName, text),
-                        rc);
+        throw DataError(
+                QStringLiteral("Не удалось открыть файл базы данных «%1»: %2").arg(fileName, text),
+                rc);
     }
     sqlite3_extended_result_codes(db, 1);
     m_db = db;
@@ -105,8 +105,9 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
             sqlite3_result_null(context);
             return;
         }
-        const QString e = QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_value_text(argv[2])), sqlite3_value_bytes(argv[2]));
+        const QString e
+                = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[2])),
+                                    sqlite3_value_bytes(argv[2]));
         if (e.size() != 1) {
             sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
             return;
@@ -114,12 +115,14 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         escape = e.at(0).toCaseFolded();
     }
     // sqlite calls like(pattern, text[, escape]) for "text LIKE pattern".
-    const QString pattern = QString::fromUtf8(
-        reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
-    const QString text = QString::fromUtf8(
-        reinterpret_cast<const char *>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
-    sqlite3_result_int(context,
-                       likeMatch(pattern.toCaseFolded(), 0, text.toCaseFolded(), 0, escape) ? 1 : 0);
+    const QString pattern
+            = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                sqlite3_value_bytes(argv[0]));
+    const QString text
+            = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])),
+                                sqlite3_value_bytes(argv[1]));
+    sqlite3_result_int(
+            context, likeMatch(pattern.toCaseFolded(), 0, text.toCaseFolded(), 0, escape) ? 1 : 0);
 }
 
 } // namespace
@@ -127,9 +130,9 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 void SqliteDatabase::installUnicodeLike()
 {
     for (int argc : {2, 3}) {
-        const int rc = sqlite3_create_function_v2(m_db, "like", argc,
-                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                  &likeFunction, nullptr, nullptr, nullptr);
+        const int rc
+                = sqlite3_create_function_v2(m_db, "like", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                             nullptr, &likeFunction, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             throwSqliteError(m_db, rc);
     }
@@ -138,7 +141,8 @@ void SqliteDatabase::installUnicodeLike()
 SqliteStatement::SqliteStatement(SqliteDatabase &db, const QString &sql) : m_db(db)
 {
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
+    const int rc
+            = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK)
         throwSqliteError(db.handle(), rc);
 }
@@ -172,12 +176,14 @@ void SqliteStatement::bind(int index, const QVariant &value)
             break;
         case QMetaType::QDate: {
             const QByteArray text = value.toDate().toString(Qt::ISODate).toUtf8();
-            rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()),
+                                   SQLITE_TRANSIENT);
             break;
         }
         default: {
             const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()),
+                                   SQLITE_TRANSIENT);
             break;
         }
         }
@@ -280,7 +286,8 @@ QVariant SqliteStatement::value(int column) const
 
 void throwSqliteError(sqlite3 *db, int code, const QString &context)
 {
-    const QString native = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    const QString native
+            = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     QString text;
     switch (code & 0xff) {
     case SQLITE_BUSY:
@@ -289,7 +296,8 @@ void throwSqliteError(sqlite3 *db, int code, const QString &context)
                               "Повторите действие позже.");
         break;
     case SQLITE_READONLY:
-        text = QStringLiteral("Файл базы данных доступен только для чтения: изменения не сохранены.");
+        text = QStringLiteral(
+                "Файл базы данных доступен только для чтения: изменения не сохранены.");
         break;
     case SQLITE_CORRUPT:
         text = QStringLiteral("Файл базы данных повреждён. Восстановите его из резервной копии.");
@@ -313,6 +321,7 @@ void throwSqliteError(sqlite3 *db, int code, const QString &context)
     if (!text.isEmpty())
         message = message.isEmpty() ? text : message + QLatin1Char(' ') + text;
     if (!native.isEmpty())
-        message = message.isEmpty() ? native : message + QStringLiteral(" (") + native + QLatin1Char(')');
+        message = message.isEmpty() ? native
+                                    : message + QStringLiteral(" (") + native + QLatin1Char(')');
     throw DataError(message, code);
 }

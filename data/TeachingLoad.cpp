@@ -10,7 +10,7 @@ namespace {
 
 using Extended = long double;
 
-constexpr double FullTimeRate = 0.05;  // nearest binary64 value, used as it is
+constexpr double FullTimeRate = 0.05; // nearest binary64 value, used as it is
 constexpr double OtherRate = 0.15;
 constexpr Extended ExtraConsultation = 2;
 constexpr Extended TestHoursPerStudent = 0.25;

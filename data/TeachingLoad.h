@@ -21,7 +21,7 @@ struct TeachingLoadInput
 {
     QStringView formaObuch; // form of study
     QStringView formaKontr; // form of assessment
-    QStringView kursRab;    // coursework flag as text: "Да", "Нет" or empty
+    QStringView kursRab; // coursework flag as text: "Да", "Нет" or empty
     int lekcii = 0;
     int praktika = 0;
     int labRab = 0;

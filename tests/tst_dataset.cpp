@@ -60,10 +60,14 @@ void TestDataset::editingSequences_data()
     QTest::newRow("append, write") << u"aw"_qs << insert << true << 4 << 5;
     QTest::newRow("append, write, post") << u"awp"_qs << browse << false << 5 << 5;
     QTest::newRow("append, cancel") << u"ac"_qs << browse << false << 4 << 4;
-    QTest::newRow("append, append: unmodified row is dropped") << u"aa"_qs << insert << false << 4 << 5;
-    QTest::newRow("append, write, append: modified row is posted") << u"awa"_qs << insert << false << 5 << 6;
-    QTest::newRow("append, first: unmodified row is dropped") << u"af"_qs << browse << false << 4 << 4;
-    QTest::newRow("append, write, first: modified row is posted") << u"awf"_qs << browse << false << 5 << 5;
+    QTest::newRow("append, append: unmodified row is dropped")
+            << u"aa"_qs << insert << false << 4 << 5;
+    QTest::newRow("append, write, append: modified row is posted")
+            << u"awa"_qs << insert << false << 5 << 6;
+    QTest::newRow("append, first: unmodified row is dropped")
+            << u"af"_qs << browse << false << 4 << 4;
+    QTest::newRow("append, write, first: modified row is posted")
+            << u"awf"_qs << browse << false << 5 << 5;
     QTest::newRow("append, delete cancels") << u"ad"_qs << browse << false << 4 << 4;
     QTest::newRow("edit") << u"e"_qs << edit << false << 4 << 4;
     QTest::newRow("edit, next: nothing posted") << u"en"_qs << browse << false << 4 << 4;
@@ -87,15 +91,33 @@ void TestDataset::editingSequences()
     d->last();
     for (const QChar step : steps) {
         switch (step.unicode()) {
-        case 'a': d->append(); break;
-        case 'e': d->edit(); break;
-        case 'w': name->setText(u"Теория графов"_qs); break;
-        case 'p': d->post(); break;
-        case 'c': d->cancel(); break;
-        case 'd': d->deleteRecord(); break;
-        case 'n': d->next(); break;
-        case 'f': d->first(); break;
-        case 's': d->setSort(u"Name_discip ASC"_qs); break;
+        case 'a':
+            d->append();
+            break;
+        case 'e':
+            d->edit();
+            break;
+        case 'w':
+            name->setText(u"Теория графов"_qs);
+            break;
+        case 'p':
+            d->post();
+            break;
+        case 'c':
+            d->cancel();
+            break;
+        case 'd':
+            d->deleteRecord();
+            break;
+        case 'n':
+            d->next();
+            break;
+        case 'f':
+            d->first();
+            break;
+        case 's':
+            d->setSort(u"Name_discip ASC"_qs);
+            break;
         }
     }
     QTEST(int(d->state()), "state");
@@ -103,7 +125,8 @@ void TestDataset::editingSequences()
     QTEST(int(db.count(u"Disciplins"_qs)), "rowsInFile");
     QTEST(d->rowCount(), "rowCount");
     if (steps == u"ewn")
-        QCOMPARE(db.scalar(u"SELECT Name_discip FROM Disciplins WHERE ID_discip = 4"_qs), u"Теория графов"_qs);
+        QCOMPARE(db.scalar(u"SELECT Name_discip FROM Disciplins WHERE ID_discip = 4"_qs),
+                 u"Теория графов"_qs);
     if (steps == u"ewc")
         QCOMPARE(name->asString(), u"Философия"_qs);
 }
@@ -201,14 +224,18 @@ void TestDataset::detailSettlesPendingRowWhenMasterMoves()
     QCOMPARE(module->Grups->state(), DatasetState::Browse);
     QTEST(int(db.count(u"Grups"_qs)), "groupsInFile");
     if (write)
-        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Grups WHERE Name_grupi = 'ИС-23' AND ID_spec = 1"_qs), u"1"_qs);
+        QCOMPARE(
+                db.scalar(
+                        u"SELECT COUNT(*) FROM Grups WHERE Name_grupi = 'ИС-23' AND ID_spec = 1"_qs),
+                u"1"_qs);
 }
 
 void TestDataset::lookups()
 {
     TestDatabase db;
     db.fillReferenceData();
-    db.exec(u"PRAGMA foreign_keys = OFF; INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip,"
+    db.exec(u"PRAGMA foreign_keys = OFF; INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, "
+            u"ID_discip,"
             " ID_prepoda) VALUES (5, 3, 99, 99, NULL, 99)"_qs);
     auto module = db.openModule();
     Dataset *plan = module->Uch_plan;
@@ -296,11 +323,15 @@ void TestDataset::parametersAreBoundNotPasted_data()
     QTest::newRow("lower-case Cyrillic") << u"ив%"_qs << QStringList{u"Иванов Иван Иванович"_qs};
     QTest::newRow("upper-case Cyrillic") << u"ПЕТ%"_qs << QStringList{u"Петрова Анна Сергеевна"_qs};
     QTest::newRow("ё folds with Ё") << u"%ПЁТР%"_qs << QStringList{u"Сидоров Пётр Алексеевич"_qs};
-    QTest::newRow("underscore is one character") << u"_етрова%"_qs << QStringList{u"Петрова Анна Сергеевна"_qs};
+    QTest::newRow("underscore is one character")
+            << u"_етрова%"_qs << QStringList{u"Петрова Анна Сергеевна"_qs};
     QTest::newRow("percent in the middle") << u"и%ич"_qs << QStringList{u"Иванов Иван Иванович"_qs};
-    QTest::newRow("a quote is just a character") << u"'; DROP TABLE Prepods; --%"_qs << QStringList{};
-    QTest::newRow("empty pattern matches every name") << u"%"_qs
-        << QStringList{u"Иванов Иван Иванович"_qs, u"Петрова Анна Сергеевна"_qs, u"Сидоров Пётр Алексеевич"_qs};
+    QTest::newRow("a quote is just a character")
+            << u"'; DROP TABLE Prepods; --%"_qs << QStringList{};
+    QTest::newRow("empty pattern matches every name")
+            << u"%"_qs
+            << QStringList{u"Иванов Иван Иванович"_qs, u"Петрова Анна Сергеевна"_qs,
+                           u"Сидоров Пётр Алексеевич"_qs};
 }
 
 void TestDataset::parametersAreBoundNotPasted()
@@ -402,7 +433,8 @@ void TestDataset::deletingRowInUseIsRefused()
         d->deleteRecord();
         QFAIL("the delete must be refused");
     } catch (const DataError &e) {
-        QVERIFY2(e.message().startsWith(u"Запись нельзя удалить: она используется в таблице " + usedBy),
+        QVERIFY2(e.message().startsWith(u"Запись нельзя удалить: она используется в таблице "
+                                        + usedBy),
                  qPrintable(e.message()));
     }
     QCOMPARE(db.count(dataset), before);
@@ -415,13 +447,18 @@ void TestDataset::fieldConversions_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored"); // empty: refused
     QTest::addColumn<QString>("shown");
-    QTest::newRow("date") << u"Date_rojd"_qs << u"05.04.1980"_qs << u"1980-04-05"_qs << u"5 апреля 1980 г."_qs;
-    QTest::newRow("not a calendar date") << u"Date_rojd"_qs << u"31.02.1980"_qs << QString() << QString();
-    QTest::newRow("partly typed date") << u"Date_rojd"_qs << u"12.0 .    "_qs << QString() << QString();
-    QTest::newRow("insurance number keeps its hyphens") << u"GPS"_qs << u"123-456-789-01"_qs
-                                                       << u"123-456-789-01"_qs << u"123-456-789-01"_qs;
-    QTest::newRow("partly typed insurance number") << u"GPS"_qs << u"123-45 -   -  "_qs << QString() << QString();
-    QTest::newRow("partly typed taxpayer number") << u"INN"_qs << u"1234567     "_qs << QString() << QString();
+    QTest::newRow("date") << u"Date_rojd"_qs << u"05.04.1980"_qs << u"1980-04-05"_qs
+                          << u"5 апреля 1980 г."_qs;
+    QTest::newRow("not a calendar date")
+            << u"Date_rojd"_qs << u"31.02.1980"_qs << QString() << QString();
+    QTest::newRow("partly typed date")
+            << u"Date_rojd"_qs << u"12.0 .    "_qs << QString() << QString();
+    QTest::newRow("insurance number keeps its hyphens")
+            << u"GPS"_qs << u"123-456-789-01"_qs << u"123-456-789-01"_qs << u"123-456-789-01"_qs;
+    QTest::newRow("partly typed insurance number")
+            << u"GPS"_qs << u"123-45 -   -  "_qs << QString() << QString();
+    QTest::newRow("partly typed taxpayer number")
+            << u"INN"_qs << u"1234567     "_qs << QString() << QString();
     QTest::newRow("passport series") << u"Seriya"_qs << u"4510"_qs << u"4510"_qs << u"4510"_qs;
     QTest::newRow("letters in an integer") << u"Seriya"_qs << u"45a"_qs << QString() << QString();
 }
@@ -455,16 +492,21 @@ void TestDataset::openRefusesBadFiles_data()
     QTest::addColumn<QByteArray>("content"); // empty: an SQLite file changed by `sql`
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("message");
-    QTest::newRow("random bytes") << QByteArray(4096, 'x') << QString() << u"не является базой данных"_qs;
-    QTest::newRow("Access file") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, '\0')
+    QTest::newRow("random bytes") << QByteArray(4096, 'x') << QString()
+                                  << u"не является базой данных"_qs;
+    QTest::newRow("Access file") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20)
+                    + QByteArray(2000, '\0')
                                  << QString() << u"Microsoft Access"_qs;
     QTest::newRow("empty file") << QByteArray() << u"-"_qs << u"не является базой данных"_qs;
-    QTest::newRow("missing table") << QByteArray() << u"DROP TABLE Uch_plan"_qs << u"нет таблицы «Uch_plan»"_qs;
-    QTest::newRow("missing column") << QByteArray() << u"ALTER TABLE Grups DROP COLUMN Kolvo_studs"_qs
-                                    << u"нет поля «Kolvo_studs»"_qs;
-    QTest::newRow("wrong type") << QByteArray()
-                                << u"DROP TABLE Disciplins; CREATE TABLE Disciplins (ID_discip INTEGER, Name_discip DATE)"_qs
-                                << u"«Name_discip» таблицы «Disciplins» имеет тип «DATE»"_qs;
+    QTest::newRow("missing table")
+            << QByteArray() << u"DROP TABLE Uch_plan"_qs << u"нет таблицы «Uch_plan»"_qs;
+    QTest::newRow("missing column")
+            << QByteArray() << u"ALTER TABLE Grups DROP COLUMN Kolvo_studs"_qs
+            << u"нет поля «Kolvo_studs»"_qs;
+    QTest::newRow("wrong type")
+            << QByteArray()
+            << u"DROP TABLE Disciplins; CREATE TABLE Disciplins (ID_discip INTEGER, Name_discip DATE)"_qs
+            << u"«Name_discip» таблицы «Disciplins» имеет тип «DATE»"_qs;
 }
 
 void TestDataset::openRefusesBadFiles()

@@ -36,28 +36,28 @@ void TestTeachingLoad::workedExamples_data()
     QTest::addColumn<QString>("kurs_rab");
     QTest::addColumn<QList<int>>("hours"); // lekcii, praktika, lab_rab, samost_rab, students
     QTest::addColumn<QList<double>>("expected"); // konsult .. kolvoStavok (kursovaya as double)
-    QTest::addColumn<QStringList>("shown");      // konsult, itogo, kolvoStavok, 15 digits, Russian
+    QTest::addColumn<QStringList>("shown"); // konsult, itogo, kolvoStavok, 15 digits, Russian
 
     QTest::newRow("full-time exam with coursework")
-        << u"Очная"_qs << u"Экзамен"_qs << u"Да"_qs << QList<int>{36, 18, 18, 30, 25}
-        << QList<double>{3.8000000000000003, 0, 12.5, 25, 75.8, 143.3, 143.3 / 900}
-        << QStringList{u"3,8"_qs, u"143,3"_qs, u"0,159222222222222"_qs};
+            << u"Очная"_qs << u"Экзамен"_qs << u"Да"_qs << QList<int>{36, 18, 18, 30, 25}
+            << QList<double>{3.8000000000000003, 0, 12.5, 25, 75.8, 143.3, 143.3 / 900}
+            << QStringList{u"3,8"_qs, u"143,3"_qs, u"0,159222222222222"_qs};
     QTest::newRow("extramural test")
-        << u"Заочная"_qs << u"Зачет"_qs << u"Нет"_qs << QList<int>{10, 8, 0, 100, 20}
-        << QList<double>{1.5, 5, 0, 0, 19.5, 124.5, 124.5 / 900}
-        << QStringList{u"1,5"_qs, u"124,5"_qs, u"0,138333333333333"_qs};
+            << u"Заочная"_qs << u"Зачет"_qs << u"Нет"_qs << QList<int>{10, 8, 0, 100, 20}
+            << QList<double>{1.5, 5, 0, 0, 19.5, 124.5, 124.5 / 900}
+            << QStringList{u"1,5"_qs, u"124,5"_qs, u"0,138333333333333"_qs};
     QTest::newRow("full-time test")
-        << u"Очная"_qs << u"Зачет"_qs << u"Нет"_qs << QList<int>{72, 36, 0, 54, 30}
-        << QList<double>{3.6, 7.5, 0, 0, 111.6, 173.1, 173.1 / 900}
-        << QStringList{u"3,6"_qs, u"173,1"_qs, u"0,192333333333333"_qs};
+            << u"Очная"_qs << u"Зачет"_qs << u"Нет"_qs << QList<int>{72, 36, 0, 54, 30}
+            << QList<double>{3.6, 7.5, 0, 0, 111.6, 173.1, 173.1 / 900}
+            << QStringList{u"3,6"_qs, u"173,1"_qs, u"0,192333333333333"_qs};
     QTest::newRow("extramural exam, group not found")
-        << u"Заочная"_qs << u"Экзамен"_qs << u"Да"_qs << QList<int>{17, 0, 0, 0, 0}
-        << QList<double>{4.55, 0, 0, 0, 21.55, 21.55, 21.55 / 900}
-        << QStringList{u"4,55"_qs, u"21,55"_qs, u"0,0239444444444444"_qs};
+            << u"Заочная"_qs << u"Экзамен"_qs << u"Да"_qs << QList<int>{17, 0, 0, 0, 0}
+            << QList<double>{4.55, 0, 0, 0, 21.55, 21.55, 21.55 / 900}
+            << QStringList{u"4,55"_qs, u"21,55"_qs, u"0,0239444444444444"_qs};
     QTest::newRow("nothing entered")
-        << QString() << QString() << QString() << QList<int>{0, 0, 0, 0, 0}
-        << QList<double>{2, 0, 0, 0, 2, 2, 2.0 / 900}
-        << QStringList{u"2"_qs, u"2"_qs, u"0,00222222222222222"_qs};
+            << QString() << QString() << QString() << QList<int>{0, 0, 0, 0, 0}
+            << QList<double>{2, 0, 0, 0, 2, 2, 2.0 / 900}
+            << QStringList{u"2"_qs, u"2"_qs, u"0,00222222222222222"_qs};
 }
 
 void TestTeachingLoad::workedExamples()
