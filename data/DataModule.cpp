@@ -234,7 +234,6 @@ void TDataModule1::declareUch_plan()
     Uch_planSpec->setDisplayWidth(30);
     Uch_planShifr_spec
             = lookup(u"Shifr_spec", FieldType::Text, Specials, u"ID_spec", u"Shifr_spec");
-    Uch_planShifr_spec->setDisplayWidth(20);
     Uch_planID_grupi = integer(u"ID_grupi", nullptr, 12);
     Uch_planID_grupi->setVisible(false);
     Uch_planGrupa = lookup(u"Grupa", FieldType::Text, Grups, u"ID_grupi", u"Name_grupi");
@@ -250,7 +249,6 @@ void TDataModule1::declareUch_plan()
     Uch_planID_prepoda = integer(u"ID_prepoda", nullptr, 0);
     Uch_planPrepod = lookup(u"Prepod", FieldType::Text, Prepods, u"ID_prepoda", u"FIO");
     Uch_planPrepod->setDisplayLabel(QStringLiteral("Преподаватель"));
-    Uch_planPrepod->setDisplayWidth(20);
     Uch_planLekcii = integer(u"Lekcii", u"Лекции", 12);
     Uch_planPraktika = integer(u"Praktika", u"Практика", 12);
     Uch_planLab_rab = integer(u"Lab_rab", u"Лаб. работа", 12);
