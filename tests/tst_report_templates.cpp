@@ -62,6 +62,8 @@ private slots:
     void exportToRtf();
     void renderedPages_data();
     void renderedPages();
+    void pagesMatchReference_data();
+    void pagesMatchReference();
 
 private:
     TDataModule1 &module();
@@ -941,6 +943,37 @@ void TestReportTemplates::renderedPages()
     const QString folder = qEnvironmentVariable("ORVENTA_REPORT_PNG");
     if (!folder.isEmpty())
         QVERIFY(image.save(QDir(folder).filePath(report + u".png"_s)));
+}
+
+void TestReportTemplates::pagesMatchReference_data()
+{
+    addReportColumn();
+}
+
+// The first page of each report, every band and cell with its place, size, font, alignment,
+// frame, turn and printed text, against a reference checked cell by cell against the layout the
+// department uses (set ORVENTA_UPDATE_REFERENCES to rewrite it after a reviewed change).
+void TestReportTemplates::pagesMatchReference()
+{
+    QFETCH(QString, report);
+    prepareNamed(report);
+    const PreparedPages &pages = reportNamed(report)->preparedPages();
+    QVERIFY(!pages.isEmpty());
+    const QString dump = Reports::dumpPages(pages.mid(0, 1));
+    const QString referencePath
+            = QStringLiteral(ORVENTA_SOURCE_DIR "/tests/data/") + report + u".txt"_s;
+    if (qEnvironmentVariableIsSet("ORVENTA_UPDATE_REFERENCES")) {
+        QFile out(referencePath);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Text));
+        out.write(dump.toUtf8());
+    }
+    QFile reference(referencePath);
+    QVERIFY2(reference.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(referencePath));
+    const QStringList expected = QString::fromUtf8(reference.readAll()).split(u'\n');
+    const QStringList actual = dump.split(u'\n');
+    for (qsizetype i = 0; i < std::min(expected.size(), actual.size()); ++i)
+        QCOMPARE(actual.at(i), expected.at(i));
+    QCOMPARE(actual.size(), expected.size());
 }
 
 QTEST_MAIN(TestReportTemplates)
