@@ -156,6 +156,8 @@ private slots:
     void cardViewModeChange();
     void cardAddFromList();
 
+    void toolBarItems_data();
+    void toolBarItems();
     void searchNarrows_data();
     void searchNarrows();
     void sortMenu_data();
@@ -586,6 +588,37 @@ void TestTeachers::cardAddFromList()
     QCOMPARE(frmPrepods2->DBAdvGrid1->model()->rowCount(), 4);
     QCOMPARE(DataModule1->PrepodsFIO->asString(), u"Кузнецов Олег Петрович"_s);
     QCOMPARE(frmPrepods2->DBAdvGrid1->currentIndex().row(), 3);
+}
+
+void TestTeachers::toolBarItems_data()
+{
+    // Left to right along the tool bar, every item on the same top line.
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("separator 1") << u"AdvToolBarSeparator1"_s << QRect(2, 2, 10, 39);
+    QTest::newRow("add") << u"AdvGlowButton1"_s << QRect(12, 2, 39, 39);
+    QTest::newRow("edit") << u"AdvGlowButton2"_s << QRect(51, 2, 39, 39);
+    QTest::newRow("delete") << u"AdvGlowButton3"_s << QRect(90, 2, 39, 39);
+    QTest::newRow("separator 2") << u"AdvToolBarSeparator2"_s << QRect(129, 2, 10, 39);
+    QTest::newRow("card") << u"AdvGlowButton4"_s << QRect(139, 2, 39, 39);
+    QTest::newRow("separator 3") << u"AdvToolBarSeparator3"_s << QRect(178, 2, 10, 39);
+    QTest::newRow("sort") << u"AdvGlowMenuButton1"_s << QRect(188, 2, 48, 39);
+    QTest::newRow("separator 4") << u"AdvToolBarSeparator4"_s << QRect(236, 2, 10, 39);
+    QTest::newRow("report") << u"AdvGlowButton5"_s << QRect(246, 2, 39, 39);
+    QTest::newRow("separator 5") << u"AdvToolBarSeparator5"_s << QRect(285, 2, 10, 39);
+    QTest::newRow("search") << u"AdvToolBarContainer1"_s << QRect(295, 2, 219, 36);
+}
+
+void TestTeachers::toolBarItems()
+{
+    QFETCH(QString, item);
+    QFETCH(QRect, geometry);
+    const QWidget *bar = frmPrepods2->findChild<QWidget *>(u"AdvToolBar1"_s);
+    QVERIFY(bar);
+    QCOMPARE(bar->geometry(), QRect(0, 0, 697, 43));
+    const QWidget *widget = bar->findChild<QWidget *>(item, Qt::FindDirectChildrenOnly);
+    QVERIFY2(widget, qPrintable(item));
+    QCOMPARE(widget->geometry(), geometry);
 }
 
 void TestTeachers::searchNarrows_data()
