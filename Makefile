@@ -6,12 +6,15 @@ RUN_DIR   ?= run
 JOBS      ?= $(shell nproc)
 
 # Debian packages needed to build, run and test (real package names: dpkg-query does not
-# know virtual ones such as libqt6svg6-dev, which qt6-svg-dev provides).
+# know virtual ones such as libqt6svg6-dev, which qt6-svg-dev provides). fp-utils-3.2.2 brings
+# chmcmd, which compiles the user manual; libchm-bin brings extract_chmLib, which its test reads
+# it back with.
 PACKAGES := cmake ninja-build g++ \
 	qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools \
 	libgl1-mesa-dev libsqlite3-dev libbenchmark-dev \
 	fonts-liberation fonts-liberation2 fonts-dejavu-core fontconfig \
-	poppler-utils xvfb xauth
+	poppler-utils xvfb xauth \
+	fp-utils-3.2.2 libchm-bin
 
 .PHONY: deps build run test clean
 
@@ -39,6 +42,7 @@ BIN := $(abspath $(BUILD_DIR))/bin
 run: build
 	mkdir -p $(RUN_DIR)
 	[ -e $(RUN_DIR)/DataBase.mdb ] || $(BIN)/orventa-cli init --demo $(RUN_DIR)/DataBase.mdb
+	cp $(BIN)/Manual.chm $(RUN_DIR)/Manual.chm
 	cd $(RUN_DIR) && $(BIN)/orventa
 
 test: build
