@@ -327,6 +327,7 @@ void Dataset::open()
         throw DataError(QStringLiteral("Нет соединения с базой данных"));
     readRows();
     m_sort.clear();
+    m_sortKeys.clear();
     m_pending.reset();
     m_modified = false;
     m_state = DatasetState::Browse;
@@ -427,6 +428,7 @@ void Dataset::close()
     m_pos = -1;
     m_bof = m_eof = true;
     m_sort.clear();
+    m_sortKeys.clear();
     m_state = DatasetState::Inactive;
     ++m_generation;
     emit stateChanged();
@@ -461,57 +463,55 @@ void Dataset::buildView()
         }
         m_view.append(r);
     }
-    if (!m_sort.isEmpty())
-        applySort(-1);
+    if (!m_sortKeys.isEmpty())
+        applySort();
 }
 
 void Dataset::masterChanged()
 {
     checkBrowseMode();
-    const int oldRow = currentStoreRow();
     ++m_generation;
     buildView();
     m_pos = m_view.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.isEmpty();
     emit dataSetChanged();
-    notifyMoved(oldRow);
+    emit scrolled();
 }
 
-void Dataset::notifyMoved(int oldStoreRow)
+QVector<Dataset::SortKey> Dataset::parseSort(const QString &sort) const
 {
-    Q_UNUSED(oldStoreRow);
-    emit scrolled();
+    QVector<SortKey> keys;
+    for (const QString &part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '));
+        const Field *field = findField(words.value(0));
+        if (!field || field->kind() != FieldKind::Data)
+            throw DataError(QStringLiteral("%1: поле «%2» не найдено").arg(name(), words.value(0)));
+        const bool descending
+                = words.size() == 2 && words.at(1).compare(u"DESC", Qt::CaseInsensitive) == 0;
+        if (words.size() > 2
+            || (words.size() == 2 && !descending
+                && words.at(1).compare(u"ASC", Qt::CaseInsensitive) != 0))
+            throw DataError(
+                    QStringLiteral("%1: неверный порядок сортировки «%2»").arg(name(), sort));
+        keys.append({field->m_storeColumn, field->type(), descending});
+    }
+    return keys;
 }
 
 void Dataset::setSort(const QString &sort)
 {
     checkActive();
-    struct Key
-    {
-        Field *field;
-        bool descending;
-    };
-    // Validate before anything changes.
-    for (const QString &part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList words = part.simplified().split(QLatin1Char(' '));
-        Field *field = findField(words.value(0));
-        if (!field || field->kind() != FieldKind::Data)
-            throw DataError(QStringLiteral("%1: поле «%2» не найдено").arg(name(), words.value(0)));
-        if (words.size() > 2
-            || (words.size() == 2 && words.at(1).compare(u"ASC", Qt::CaseInsensitive) != 0
-                && words.at(1).compare(u"DESC", Qt::CaseInsensitive) != 0))
-            throw DataError(
-                    QStringLiteral("%1: неверный порядок сортировки «%2»").arg(name(), sort));
-    }
+    QVector<SortKey> keys = parseSort(sort); // before anything changes
     checkBrowseMode();
     const int current = currentStoreRow();
     m_sort = sort.trimmed();
+    m_sortKeys = std::move(keys);
     ++m_generation;
-    if (m_sort.isEmpty())
+    if (m_sortKeys.isEmpty())
         buildView();
     else
-        applySort(current);
+        applySort();
     const int pos = current >= 0 ? int(m_view.indexOf(current)) : -1;
     m_pos = pos >= 0 ? pos : (m_view.isEmpty() ? -1 : 0);
     m_bof = m_eof = false;
@@ -519,32 +519,14 @@ void Dataset::setSort(const QString &sort)
     emit scrolled();
 }
 
-void Dataset::applySort(int keepStoreRow)
+void Dataset::applySort()
 {
-    Q_UNUSED(keepStoreRow);
-    struct Key
-    {
-        int column;
-        FieldType type;
-        bool descending;
-    };
-    QVector<Key> keys;
-    for (const QString &part : m_sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList words = part.simplified().split(QLatin1Char(' '));
-        const Field *field = findField(words.value(0));
-        if (!field || field->kind() != FieldKind::Data)
-            continue;
-        const bool descending
-                = words.size() == 2 && words.at(1).compare(u"DESC", Qt::CaseInsensitive) == 0;
-        keys.append({field->m_storeColumn, field->type(), descending});
-    }
-    if (keys.isEmpty())
-        return;
+    const QVector<SortKey> &keys = m_sortKeys;
 
     // Texts compare in the locale's alphabetical order, through one sort key per distinct text.
     QVector<int> textRank;
     bool anyText = false;
-    for (const Key &k : std::as_const(keys))
+    for (const SortKey &k : std::as_const(keys))
         anyText = anyText || k.type == FieldType::Text;
     if (anyText) {
         QCollator collator;
@@ -564,7 +546,7 @@ void Dataset::applySort(int keepStoreRow)
 
     const RowStore &store = *m_store;
     auto less = [&](int a, int b) {
-        for (const Key &k : std::as_const(keys)) {
+        for (const SortKey &k : std::as_const(keys)) {
             const bool nullA = store.isNull(a, k.column);
             const bool nullB = store.isNull(b, k.column);
             int cmp = 0;
@@ -621,40 +603,38 @@ int Dataset::currentStoreRow() const
     return storeRowAt(m_pos);
 }
 
+void Dataset::moveCursor(int pos, bool bof, bool eof)
+{
+    m_bof = bof;
+    m_eof = eof;
+    if (pos != m_pos) {
+        m_pos = pos;
+        emit scrolled();
+    }
+}
+
 void Dataset::first()
 {
     checkActive();
     checkBrowseMode();
-    const int old = m_pos;
-    m_pos = m_view.isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_view.isEmpty();
-    if (old != m_pos)
-        emit scrolled();
+    moveCursor(m_view.isEmpty() ? -1 : 0, true, m_view.isEmpty());
 }
 
 void Dataset::last()
 {
     checkActive();
     checkBrowseMode();
-    const int old = m_pos;
-    m_pos = int(m_view.size()) - 1;
-    m_eof = true;
-    m_bof = m_view.isEmpty();
-    if (old != m_pos)
-        emit scrolled();
+    moveCursor(int(m_view.size()) - 1, m_view.isEmpty(), true);
 }
 
 void Dataset::next()
 {
     checkActive();
     checkBrowseMode();
-    m_bof = false;
     if (m_pos + 1 < m_view.size()) {
-        ++m_pos;
-        m_eof = false;
-        emit scrolled();
+        moveCursor(m_pos + 1, false, false);
     } else {
+        m_bof = false;
         m_eof = true;
     }
 }
@@ -663,13 +643,11 @@ void Dataset::prior()
 {
     checkActive();
     checkBrowseMode();
-    m_eof = false;
     if (m_pos > 0) {
-        --m_pos;
-        m_bof = false;
-        emit scrolled();
+        moveCursor(m_pos - 1, false, false);
     } else {
         m_bof = true;
+        m_eof = false;
     }
 }
 
@@ -677,14 +655,8 @@ void Dataset::moveTo(int row)
 {
     checkActive();
     checkBrowseMode();
-    if (m_view.isEmpty())
-        return;
-    row = std::clamp(row, 0, int(m_view.size()) - 1);
-    m_bof = m_eof = false;
-    if (row != m_pos) {
-        m_pos = row;
-        emit scrolled();
-    }
+    if (!m_view.isEmpty())
+        moveCursor(std::clamp(row, 0, int(m_view.size()) - 1), false, false);
 }
 
 bool Dataset::locate(const QString &fieldName, const QVariant &value)
@@ -697,11 +669,7 @@ bool Dataset::locate(const QString &fieldName, const QVariant &value)
     const QVariant wanted = field->coerce(value);
     for (int row = 0; row < m_view.size(); ++row) {
         if (valueAt(row, field) == wanted) {
-            m_bof = m_eof = false;
-            if (row != m_pos) {
-                m_pos = row;
-                emit scrolled();
-            }
+            moveCursor(row, false, false);
             return true;
         }
     }
@@ -765,11 +733,6 @@ QVariant Dataset::lookupValue(int row, const Field *field) const
     } catch (const DataError &) {
         return {};
     }
-}
-
-void Dataset::invalidateCalcCache() const
-{
-    m_calcCacheRow = -2;
 }
 
 const QVector<QVariant> &Dataset::calculatedValues(int row) const

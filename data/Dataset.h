@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -161,17 +160,26 @@ private:
     void checkActive() const;
     void readRows();
     void buildView();
-    void applySort(int keepStoreRow);
+    struct SortKey
+    {
+        int column;
+        FieldType type;
+        bool descending;
+    };
+    // The keys of a sort text such as "FIO ASC, Doljnost DESC"; throws DataError when a field is
+    // unknown or the order is neither ASC nor DESC.
+    QVector<SortKey> parseSort(const QString &sort) const;
+    void applySort();
+    // Puts the cursor on a row (announcing the move when it is another row) and sets bof/eof.
+    void moveCursor(int pos, bool bof, bool eof);
     void masterChanged();
     void connectMaster();
-    void notifyMoved(int oldStoreRow);
     int storeRowAt(int row) const;
     int currentStoreRow() const;
     QVariant storedValue(int storeRow, const Field *field) const;
     QVariant derivedValue(int row, const Field *field) const;
     QVariant lookupValue(int row, const Field *field) const;
     const QVector<QVariant> &calculatedValues(int row) const;
-    void invalidateCalcCache() const;
     void setStateTo(DatasetState state);
     void updateRecord();
     QString quotedTable() const;
@@ -207,6 +215,7 @@ private:
     int m_pos = -1; // cursor among m_view (m_view.size() while inserting)
     int m_posBeforeInsert = -1;
     QString m_sort;
+    QVector<SortKey> m_sortKeys; // m_sort parsed
     std::unique_ptr<PendingRow> m_pending;
     QString m_updateRefusal;
 
