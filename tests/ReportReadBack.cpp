@@ -1,6 +1,8 @@
 #include "ReportReadBack.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QtTest>
 
 #include <cctype>
 
@@ -187,4 +189,22 @@ RtfText parseRtf(const QByteArray &rtf)
     if (!stack.isEmpty())
         out.error = QStringLiteral("%1 groups left open").arg(stack.size());
     return out;
+}
+
+void compareWithReference(const QString &dump, const QString &name)
+{
+    const QString referencePath
+            = QStringLiteral(ORVENTA_SOURCE_DIR "/tests/data/") + name + QStringLiteral(".txt");
+    if (qEnvironmentVariableIsSet("ORVENTA_UPDATE_REFERENCES")) {
+        QFile out(referencePath);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Text));
+        out.write(dump.toUtf8());
+    }
+    QFile reference(referencePath);
+    QVERIFY2(reference.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(referencePath));
+    const QStringList expected = QString::fromUtf8(reference.readAll()).split(u'\n');
+    const QStringList actual = dump.split(u'\n');
+    for (qsizetype i = 0; i < std::min(expected.size(), actual.size()); ++i)
+        QCOMPARE(actual.at(i), expected.at(i));
+    QCOMPARE(actual.size(), expected.size());
 }

@@ -36,3 +36,8 @@ struct RtfText
     QString all() const;
 };
 RtfText parseRtf(const QByteArray &rtf);
+
+// Compares a prepared-pages dump with the reference file tests/data/<name>.txt, line by line (the
+// first differing line is reported). With ORVENTA_UPDATE_REFERENCES set, the file is rewritten
+// from the dump first, after a reviewed change of the layout.
+void compareWithReference(const QString &dump, const QString &name);

@@ -2,6 +2,7 @@
 // source, and the outputs (painter, PDF, printer, RTF, saved-report file, text dump).
 
 #include "FakeReportSource.h"
+#include "ReportReadBack.h"
 
 #include "reports/PagePainter.h"
 #include "reports/PdfExport.h"
@@ -1401,20 +1402,7 @@ void TestReportEngine::dumpMatchesReference()
     t.pageLines << ReportLine{
             .name = u"Line1"_s, .line = QLineF(mm(10), mm(31), mm(29), mm(31)), .width = 2};
     const QString dump = Reports::dumpPages(prepare(t, source));
-    const QString referencePath
-            = QStringLiteral(ORVENTA_SOURCE_DIR "/tests/data/report_engine.txt");
-    if (qEnvironmentVariableIsSet("ORVENTA_UPDATE_REFERENCES")) {
-        QFile out(referencePath);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Text));
-        out.write(dump.toUtf8());
-    }
-    QFile reference(referencePath);
-    QVERIFY2(reference.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(referencePath));
-    const QStringList expected = QString::fromUtf8(reference.readAll()).split(u'\n');
-    const QStringList actual = dump.split(u'\n');
-    for (qsizetype i = 0; i < std::min(expected.size(), actual.size()); ++i)
-        QCOMPARE(actual.at(i), expected.at(i));
-    QCOMPARE(actual.size(), expected.size());
+    compareWithReference(dump, u"report_engine"_s);
 }
 
 QTEST_MAIN(TestReportEngine)

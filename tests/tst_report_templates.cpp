@@ -960,20 +960,7 @@ void TestReportTemplates::pagesMatchReference()
     const PreparedPages &pages = reportNamed(report)->preparedPages();
     QVERIFY(!pages.isEmpty());
     const QString dump = Reports::dumpPages(pages.mid(0, 1));
-    const QString referencePath
-            = QStringLiteral(ORVENTA_SOURCE_DIR "/tests/data/") + report + u".txt"_s;
-    if (qEnvironmentVariableIsSet("ORVENTA_UPDATE_REFERENCES")) {
-        QFile out(referencePath);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Text));
-        out.write(dump.toUtf8());
-    }
-    QFile reference(referencePath);
-    QVERIFY2(reference.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(referencePath));
-    const QStringList expected = QString::fromUtf8(reference.readAll()).split(u'\n');
-    const QStringList actual = dump.split(u'\n');
-    for (qsizetype i = 0; i < std::min(expected.size(), actual.size()); ++i)
-        QCOMPARE(actual.at(i), expected.at(i));
-    QCOMPARE(actual.size(), expected.size());
+    compareWithReference(dump, report);
 }
 
 QTEST_MAIN(TestReportTemplates)
