@@ -135,6 +135,15 @@ private slots:
 private:
     // A control of the given kind bound to field of source, and what it shows as text.
     QWidget *bind(const QString &kind, DataSource *source, const QString &field, QWidget *parent);
+    // A window holding an editor bound to field of source and a plain line edit below it, to
+    // take the focus away from the editor; not shown yet.
+    struct EditorWindow : QWidget
+    {
+        DBEdit *edit = nullptr;
+        QLineEdit *other = nullptr;
+    };
+    void buildEditorWindow(EditorWindow &window, const QString &kind, DataSource *source,
+                           const QString &field);
     static QString shown(const QString &kind, QWidget *control);
     Dataset *dataset(const QString &name) const;
     DataSource *source(const QString &name) const;
@@ -210,6 +219,16 @@ QWidget *TestControls::bind(const QString &kind, DataSource *source, const QStri
     box->setDataSource(source);
     box->setDataField(field);
     return box;
+}
+
+void TestControls::buildEditorWindow(EditorWindow &window, const QString &kind, DataSource *source,
+                                     const QString &field)
+{
+    auto *layout = new QVBoxLayout(&window);
+    window.edit = static_cast<DBEdit *>(bind(kind, source, field, &window));
+    window.other = new QLineEdit(&window);
+    layout->addWidget(window.edit);
+    layout->addWidget(window.other);
 }
 
 QString TestControls::shown(const QString &kind, QWidget *control)
@@ -412,13 +431,10 @@ void TestControls::editorOfReadOnlyFieldTakesNoInput()
 
 void TestControls::longTextShowsItsBeginningUnfocused()
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *edit = static_cast<DBEdit *>(
-            bind(u"edit"_s, m_module->KafedriSource, u"Name_kafedri"_s, &window));
-    auto *other = new QLineEdit(&window);
-    layout->addWidget(edit);
-    layout->addWidget(other);
+    EditorWindow window;
+    buildEditorWindow(window, u"edit"_s, m_module->KafedriSource, u"Name_kafedri"_s);
+    auto *edit = window.edit;
+    QLineEdit *other = window.other;
     edit->setFixedWidth(60);
     QVERIFY(showActive(window));
     other->setFocus(Qt::TabFocusReason);
@@ -444,12 +460,10 @@ void TestControls::editorWritesPendingText()
 {
     QFETCH(QString, trigger);
 
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *edit = static_cast<DBEdit *>(bind(u"edit"_s, m_module->PrepodsSource, u"FIO"_s, &window));
-    auto *other = new QLineEdit(&window);
-    layout->addWidget(edit);
-    layout->addWidget(other);
+    EditorWindow window;
+    buildEditorWindow(window, u"edit"_s, m_module->PrepodsSource, u"FIO"_s);
+    auto *edit = window.edit;
+    QLineEdit *other = window.other;
     QVERIFY(showActive(window));
     edit->setFocus(Qt::TabFocusReason);
     edit->selectAll();
@@ -539,13 +553,10 @@ void TestControls::maskEditorShowsMaskOnlyWhileFocused()
     QFETCH(QString, masked);
     QFETCH(QString, blank);
 
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *edit
-            = static_cast<DBMaskEdit *>(bind(u"mask"_s, m_module->PrepodsSource, field, &window));
-    auto *other = new QLineEdit(&window);
-    layout->addWidget(edit);
-    layout->addWidget(other);
+    EditorWindow window;
+    buildEditorWindow(window, u"mask"_s, m_module->PrepodsSource, field);
+    auto *edit = static_cast<DBMaskEdit *>(window.edit);
+    QLineEdit *other = window.other;
     QVERIFY(showActive(window));
     other->setFocus(Qt::TabFocusReason);
 
@@ -591,13 +602,10 @@ void TestControls::maskEditorStoresMaskedText()
     QFETCH(QString, digits);
     QFETCH(QString, stored);
 
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *edit
-            = static_cast<DBMaskEdit *>(bind(u"mask"_s, m_module->PrepodsSource, field, &window));
-    auto *other = new QLineEdit(&window);
-    layout->addWidget(edit);
-    layout->addWidget(other);
+    EditorWindow window;
+    buildEditorWindow(window, u"mask"_s, m_module->PrepodsSource, field);
+    auto *edit = static_cast<DBMaskEdit *>(window.edit);
+    QLineEdit *other = window.other;
     QVERIFY(showActive(window));
     edit->setFocus(Qt::TabFocusReason);
     edit->selectAll();
@@ -625,13 +633,10 @@ void TestControls::maskEditorRefusesBadDate()
     QFETCH(QString, digits);
     QFETCH(QString, message);
 
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *edit = static_cast<DBMaskEdit *>(
-            bind(u"mask"_s, m_module->PrepodsSource, u"Date_rojd"_s, &window));
-    auto *other = new QLineEdit(&window);
-    layout->addWidget(edit);
-    layout->addWidget(other);
+    EditorWindow window;
+    buildEditorWindow(window, u"mask"_s, m_module->PrepodsSource, u"Date_rojd"_s);
+    auto *edit = static_cast<DBMaskEdit *>(window.edit);
+    QLineEdit *other = window.other;
     QVERIFY(showActive(window));
     edit->setFocus(Qt::TabFocusReason);
     edit->selectAll();
@@ -649,13 +654,10 @@ void TestControls::maskEditorRefusesBadDate()
 
 void TestControls::maskEditorErasedDateClearsField()
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *edit = static_cast<DBMaskEdit *>(
-            bind(u"mask"_s, m_module->PrepodsSource, u"Date_vidan"_s, &window));
-    auto *other = new QLineEdit(&window);
-    layout->addWidget(edit);
-    layout->addWidget(other);
+    EditorWindow window;
+    buildEditorWindow(window, u"mask"_s, m_module->PrepodsSource, u"Date_vidan"_s);
+    auto *edit = static_cast<DBMaskEdit *>(window.edit);
+    QLineEdit *other = window.other;
     QVERIFY(showActive(window));
     edit->setFocus(Qt::TabFocusReason);
     edit->selectAll();
