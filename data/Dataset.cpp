@@ -771,12 +771,18 @@ QVariant Dataset::activeValue(const Field *field) const
     return valueAt(m_pos, field);
 }
 
-bool Dataset::activeStoredInteger(const Field *field, qint64 *value) const
+// The stored row of the active record; -1 when it is a pending row (or there is none).
+int Dataset::activeStoreRow() const
 {
     const int row = m_calcTarget ? m_calcRow : m_pos;
     if (!isActive() || (m_pending && row == m_pos))
-        return false;
-    const int storeRow = storeRowAt(row);
+        return -1;
+    return storeRowAt(row);
+}
+
+bool Dataset::activeStoredInteger(const Field *field, qint64 *value) const
+{
+    const int storeRow = activeStoreRow();
     if (storeRow < 0)
         return false;
     const int c = field->m_storeColumn;
@@ -786,10 +792,7 @@ bool Dataset::activeStoredInteger(const Field *field, qint64 *value) const
 
 bool Dataset::activeStoredText(const Field *field, const QString **text) const
 {
-    const int row = m_calcTarget ? m_calcRow : m_pos;
-    if (!isActive() || (m_pending && row == m_pos))
-        return false;
-    const int storeRow = storeRowAt(row);
+    const int storeRow = activeStoreRow();
     if (storeRow < 0)
         return false;
     const int c = field->m_storeColumn;

@@ -176,6 +176,7 @@ private:
     void connectMaster();
     int storeRowAt(int row) const;
     int currentStoreRow() const;
+    int activeStoreRow() const;
     QVariant storedValue(int storeRow, const Field *field) const;
     QVariant derivedValue(int row, const Field *field) const;
     QVariant lookupValue(int row, const Field *field) const;
