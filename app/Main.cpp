@@ -2,7 +2,7 @@
 #include "ui_Main.h"
 
 #include "app/LinkLabel.h"
-#include "controls/Guard.h"
+#include "common/Guard.h"
 #include "controls/OfficeHint.h"
 #include "controls/OfficeHintPopup.h" // OfficeHint::popup() needs the complete type
 #include "curriculum/Uch_plan.h"

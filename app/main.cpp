@@ -2,9 +2,9 @@
 // once each in a fixed order, and the event loop until the main window is closed.
 
 #include "app/Main.h"
-#include "app/Fonts.h"
 #include "app/SplashScreen.h"
-#include "controls/Messages.h"
+#include "common/Fonts.h"
+#include "common/Messages.h"
 #include "curriculum/Uch_plan.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"

@@ -10,6 +10,7 @@
 #include "BenchDatabase.h"
 #include "RecordingReporter.h"
 
+#include "common/Fonts.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"
 #include "data/DatasetReportSource.h"
@@ -19,7 +20,6 @@
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
 #include "reports/ReportError.h"
-#include "reports/ReportFonts.h"
 #include "reports/RtfExport.h"
 
 #include <QGuiApplication>
@@ -178,7 +178,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    Reports::installFontSubstitutions();
+    installFontSubstitutions();
 
     Environment environment;
     env = &environment;

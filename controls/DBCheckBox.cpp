@@ -1,7 +1,7 @@
 #include "controls/DBCheckBox.h"
 
+#include "common/Guard.h"
 #include "controls/FieldBinding.h"
-#include "controls/Guard.h"
 #include "data/Field.h"
 
 DBCheckBox::DBCheckBox(QWidget *parent) : DBCheckBox(QString(), parent) { }

@@ -1,7 +1,7 @@
 #include "controls/DBComboBox.h"
 
+#include "common/Guard.h"
 #include "controls/FieldBinding.h"
-#include "controls/Guard.h"
 #include "data/Field.h"
 
 #include <QWheelEvent>

@@ -1,7 +1,7 @@
 #include "controls/DBEdit.h"
 
+#include "common/Guard.h"
 #include "controls/FieldBinding.h"
-#include "controls/Guard.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 

@@ -1,7 +1,7 @@
 #include "controls/DBGrid.h"
 
+#include "common/Guard.h"
 #include "controls/DatasetTableModel.h"
-#include "controls/Guard.h"
 #include "data/Dataset.h"
 
 #include <QHeaderView>

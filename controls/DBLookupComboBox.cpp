@@ -1,8 +1,8 @@
 #include "controls/DBLookupComboBox.h"
 
+#include "common/Guard.h"
 #include "controls/DatasetListModel.h"
 #include "controls/FieldBinding.h"
-#include "controls/Guard.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 #include "data/Field.h"

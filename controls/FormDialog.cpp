@@ -1,8 +1,8 @@
 #include "controls/FormDialog.h"
 
+#include "common/Guard.h"
+#include "common/Messages.h"
 #include "controls/DBEdit.h"
-#include "controls/Guard.h"
-#include "controls/Messages.h"
 #include "data/Dataset.h"
 
 #include <QAbstractButton>

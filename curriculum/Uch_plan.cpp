@@ -1,7 +1,7 @@
 #include "curriculum/Uch_plan.h"
 #include "ui_Uch_plan.h"
 
-#include "controls/Guard.h"
+#include "common/Guard.h"
 #include "data/DataModule.h"
 
 #include <QButtonGroup>

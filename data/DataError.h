@@ -7,7 +7,7 @@
 // The one error type of the data layer. Every failure of a dataset operation (a database error, a
 // refused conversion, an operation in the wrong state) is thrown as a DataError whose text is what
 // the user sees in the error box. Windows never catch it themselves: their handlers run through
-// the guard of controls/Guard.h, which shows the text and lets the program go on.
+// the guard of common/Guard.h, which shows the text and lets the program go on.
 class DataError : public std::exception
 {
 public:

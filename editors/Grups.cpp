@@ -1,7 +1,7 @@
 #include "editors/Grups.h"
 #include "ui_Grups.h"
 
-#include "controls/Guard.h"
+#include "common/Guard.h"
 #include "data/DataModule.h"
 
 TfrmAddGrups *frmAddGrups = nullptr;

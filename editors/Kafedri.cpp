@@ -1,7 +1,7 @@
 #include "editors/Kafedri.h"
 #include "ui_Kafedri.h"
 
-#include "controls/Guard.h"
+#include "common/Guard.h"
 #include "data/DataModule.h"
 
 TfrmKafedri *frmKafedri = nullptr;

@@ -1,7 +1,7 @@
 #include "editors/NameList.h"
 #include "ui_NameList.h"
 
-#include "controls/Guard.h"
+#include "common/Guard.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
 

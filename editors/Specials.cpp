@@ -1,7 +1,7 @@
 #include "editors/Specials.h"
 #include "ui_Specials.h"
 
-#include "controls/Guard.h"
+#include "common/Guard.h"
 #include "data/DataModule.h"
 #include "editors/Grups.h"
 

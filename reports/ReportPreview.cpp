@@ -2,7 +2,7 @@
 
 #include "ui_ReportPreview.h"
 
-#include "controls/Messages.h"
+#include "common/Messages.h"
 #include "reports/PageView.h"
 #include "reports/PdfExport.h"
 #include "reports/ReportError.h"

@@ -1,11 +1,11 @@
 #include "teachers/Prepods.h"
 #include "ui_Prepods.h"
 
+#include "common/Guard.h"
 #include "controls/DBComboBox.h"
 #include "controls/DBEdit.h"
 #include "controls/DBLookupComboBox.h"
 #include "controls/DBMaskEdit.h"
-#include "controls/Guard.h"
 #include "data/DataModule.h"
 #include "teachers/TeacherReport.h"
 

@@ -1,10 +1,10 @@
 #include "teachers/Prepods2.h"
 #include "ui_Prepods2.h"
 
+#include "common/Guard.h"
+#include "common/Messages.h"
 #include "controls/DBGrid.h"
 #include "controls/DBLookupComboBox.h"
-#include "controls/Guard.h"
-#include "controls/Messages.h"
 #include "data/DataModule.h"
 #include "teachers/Prepods.h"
 #include "teachers/TeacherReport.h"

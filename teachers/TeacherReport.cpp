@@ -1,6 +1,6 @@
 #include "teachers/TeacherReport.h"
 
-#include "controls/Messages.h"
+#include "common/Messages.h"
 #include "reports/ReportPreview.h"
 
 void showTeacherReport(Report *report, QWidget *owner)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/Messages.h"
+#include "common/Messages.h"
 
 #include <QElapsedTimer>
 #include <QList>

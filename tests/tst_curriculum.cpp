@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 #include "TestUtil.h"
 
-#include "app/Fonts.h"
+#include "common/Fonts.h"
 #include "controls/DBCheckBox.h"
 #include "controls/DBComboBox.h"
 #include "controls/DBEdit.h"

@@ -2,9 +2,9 @@
 #include "TestDatabase.h"
 #include "TestUtil.h"
 
-#include "app/Fonts.h"
 #include "app/LinkLabel.h"
 #include "app/Main.h"
+#include "common/Fonts.h"
 #include "controls/DBLookupComboBox.h"
 #include "controls/OfficeHint.h"
 #include "controls/OfficeHintPopup.h"

@@ -4,12 +4,12 @@
 #include "FakeReportSource.h"
 #include "ReportReadBack.h"
 
+#include "common/Fonts.h"
 #include "reports/PagePainter.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
 #include "reports/ReportError.h"
 #include "reports/ReportFile.h"
-#include "reports/ReportFonts.h"
 #include "reports/RtfExport.h"
 #include "reports/TextLayout.h"
 #include "reports/ValueFormat.h"
@@ -393,7 +393,7 @@ private:
 
 void TestReportEngine::initTestCase()
 {
-    Reports::installFontSubstitutions();
+    installFontSubstitutions();
     QVERIFY(m_dir.isValid());
     // For a look at what the tests wrote (pages as PNG, PDF, RTF).
     if (qEnvironmentVariableIsSet("ORVENTA_KEEP_TEST_FILES")) {

@@ -3,8 +3,8 @@
 #include "FakeReportSource.h"
 #include "TestUtil.h"
 
+#include "common/Fonts.h"
 #include "reports/ReportFile.h"
-#include "reports/ReportFonts.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportProgressDialog.h"
 
@@ -136,7 +136,7 @@ private:
 
 void TestReportPreview::initTestCase()
 {
-    Reports::installFontSubstitutions();
+    installFontSubstitutions();
     // A message box that no test expects must not wait for a click.
     qputenv("ORVENTA_NONINTERACTIVE", "1");
     QVERIFY(m_dir.isValid());

@@ -2,8 +2,8 @@
 #include "TestDatabase.h"
 #include "TestUtil.h"
 
-#include "app/Fonts.h"
 #include "app/Main.h"
+#include "common/Fonts.h"
 #include "controls/DBLookupComboBox.h"
 #include "curriculum/Uch_plan.h"
 #include "data/DataModule.h"

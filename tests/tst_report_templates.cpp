@@ -1,13 +1,13 @@
 #include "ReportReadBack.h"
 #include "TestDatabase.h"
 
+#include "common/Fonts.h"
 #include "data/DataModule.h"
 #include "data/Dataset.h"
 #include "data/PlanQueries.h"
 #include "reports/PagePainter.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
-#include "reports/ReportFonts.h"
 #include "reports/RtfExport.h"
 #include "reports/TextLayout.h"
 #include "reports/templates/IndividualPlanTemplate.h"
@@ -155,7 +155,7 @@ QStringList numbers(int from, int to)
 
 void TestReportTemplates::initTestCase()
 {
-    Reports::installFontSubstitutions();
+    installFontSubstitutions();
 }
 
 void TestReportTemplates::init()

@@ -2,8 +2,8 @@
 // status 1 and leaves the file as it was; a good file gets to the main window and status 0), and
 // the splash window on its own (layout, timer, the fade in one tick).
 
-#include "app/Fonts.h"
 #include "app/SplashScreen.h"
+#include "common/Fonts.h"
 #include "data/DataError.h"
 #include "data/Schema.h"
 #include "tools/DemoData.h"

@@ -1,5 +1,6 @@
 #include "tools/ReportCommand.h"
 
+#include "common/Fonts.h"
 #include "data/Connection.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"
@@ -9,7 +10,6 @@
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
 #include "reports/ReportError.h"
-#include "reports/ReportFonts.h"
 #include "reports/RtfExport.h"
 #include "tools/Cli.h"
 
@@ -289,7 +289,7 @@ int runReport(const QStringList &arguments)
     // Fonts and PDF need the GUI application object (main() makes one, offscreen if need be).
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return fail(u"отчеты требуют QGuiApplication"_s);
-    Reports::installFontSubstitutions();
+    installFontSubstitutions();
 
     Report *report = nullptr;
     try {

@@ -1,4 +1,4 @@
-#include "controls/Messages.h"
+#include "common/Messages.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/Messages.h"
+#include "common/Messages.h"
 #include "data/DataError.h"
 
 #include <QObject>
