@@ -8,8 +8,6 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
-TfrmSplashScreen *frmSplashScreen = nullptr;
-
 namespace {
 
 constexpr int TimerIntervalMs = 5000;
@@ -52,8 +50,8 @@ void dropOpacityWarning(QtMsgType type, const QMessageLogContext &context, const
 
 } // namespace
 
-TfrmSplashScreen::TfrmSplashScreen(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::TfrmSplashScreen)
+SplashScreen::SplashScreen(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::SplashScreen)
 {
     ui->setupUi(this);
     setFixedSize(392, 216);
@@ -83,26 +81,26 @@ TfrmSplashScreen::TfrmSplashScreen(QWidget *owner)
     Timer1->setInterval(TimerIntervalMs);
     // A coarse timer may fire up to 5 % early, a quarter of a second off the five seconds.
     Timer1->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, &TfrmSplashScreen::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &SplashScreen::Timer1Timer);
     Timer1->start();
 }
 
-TfrmSplashScreen::~TfrmSplashScreen() = default;
+SplashScreen::~SplashScreen() = default;
 
-void TfrmSplashScreen::Timer1Timer()
+void SplashScreen::Timer1Timer()
 {
-    frmSplashScreen->Timer1->stop();
+    Timer1->stop();
     const QtMessageHandler previousHandler = qInstallMessageHandler(dropOpacityWarning);
     s_previousHandler = previousHandler;
     for (int v = 255; v >= 0; --v) {
-        frmSplashScreen->setWindowOpacity(v / 255.0);
-        if (qFuzzyIsNull(frmSplashScreen->windowOpacity()))
-            frmSplashScreen->close();
+        setWindowOpacity(v / 255.0);
+        if (qFuzzyIsNull(windowOpacity()))
+            close();
     }
     qInstallMessageHandler(previousHandler);
 }
 
-void TfrmSplashScreen::keyPressEvent(QKeyEvent *event)
+void SplashScreen::keyPressEvent(QKeyEvent *event)
 {
     // Only the timer ends the splash; QDialog would close it on Esc.
     if (event->key() == Qt::Key_Escape) {

@@ -7,23 +7,23 @@
 class QTimer;
 
 namespace Ui {
-class TfrmSplashScreen;
+class SplashScreen;
 }
 
 // The splash window: frameless, white, shown modally at start-up. Its timer Timer1 runs from the
 // moment the window is created; the first tick fades the window out and closes it, which ends its
 // modal loop.
-class TfrmSplashScreen : public QDialog
+class SplashScreen : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TfrmSplashScreen(QWidget *owner = nullptr);
-    ~TfrmSplashScreen() override;
+    explicit SplashScreen(QWidget *owner = nullptr);
+    ~SplashScreen() override;
 
     QTimer *Timer1;
 
-    // Tick of Timer1: stops it, then sets the opacity of frmSplashScreen from 255 down to 0 one
+    // Tick of Timer1: stops it, then sets the window's opacity from 255 down to 0 one
     // step at a time, with no event processed in between, and closes the window at 0.
     void Timer1Timer();
 
@@ -31,7 +31,5 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    std::unique_ptr<Ui::TfrmSplashScreen> ui;
+    std::unique_ptr<Ui::SplashScreen> ui;
 };
-
-extern TfrmSplashScreen *frmSplashScreen;

@@ -1,56 +1,57 @@
 // Start-up: title, splash, then the main window, the data module and the other windows, created
 // once each in a fixed order, and the event loop until the main window is closed.
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/SplashScreen.h"
 #include "common/Fonts.h"
 #include "common/Messages.h"
-#include "curriculum/Uch_plan.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"
 #include "data/Locale.h"
-#include "editors/Disciplins.h"
-#include "editors/Fakultets.h"
-#include "editors/Grups.h"
-#include "editors/Kafedri.h"
-#include "editors/Specials.h"
-#include "teachers/Prepods.h"
-#include "teachers/Prepods2.h"
+#include "reporting/ReportSet.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 // For automated smoke runs only: ORVENTA_QUIT_AFTER_MS=N closes the main window N ms after the
 // event loop has shown it, so that a script can check the whole start-up and the exit status.
-void scheduleSmokeRunQuit()
+void scheduleSmokeRunQuit(MainWindow &window)
 {
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("ORVENTA_QUIT_AFTER_MS", &ok);
     if (!ok || ms < 0)
         return;
-    QTimer::singleShot(ms, frmMain, [] {
+    QTimer::singleShot(ms, &window, [&window] {
         std::fprintf(stdout, "main window: visible=%d title=%s size=%dx%d\n",
-                     frmMain->isVisible() ? 1 : 0, frmMain->windowTitle().toUtf8().constData(),
-                     frmMain->width(), frmMain->height());
+                     window.isVisible() ? 1 : 0, window.windowTitle().toUtf8().constData(),
+                     window.width(), window.height());
         std::fflush(stdout);
-        frmMain->close();
+        window.close();
     });
 }
 
-void destroyAll()
+// What start-up creates, destroyed in the order that leaves no control without its data: the
+// windows first, then the reports, then the data module, the splash last.
+struct Program
 {
-    // Windows first, then the data module, so that no control outlives the data it shows.
-    delete frmMain;
-    frmMain = nullptr;
-    delete DataModule1;
-    DataModule1 = nullptr;
-    delete frmSplashScreen;
-    frmSplashScreen = nullptr;
-}
+    std::unique_ptr<SplashScreen> splash;
+    std::unique_ptr<DataModule> dataModule;
+    std::unique_ptr<ReportSet> reports;
+    std::unique_ptr<MainWindow> mainWindow;
+
+    ~Program()
+    {
+        mainWindow.reset();
+        reports.reset();
+        dataModule.reset();
+        splash.reset();
+    }
+};
 
 } // namespace
 
@@ -66,32 +67,21 @@ int main(int argc, char *argv[])
     // the caption of every other window.
     QApplication::setApplicationName(QStringLiteral("Подсистема \"Орвента\""));
 
-    frmSplashScreen = new TfrmSplashScreen(nullptr); // its timer runs from here
-    frmSplashScreen->exec(); // returns when the first tick has faded it out
+    Program program;
+    program.splash = std::make_unique<SplashScreen>(nullptr); // its timer runs from here
+    program.splash->exec(); // returns when the first tick has faded it out
 
     try {
-        frmMain = new TfrmMain();
-        DataModule1 = new TDataModule1();
-        frmMain->bindData();
-
-        // The other windows, hidden, once each, in this order; each lives until the program ends.
-        frmDisciplins = new TfrmDisciplins(frmMain);
-        frmAddGrups = new TfrmAddGrups(frmMain);
-        frmFakultets = new TfrmFakultets(frmMain);
-        frmKafedri = new TfrmKafedri(frmMain);
-        frmSpecials = new TfrmSpecials(frmMain);
-        frmPrepods = new TfrmPrepods(frmMain);
-        frmPrepods2 = new TfrmPrepods2(frmMain);
-        frmUch_plan = new TfrmUch_plan(frmMain);
+        program.mainWindow = std::make_unique<MainWindow>();
+        program.dataModule = std::make_unique<DataModule>();
+        program.reports = std::make_unique<ReportSet>(*program.dataModule);
+        program.mainWindow->openWindows(*program.dataModule, *program.reports);
     } catch (const DataError &error) {
         Messages::fatalError(error.message());
-        destroyAll();
         return 1;
     }
 
-    frmMain->show();
-    scheduleSmokeRunQuit();
-    const int status = app.exec();
-    destroyAll();
-    return status;
+    program.mainWindow->show();
+    scheduleSmokeRunQuit(*program.mainWindow);
+    return app.exec();
 }

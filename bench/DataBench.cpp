@@ -59,7 +59,7 @@ struct Environment
     int rows = 0;
     sqlite3 *raw = nullptr; // read-only connection of the baseline
     QString qtConnection = QStringLiteral("bench");
-    std::unique_ptr<TDataModule1> module;
+    std::unique_ptr<DataModule> module;
 };
 
 Environment *env = nullptr;
@@ -207,10 +207,11 @@ void reopen(Dataset &dataset)
 }
 
 // Drops the lookup tables the curriculum reads, as a change of those tables does.
-void dropPlanLookups(TDataModule1 &module)
+void dropPlanLookups(DataModule &module)
 {
-    for (const Dataset *table : {module.Specials, module.Grups, module.Disciplins, module.Prepods})
-        module.ADOConnection1->notifyTableChanged(table->updateTable());
+    for (const Dataset *table : {module.specialties.dataset, module.groups.dataset,
+                                 module.disciplines.dataset, module.teachers.dataset})
+        module.connection->notifyTableChanged(table->updateTable());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -267,7 +268,7 @@ void BM_B_QtRelationalModelReadCells(benchmark::State &state)
 
 void BM_C_DatasetOpenRead(benchmark::State &state)
 {
-    Dataset &plan = *env->module->Uch_plan;
+    Dataset &plan = *env->module->curriculum.dataset;
     for (auto _ : state) {
         reopen(plan);
         benchmark::DoNotOptimize(readDerivedFields(plan));
@@ -278,7 +279,7 @@ void BM_C_DatasetOpenRead(benchmark::State &state)
 // Not a target: every field of every row through the cursor (first / next / eof).
 void BM_C_DatasetOpenWalk(benchmark::State &state)
 {
-    Dataset &plan = *env->module->Uch_plan;
+    Dataset &plan = *env->module->curriculum.dataset;
     for (auto _ : state) {
         reopen(plan);
         benchmark::DoNotOptimize(walkEveryField(plan));
@@ -289,7 +290,7 @@ void BM_C_DatasetOpenWalk(benchmark::State &state)
 // Not a target: as (c), with the four lookup tables read again too, as after a change of them.
 void BM_C_DatasetOpenReadColdLookups(benchmark::State &state)
 {
-    Dataset &plan = *env->module->Uch_plan;
+    Dataset &plan = *env->module->curriculum.dataset;
     for (auto _ : state) {
         dropPlanLookups(*env->module);
         reopen(plan);
@@ -301,7 +302,7 @@ void BM_C_DatasetOpenReadColdLookups(benchmark::State &state)
 // Not a target: display texts of the grid's columns for every row of the open dataset.
 void BM_C_ScrollDisplayText(benchmark::State &state)
 {
-    const Dataset &plan = *env->module->Uch_plan;
+    const Dataset &plan = *env->module->curriculum.dataset;
     const QList<const Field *> columns = visibleFields(plan);
     for (auto _ : state)
         benchmark::DoNotOptimize(scrollDisplayTexts(plan, columns, 0, plan.rowCount()));
@@ -356,8 +357,8 @@ struct Findings
 // look fast.
 void compareReaders(Findings &findings)
 {
-    TDataModule1 &m = *env->module;
-    Dataset &plan = *m.Uch_plan;
+    DataModule &m = *env->module;
+    Dataset &plan = *m.curriculum.dataset;
     reopen(plan);
 
     QSqlRelationalTableModel model(nullptr, QSqlDatabase::database(env->qtConnection));
@@ -414,18 +415,18 @@ void compareReaders(Findings &findings)
     if (rows != env->rows || names.size() != env->rows || loads.size() != env->rows)
         ++mismatches;
     for (int row = 0; row < rows; ++row) {
-        const int id = plan.valueAt(row, m.Uch_planID).toInt();
+        const int id = plan.valueAt(row, m.curriculum.id).toInt();
         const Names expected = names.value(id);
         const TeachingLoad load = loads.value(id);
-        const bool same = plan.valueAt(row, m.Uch_planSpec).toString() == expected.spec
-                && plan.valueAt(row, m.Uch_planGrupa).toString() == expected.grupa
-                && plan.valueAt(row, m.Uch_planDiscip).toString() == expected.discip
-                && plan.valueAt(row, m.Uch_planPrepod).toString() == expected.prepod
+        const bool same = plan.valueAt(row, m.curriculum.specialtyName).toString() == expected.spec
+                && plan.valueAt(row, m.curriculum.groupName).toString() == expected.grupa
+                && plan.valueAt(row, m.curriculum.disciplineName).toString() == expected.discip
+                && plan.valueAt(row, m.curriculum.teacherName).toString() == expected.prepod
                 && !expected.prepod.isEmpty()
-                && plan.valueAt(row, m.Uch_planKonsult).toDouble() == load.konsult
-                && plan.valueAt(row, m.Uch_planItogo).toDouble() == load.itogo
-                && plan.valueAt(row, m.Uch_planKolvoStavok).toDouble() == load.kolvoStavok
-                && plan.valueAt(row, m.Uch_planKursovaya).toInt() == load.kursovaya;
+                && plan.valueAt(row, m.curriculum.consultations).toDouble() == load.konsult
+                && plan.valueAt(row, m.curriculum.total).toDouble() == load.itogo
+                && plan.valueAt(row, m.curriculum.staffRates).toDouble() == load.kolvoStavok
+                && plan.valueAt(row, m.curriculum.coursework).toInt() == load.kursovaya;
         if (!same && ++mismatches <= 3)
             std::fprintf(stderr, "row with ID %d differs between the readers\n", id);
     }
@@ -435,7 +436,7 @@ void compareReaders(Findings &findings)
 
 void measureMemory(Findings &findings)
 {
-    Dataset &plan = *env->module->Uch_plan;
+    Dataset &plan = *env->module->curriculum.dataset;
     plan.close();
     const qint64 before = heapInUse();
     plan.open();
@@ -444,23 +445,24 @@ void measureMemory(Findings &findings)
 
     // The lookup tables are shared by every dataset that looks into a table and live in the
     // connection; a fresh module builds them at its first read.
-    TDataModule1 fresh(env->fileName);
+    DataModule fresh(env->fileName);
     const qint64 beforeLookups = heapInUse();
     qint64 sum = 0;
-    for (int row = 0; row < fresh.Uch_plan->rowCount(); ++row)
-        for (const Field *field :
-             {fresh.Uch_planSpec, fresh.Uch_planShifr_spec, fresh.Uch_planGrupa,
-              fresh.Uch_planKolvo_studs, fresh.Uch_planDiscip, fresh.Uch_planPrepod})
-            sum += digest(fresh.Uch_plan->valueAt(row, field));
+    for (int row = 0; row < fresh.curriculum.dataset->rowCount(); ++row)
+        for (const Field *field : {fresh.curriculum.specialtyName, fresh.curriculum.specialtyCode,
+                                   fresh.curriculum.groupName, fresh.curriculum.studentCount,
+                                   fresh.curriculum.disciplineName, fresh.curriculum.teacherName})
+            sum += digest(fresh.curriculum.dataset->valueAt(row, field));
     benchmark::DoNotOptimize(sum);
-    findings.lookupBytesPerRow = double(heapInUse() - beforeLookups) / fresh.Uch_plan->rowCount();
+    findings.lookupBytesPerRow
+            = double(heapInUse() - beforeLookups) / fresh.curriculum.dataset->rowCount();
 }
 
 void countScrollStatements(Findings &findings)
 {
-    TDataModule1 &m = *env->module;
-    Dataset &plan = *m.Uch_plan;
-    sqlite3 *db = m.ADOConnection1->database().handle();
+    DataModule &m = *env->module;
+    Dataset &plan = *m.curriculum.dataset;
+    sqlite3 *db = m.connection->database().handle();
     const QList<const Field *> columns = visibleFields(plan);
     constexpr int FirstScreenRows = 30;
 
@@ -526,7 +528,7 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        env->module = std::make_unique<TDataModule1>(env->fileName);
+        env->module = std::make_unique<DataModule>(env->fileName);
 
         compareReaders(findings);
         measureMemory(findings);

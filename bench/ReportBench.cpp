@@ -13,10 +13,11 @@
 #include "common/Fonts.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"
-#include "data/DatasetReportSource.h"
 #include "data/PlanQueries.h"
-#include "data/PlanTeacherSource.h"
 #include "data/Sqlite.h"
+#include "reporting/DatasetReportSource.h"
+#include "reporting/PlanTeacherSource.h"
+#include "reporting/ReportSet.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
 #include "reports/ReportError.h"
@@ -40,7 +41,8 @@ constexpr int Teacher = 1;
 struct Environment
 {
     QTemporaryDir dir;
-    std::unique_ptr<TDataModule1> module;
+    std::unique_ptr<DataModule> module;
+    std::unique_ptr<ReportSet> reports;
     int pages = 0;
 };
 
@@ -71,7 +73,7 @@ void setPageCounters(benchmark::State &state)
 
 void BM_Walk(benchmark::State &state)
 {
-    ReportDataSource *plan = env->module->frxDBUch_plan;
+    ReportDataSource *plan = &env->reports->planSource();
     for (auto _ : state) {
         int rows = 0;
         for (plan->first(); !plan->eof(); plan->next())
@@ -82,8 +84,8 @@ void BM_Walk(benchmark::State &state)
 
 void BM_Read(benchmark::State &state)
 {
-    ReportDataSource *plan = env->module->frxDBUch_plan;
-    ReportDataSource *teacher = env->module->frxDBPlanPrepod;
+    ReportDataSource *plan = &env->reports->planSource();
+    ReportDataSource *teacher = &env->reports->planTeacherSource();
     const QStringList &fields = printedFields();
     const QString rates = QStringLiteral("KolvoStavok");
     const QString post = QStringLiteral("Doljnost");
@@ -101,7 +103,7 @@ void BM_Read(benchmark::State &state)
 
 void BM_Prepare(benchmark::State &state)
 {
-    Report *report = env->module->frxIndivid_plan;
+    Report *report = &env->reports->individualPlan();
     for (auto _ : state) {
         report->clearPreparedPages();
         report->prepare();
@@ -116,7 +118,7 @@ using ExportWriter = bool (*)(const PreparedPages &pages, const QString &fileNam
 // The prepared pages written again and again to one file of the temporary folder.
 void exportPages(benchmark::State &state, ExportWriter write, const QString &fileName)
 {
-    const PreparedPages &pages = env->module->frxIndivid_plan->preparedPages();
+    const PreparedPages &pages = env->reports->individualPlan().preparedPages();
     const QString file = env->dir.filePath(fileName);
     for (auto _ : state) {
         QString error;
@@ -157,12 +159,13 @@ void setUp()
         db.open(fileName, SqliteDatabase::OpenMode::ReadWriteExisting);
         db.exec(QStringLiteral("UPDATE Uch_plan SET ID_prepoda = %1").arg(Teacher));
     }
-    env->module = std::make_unique<TDataModule1>(fileName);
-    PlanQueries::openTeacher(env->module->Uch_plan, Teacher);
-    if (env->module->Uch_plan->recordCount() != PlanRows)
-        throw DataError(
-                QStringLiteral("the plan has %1 rows").arg(env->module->Uch_plan->recordCount()));
-    Report *report = env->module->frxIndivid_plan;
+    env->module = std::make_unique<DataModule>(fileName);
+    env->reports = std::make_unique<ReportSet>(*env->module);
+    PlanQueries::openTeacher(env->module->curriculum.dataset, Teacher);
+    if (env->module->curriculum.dataset->recordCount() != PlanRows)
+        throw DataError(QStringLiteral("the plan has %1 rows")
+                                .arg(env->module->curriculum.dataset->recordCount()));
+    Report *report = &env->reports->individualPlan();
     report->prepare();
     env->pages = int(report->preparedPages().size());
 }

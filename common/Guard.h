@@ -24,7 +24,7 @@ bool runGuarded(QWidget *owner, Fn &&fn)
 }
 
 // connect() for window handlers: connectHandler(ui->btnAdd, &QPushButton::clicked, this,
-// &TfrmKafedri::btnAddClick). The handler takes no arguments.
+// &DepartmentsWindow::btnAddClick). The handler takes no arguments.
 template<typename Sender, typename Signal, typename Window>
 QMetaObject::Connection connectHandler(Sender *sender, Signal signal, Window *window,
                                        void (Window::*handler)())

@@ -6,138 +6,150 @@
 
 #include <QObject>
 
-#include <memory>
+// Each table of the database as the program holds it: its dataset, the data source that controls
+// bind to, and the dataset's field objects. Member names say what a field is; the column names
+// of the table are given where each field is declared (DataModule.cpp).
 
-class Report;
-class DatasetReportSource;
-class PlanTeacherSource;
+struct DisciplinesTable // Disciplins
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *name = nullptr;
+};
 
-// The one container of all data: the connection, the seven datasets with their data sources and
-// field objects, and the report templates with their report data sources. Every window and
-// report works on these shared datasets; no window owns data.
+struct GroupsTable // Grups: the detail of the current specialty
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *name = nullptr;
+    Field *studentCount = nullptr;
+    Field *specialtyId = nullptr;
+};
+
+struct FacultiesTable // Fakultets
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *name = nullptr;
+};
+
+struct DepartmentsTable // Kafedri
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *name = nullptr;
+    Field *facultyId = nullptr;
+    Field *facultyName = nullptr; // lookup
+};
+
+struct SpecialtiesTable // Specials
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *departmentId = nullptr;
+    Field *id = nullptr;
+    Field *code = nullptr;
+    Field *name = nullptr;
+    Field *departmentName = nullptr; // lookup
+};
+
+struct TeachersTable // Prepods: the personnel cards
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *fullName = nullptr;
+    Field *birthDate = nullptr;
+    Field *academicDegree = nullptr;
+    Field *academicTitle = nullptr;
+    Field *position = nullptr;
+    Field *sex = nullptr;
+    Field *citizenship = nullptr;
+    Field *education = nullptr;
+    Field *maritalStatus = nullptr;
+    Field *homeAddress = nullptr;
+    Field *phone = nullptr;
+    Field *passportSeries = nullptr;
+    Field *passportNumber = nullptr;
+    Field *passportIssuedBy = nullptr;
+    Field *passportIssueDate = nullptr;
+    Field *pensionNumber = nullptr; // ГПС
+    Field *taxNumber = nullptr; // ИНН
+    Field *departmentId = nullptr;
+    Field *departmentName = nullptr; // lookup
+};
+
+struct CurriculumTable // Uch_plan: one row per discipline taught to a group in a semester
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *semester = nullptr;
+    Field *specialtyId = nullptr;
+    Field *specialtyName = nullptr; // lookup
+    Field *specialtyCode = nullptr; // lookup
+    Field *groupId = nullptr;
+    Field *groupName = nullptr; // lookup
+    Field *studentCount = nullptr; // lookup
+    Field *disciplineId = nullptr;
+    Field *disciplineName = nullptr; // lookup
+    Field *teacherId = nullptr;
+    Field *teacherName = nullptr; // lookup
+    Field *lectures = nullptr;
+    Field *practicals = nullptr;
+    Field *labs = nullptr;
+    Field *consultations = nullptr; // calculated
+    Field *creditTests = nullptr; // calculated
+    Field *examinations = nullptr; // calculated
+    Field *coursework = nullptr; // calculated
+    Field *independentWork = nullptr;
+    Field *classroomTotal = nullptr; // calculated
+    Field *total = nullptr; // calculated
+    Field *assessmentForm = nullptr;
+    Field *hasCoursework = nullptr;
+    Field *studyForm = nullptr;
+    Field *staffRates = nullptr; // calculated
+};
+
+// The one container of all data: the connection and the seven tables with their data sources and
+// field objects. Every window and report works on these shared datasets; no window owns data.
 //
 // Creating it connects to the database file and opens every dataset; any failure throws a
-// DataError (start-up then ends). One instance lives for the whole run, reached as DataModule1.
-class TDataModule1 : public QObject
+// DataError (start-up then ends). The program creates one at start-up and hands it to the windows;
+// tests create their own.
+class DataModule : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TDataModule1(const QString &databaseFile = QStringLiteral("DataBase.mdb"),
-                          QObject *parent = nullptr);
-    ~TDataModule1() override;
+    explicit DataModule(const QString &databaseFile = QStringLiteral("DataBase.mdb"),
+                        QObject *parent = nullptr);
+    ~DataModule() override;
 
-    // The calculated-fields hook of Uch_plan.
-    void Uch_planCalcFields(Dataset &dataSet);
+    // The calculated fields of a curriculum row: its teaching load.
+    void calculateTeachingLoad(Dataset &dataSet);
 
-    Connection *ADOConnection1;
+    Connection *connection = nullptr;
 
-    Dataset *Disciplins;
-    DataSource *DisciplinsSource;
-    Dataset *Grups;
-    Dataset *Fakultets;
-    DataSource *GrupsSource;
-    DataSource *FakultetsSource;
-    DataSource *KafedriSource;
-    DataSource *SpecialsSource;
-    DataSource *PrepodsSource;
-    DataSource *Uch_planSource;
-    Dataset *Prepods;
-    Dataset *Uch_plan;
-    Dataset *Kafedri;
-    Dataset *Specials;
-
-    Field *DisciplinsID_discip;
-    Field *DisciplinsName_discip;
-
-    Field *GrupsID_grupi;
-    Field *GrupsName_grupi;
-    Field *GrupsKolvo_studs;
-    Field *GrupsID_spec;
-
-    Field *FakultetsID_fakulteta;
-    Field *FakultetsName_fakulteta;
-
-    Field *KafedriID_kafedri;
-    Field *KafedriName_kafedri;
-    Field *KafedriID_fakulteta;
-    Field *KafedriFakultet;
-
-    Field *SpecialsID_kafedri;
-    Field *SpecialsID_spec;
-    Field *SpecialsShifr_spec;
-    Field *SpecialsName_spec;
-    Field *SpecialsKafedra;
-
-    Field *PrepodsID_prepoda;
-    Field *PrepodsFIO;
-    Field *PrepodsDate_rojd;
-    Field *PrepodsUch_stepen;
-    Field *PrepodsUch_zvanie;
-    Field *PrepodsDoljnost;
-    Field *PrepodsSex;
-    Field *PrepodsGrajdanstvo;
-    Field *PrepodsObrazovanie;
-    Field *PrepodsSem_poloj;
-    Field *PrepodsDom_adress;
-    Field *PrepodsTelephone;
-    Field *PrepodsSeriya;
-    Field *PrepodsN_pasporta;
-    Field *PrepodsVidan;
-    Field *PrepodsDate_vidan;
-    Field *PrepodsGPS;
-    Field *PrepodsINN;
-    Field *PrepodsID_kafedri;
-    Field *PrepodsKafedra;
-
-    Field *Uch_planID;
-    Field *Uch_planSemestr;
-    Field *Uch_planID_spec;
-    Field *Uch_planSpec;
-    Field *Uch_planShifr_spec;
-    Field *Uch_planID_grupi;
-    Field *Uch_planGrupa;
-    Field *Uch_planKolvo_studs;
-    Field *Uch_planID_discip;
-    Field *Uch_planDiscip;
-    Field *Uch_planID_prepoda;
-    Field *Uch_planPrepod;
-    Field *Uch_planLekcii;
-    Field *Uch_planPraktika;
-    Field *Uch_planLab_rab;
-    Field *Uch_planKonsult;
-    Field *Uch_planZachet;
-    Field *Uch_planEkzamen;
-    Field *Uch_planKursovaya;
-    Field *Uch_planSamost_rab;
-    Field *Uch_planAuditItogo;
-    Field *Uch_planItogo;
-    Field *Uch_planForma_kontr;
-    Field *Uch_planKurs_rab;
-    Field *Uch_planForma_obuch;
-    Field *Uch_planKolvoStavok;
-
-    // Report templates and their data sources (reports/).
-    Report *frxPrepod = nullptr;
-    DatasetReportSource *frxDBPrepods = nullptr;
-    Report *frxUch_plan_sem = nullptr;
-    DatasetReportSource *frxDBUch_plan = nullptr;
-    Report *frxIndivid_plan = nullptr;
-    Report *frxPrepods = nullptr;
-    // The teacher of the current Uch_plan row, for the individual plan's department and position.
-    PlanTeacherSource *frxDBPlanPrepod = nullptr;
+    DisciplinesTable disciplines;
+    GroupsTable groups;
+    FacultiesTable faculties;
+    DepartmentsTable departments;
+    SpecialtiesTable specialties;
+    TeachersTable teachers;
+    CurriculumTable curriculum;
 
 private:
-    void declareDisciplins();
-    void declareGrups();
-    void declareFakultets();
-    void declareKafedri();
-    void declareSpecials();
-    void declarePrepods();
-    void declareUch_plan();
-    void createReports();
+    void declareDisciplines();
+    void declareGroups();
+    void declareFaculties();
+    void declareDepartments();
+    void declareSpecialties();
+    void declareTeachers();
+    void declareCurriculum();
     void openAll();
 };
-
-// The instance of the running program (created at start-up); tests set it to their own.
-extern TDataModule1 *DataModule1;

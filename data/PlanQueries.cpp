@@ -1,8 +1,19 @@
 #include "data/PlanQueries.h"
 
+#include "data/Connection.h"
 #include "data/Dataset.h"
+#include "data/Sqlite.h"
 
 namespace PlanQueries {
+
+void openAll(Dataset *plan)
+{
+    plan->close();
+    plan->clearSql();
+    plan->addSql(QStringLiteral("SELECT *"));
+    plan->addSql(QStringLiteral("FROM Uch_plan"));
+    plan->open();
+}
 
 void openGroupSemester(Dataset *plan, int semester, const QVariant &group)
 {
@@ -23,6 +34,26 @@ void openTeacher(Dataset *plan, const QVariant &teacher)
     plan->clearParams();
     plan->setParamValue(QStringLiteral("ID_prepoda"), teacher);
     plan->open();
+}
+
+QList<int> teachersWithRows(Connection &connection)
+{
+    SqliteStatement query(connection.database(),
+                          QStringLiteral("SELECT u.ID_prepoda FROM Uch_plan u"
+                                         " JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda"
+                                         " GROUP BY u.ID_prepoda ORDER BY p.FIO, u.ID_prepoda"));
+    QList<int> teachers;
+    while (query.step())
+        teachers << int(query.int64(0));
+    return teachers;
+}
+
+bool groupExists(Connection &connection, int group)
+{
+    SqliteStatement query(connection.database(),
+                          QStringLiteral("SELECT 1 FROM Grups WHERE ID_grupi = :ID_grupi"));
+    query.bind(QStringLiteral("ID_grupi"), group);
+    return query.step();
 }
 
 } // namespace PlanQueries

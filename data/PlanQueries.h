@@ -1,19 +1,26 @@
 #pragma once
 
+#include <QList>
 #include <QVariant>
 
+class Connection;
 class Dataset;
 
-// The reopens of the curriculum dataset that the two plan reports ask for, shared by the main
-// window's report requests and orventa-cli. Each closes the dataset, replaces its query text by
-// every column of the table Uch_plan for the rows wanted (no order: as the database returns them)
-// and opens it; the values are bound parameters. The query text stays in force for every other
-// user of the dataset until someone replaces it. Errors of the database pass through (DataError).
+// The reopens of the curriculum dataset that the windows, the reports and orventa-cli ask for.
+// Each closes the dataset, replaces its query text by every column of the table Uch_plan for the
+// rows wanted (no order: as the database returns them) and opens it; the values are bound
+// parameters. The query text stays in force for every other user of the dataset until someone
+// replaces it. Errors of the database pass through (DataError).
 namespace PlanQueries {
-
+// Every row: what the curriculum window shows.
+void openAll(Dataset *plan);
 // The rows of one semester of one group.
 void openGroupSemester(Dataset *plan, int semester, const QVariant &group);
 // The rows of one teacher.
 void openTeacher(Dataset *plan, const QVariant &teacher);
 
+// The keys of the teachers with curriculum rows, by name, then by key.
+QList<int> teachersWithRows(Connection &connection);
+// Whether a group with this key exists.
+bool groupExists(Connection &connection, int group);
 } // namespace PlanQueries

@@ -1,17 +1,16 @@
 #include "MainWindowFixture.h"
 
-#include "curriculum/Uch_plan.h"
+#include "curriculum/CurriculumWindow.h"
 
 MainWindowFixture::MainWindowFixture(const QString &moreRows)
 {
     db.fillReferenceData();
     if (!moreRows.isEmpty())
         db.exec(moreRows);
+    window = std::make_unique<MainWindow>();
     module = db.openModule();
-    window = std::make_unique<TfrmMain>();
-    frmMain = window.get();
-    window->bindData();
-    frmUch_plan = new TfrmUch_plan(window.get());
+    reports = std::make_unique<ReportSet>(*module);
+    window->openWindows(*module, *reports);
 }
 
 MainWindowFixture::~MainWindowFixture()
@@ -21,9 +20,15 @@ MainWindowFixture::~MainWindowFixture()
 
 void MainWindowFixture::destroyWindows()
 {
-    window.reset(); // the curriculum window with it
-    frmMain = nullptr;
-    frmUch_plan = nullptr;
+    window.reset(); // the windows it opens with it
+    reports.reset();
     module.reset();
-    DataModule1 = nullptr;
+}
+
+CurriculumWindow &MainWindowFixture::curriculumWindow() const
+{
+    auto *curriculum = window->findChild<CurriculumWindow *>();
+    if (!curriculum)
+        qFatal("the main window opened no curriculum window");
+    return *curriculum;
 }

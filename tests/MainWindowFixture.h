@@ -2,16 +2,18 @@
 
 #include "TestDatabase.h"
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
+#include "curriculum/CurriculumWindow.h"
 #include "data/DataModule.h"
+#include "reporting/ReportSet.h"
 
 #include <QString>
 
 #include <memory>
 
 // The main window over the reference data and then moreRows (SQL run before the module opens,
-// if any), with the curriculum window it opens, created as start-up creates them. The windows go
-// first, then the module, then the file; the program's globals are cleared on the way.
+// if any), with the windows it opens, created as start-up creates them. The windows go first,
+// then the reports, then the module, then the file.
 class MainWindowFixture
 {
 public:
@@ -24,7 +26,11 @@ public:
     // members which must outlive the windows (a message recorder) calls it from its destructor.
     void destroyWindows();
 
+    // The curriculum window the main window opened.
+    CurriculumWindow &curriculumWindow() const;
+
     TestDatabase db;
-    std::unique_ptr<TDataModule1> module;
-    std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<DataModule> module;
+    std::unique_ptr<ReportSet> reports;
+    std::unique_ptr<MainWindow> window;
 };

@@ -69,9 +69,7 @@ void TestDatabase::fillReferenceData()
             " (4, 2, 3, 4, 3, 3, 17, 0, 0, 0, 'Экзамен', 1, 'Заочная');"));
 }
 
-std::unique_ptr<TDataModule1> TestDatabase::openModule()
+std::unique_ptr<DataModule> TestDatabase::openModule()
 {
-    auto module = std::make_unique<TDataModule1>(m_path);
-    DataModule1 = module.get();
-    return module;
+    return std::make_unique<DataModule>(m_path);
 }

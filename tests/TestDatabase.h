@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class TDataModule1;
+class DataModule;
 
 // A new database file with the program's schema in a temporary folder, with a second connection
 // of its own for fixtures and for checking what the program wrote.
@@ -27,8 +27,8 @@ public:
     // disciplines, teachers and curriculum rows (see TestDatabase.cpp).
     void fillReferenceData();
 
-    // The data module over this file; sets the global DataModule1 while it lives.
-    std::unique_ptr<TDataModule1> openModule();
+    // A new data module over this file.
+    std::unique_ptr<DataModule> openModule();
 
 private:
     QTemporaryDir m_dir;

@@ -4,16 +4,16 @@
 #include "TestDatabase.h"
 #include "TestUtil.h"
 
-#include "controls/DBCheckBox.h"
-#include "controls/DBComboBox.h"
-#include "controls/DBEdit.h"
-#include "controls/DBGrid.h"
-#include "controls/DBLookupComboBox.h"
-#include "controls/DBMaskEdit.h"
+#include "controls/DatasetGrid.h"
 #include "controls/DatasetTableModel.h"
 #include "controls/EditMask.h"
-#include "controls/OfficeHint.h"
-#include "controls/OfficeHintPopup.h"
+#include "controls/FieldCheckBox.h"
+#include "controls/FieldComboBox.h"
+#include "controls/FieldEdit.h"
+#include "controls/HintDisplay.h"
+#include "controls/HintPopup.h"
+#include "controls/LookupComboBox.h"
+#include "controls/MaskedFieldEdit.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"
 
@@ -57,7 +57,7 @@ private:
     int m_count = 0;
 };
 
-QString checkText(const DBCheckBox &box)
+QString checkText(const FieldCheckBox &box)
 {
     switch (box.checkState()) {
     case Qt::Checked:
@@ -139,7 +139,7 @@ private:
     // take the focus away from the editor; not shown yet.
     struct EditorWindow : QWidget
     {
-        DBEdit *edit = nullptr;
+        FieldEdit *edit = nullptr;
         QLineEdit *other = nullptr;
     };
     void buildEditorWindow(EditorWindow &window, const QString &kind, DataSource *source,
@@ -150,7 +150,7 @@ private:
     QString db(const QString &sql) { return m_db->scalar(sql); }
 
     std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TDataModule1> m_module;
+    std::unique_ptr<DataModule> m_module;
     std::unique_ptr<MessageRecorder> m_messages;
 };
 
@@ -188,34 +188,34 @@ QWidget *TestControls::bind(const QString &kind, DataSource *source, const QStri
                             QWidget *parent)
 {
     if (kind == u"edit") {
-        auto *edit = new DBEdit(parent);
+        auto *edit = new FieldEdit(parent);
         edit->setDataSource(source);
         edit->setDataField(field);
         return edit;
     }
     if (kind == u"mask") {
-        auto *edit = new DBMaskEdit(parent);
+        auto *edit = new MaskedFieldEdit(parent);
         edit->setDataSource(source);
         edit->setDataField(field);
         return edit;
     }
     if (kind == u"combo") {
-        auto *combo = new DBComboBox(parent);
+        auto *combo = new FieldComboBox(parent);
         combo->setItems(Posts);
         combo->setDataSource(source);
         combo->setDataField(field);
         return combo;
     }
     if (kind == u"lookup") {
-        auto *chooser = new DBLookupComboBox(parent);
-        chooser->setListSource(m_module->KafedriSource);
+        auto *chooser = new LookupComboBox(parent);
+        chooser->setListSource(m_module->departments.source);
         chooser->setListField(u"Name_kafedri"_s);
         chooser->setKeyField(u"ID_kafedri"_s);
         chooser->setDataSource(source);
         chooser->setDataField(field);
         return chooser;
     }
-    auto *box = new DBCheckBox(parent);
+    auto *box = new FieldCheckBox(parent);
     box->setDataSource(source);
     box->setDataField(field);
     return box;
@@ -225,7 +225,7 @@ void TestControls::buildEditorWindow(EditorWindow &window, const QString &kind, 
                                      const QString &field)
 {
     auto *layout = new QVBoxLayout(&window);
-    window.edit = static_cast<DBEdit *>(bind(kind, source, field, &window));
+    window.edit = static_cast<FieldEdit *>(bind(kind, source, field, &window));
     window.other = new QLineEdit(&window);
     layout->addWidget(window.edit);
     layout->addWidget(window.other);
@@ -238,8 +238,8 @@ QString TestControls::shown(const QString &kind, QWidget *control)
     if (kind == u"combo")
         return static_cast<QComboBox *>(control)->currentText();
     if (kind == u"lookup")
-        return static_cast<DBLookupComboBox *>(control)->text();
-    return checkText(*static_cast<DBCheckBox *>(control));
+        return static_cast<LookupComboBox *>(control)->text();
+    return checkText(*static_cast<FieldCheckBox *>(control));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -392,7 +392,8 @@ void TestControls::editorLimitsInput()
 
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *edit = static_cast<DBEdit *>(bind(u"edit"_s, m_module->PrepodsSource, field, &window));
+    auto *edit
+            = static_cast<FieldEdit *>(bind(u"edit"_s, m_module->teachers.source, field, &window));
     layout->addWidget(edit);
     QVERIFY(showActive(window));
     edit->setFocus(Qt::TabFocusReason);
@@ -400,7 +401,7 @@ void TestControls::editorLimitsInput()
     typeText(edit, typed);
     QCOMPARE(edit->text(), text);
     QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(m_module->Prepods->fieldByName(field)->value(), stored);
+    QCOMPARE(m_module->teachers.dataset->fieldByName(field)->value(), stored);
 }
 
 void TestControls::editorOfReadOnlyFieldTakesNoInput_data()
@@ -419,27 +420,28 @@ void TestControls::editorOfReadOnlyFieldTakesNoInput()
 
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *edit = static_cast<DBEdit *>(bind(u"edit"_s, m_module->PrepodsSource, field, &window));
+    auto *edit
+            = static_cast<FieldEdit *>(bind(u"edit"_s, m_module->teachers.source, field, &window));
     layout->addWidget(edit);
     QVERIFY(showActive(window));
     edit->setFocus(Qt::TabFocusReason);
     QVERIFY(edit->isReadOnly());
     typeText(edit, u"12"_s);
     QCOMPARE(edit->text(), text);
-    QCOMPARE(m_module->Prepods->state(), DatasetState::Browse);
+    QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Browse);
 }
 
 void TestControls::longTextShowsItsBeginningUnfocused()
 {
     EditorWindow window;
-    buildEditorWindow(window, u"edit"_s, m_module->KafedriSource, u"Name_kafedri"_s);
+    buildEditorWindow(window, u"edit"_s, m_module->departments.source, u"Name_kafedri"_s);
     auto *edit = window.edit;
     QLineEdit *other = window.other;
     edit->setFixedWidth(60);
     QVERIFY(showActive(window));
     other->setFocus(Qt::TabFocusReason);
-    m_module->Kafedri->next();
-    m_module->Kafedri->prior();
+    m_module->departments.dataset->next();
+    m_module->departments.dataset->prior();
     QVERIFY(!edit->hasFocus());
     QCOMPARE(edit->text(), u"Кафедра информационных систем и технологий"_s);
     QCOMPARE(edit->cursorPosition(), 0);
@@ -461,7 +463,7 @@ void TestControls::editorWritesPendingText()
     QFETCH(QString, trigger);
 
     EditorWindow window;
-    buildEditorWindow(window, u"edit"_s, m_module->PrepodsSource, u"FIO"_s);
+    buildEditorWindow(window, u"edit"_s, m_module->teachers.source, u"FIO"_s);
     auto *edit = window.edit;
     QLineEdit *other = window.other;
     QVERIFY(showActive(window));
@@ -470,10 +472,10 @@ void TestControls::editorWritesPendingText()
     typeText(edit, u"Орлов Олег Олегович"_s);
     QVERIFY(edit->isDirty());
 
-    Dataset *prepods = m_module->Prepods;
+    Dataset *prepods = m_module->teachers.dataset;
     if (trigger == u"focus") {
         other->setFocus(Qt::TabFocusReason);
-        QCOMPARE(m_module->PrepodsFIO->value(), QVariant(u"Орлов Олег Олегович"_s));
+        QCOMPARE(m_module->teachers.fullName->value(), QVariant(u"Орлов Олег Олегович"_s));
         QVERIFY(prepods->isModified());
         prepods->post();
     } else if (trigger == u"post") {
@@ -554,8 +556,8 @@ void TestControls::maskEditorShowsMaskOnlyWhileFocused()
     QFETCH(QString, blank);
 
     EditorWindow window;
-    buildEditorWindow(window, u"mask"_s, m_module->PrepodsSource, field);
-    auto *edit = static_cast<DBMaskEdit *>(window.edit);
+    buildEditorWindow(window, u"mask"_s, m_module->teachers.source, field);
+    auto *edit = static_cast<MaskedFieldEdit *>(window.edit);
     QLineEdit *other = window.other;
     QVERIFY(showActive(window));
     other->setFocus(Qt::TabFocusReason);
@@ -568,7 +570,7 @@ void TestControls::maskEditorShowsMaskOnlyWhileFocused()
     QCOMPARE(edit->text(), masked);
 
     // A new record: the mask shows its literals with blanks, which is not "filled".
-    m_module->Prepods->append();
+    m_module->teachers.dataset->append();
     QCOMPARE(edit->displayText(), blank);
     QCOMPARE(edit->text(), blank);
     QVERIFY(!edit->isFilled());
@@ -603,15 +605,15 @@ void TestControls::maskEditorStoresMaskedText()
     QFETCH(QString, stored);
 
     EditorWindow window;
-    buildEditorWindow(window, u"mask"_s, m_module->PrepodsSource, field);
-    auto *edit = static_cast<DBMaskEdit *>(window.edit);
+    buildEditorWindow(window, u"mask"_s, m_module->teachers.source, field);
+    auto *edit = static_cast<MaskedFieldEdit *>(window.edit);
     QLineEdit *other = window.other;
     QVERIFY(showActive(window));
     edit->setFocus(Qt::TabFocusReason);
     edit->selectAll();
     typeText(edit, digits);
     other->setFocus(Qt::TabFocusReason);
-    m_module->Prepods->post();
+    m_module->teachers.dataset->post();
 
     QCOMPARE(m_messages->count(), 0);
     QCOMPARE(db(u"SELECT %1 FROM Prepods WHERE ID_prepoda = 1"_s.arg(field)), stored);
@@ -634,8 +636,8 @@ void TestControls::maskEditorRefusesBadDate()
     QFETCH(QString, message);
 
     EditorWindow window;
-    buildEditorWindow(window, u"mask"_s, m_module->PrepodsSource, u"Date_rojd"_s);
-    auto *edit = static_cast<DBMaskEdit *>(window.edit);
+    buildEditorWindow(window, u"mask"_s, m_module->teachers.source, u"Date_rojd"_s);
+    auto *edit = static_cast<MaskedFieldEdit *>(window.edit);
     QLineEdit *other = window.other;
     QVERIFY(showActive(window));
     edit->setFocus(Qt::TabFocusReason);
@@ -648,15 +650,15 @@ void TestControls::maskEditorRefusesBadDate()
     QCOMPARE(m_messages->last().kind, Messages::Kind::PlatformError);
     QVERIFY(edit->hasFocus());
     QCOMPARE(edit->selectedText(), edit->displayText());
-    QVERIFY(!m_module->Prepods->isModified());
-    QCOMPARE(m_module->PrepodsDate_rojd->value(), QVariant(QDate(1970, 3, 15)));
+    QVERIFY(!m_module->teachers.dataset->isModified());
+    QCOMPARE(m_module->teachers.birthDate->value(), QVariant(QDate(1970, 3, 15)));
 }
 
 void TestControls::maskEditorErasedDateClearsField()
 {
     EditorWindow window;
-    buildEditorWindow(window, u"mask"_s, m_module->PrepodsSource, u"Date_vidan"_s);
-    auto *edit = static_cast<DBMaskEdit *>(window.edit);
+    buildEditorWindow(window, u"mask"_s, m_module->teachers.source, u"Date_vidan"_s);
+    auto *edit = static_cast<MaskedFieldEdit *>(window.edit);
     QLineEdit *other = window.other;
     QVERIFY(showActive(window));
     edit->setFocus(Qt::TabFocusReason);
@@ -666,9 +668,9 @@ void TestControls::maskEditorErasedDateClearsField()
     other->setFocus(Qt::TabFocusReason);
 
     QCOMPARE(m_messages->count(), 0);
-    QVERIFY(m_module->PrepodsDate_vidan->isNull());
+    QVERIFY(m_module->teachers.passportIssueDate->isNull());
     QVERIFY(!edit->isFilled());
-    m_module->Prepods->post();
+    m_module->teachers.dataset->post();
     QCOMPARE(db(u"SELECT typeof(Date_vidan) FROM Prepods WHERE ID_prepoda = 1"_s), u"null"_s);
 }
 
@@ -678,13 +680,13 @@ void TestControls::refusingEditorIgnoresTheClickThatLeftIt()
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *edit = static_cast<DBMaskEdit *>(
-            bind(u"mask"_s, m_module->PrepodsSource, u"Date_rojd"_s, &window));
+    auto *edit = static_cast<MaskedFieldEdit *>(
+            bind(u"mask"_s, m_module->teachers.source, u"Date_rojd"_s, &window));
     auto *apply = new QPushButton(u"Применить"_s, &window);
     int applied = 0;
     connect(apply, &QPushButton::clicked, &window, [&] { ++applied; });
-    auto *grid = new DBGrid(&window);
-    grid->setDataSource(m_module->PrepodsSource);
+    auto *grid = new DatasetGrid(&window);
+    grid->setDataSource(m_module->teachers.source);
     grid->addColumn(u"FIO"_s, 180);
     layout->addWidget(edit);
     layout->addWidget(apply);
@@ -703,7 +705,7 @@ void TestControls::refusingEditorIgnoresTheClickThatLeftIt()
     const QModelIndex third = grid->model()->index(2, 0);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
     QCOMPARE(m_messages->count(), 2);
-    QCOMPARE(m_module->Prepods->recNo(), 0);
+    QCOMPARE(m_module->teachers.dataset->recNo(), 0);
     QVERIFY(edit->hasFocus());
 
     // Once the date is mended, the next click goes through.
@@ -713,7 +715,7 @@ void TestControls::refusingEditorIgnoresTheClickThatLeftIt()
     QTest::mouseClick(apply, Qt::LeftButton);
     QCOMPARE(applied, 1);
     QCOMPARE(m_messages->count(), 2);
-    QCOMPARE(m_module->PrepodsDate_rojd->value(), QVariant(QDate(1971, 1, 1)));
+    QCOMPARE(m_module->teachers.birthDate->value(), QVariant(QDate(1971, 1, 1)));
 }
 
 // A post that starts while the editor keeps the focus (a shortcut, code) fails as a whole with
@@ -722,10 +724,10 @@ void TestControls::refusingEditorStopsPostStartedWithoutLeavingIt()
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *date = static_cast<DBMaskEdit *>(
-            bind(u"mask"_s, m_module->PrepodsSource, u"Date_rojd"_s, &window));
-    auto *phone = static_cast<DBEdit *>(
-            bind(u"edit"_s, m_module->PrepodsSource, u"Telephone"_s, &window));
+    auto *date = static_cast<MaskedFieldEdit *>(
+            bind(u"mask"_s, m_module->teachers.source, u"Date_rojd"_s, &window));
+    auto *phone = static_cast<FieldEdit *>(
+            bind(u"edit"_s, m_module->teachers.source, u"Telephone"_s, &window));
     layout->addWidget(date);
     layout->addWidget(phone);
     QVERIFY(showActive(window));
@@ -739,15 +741,15 @@ void TestControls::refusingEditorStopsPostStartedWithoutLeavingIt()
     for (const bool settle : {false, true}) {
         try {
             if (settle)
-                m_module->Prepods->next();
+                m_module->teachers.dataset->next();
             else
-                m_module->Prepods->post();
+                m_module->teachers.dataset->post();
             QFAIL("the post must fail");
         } catch (const DataError &error) {
             QVERIFY2(error.message().contains(u"неверная дата"), qPrintable(error.message()));
         }
-        QCOMPARE(m_module->Prepods->state(), DatasetState::Edit);
-        QCOMPARE(m_module->Prepods->recNo(), 0);
+        QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Edit);
+        QCOMPARE(m_module->teachers.dataset->recNo(), 0);
         QVERIFY(date->hasFocus());
     }
     QCOMPARE(m_messages->count(), 0);
@@ -773,14 +775,14 @@ void TestControls::comboShowsOnlyMatchingItem()
     QFETCH(int, row);
     QFETCH(int, index);
 
-    DBComboBox combo;
+    FieldComboBox combo;
     combo.setItems({u"Ассистент"_s, u"Профессор"_s});
-    combo.setDataSource(m_module->PrepodsSource);
+    combo.setDataSource(m_module->teachers.source);
     combo.setDataField(u"Doljnost"_s);
     if (row >= 0)
-        m_module->Prepods->moveTo(row);
+        m_module->teachers.dataset->moveTo(row);
     else
-        m_module->Prepods->append();
+        m_module->teachers.dataset->append();
     QCOMPARE(combo.currentIndex(), index);
     QCOMPARE(combo.isFilled(), index >= 0);
     QCOMPARE(combo.count(), 2);
@@ -790,13 +792,13 @@ void TestControls::comboStoresItemTextInIntegerField()
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *combo = new DBComboBox(&window);
+    auto *combo = new FieldComboBox(&window);
     layout->addWidget(combo);
     QStringList semesters;
     for (int i = 1; i <= 10; ++i)
         semesters.append(QString::number(i));
     combo->setItems(semesters);
-    combo->setDataSource(m_module->Uch_planSource);
+    combo->setDataSource(m_module->curriculum.source);
     combo->setDataField(u"Semestr"_s);
     QVERIFY(showActive(window));
     combo->setFocus(Qt::TabFocusReason);
@@ -804,10 +806,10 @@ void TestControls::comboStoresItemTextInIntegerField()
 
     QTest::keyClick(combo, Qt::Key_Down);
     QTest::keyClick(combo, Qt::Key_Down);
-    const QVariant value = m_module->Uch_planSemestr->value();
+    const QVariant value = m_module->curriculum.semester->value();
     QCOMPARE(value.typeId(), QMetaType::Int);
     QCOMPARE(value.toInt(), 3);
-    m_module->Uch_plan->post();
+    m_module->curriculum.dataset->post();
     QCOMPARE(db(u"SELECT Semestr || '/' || typeof(Semestr) FROM Uch_plan WHERE ID = 1"_s),
              u"3/integer"_s);
 }
@@ -836,24 +838,24 @@ void TestControls::boundChooserMovesListCursor()
     QFETCH(QString, text);
     QFETCH(QStringList, groups);
 
-    DBLookupComboBox chooser;
-    chooser.setListSource(m_module->SpecialsSource);
+    LookupComboBox chooser;
+    chooser.setListSource(m_module->specialties.source);
     chooser.setListField(u"Name_spec"_s);
     chooser.setKeyField(u"ID_spec"_s);
-    chooser.setDataSource(m_module->Uch_planSource);
+    chooser.setDataSource(m_module->curriculum.source);
     chooser.setDataField(u"ID_spec"_s);
-    QCOMPARE(m_module->SpecialsID_spec->value(), QVariant(1));
+    QCOMPARE(m_module->specialties.id->value(), QVariant(1));
 
     // The row changes, and someone else moved Specials away from its specialty meanwhile.
-    m_module->Uch_plan->moveTo(row == 0 ? 3 : 0);
-    m_module->Specials->locate(u"ID_spec"_s, specialty == 2 ? 3 : 2);
-    m_module->Uch_plan->moveTo(row);
-    QCOMPARE(m_module->SpecialsID_spec->value(), QVariant(specialty));
+    m_module->curriculum.dataset->moveTo(row == 0 ? 3 : 0);
+    m_module->specialties.dataset->locate(u"ID_spec"_s, specialty == 2 ? 3 : 2);
+    m_module->curriculum.dataset->moveTo(row);
+    QCOMPARE(m_module->specialties.id->value(), QVariant(specialty));
     QCOMPARE(chooser.text(), text);
     QCOMPARE(chooser.currentText(), text);
     QStringList names;
-    for (int i = 0; i < m_module->Grups->recordCount(); ++i)
-        names.append(m_module->Grups->displayTextAt(i, m_module->GrupsName_grupi));
+    for (int i = 0; i < m_module->groups.dataset->recordCount(); ++i)
+        names.append(m_module->groups.dataset->displayTextAt(i, m_module->groups.name));
     QCOMPARE(names, groups);
     QCOMPARE(m_messages->count(), 0);
 }
@@ -862,31 +864,31 @@ void TestControls::boundChooserChoiceWritesKeyAndKeepsOtherChoosers()
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *specialty = new DBLookupComboBox(&window);
-    specialty->setListSource(m_module->SpecialsSource);
+    auto *specialty = new LookupComboBox(&window);
+    specialty->setListSource(m_module->specialties.source);
     specialty->setListField(u"Name_spec"_s);
     specialty->setKeyField(u"ID_spec"_s);
-    specialty->setDataSource(m_module->Uch_planSource);
+    specialty->setDataSource(m_module->curriculum.source);
     specialty->setDataField(u"ID_spec"_s);
-    auto *group = new DBLookupComboBox(&window);
-    group->setListSource(m_module->GrupsSource);
+    auto *group = new LookupComboBox(&window);
+    group->setListSource(m_module->groups.source);
     group->setListField(u"Name_grupi"_s);
     group->setKeyField(u"ID_grupi"_s);
-    group->setDataSource(m_module->Uch_planSource);
+    group->setDataSource(m_module->curriculum.source);
     group->setDataField(u"ID_grupi"_s);
     layout->addWidget(specialty);
     layout->addWidget(group);
     QVERIFY(showActive(window));
     QCOMPARE(group->text(), u"ИС-21"_s);
-    QCOMPARE(m_module->GrupsID_grupi->value(), QVariant(1));
+    QCOMPARE(m_module->groups.id->value(), QVariant(1));
 
     specialty->setFocus(Qt::TabFocusReason);
     QTest::keyClick(specialty, Qt::Key_Down);
-    QCOMPARE(m_module->Uch_plan->state(), DatasetState::Edit);
-    QCOMPARE(m_module->Uch_planID_spec->value(), QVariant(2));
-    QCOMPARE(m_module->SpecialsID_spec->value(), QVariant(2));
+    QCOMPARE(m_module->curriculum.dataset->state(), DatasetState::Edit);
+    QCOMPARE(m_module->curriculum.specialtyId->value(), QVariant(2));
+    QCOMPARE(m_module->specialties.id->value(), QVariant(2));
     QCOMPARE(specialty->text(), u"Прикладная информатика"_s);
-    QCOMPARE(m_module->Grups->recordCount(), 1);
+    QCOMPARE(m_module->groups.dataset->recordCount(), 1);
 
     // The group chooser still holds and shows the row's group, though its list moved on.
     QVERIFY(group->isChosen());
@@ -894,7 +896,7 @@ void TestControls::boundChooserChoiceWritesKeyAndKeepsOtherChoosers()
     QCOMPARE(group->text(), u"ИС-21"_s);
     QCOMPARE(group->count(), 1);
 
-    m_module->Uch_plan->post();
+    m_module->curriculum.dataset->post();
     QCOMPARE(db(u"SELECT ID_spec || '/' || ID_grupi FROM Uch_plan WHERE ID = 1"_s), u"2/1"_s);
     QCOMPARE(m_messages->count(), 0);
 }
@@ -903,8 +905,8 @@ void TestControls::freeChooserKeepsKeyWhileListLacksIt()
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *teacher = new DBLookupComboBox(&window);
-    teacher->setListSource(m_module->PrepodsSource);
+    auto *teacher = new LookupComboBox(&window);
+    teacher->setListSource(m_module->teachers.source);
     teacher->setListField(u"FIO"_s);
     teacher->setKeyField(u"ID_prepoda"_s);
     layout->addWidget(teacher);
@@ -916,9 +918,9 @@ void TestControls::freeChooserKeepsKeyWhileListLacksIt()
     QTest::keyClick(teacher, Qt::Key_Down);
     QTest::keyClick(teacher, Qt::Key_Down);
     QCOMPARE(teacher->keyValue(), QVariant(2));
-    QCOMPARE(m_module->PrepodsID_prepoda->value(), QVariant(2));
+    QCOMPARE(m_module->teachers.id->value(), QVariant(2));
 
-    Dataset *prepods = m_module->Prepods;
+    Dataset *prepods = m_module->teachers.dataset;
     prepods->close();
     prepods->setSql({u"SELECT * FROM Prepods WHERE FIO LIKE :name"_s});
     prepods->setParamValue(u"name"_s, u"С%"_s);
@@ -927,33 +929,33 @@ void TestControls::freeChooserKeepsKeyWhileListLacksIt()
     QCOMPARE(teacher->text(), QString());
     QVERIFY(teacher->isChosen());
     QCOMPARE(teacher->keyValue(), QVariant(2));
-    QCOMPARE(m_module->PrepodsFIO->value(), QVariant(u"Сидоров Пётр Алексеевич"_s));
+    QCOMPARE(m_module->teachers.fullName->value(), QVariant(u"Сидоров Пётр Алексеевич"_s));
 
     prepods->close();
     prepods->setSql({u"SELECT *"_s, u"FROM Prepods"_s});
     prepods->open();
     QCOMPARE(prepods->recNo(), 1);
-    QCOMPARE(m_module->PrepodsID_prepoda->value(), QVariant(2));
+    QCOMPARE(m_module->teachers.id->value(), QVariant(2));
     QCOMPARE(teacher->text(), u"Петрова Анна Сергеевна"_s);
     QCOMPARE(m_messages->count(), 0);
 }
 
 void TestControls::freeChooserLeavesPendingRowAlone()
 {
-    DBLookupComboBox teacher;
-    teacher.setListSource(m_module->PrepodsSource);
+    LookupComboBox teacher;
+    teacher.setListSource(m_module->teachers.source);
     teacher.setListField(u"FIO"_s);
     teacher.setKeyField(u"ID_prepoda"_s);
     teacher.setKeyValue(2);
-    QCOMPARE(m_module->Prepods->recNo(), 1);
+    QCOMPARE(m_module->teachers.dataset->recNo(), 1);
 
     // A new teacher is added elsewhere: the chooser must neither drop it nor move off it.
-    Dataset *prepods = m_module->Prepods;
+    Dataset *prepods = m_module->teachers.dataset;
     prepods->append();
     QCOMPARE(prepods->state(), DatasetState::Insert);
-    m_module->PrepodsFIO->setText(u"Новикова Мария Ивановна"_s);
+    m_module->teachers.fullName->setText(u"Новикова Мария Ивановна"_s);
     prepods->post();
-    QCOMPARE(m_module->PrepodsFIO->value(), QVariant(u"Новикова Мария Ивановна"_s));
+    QCOMPARE(m_module->teachers.fullName->value(), QVariant(u"Новикова Мария Ивановна"_s));
     QCOMPARE(teacher.count(), 4);
     QCOMPARE(teacher.text(), u"Петрова Анна Сергеевна"_s);
     QCOMPARE(m_messages->count(), 0);
@@ -979,11 +981,11 @@ void TestControls::checkBoxIsTriState()
     QFETCH(QString, before);
     QFETCH(bool, first);
 
-    auto *box = new DBCheckBox(u"Курсовая работа"_s);
-    const std::unique_ptr<DBCheckBox> owner(box);
-    box->setDataSource(m_module->Uch_planSource);
+    auto *box = new FieldCheckBox(u"Курсовая работа"_s);
+    const std::unique_ptr<FieldCheckBox> owner(box);
+    box->setDataSource(m_module->curriculum.source);
     box->setDataField(u"Kurs_rab"_s);
-    Dataset *plan = m_module->Uch_plan;
+    Dataset *plan = m_module->curriculum.dataset;
     if (row >= 0)
         plan->moveTo(row);
     else
@@ -993,14 +995,14 @@ void TestControls::checkBoxIsTriState()
 
     QTest::keyClick(box, Qt::Key_Space);
     QVERIFY(plan->isEditing());
-    QCOMPARE(m_module->Uch_planKurs_rab->value(), QVariant(first));
+    QCOMPARE(m_module->curriculum.hasCoursework->value(), QVariant(first));
     QCOMPARE(checkText(*box), first ? u"ticked"_s : u"unticked"_s);
 
     // Clicks only toggle between ticked and not ticked from then on.
     QTest::keyClick(box, Qt::Key_Space);
-    QCOMPARE(m_module->Uch_planKurs_rab->value(), QVariant(!first));
+    QCOMPARE(m_module->curriculum.hasCoursework->value(), QVariant(!first));
     QTest::keyClick(box, Qt::Key_Space);
-    QCOMPARE(m_module->Uch_planKurs_rab->value(), QVariant(first));
+    QCOMPARE(m_module->curriculum.hasCoursework->value(), QVariant(first));
     QVERIFY(!box->isUndetermined());
 }
 
@@ -1009,8 +1011,8 @@ void TestControls::checkBoxIsTriState()
 
 void TestControls::gridColumnsAndGeometry()
 {
-    DBGrid grid;
-    grid.setDataSource(m_module->PrepodsSource);
+    DatasetGrid grid;
+    grid.setDataSource(m_module->teachers.source);
     grid.addColumn(u"FIO"_s, 180);
     grid.addColumn(u"Date_rojd"_s, 110);
     grid.addColumn(u"Seriya"_s, 75, Qt::AlignRight);
@@ -1035,30 +1037,31 @@ void TestControls::gridColumnsAndGeometry()
     QVERIFY(Qt::Alignment(model->index(0, 2).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight);
     QVERIFY(Qt::Alignment(model->index(0, 0).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignLeft);
     QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
-    QCOMPARE(grid.rowHeight(0), DBGrid::RowHeight);
-    QCOMPARE(grid.horizontalHeader()->height(), DBGrid::RowHeight);
+    QCOMPARE(grid.rowHeight(0), DatasetGrid::RowHeight);
+    QCOMPARE(grid.horizontalHeader()->height(), DatasetGrid::RowHeight);
     QVERIFY(grid.verticalHeader()->isHidden());
     QCOMPARE(grid.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
 
     // The user's widths and the column set survive a reopen with another query.
     grid.horizontalHeader()->resizeSection(0, 250);
-    m_module->Prepods->close();
-    m_module->Prepods->setSql({u"SELECT * FROM Prepods WHERE ID_prepoda > 1"_s});
-    m_module->Prepods->open();
+    m_module->teachers.dataset->close();
+    m_module->teachers.dataset->setSql({u"SELECT * FROM Prepods WHERE ID_prepoda > 1"_s});
+    m_module->teachers.dataset->open();
     QCOMPARE(model->columnCount(), 4);
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(grid.columnWidth(0), 250);
     QCOMPARE(grid.columnWidth(2), 75);
-    QCOMPARE(grid.rowHeight(1), DBGrid::RowHeight);
+    QCOMPARE(grid.rowHeight(1), DatasetGrid::RowHeight);
 }
 
 void TestControls::gridSelectionFollowsAndMovesCursor()
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *edit = static_cast<DBEdit *>(bind(u"edit"_s, m_module->PrepodsSource, u"FIO"_s, &window));
-    auto *grid = new DBGrid(&window);
-    grid->setDataSource(m_module->PrepodsSource);
+    auto *edit = static_cast<FieldEdit *>(
+            bind(u"edit"_s, m_module->teachers.source, u"FIO"_s, &window));
+    auto *grid = new DatasetGrid(&window);
+    grid->setDataSource(m_module->teachers.source);
     grid->addColumn(u"FIO"_s, 180);
     grid->addColumn(u"Doljnost"_s, 90);
     layout->addWidget(edit);
@@ -1069,34 +1072,34 @@ void TestControls::gridSelectionFollowsAndMovesCursor()
 
     const QModelIndex third = grid->model()->index(2, 1);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
-    QCOMPARE(m_module->Prepods->recNo(), 2);
+    QCOMPARE(m_module->teachers.dataset->recNo(), 2);
     QCOMPARE(edit->text(), u"Сидоров Пётр Алексеевич"_s);
     QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(grid->selectionModel()->selectedRows().first().row(), 2);
 
-    m_module->Prepods->first();
+    m_module->teachers.dataset->first();
     QCOMPARE(grid->currentIndex().row(), 0);
     QCOMPARE(grid->selectionModel()->selectedRows().first().row(), 0);
 
     grid->setFocus(Qt::TabFocusReason);
     QTest::keyClick(grid->viewport(), Qt::Key_Down);
-    QCOMPARE(m_module->Prepods->recNo(), 1);
+    QCOMPARE(m_module->teachers.dataset->recNo(), 1);
     QCOMPARE(edit->text(), u"Петрова Анна Сергеевна"_s);
     QCOMPARE(m_messages->count(), 0);
 }
 
 void TestControls::gridRefusedSettleShowsErrorAndKeepsRow()
 {
-    DBGrid grid;
-    grid.setDataSource(m_module->PrepodsSource);
+    DatasetGrid grid;
+    grid.setDataSource(m_module->teachers.source);
     grid.addColumn(u"FIO"_s, 180);
     grid.resize(300, 200);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
 
     // The row is changed by someone else meanwhile, so saving the pending edit fails.
-    m_module->Prepods->edit();
-    m_module->PrepodsFIO->setText(u"Иванов И. И."_s);
+    m_module->teachers.dataset->edit();
+    m_module->teachers.fullName->setText(u"Иванов И. И."_s);
     m_db->exec(u"UPDATE Prepods SET Telephone = '00-00-00' WHERE ID_prepoda = 1"_s);
 
     const QModelIndex third = grid.model()->index(2, 0);
@@ -1105,27 +1108,27 @@ void TestControls::gridRefusedSettleShowsErrorAndKeepsRow()
     QCOMPARE(m_messages->last().kind, Messages::Kind::PlatformError);
     QVERIFY(m_messages->last().text.startsWith(u"Запись была изменена"_s));
     QCOMPARE(m_messages->last().owner, &grid);
-    QCOMPARE(m_module->Prepods->recNo(), 0);
-    QCOMPARE(m_module->Prepods->state(), DatasetState::Edit);
+    QCOMPARE(m_module->teachers.dataset->recNo(), 0);
+    QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Edit);
     QCOMPARE(grid.currentIndex().row(), 0);
     QCOMPARE(grid.selectionModel()->selectedRows().first().row(), 0);
 }
 
 void TestControls::gridShowsInsertedRowLast()
 {
-    DBGrid grid;
-    grid.setDataSource(m_module->PrepodsSource);
+    DatasetGrid grid;
+    grid.setDataSource(m_module->teachers.source);
     grid.addColumn(u"FIO"_s, 180);
-    m_module->Prepods->moveTo(1);
+    m_module->teachers.dataset->moveTo(1);
 
-    m_module->Prepods->append();
+    m_module->teachers.dataset->append();
     QCOMPARE(grid.model()->rowCount(), 4);
     QCOMPARE(grid.currentIndex().row(), 3);
     QCOMPARE(grid.model()->index(3, 0).data().toString(), QString());
-    m_module->PrepodsFIO->setText(u"Новикова Мария Ивановна"_s);
+    m_module->teachers.fullName->setText(u"Новикова Мария Ивановна"_s);
     QCOMPARE(grid.model()->index(3, 0).data().toString(), u"Новикова Мария Ивановна"_s);
 
-    m_module->Prepods->cancel();
+    m_module->teachers.dataset->cancel();
     QCOMPARE(grid.model()->rowCount(), 3);
     QCOMPARE(grid.currentIndex().row(), 1);
 }
@@ -1135,15 +1138,15 @@ void TestControls::gridScrollsLargeDatasetWithoutSql()
     constexpr int Rows = 100000;
     m_db->exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                "INSERT INTO Disciplins (Name_discip) SELECT 'Дисциплина ' || i FROM n"_s.arg(Rows));
-    Dataset *disciplins = m_module->Disciplins;
-    const StatementCounter statements(m_module->ADOConnection1->database().handle());
+    Dataset *disciplins = m_module->disciplines.dataset;
+    const StatementCounter statements(m_module->connection->database().handle());
     disciplins->close();
     disciplins->open();
     const int reading = statements.count();
     QVERIFY(reading > 0); // the counter sees what the dataset runs
 
-    DBGrid grid;
-    grid.setDataSource(m_module->DisciplinsSource);
+    DatasetGrid grid;
+    grid.setDataSource(m_module->disciplines.source);
     grid.addColumn(u"Name_discip"_s, 200);
     grid.addColumn(u"ID_discip"_s, 80, Qt::AlignRight);
     grid.resize(320, 240);
@@ -1292,15 +1295,15 @@ void TestControls::officeHintShowsTitleNoteAndPicture()
     QPixmap picture(32, 32);
     picture.fill(Qt::darkBlue);
     button->setIcon(QIcon(picture));
-    button->setProperty(OfficeHint::TitleProperty, u"Добавить"_s);
-    button->setProperty(OfficeHint::NoteProperty, u"Добавить данные о преподавателе"_s);
+    button->setProperty(HintDisplay::TitleProperty, u"Добавить"_s);
+    button->setProperty(HintDisplay::NoteProperty, u"Добавить данные о преподавателе"_s);
     auto *plain = new QPushButton(u"Закрыть"_s, &window);
     plain->setToolTip(u"обычная подсказка"_s);
     layout->addWidget(button);
     layout->addWidget(plain);
     QVERIFY(showActive(window));
 
-    const OfficeHint hint;
+    const HintDisplay hint;
     const QPoint inside(5, 5);
     QHelpEvent onButton(QEvent::ToolTip, inside, button->mapToGlobal(inside));
     QVERIFY(QApplication::sendEvent(button, &onButton));

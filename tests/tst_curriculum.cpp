@@ -2,13 +2,13 @@
 #include "TestUtil.h"
 
 #include "common/Fonts.h"
-#include "controls/DBCheckBox.h"
-#include "controls/DBComboBox.h"
-#include "controls/DBEdit.h"
-#include "controls/DBGrid.h"
-#include "controls/DBLookupComboBox.h"
+#include "controls/DatasetGrid.h"
 #include "controls/DatasetTableModel.h"
-#include "curriculum/Uch_plan.h"
+#include "controls/FieldCheckBox.h"
+#include "controls/FieldComboBox.h"
+#include "controls/FieldEdit.h"
+#include "controls/LookupComboBox.h"
+#include "curriculum/CurriculumWindow.h"
 #include "data/DataModule.h"
 
 #include <QAbstractItemView>
@@ -26,7 +26,7 @@ void clickItem(QWidget *radio)
 }
 
 // Replaces an editor's text by typing, leaving the focus in it.
-void type(DBEdit *edit, const QString &text)
+void type(FieldEdit *edit, const QString &text)
 {
     edit->setFocus();
     edit->selectAll();
@@ -54,16 +54,13 @@ struct Fixture
                 " VALUES (5, 1, 4, 5, 1, 2, 20, 10, 0, 12, 'Зачет', 0, 'Очная');"
                 "UPDATE Uch_plan SET ID_grupi = 2 WHERE ID = 2"_qs);
         module = db.openModule();
-        plan = module->Uch_plan;
-        window = std::make_unique<TfrmUch_plan>();
-        frmUch_plan = window.get();
+        plan = module->curriculum.dataset;
+        window = std::make_unique<CurriculumWindow>(*module);
     }
     ~Fixture()
     {
         window.reset();
-        frmUch_plan = nullptr;
         module.reset();
-        DataModule1 = nullptr;
     }
 
     void show() { QVERIFY(showActive(*window)); }
@@ -73,11 +70,11 @@ struct Fixture
         return child<T>(*window, name);
     }
     void click(const char *button) { QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton); }
-    DBGrid *grid() const { return w<DBGrid>("DBAdvGrid1"); }
+    DatasetGrid *grid() const { return w<DatasetGrid>("DBAdvGrid1"); }
     int rowOf(int id) const
     {
         for (int row = 0; row < plan->rowCount(); ++row) {
-            if (plan->valueAt(row, module->Uch_planID).toInt() == id)
+            if (plan->valueAt(row, module->curriculum.id).toInt() == id)
                 return row;
         }
         return -1;
@@ -101,9 +98,9 @@ struct Fixture
     }
 
     TestDatabase db;
-    std::unique_ptr<TDataModule1> module;
+    std::unique_ptr<DataModule> module;
     Dataset *plan = nullptr;
-    std::unique_ptr<TfrmUch_plan> window;
+    std::unique_ptr<CurriculumWindow> window;
 };
 
 } // namespace
@@ -258,7 +255,7 @@ void TestCurriculum::showingSortsBySemester()
     f.show();
     QVERIFY(f.w<QRadioButton>("AdvOfficeRadioGroup1Semestr")->isChecked());
     QCOMPARE(f.plan->sort(), u"Semestr ASC"_qs);
-    QCOMPARE(f.column(f.module->Uch_planSemestr), QList<int>({1, 1, 1, 2, 2}));
+    QCOMPARE(f.column(f.module->curriculum.semester), QList<int>({1, 1, 1, 2, 2}));
 
     // The choice of the previous showing is not remembered.
     clickItem(f.w("AdvOfficeRadioGroup1Discip"));
@@ -299,12 +296,12 @@ void TestCurriculum::sortSelector()
     f.show();
     clickItem(f.w<QRadioButton>("AdvOfficeRadioGroup1Discip"));
     f.clickRow(4);
-    QCOMPARE(f.module->Uch_planID->asInteger(), 4);
+    QCOMPARE(f.module->curriculum.id->asInteger(), 4);
 
     clickItem(f.w(item.toLatin1().constData()));
     QCOMPARE(f.plan->sort(), sort);
     QCOMPARE(f.column(f.plan->fieldByName(keyField)), keys);
-    QCOMPARE(f.module->Uch_planID->asInteger(), 4);
+    QCOMPARE(f.module->curriculum.id->asInteger(), 4);
     QCOMPARE(f.grid()->currentIndex().row(), f.plan->recNo());
     if (keyField == u"ID_spec") {
         QCOMPARE(f.grid()->model()->index(4, 1).data().toString(), u"Астрономия"_qs);
@@ -350,12 +347,12 @@ void TestCurriculum::applyChecks()
         QCOMPARE(f.w<QComboBox>(name)->currentText(), QString());
     for (const char *name :
          {"DBLookupComboBox1", "DBLookupComboBox2", "DBLookupComboBox3", "DBLookupComboBox4"}) {
-        QVERIFY(!f.w<DBLookupComboBox>(name)->isChosen());
-        QCOMPARE(f.w<DBLookupComboBox>(name)->text(), QString());
+        QVERIFY(!f.w<LookupComboBox>(name)->isChosen());
+        QCOMPARE(f.w<LookupComboBox>(name)->text(), QString());
     }
     for (const char *name : {"DBEdit1", "DBEdit2", "DBEdit3", "DBEdit4"})
-        QCOMPARE(f.w<DBEdit>(name)->text(), QString());
-    QVERIFY(f.w<DBCheckBox>("DBCheckBox1")->isUndetermined());
+        QCOMPARE(f.w<FieldEdit>(name)->text(), QString());
+    QVERIFY(f.w<FieldCheckBox>("DBCheckBox1")->isUndetermined());
 
     if (skip != u"all") {
         const auto fill = [&](const char *name, auto &&action) {
@@ -375,13 +372,13 @@ void TestCurriculum::applyChecks()
         fill("DBLookupComboBox3", choose(u"Программирование"_qs));
         fill("DBLookupComboBox4", choose(u"Сидоров Пётр Алексеевич"_qs));
         for (const char *name : {"DBEdit1", "DBEdit2", "DBEdit3"})
-            fill(name, [&](const char *editor) { type(f.w<DBEdit>(editor), hours); });
+            fill(name, [&](const char *editor) { type(f.w<FieldEdit>(editor), hours); });
         fill("DBComboBox2", choose(u"Экзамен"_qs));
         for (int i = 0; i < courseClicks; ++i)
             QTest::mouseClick(f.w("DBCheckBox1"), Qt::LeftButton);
         fill("DBComboBox3", choose(u"Заочная"_qs));
         // The last number is still in its editor when the button is clicked.
-        fill("DBEdit4", [&](const char *editor) { type(f.w<DBEdit>(editor), hours); });
+        fill("DBEdit4", [&](const char *editor) { type(f.w<FieldEdit>(editor), hours); });
     }
     f.click("PngBitBtn2");
 
@@ -399,7 +396,7 @@ void TestCurriculum::applyChecks()
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(f.plan->state(), DatasetState::Browse);
     QCOMPARE(f.db.count(u"Uch_plan"_qs), 6);
-    const int id = f.module->Uch_planID->asInteger();
+    const int id = f.module->curriculum.id->asInteger();
     QCOMPARE(f.stored(id, u"Semestr"_qs), u"3"_qs);
     QCOMPARE(f.stored(id, u"ID_spec"_qs), u"2"_qs);
     QCOMPARE(f.stored(id, u"ID_grupi"_qs), u"3"_qs);
@@ -466,7 +463,7 @@ void TestCurriculum::settlingPendingRow()
     MessageRecorder messages;
     if (pending == u"edited") {
         f.clickRow(1);
-        type(f.w<DBEdit>("DBEdit1"), QString());
+        type(f.w<FieldEdit>("DBEdit1"), QString());
     } else {
         f.click("PngBitBtn1");
         if (pending == u"new, semester")
@@ -486,7 +483,7 @@ void TestCurriculum::settlingPendingRow()
     if (pending == u"new, semester")
         QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM Uch_plan WHERE Semestr = 7"_qs), u"1"_qs);
     if (action == u"grid")
-        QCOMPARE(f.module->Uch_planID->asInteger(), 4);
+        QCOMPARE(f.module->curriculum.id->asInteger(), 4);
 }
 
 void TestCurriculum::choosersFollowTheRow_data()
@@ -518,14 +515,15 @@ void TestCurriculum::choosersFollowTheRow()
     f.show();
     f.clickRow(id == 4 ? 1 : 4); // from a row of another specialty
     f.clickRow(id);
-    QCOMPARE(f.module->SpecialsID_spec->asInteger(), spec);
+    QCOMPARE(f.module->specialties.id->asInteger(), spec);
     QCOMPARE(items(f.w<QComboBox>("DBLookupComboBox2")), groups);
-    QCOMPARE(f.module->GrupsID_grupi->value(), f.module->Uch_planID_grupi->value());
-    QCOMPARE(f.w<DBLookupComboBox>("DBLookupComboBox2")->text(),
-             f.module->Uch_planGrupa->asString());
-    QCOMPARE(f.module->DisciplinsID_discip->asInteger(), discipline);
-    QCOMPARE(f.module->PrepodsID_prepoda->asInteger(), teacher);
-    QCOMPARE(f.w<DBLookupComboBox>("DBLookupComboBox4")->text(), f.module->PrepodsFIO->asString());
+    QCOMPARE(f.module->groups.id->value(), f.module->curriculum.groupId->value());
+    QCOMPARE(f.w<LookupComboBox>("DBLookupComboBox2")->text(),
+             f.module->curriculum.groupName->asString());
+    QCOMPARE(f.module->disciplines.id->asInteger(), discipline);
+    QCOMPARE(f.module->teachers.id->asInteger(), teacher);
+    QCOMPARE(f.w<LookupComboBox>("DBLookupComboBox4")->text(),
+             f.module->teachers.fullName->asString());
 }
 
 // Another specialty for a row restricts the groups on offer but keeps the row's group, which
@@ -537,7 +535,7 @@ void TestCurriculum::pickingSpecialtyKeepsGroup()
     MessageRecorder messages;
     f.clickRow(1);
     QVERIFY(pickFromList(f.w<QComboBox>("DBLookupComboBox1"), u"Экономика"_qs));
-    auto *groups = f.w<DBLookupComboBox>("DBLookupComboBox2");
+    auto *groups = f.w<LookupComboBox>("DBLookupComboBox2");
     QCOMPARE(items(groups), QStringList{u"ЭК-21"_qs});
     QVERIFY(groups->isChosen());
     QCOMPARE(groups->keyValue().toInt(), 1);
@@ -630,7 +628,7 @@ void TestCurriculum::closingDiscardsPending()
         QVERIFY(pickFromList(f.w<QComboBox>("DBComboBox1"), u"9"_qs));
     }
     // The typed number is still in its editor when the window closes.
-    type(f.w<DBEdit>("DBEdit1"), u"77"_qs);
+    type(f.w<FieldEdit>("DBEdit1"), u"77"_qs);
 
     if (way == u"Закрыть")
         f.click("PngBitBtn3");
@@ -645,8 +643,8 @@ void TestCurriculum::closingDiscardsPending()
     QCOMPARE(f.plan->rowCount(), 5);
     QCOMPARE(f.db.count(u"Uch_plan"_qs), 5);
     QCOMPARE(f.stored(3, u"Lekcii"_qs), u"72"_qs);
-    QCOMPARE(f.module->Uch_planID->asInteger(), 3);
-    QCOMPARE(f.module->Uch_planLekcii->asInteger(), 72);
+    QCOMPARE(f.module->curriculum.id->asInteger(), 3);
+    QCOMPARE(f.module->curriculum.lectures->asInteger(), 72);
     QCOMPARE(f.plan->sort(), u"ID_spec ASC"_qs);
 }
 

@@ -86,8 +86,8 @@ void TestDataset::editingSequences()
     db.fillReferenceData();
     db.exec(u"INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (4, 'Философия')"_qs);
     auto module = db.openModule();
-    Dataset *d = module->Disciplins;
-    Field *name = module->DisciplinsName_discip;
+    Dataset *d = module->disciplines.dataset;
+    Field *name = module->disciplines.name;
     d->last();
     for (const QChar step : steps) {
         switch (step.unicode()) {
@@ -135,7 +135,7 @@ void TestDataset::editOnEmptyAppendsAndDeleteOnEmptyFails()
 {
     TestDatabase db;
     auto module = db.openModule();
-    Dataset *d = module->Fakultets;
+    Dataset *d = module->faculties.dataset;
     QVERIFY(d->isEmpty());
     try {
         d->deleteRecord();
@@ -145,7 +145,7 @@ void TestDataset::editOnEmptyAppendsAndDeleteOnEmptyFails()
     }
     d->edit();
     QCOMPARE(d->state(), DatasetState::Insert);
-    QVERIFY(module->FakultetsName_fakulteta->isNull());
+    QVERIFY(module->faculties.name->isNull());
 }
 
 void TestDataset::postIsWrittenAtOnce()
@@ -153,18 +153,18 @@ void TestDataset::postIsWrittenAtOnce()
     TestDatabase db;
     db.fillReferenceData();
     auto module = db.openModule();
-    module->Fakultets->append();
-    module->FakultetsName_fakulteta->setText(u"Юридический факультет"_qs);
-    module->Fakultets->post();
+    module->faculties.dataset->append();
+    module->faculties.name->setText(u"Юридический факультет"_qs);
+    module->faculties.dataset->post();
     QCOMPARE(db.scalar(u"SELECT Name_fakulteta FROM Fakultets WHERE ID_fakulteta = 3"_qs),
              u"Юридический факультет"_qs);
     // The new key is known at once and the new row stays current.
-    QCOMPARE(module->FakultetsID_fakulteta->asInteger(), 3);
-    QCOMPARE(module->Fakultets->recNo(), 2);
+    QCOMPARE(module->faculties.id->asInteger(), 3);
+    QCOMPARE(module->faculties.dataset->recNo(), 2);
     // The lookup of a department shows a name posted a moment ago.
-    module->Kafedri->edit();
-    module->KafedriID_fakulteta->setAsInteger(3);
-    QCOMPARE(module->KafedriFakultet->asString(), u"Юридический факультет"_qs);
+    module->departments.dataset->edit();
+    module->departments.facultyId->setAsInteger(3);
+    QCOMPARE(module->departments.facultyName->asString(), u"Юридический факультет"_qs);
 }
 
 void TestDataset::detailFollowsMaster()
@@ -172,28 +172,28 @@ void TestDataset::detailFollowsMaster()
     TestDatabase db;
     db.fillReferenceData();
     auto module = db.openModule();
-    Dataset *grups = module->Grups;
-    QCOMPARE(module->SpecialsID_spec->asInteger(), 1);
+    Dataset *grups = module->groups.dataset;
+    QCOMPARE(module->specialties.id->asInteger(), 1);
     QCOMPARE(grups->recordCount(), 2);
     grups->last();
 
-    QVERIFY(module->Specials->locate(u"ID_spec"_qs, 2));
+    QVERIFY(module->specialties.dataset->locate(u"ID_spec"_qs, 2));
     QCOMPARE(grups->recordCount(), 1);
     QCOMPARE(grups->recNo(), 0);
-    QCOMPARE(module->GrupsName_grupi->asString(), u"ПИ-21"_qs);
+    QCOMPARE(module->groups.name->asString(), u"ПИ-21"_qs);
 
     // A new group takes the specialty's key.
     grups->append();
-    QCOMPARE(module->GrupsID_spec->asInteger(), 2);
-    module->GrupsName_grupi->setText(u"ПИ-22"_qs);
+    QCOMPARE(module->groups.specialtyId->asInteger(), 2);
+    module->groups.name->setText(u"ПИ-22"_qs);
     grups->post();
     QCOMPARE(db.scalar(u"SELECT ID_spec FROM Grups WHERE Name_grupi = 'ПИ-22'"_qs), u"2"_qs);
     QCOMPARE(grups->recordCount(), 2);
 
     // A new specialty has no key yet, so it has no groups.
-    module->Specials->append();
+    module->specialties.dataset->append();
     QCOMPARE(grups->recordCount(), 0);
-    module->Specials->cancel();
+    module->specialties.dataset->cancel();
     QCOMPARE(grups->recordCount(), 2);
 }
 
@@ -215,13 +215,13 @@ void TestDataset::detailSettlesPendingRowWhenMasterMoves()
     db.fillReferenceData();
     auto module = db.openModule();
     if (appendRow)
-        module->Grups->append();
+        module->groups.dataset->append();
     else
-        module->Grups->edit();
+        module->groups.dataset->edit();
     if (write)
-        module->GrupsName_grupi->setText(u"ИС-23"_qs);
-    module->Specials->next();
-    QCOMPARE(module->Grups->state(), DatasetState::Browse);
+        module->groups.name->setText(u"ИС-23"_qs);
+    module->specialties.dataset->next();
+    QCOMPARE(module->groups.dataset->state(), DatasetState::Browse);
     QTEST(int(db.count(u"Grups"_qs)), "groupsInFile");
     if (write)
         QCOMPARE(
@@ -238,32 +238,32 @@ void TestDataset::lookups()
             u"ID_discip,"
             " ID_prepoda) VALUES (5, 3, 99, 99, NULL, 99)"_qs);
     auto module = db.openModule();
-    Dataset *plan = module->Uch_plan;
+    Dataset *plan = module->curriculum.dataset;
     QVERIFY(plan->locate(u"ID"_qs, 1));
-    QCOMPARE(module->Uch_planSpec->asString(), u"Информационные системы"_qs);
-    QCOMPARE(module->Uch_planShifr_spec->asString(), u"09.03.02"_qs);
-    QCOMPARE(module->Uch_planGrupa->asString(), u"ИС-21"_qs);
-    QCOMPARE(module->Uch_planKolvo_studs->value(), QVariant(25));
-    QCOMPARE(module->Uch_planPrepod->asString(), u"Иванов Иван Иванович"_qs);
+    QCOMPARE(module->curriculum.specialtyName->asString(), u"Информационные системы"_qs);
+    QCOMPARE(module->curriculum.specialtyCode->asString(), u"09.03.02"_qs);
+    QCOMPARE(module->curriculum.groupName->asString(), u"ИС-21"_qs);
+    QCOMPARE(module->curriculum.studentCount->value(), QVariant(25));
+    QCOMPARE(module->curriculum.teacherName->asString(), u"Иванов Иван Иванович"_qs);
     // The search does not move the looked-into dataset, nor does the group restriction matter.
-    QCOMPARE(module->Prepods->recNo(), 0);
-    QVERIFY(module->Specials->locate(u"ID_spec"_qs, 3));
-    QCOMPARE(module->Uch_planGrupa->asString(), u"ИС-21"_qs);
+    QCOMPARE(module->teachers.dataset->recNo(), 0);
+    QVERIFY(module->specialties.dataset->locate(u"ID_spec"_qs, 3));
+    QCOMPARE(module->curriculum.groupName->asString(), u"ИС-21"_qs);
 
     // Dangling and null keys give null; so does a closed looked-into dataset.
     QVERIFY(plan->locate(u"ID"_qs, 5));
-    QVERIFY(module->Uch_planSpec->isNull());
-    QVERIFY(module->Uch_planKolvo_studs->isNull());
-    QVERIFY(module->Uch_planDiscip->isNull());
-    QCOMPARE(module->Uch_planEkzamen->asFloat(), 0.0);
+    QVERIFY(module->curriculum.specialtyName->isNull());
+    QVERIFY(module->curriculum.studentCount->isNull());
+    QVERIFY(module->curriculum.disciplineName->isNull());
+    QCOMPARE(module->curriculum.examinations->asFloat(), 0.0);
     QVERIFY(plan->locate(u"ID"_qs, 1));
-    module->Prepods->close();
-    QVERIFY(module->Uch_planPrepod->isNull());
+    module->teachers.dataset->close();
+    QVERIFY(module->curriculum.teacherName->isNull());
     // Other rows can be read without moving the cursor.
-    QCOMPARE(plan->displayTextAt(1, module->Uch_planDiscip), u"Программирование"_qs);
-    QCOMPARE(plan->displayTextAt(0, module->Uch_planKurs_rab), u"Да"_qs);
-    QCOMPARE(plan->displayTextAt(1, module->Uch_planKurs_rab), u"Нет"_qs);
-    QCOMPARE(plan->displayTextAt(4, module->Uch_planKurs_rab), QString());
+    QCOMPARE(plan->displayTextAt(1, module->curriculum.disciplineName), u"Программирование"_qs);
+    QCOMPARE(plan->displayTextAt(0, module->curriculum.hasCoursework), u"Да"_qs);
+    QCOMPARE(plan->displayTextAt(1, module->curriculum.hasCoursework), u"Нет"_qs);
+    QCOMPARE(plan->displayTextAt(4, module->curriculum.hasCoursework), QString());
     QCOMPARE(plan->recNo(), 0);
 }
 
@@ -273,18 +273,20 @@ void TestDataset::lookupsSeeWholeTableAndWholeText()
     db.fillReferenceData();
     auto module = db.openModule();
     // A name search narrows Prepods; the curriculum rows still name every teacher.
-    Dataset *prepods = module->Prepods;
+    Dataset *prepods = module->teachers.dataset;
     prepods->close();
     prepods->setSql({u"SELECT * FROM Prepods WHERE FIO LIKE :fio"_qs});
     prepods->setParamValue(u"fio"_qs, u"П%"_qs);
     prepods->open();
     QCOMPARE(prepods->recordCount(), 1);
-    QVERIFY(module->Uch_plan->locate(u"ID"_qs, 1));
-    QCOMPARE(module->Uch_planPrepod->asString(), u"Иванов Иван Иванович"_qs);
+    QVERIFY(module->curriculum.dataset->locate(u"ID"_qs, 1));
+    QCOMPARE(module->curriculum.teacherName->asString(), u"Иванов Иван Иванович"_qs);
     // Texts longer than twenty characters are not cut.
-    QVERIFY(module->Kafedri->locate(u"ID_kafedri"_qs, 1));
-    QCOMPARE(module->SpecialsKafedra->asString(), u"Кафедра информационных систем и технологий"_qs);
-    QCOMPARE(module->KafedriFakultet->asString(), u"Факультет информационных технологий"_qs);
+    QVERIFY(module->departments.dataset->locate(u"ID_kafedri"_qs, 1));
+    QCOMPARE(module->specialties.departmentName->asString(),
+             u"Кафедра информационных систем и технологий"_qs);
+    QCOMPARE(module->departments.facultyName->asString(),
+             u"Факультет информационных технологий"_qs);
 }
 
 void TestDataset::sortKeepsRowAndIsDroppedByReopen()
@@ -292,18 +294,18 @@ void TestDataset::sortKeepsRowAndIsDroppedByReopen()
     TestDatabase db;
     db.fillReferenceData();
     auto module = db.openModule();
-    Dataset *prepods = module->Prepods;
+    Dataset *prepods = module->teachers.dataset;
     prepods->next(); // Петрова
     prepods->setSort(u"Doljnost ASC"_qs);
-    QCOMPARE(module->PrepodsFIO->asString(), u"Петрова Анна Сергеевна"_qs);
+    QCOMPARE(module->teachers.fullName->asString(), u"Петрова Анна Сергеевна"_qs);
     QCOMPARE(prepods->recNo(), 2); // Доцент, Профессор, Ст. преподаватель
-    QCOMPARE(prepods->displayTextAt(0, module->PrepodsDoljnost), u"Доцент"_qs);
+    QCOMPARE(prepods->displayTextAt(0, module->teachers.position), u"Доцент"_qs);
     prepods->setSort(u"FIO DESC"_qs);
-    QCOMPARE(prepods->displayTextAt(0, module->PrepodsFIO), u"Сидоров Пётр Алексеевич"_qs);
+    QCOMPARE(prepods->displayTextAt(0, module->teachers.fullName), u"Сидоров Пётр Алексеевич"_qs);
     prepods->close();
     prepods->open();
     QVERIFY(prepods->sort().isEmpty());
-    QCOMPARE(module->PrepodsFIO->asString(), u"Иванов Иван Иванович"_qs);
+    QCOMPARE(module->teachers.fullName->asString(), u"Иванов Иван Иванович"_qs);
 }
 
 void TestDataset::badSortChangesNothing()
@@ -311,9 +313,9 @@ void TestDataset::badSortChangesNothing()
     TestDatabase db;
     db.fillReferenceData();
     auto module = db.openModule();
-    module->Prepods->setSort(u"FIO DESC"_qs);
-    QVERIFY_THROWS_EXCEPTION(DataError, module->Prepods->setSort(u"Nonexistent ASC"_qs));
-    QCOMPARE(module->Prepods->sort(), u"FIO DESC"_qs);
+    module->teachers.dataset->setSort(u"FIO DESC"_qs);
+    QVERIFY_THROWS_EXCEPTION(DataError, module->teachers.dataset->setSort(u"Nonexistent ASC"_qs));
+    QCOMPARE(module->teachers.dataset->sort(), u"FIO DESC"_qs);
 }
 
 void TestDataset::parametersAreBoundNotPasted_data()
@@ -342,14 +344,14 @@ void TestDataset::parametersAreBoundNotPasted()
     db.fillReferenceData();
     db.exec(u"INSERT INTO Prepods (ID_prepoda, FIO) VALUES (4, NULL)"_qs);
     auto module = db.openModule();
-    Dataset *prepods = module->Prepods;
+    Dataset *prepods = module->teachers.dataset;
     prepods->close();
     prepods->setSql({u"SELECT *"_qs, u"FROM Prepods"_qs, u"WHERE FIO LIKE :fio"_qs});
     prepods->setParamValue(u"fio"_qs, pattern);
     prepods->open();
     QStringList names;
     for (prepods->first(); !prepods->eof(); prepods->next())
-        names.append(module->PrepodsFIO->asString());
+        names.append(module->teachers.fullName->asString());
     QCOMPARE(names, found);
     QCOMPARE(db.count(u"Prepods"_qs), 4);
 }
@@ -360,9 +362,9 @@ void TestDataset::changedByAnotherUserIsReported()
     db.fillReferenceData();
     db.exec(u"INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (4, 'Философия')"_qs);
     auto module = db.openModule();
-    Dataset *d = module->Disciplins;
+    Dataset *d = module->disciplines.dataset;
     d->edit();
-    module->DisciplinsName_discip->setText(u"Базы данных и знаний"_qs);
+    module->disciplines.name->setText(u"Базы данных и знаний"_qs);
     db.exec(u"UPDATE Disciplins SET Name_discip = 'СУБД' WHERE ID_discip = 1"_qs);
     try {
         d->post();
@@ -371,7 +373,7 @@ void TestDataset::changedByAnotherUserIsReported()
         QVERIFY2(e.message().contains(u"другим пользователем"), qPrintable(e.message()));
     }
     QCOMPARE(d->state(), DatasetState::Edit);
-    QCOMPARE(module->DisciplinsName_discip->asString(), u"Базы данных и знаний"_qs);
+    QCOMPARE(module->disciplines.name->asString(), u"Базы данных и знаний"_qs);
     QCOMPARE(db.scalar(u"SELECT Name_discip FROM Disciplins WHERE ID_discip = 1"_qs), u"СУБД"_qs);
 
     d->cancel();
@@ -394,11 +396,11 @@ void TestDataset::writerWaitsForAnotherProcessesLock()
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         other.exec(u"COMMIT"_qs);
     });
-    module->Fakultets->append();
-    module->FakultetsName_fakulteta->setText(u"Физический факультет"_qs);
+    module->faculties.dataset->append();
+    module->faculties.name->setText(u"Физический факультет"_qs);
     bool posted = true;
     try {
-        module->Fakultets->post();
+        module->faculties.dataset->post();
     } catch (const DataError &) {
         posted = false;
     }
@@ -472,18 +474,18 @@ void TestDataset::fieldConversions()
     TestDatabase db;
     db.fillReferenceData();
     auto module = db.openModule();
-    Field *f = module->Prepods->fieldByName(field);
+    Field *f = module->teachers.dataset->fieldByName(field);
     const QString before = f->displayText();
-    module->Prepods->edit();
+    module->teachers.dataset->edit();
     if (stored.isEmpty()) {
         QVERIFY_THROWS_EXCEPTION(DataError, f->setText(typed));
         QCOMPARE(f->displayText(), before);
-        QVERIFY(!module->Prepods->isModified());
+        QVERIFY(!module->teachers.dataset->isModified());
         return;
     }
     f->setText(typed);
     QCOMPARE(f->displayText(), shown);
-    module->Prepods->post();
+    module->teachers.dataset->post();
     QCOMPARE(db.scalar(u"SELECT \"%1\" FROM Prepods WHERE ID_prepoda = 1"_qs.arg(field)), stored);
 }
 

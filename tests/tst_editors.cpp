@@ -4,18 +4,19 @@
 #include "TestDatabase.h"
 #include "TestUtil.h"
 
-#include "app/Main.h"
-#include "controls/DBEdit.h"
-#include "controls/DBGrid.h"
-#include "controls/DBLookupComboBox.h"
+#include "app/MainWindow.h"
+#include "controls/DatasetGrid.h"
 #include "controls/DatasetTableModel.h"
-#include "curriculum/Uch_plan.h"
+#include "controls/FieldEdit.h"
+#include "controls/LookupComboBox.h"
+#include "curriculum/CurriculumWindow.h"
 #include "data/DataModule.h"
-#include "editors/Disciplins.h"
-#include "editors/Fakultets.h"
-#include "editors/Grups.h"
-#include "editors/Kafedri.h"
-#include "editors/Specials.h"
+#include "editors/AddGroupsDialog.h"
+#include "editors/DepartmentsWindow.h"
+#include "editors/DisciplinesWindow.h"
+#include "editors/FacultiesWindow.h"
+#include "editors/SpecialtiesWindow.h"
+#include "reporting/ReportSet.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -51,16 +52,22 @@ public:
         if (data == ReferenceAndUnused)
             db.exec(UnusedRows);
         module = db.openModule();
-        frmDisciplins = new TfrmDisciplins(&owner);
-        frmAddGrups = new TfrmAddGrups(&owner);
-        frmFakultets = new TfrmFakultets(&owner);
-        frmKafedri = new TfrmKafedri(&owner);
-        frmSpecials = new TfrmSpecials(&owner);
+        disciplines = new DisciplinesWindow(*module, &owner);
+        addGroups = new AddGroupsDialog(*module, &owner);
+        faculties = new FacultiesWindow(*module, &owner);
+        departments = new DepartmentsWindow(*module, &owner);
+        specialties = new SpecialtiesWindow(*module, *addGroups, &owner);
     }
 
     TestDatabase db;
-    std::unique_ptr<TDataModule1> module;
+    std::unique_ptr<DataModule> module;
     QWidget owner; // stands in for the main window
+    // Children of owner.
+    DisciplinesWindow *disciplines = nullptr;
+    AddGroupsDialog *addGroups = nullptr;
+    FacultiesWindow *faculties = nullptr;
+    DepartmentsWindow *departments = nullptr;
+    SpecialtiesWindow *specialties = nullptr;
 };
 
 // What the shared-shape cases need to know about a list: the window, its dataset and table, the
@@ -73,7 +80,7 @@ struct ListWindow
     QString keyField;
     QPushButton *add = nullptr;
     QPushButton *del = nullptr;
-    DBGrid *grid = nullptr;
+    DatasetGrid *grid = nullptr;
 };
 
 template<typename T>
@@ -85,7 +92,7 @@ T *child(QWidget *window, const QString &name)
     return widget;
 }
 
-ListWindow listWindow(const QString &name)
+ListWindow listWindow(const Editors &e, const QString &name)
 {
     auto make = [](QDialog *window, Dataset *dataset, const QString &table, const QString &key,
                    const QString &add, const QString &del, const QString &grid) {
@@ -95,23 +102,23 @@ ListWindow listWindow(const QString &name)
                           key,
                           child<QPushButton>(window, add),
                           child<QPushButton>(window, del),
-                          child<DBGrid>(window, grid)};
+                          child<DatasetGrid>(window, grid)};
     };
-    TDataModule1 *dm = DataModule1;
-    if (name == u"frmFakultets")
-        return make(frmFakultets, dm->Fakultets, u"Fakultets"_s, u"ID_fakulteta"_s, u"btnAdd"_s,
-                    u"btnDel"_s, u"DBAdvGrid1"_s);
-    if (name == u"frmDisciplins")
-        return make(frmDisciplins, dm->Disciplins, u"Disciplins"_s, u"ID_discip"_s, u"btnAdd"_s,
-                    u"btnDel"_s, u"DBAdvGrid1"_s);
-    if (name == u"frmKafedri")
-        return make(frmKafedri, dm->Kafedri, u"Kafedri"_s, u"ID_kafedri"_s, u"btnAdd"_s,
-                    u"btnDel"_s, u"DBAdvGrid1"_s);
-    if (name == u"frmSpecials")
-        return make(frmSpecials, dm->Specials, u"Specials"_s, u"ID_spec"_s, u"btnAdd"_s,
-                    u"btnDel"_s, u"DBAdvGrid1"_s);
+    DataModule *dm = e.module.get();
+    if (name == u"FacultiesWindow")
+        return make(e.faculties, dm->faculties.dataset, u"Fakultets"_s, u"ID_fakulteta"_s,
+                    u"btnAdd"_s, u"btnDel"_s, u"DBAdvGrid1"_s);
+    if (name == u"DisciplinesWindow")
+        return make(e.disciplines, dm->disciplines.dataset, u"Disciplins"_s, u"ID_discip"_s,
+                    u"btnAdd"_s, u"btnDel"_s, u"DBAdvGrid1"_s);
+    if (name == u"DepartmentsWindow")
+        return make(e.departments, dm->departments.dataset, u"Kafedri"_s, u"ID_kafedri"_s,
+                    u"btnAdd"_s, u"btnDel"_s, u"DBAdvGrid1"_s);
+    if (name == u"SpecialtiesWindow")
+        return make(e.specialties, dm->specialties.dataset, u"Specials"_s, u"ID_spec"_s,
+                    u"btnAdd"_s, u"btnDel"_s, u"DBAdvGrid1"_s);
     if (name == u"groups")
-        return make(frmSpecials, dm->Grups, u"Grups"_s, u"ID_grupi"_s, u"btnAddGrup"_s,
+        return make(e.specialties, dm->groups.dataset, u"Grups"_s, u"ID_grupi"_s, u"btnAddGrup"_s,
                     u"btnDelGrup"_s, u"DBAdvGrid2"_s);
     return {};
 }
@@ -129,7 +136,7 @@ void click(QWidget *window, const QString &button)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-void clickRow(DBGrid *grid, int row)
+void clickRow(DatasetGrid *grid, int row)
 {
     const QRect cell = grid->visualRect(grid->model()->index(row, 0));
     QVERIFY(cell.isValid());
@@ -138,7 +145,7 @@ void clickRow(DBGrid *grid, int row)
 
 void typeInto(QWidget *window, const QString &editor, const QString &text)
 {
-    DBEdit *edit = child<DBEdit>(window, editor);
+    FieldEdit *edit = child<FieldEdit>(window, editor);
     QVERIFY2(edit, qPrintable(editor));
     edit->setFocus(Qt::MouseFocusReason);
     typeText(edit, text);
@@ -146,7 +153,7 @@ void typeInto(QWidget *window, const QString &editor, const QString &text)
 
 // Picks the item with this text from the keyboard, as a user without the mouse would: Home, then
 // Down until it is reached. Each step is a choice, as it is for the user.
-void choose(DBLookupComboBox *combo, const QString &text)
+void choose(LookupComboBox *combo, const QString &text)
 {
     const int target = combo->findText(text);
     QVERIFY2(target >= 0, qPrintable(text));
@@ -159,7 +166,7 @@ void choose(DBLookupComboBox *combo, const QString &text)
     QCOMPARE(combo->text(), text);
 }
 
-QStringList gridColumn(DBGrid *grid, int column = 0)
+QStringList gridColumn(DatasetGrid *grid, int column = 0)
 {
     QStringList texts;
     for (int row = 0; row < grid->model()->rowCount(); ++row)
@@ -169,14 +176,14 @@ QStringList gridColumn(DBGrid *grid, int column = 0)
 
 // Runs body on the add-group dialog that the plus button opens, then closes the dialog if the
 // body left it open, so that a failed check cannot leave the test waiting in its event loop.
-bool runAddGroups(const std::function<void(QWidget *dialog)> &body)
+bool runAddGroups(const Editors &e, const std::function<void(QWidget *dialog)> &body)
 {
     ModalRunner runner([&](QWidget *dialog) {
         body(dialog);
         if (dialog->isVisible())
             dialog->close();
     });
-    QTest::mouseClick(child<QPushButton>(frmSpecials, u"btnAddGrup"_s), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(e.specialties, u"btnAddGrup"_s), Qt::LeftButton);
     return runner.ran();
 }
 
@@ -265,24 +272,24 @@ void TestEditors::windowShape_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QStringList>("buttons"); // object name, caption, ...
 
-    QTest::newRow("faculties") << u"frmFakultets"_s << u"Факультеты"_s << QSize(330, 266)
+    QTest::newRow("faculties") << u"FacultiesWindow"_s << u"Факультеты"_s << QSize(330, 266)
                                << QStringList{u"btnAdd"_s,    u"Добавить"_s, u"PngBitBtn1"_s,
                                               u"Применить"_s, u"btnDel"_s,   u"Удалить  "_s,
                                               u"btnClose"_s,  u"Закрыть"_s};
-    QTest::newRow("disciplines") << u"frmDisciplins"_s << u"Дисципины"_s << QSize(329, 283)
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s << u"Дисципины"_s << QSize(329, 283)
                                  << QStringList{u"btnAdd"_s,    u"Добавить"_s, u"PngBitBtn1"_s,
                                                 u"Применить"_s, u"btnDel"_s,   u"Удалить  "_s,
                                                 u"btnClose"_s,  u"Закрыть"_s};
-    QTest::newRow("departments") << u"frmKafedri"_s << u"Кафедры"_s << QSize(379, 275)
+    QTest::newRow("departments") << u"DepartmentsWindow"_s << u"Кафедры"_s << QSize(379, 275)
                                  << QStringList{u"btnAdd"_s,    u"Добавить"_s, u"PngBitBtn1"_s,
                                                 u"Применить"_s, u"btnDel"_s,   u"Удалить  "_s,
                                                 u"btnClose"_s,  u"Закрыть"_s};
-    QTest::newRow("specialties") << u"frmSpecials"_s << u"Специальности"_s << QSize(530, 299)
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s << u"Специальности"_s << QSize(530, 299)
                                  << QStringList{u"btnAdd"_s,     u"Добавить"_s, u"PngBitBtn1"_s,
                                                 u"Применить"_s,  u"btnDel"_s,   u"Удалить"_s,
                                                 u"btnAddGrup"_s, QString(),     u"btnDelGrup"_s,
                                                 QString(),       u"btnClose"_s, u"Закрыть"_s};
-    QTest::newRow("add group") << u"frmAddGrups"_s << u"Добавление группы"_s << QSize(266, 105)
+    QTest::newRow("add group") << u"AddGroupsDialog"_s << u"Добавление группы"_s << QSize(266, 105)
                                << QStringList{u"btnAdd"_s, u"Добавить"_s, u"btnClose"_s,
                                               u"Закрыть"_s};
 }
@@ -323,11 +330,11 @@ void TestEditors::enterPressesNoButton_data()
 {
     QTest::addColumn<QString>("window");
 
-    QTest::newRow("faculties") << u"frmFakultets"_s;
-    QTest::newRow("disciplines") << u"frmDisciplins"_s;
-    QTest::newRow("departments") << u"frmKafedri"_s;
-    QTest::newRow("specialties") << u"frmSpecials"_s;
-    QTest::newRow("add group") << u"frmAddGrups"_s;
+    QTest::newRow("faculties") << u"FacultiesWindow"_s;
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s;
+    QTest::newRow("departments") << u"DepartmentsWindow"_s;
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s;
+    QTest::newRow("add group") << u"AddGroupsDialog"_s;
 }
 
 void TestEditors::enterPressesNoButton()
@@ -339,7 +346,7 @@ void TestEditors::enterPressesNoButton()
     MessageRecorder recorder;
     bool stayed = false;
     auto pressEnter = [&](QWidget *w, DatasetState expected) {
-        DBEdit *edit = child<DBEdit>(w, u"DBEdit1"_s);
+        FieldEdit *edit = child<FieldEdit>(w, u"DBEdit1"_s);
         child<QPushButton>(w, u"btnAdd"_s)->setFocus(Qt::TabFocusReason);
         typeInto(w, u"DBEdit1"_s, u"Х"_s);
         const QString typed = edit->text();
@@ -347,14 +354,15 @@ void TestEditors::enterPressesNoButton()
         stayed = w->isVisible() && edit->text() == typed
                 && edit->field()->dataset()->state() == expected;
     };
-    if (window == u"frmAddGrups") {
-        QVERIFY(showWindow(frmSpecials));
-        QVERIFY(runAddGroups([&](QWidget *dialog) { pressEnter(dialog, DatasetState::Insert); }));
+    if (window == u"AddGroupsDialog") {
+        QVERIFY(showWindow(e.specialties));
+        QVERIFY(runAddGroups(e,
+                             [&](QWidget *dialog) { pressEnter(dialog, DatasetState::Insert); }));
         QCOMPARE(e.db.count(u"Grups"_s), 4);
     } else {
         auto *w = e.owner.findChild<QDialog *>(window);
         QVERIFY(showWindow(w));
-        clickRow(child<DBGrid>(w, u"DBAdvGrid1"_s), 0);
+        clickRow(child<DatasetGrid>(w, u"DBAdvGrid1"_s), 0);
         pressEnter(w, DatasetState::Edit);
     }
     QVERIFY(stayed);
@@ -368,20 +376,20 @@ void TestEditors::tabOrder_data()
 
     const QStringList list{u"btnAdd"_s,   u"btnDel"_s,     u"DBEdit1"_s,
                            u"btnClose"_s, u"DBAdvGrid1"_s, u"PngBitBtn1"_s};
-    QTest::newRow("faculties") << u"frmFakultets"_s << list;
-    QTest::newRow("disciplines") << u"frmDisciplins"_s << list;
-    QTest::newRow("departments") << u"frmKafedri"_s
+    QTest::newRow("faculties") << u"FacultiesWindow"_s << list;
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s << list;
+    QTest::newRow("departments") << u"DepartmentsWindow"_s
                                  << QStringList{
                                             u"btnAdd"_s,    u"btnDel"_s,   u"DBLookupComboBox1"_s,
                                             u"DBEdit1"_s,   u"btnClose"_s, u"DBAdvGrid1"_s,
                                             u"PngBitBtn1"_s};
     QTest::newRow("specialties")
-            << u"frmSpecials"_s
+            << u"SpecialtiesWindow"_s
             << QStringList{u"btnAdd"_s,     u"btnDel"_s,     u"DBLookupComboBox1"_s,
                            u"DBEdit1"_s,    u"DBEdit2"_s,    u"btnClose"_s,
                            u"DBAdvGrid1"_s, u"DBAdvGrid2"_s, u"btnAddGrup"_s,
                            u"btnDelGrup"_s, u"PngBitBtn1"_s};
-    QTest::newRow("add group") << u"frmAddGrups"_s
+    QTest::newRow("add group") << u"AddGroupsDialog"_s
                                << QStringList{u"btnAdd"_s, u"DBEdit1"_s, u"DBEdit2"_s,
                                               u"btnClose"_s};
 }
@@ -412,12 +420,12 @@ void TestEditors::fiftyCharacterLimit_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("editor");
 
-    QTest::newRow("faculty name") << u"frmFakultets"_s << u"DBEdit1"_s;
-    QTest::newRow("discipline name") << u"frmDisciplins"_s << u"DBEdit1"_s;
-    QTest::newRow("department name") << u"frmKafedri"_s << u"DBEdit1"_s;
-    QTest::newRow("specialty code") << u"frmSpecials"_s << u"DBEdit1"_s;
-    QTest::newRow("specialty name") << u"frmSpecials"_s << u"DBEdit2"_s;
-    QTest::newRow("group name") << u"frmAddGrups"_s << u"DBEdit1"_s;
+    QTest::newRow("faculty name") << u"FacultiesWindow"_s << u"DBEdit1"_s;
+    QTest::newRow("discipline name") << u"DisciplinesWindow"_s << u"DBEdit1"_s;
+    QTest::newRow("department name") << u"DepartmentsWindow"_s << u"DBEdit1"_s;
+    QTest::newRow("specialty code") << u"SpecialtiesWindow"_s << u"DBEdit1"_s;
+    QTest::newRow("specialty name") << u"SpecialtiesWindow"_s << u"DBEdit2"_s;
+    QTest::newRow("group name") << u"AddGroupsDialog"_s << u"DBEdit1"_s;
 }
 
 void TestEditors::fiftyCharacterLimit()
@@ -430,11 +438,11 @@ void TestEditors::fiftyCharacterLimit()
     QString shown;
     auto type = [&](QWidget *w) {
         typeInto(w, editor, typed);
-        shown = child<DBEdit>(w, editor)->text();
+        shown = child<FieldEdit>(w, editor)->text();
     };
-    if (window == u"frmAddGrups") {
-        QVERIFY(showWindow(frmSpecials));
-        QVERIFY(runAddGroups(type));
+    if (window == u"AddGroupsDialog") {
+        QVERIFY(showWindow(e.specialties));
+        QVERIFY(runAddGroups(e, type));
     } else {
         auto *w = e.owner.findChild<QDialog *>(window);
         QVERIFY(showWindow(w));
@@ -449,10 +457,10 @@ void TestEditors::mainWindowLinksOpenModally_data()
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("window");
 
-    QTest::newRow("disciplines") << u"lblDisciplins"_s << u"frmDisciplins"_s;
-    QTest::newRow("faculties") << u"lblFakultets"_s << u"frmFakultets"_s;
-    QTest::newRow("departments") << u"lblKafedri"_s << u"frmKafedri"_s;
-    QTest::newRow("specialties") << u"lblSpecials"_s << u"frmSpecials"_s;
+    QTest::newRow("disciplines") << u"lblDisciplins"_s << u"DisciplinesWindow"_s;
+    QTest::newRow("faculties") << u"lblFakultets"_s << u"FacultiesWindow"_s;
+    QTest::newRow("departments") << u"lblKafedri"_s << u"DepartmentsWindow"_s;
+    QTest::newRow("specialties") << u"lblSpecials"_s << u"SpecialtiesWindow"_s;
 }
 
 void TestEditors::mainWindowLinksOpenModally()
@@ -461,10 +469,9 @@ void TestEditors::mainWindowLinksOpenModally()
     QFETCH(QString, window);
 
     Editors e;
-    TfrmMain main;
-    frmMain = &main;
-    const auto forget = qScopeGuard([] { frmMain = nullptr; });
-    main.bindData();
+    MainWindow main;
+    ReportSet reports(*e.module);
+    main.openWindows(*e.module, reports);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
 
@@ -481,7 +488,7 @@ void TestEditors::mainWindowLinksOpenModally()
     QVERIFY(close.ran());
     QCOMPARE(opened, window);
     QVERIFY(modal);
-    QVERIFY(!e.owner.findChild<QDialog *>(window)->isVisible());
+    QVERIFY(!main.findChild<QDialog *>(window)->isVisible());
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -493,10 +500,10 @@ void TestEditors::addThenApplyWithNothingTyped_data()
     QTest::addColumn<QStringList>("messages");
 
     // The flat lists have no check: a row nobody typed in is simply not modified.
-    QTest::newRow("faculties") << u"frmFakultets"_s << QStringList();
-    QTest::newRow("disciplines") << u"frmDisciplins"_s << QStringList();
-    QTest::newRow("departments") << u"frmKafedri"_s << QStringList{NotFilled};
-    QTest::newRow("specialties") << u"frmSpecials"_s << QStringList{NotFilled};
+    QTest::newRow("faculties") << u"FacultiesWindow"_s << QStringList();
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s << QStringList();
+    QTest::newRow("departments") << u"DepartmentsWindow"_s << QStringList{NotFilled};
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s << QStringList{NotFilled};
     QTest::newRow("groups") << u"groups"_s << QStringList{NotFilled};
 }
 
@@ -506,14 +513,14 @@ void TestEditors::addThenApplyWithNothingTyped()
     QFETCH(QStringList, messages);
 
     Editors e;
-    const ListWindow list = listWindow(window);
+    const ListWindow list = listWindow(e, window);
     const qint64 before = e.db.count(list.table);
     MessageRecorder recorder;
     QVERIFY(showWindow(list.window));
 
     if (window == u"groups") {
         bool pending = false;
-        QVERIFY(runAddGroups([&](QWidget *dialog) {
+        QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
             click(dialog, u"btnAdd"_s);
             pending = list.dataset->state() == DatasetState::Insert;
         }));
@@ -533,10 +540,10 @@ void TestEditors::addThenCloseLeavesNoRow_data()
 {
     QTest::addColumn<QString>("window");
 
-    QTest::newRow("faculties") << u"frmFakultets"_s;
-    QTest::newRow("disciplines") << u"frmDisciplins"_s;
-    QTest::newRow("departments") << u"frmKafedri"_s;
-    QTest::newRow("specialties") << u"frmSpecials"_s;
+    QTest::newRow("faculties") << u"FacultiesWindow"_s;
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s;
+    QTest::newRow("departments") << u"DepartmentsWindow"_s;
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s;
     QTest::newRow("groups") << u"groups"_s;
 }
 
@@ -545,7 +552,7 @@ void TestEditors::addThenCloseLeavesNoRow()
     QFETCH(QString, window);
 
     Editors e;
-    const ListWindow list = listWindow(window);
+    const ListWindow list = listWindow(e, window);
     const qint64 before = e.db.count(list.table);
     const int rows = list.dataset->recordCount();
     MessageRecorder recorder;
@@ -553,10 +560,10 @@ void TestEditors::addThenCloseLeavesNoRow()
 
     if (window == u"groups") {
         // The plus button appends a group and opens the dialog; closing it at once drops it.
-        QVERIFY(runAddGroups([](QWidget *dialog) {
+        QVERIFY(runAddGroups(e, [](QWidget *dialog) {
             QTest::mouseClick(child<QPushButton>(dialog, u"btnClose"_s), Qt::LeftButton);
         }));
-        QVERIFY(frmSpecials->isVisible());
+        QVERIFY(e.specialties->isVisible());
     } else {
         click(list.window, u"btnAdd"_s);
         click(list.window, u"btnClose"_s);
@@ -573,10 +580,10 @@ void TestEditors::applyOnBrowsedRowDoesNothing_data()
 {
     QTest::addColumn<QString>("window");
 
-    QTest::newRow("faculties") << u"frmFakultets"_s;
-    QTest::newRow("disciplines") << u"frmDisciplins"_s;
-    QTest::newRow("departments") << u"frmKafedri"_s;
-    QTest::newRow("specialties") << u"frmSpecials"_s;
+    QTest::newRow("faculties") << u"FacultiesWindow"_s;
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s;
+    QTest::newRow("departments") << u"DepartmentsWindow"_s;
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s;
 }
 
 void TestEditors::applyOnBrowsedRowDoesNothing()
@@ -584,7 +591,7 @@ void TestEditors::applyOnBrowsedRowDoesNothing()
     QFETCH(QString, window);
 
     Editors e;
-    const ListWindow list = listWindow(window);
+    const ListWindow list = listWindow(e, window);
     const qint64 before = e.db.count(list.table);
     MessageRecorder recorder;
     QVERIFY(showWindow(list.window));
@@ -602,10 +609,10 @@ void TestEditors::cancelledConfirmationChangesNothing_data()
 {
     QTest::addColumn<QString>("window");
 
-    QTest::newRow("faculties") << u"frmFakultets"_s;
-    QTest::newRow("disciplines") << u"frmDisciplins"_s;
-    QTest::newRow("departments") << u"frmKafedri"_s;
-    QTest::newRow("specialties") << u"frmSpecials"_s;
+    QTest::newRow("faculties") << u"FacultiesWindow"_s;
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s;
+    QTest::newRow("departments") << u"DepartmentsWindow"_s;
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s;
     QTest::newRow("groups") << u"groups"_s;
 }
 
@@ -614,7 +621,7 @@ void TestEditors::cancelledConfirmationChangesNothing()
     QFETCH(QString, window);
 
     Editors e(Editors::ReferenceAndUnused);
-    const ListWindow list = listWindow(window);
+    const ListWindow list = listWindow(e, window);
     const qint64 before = e.db.count(list.table);
     QVERIFY(showWindow(list.window));
     const int last = list.grid->model()->rowCount() - 1;
@@ -638,10 +645,10 @@ void TestEditors::confirmedDeleteRemovesUnusedRow_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<int>("key");
 
-    QTest::newRow("faculties") << u"frmFakultets"_s << 3;
-    QTest::newRow("disciplines") << u"frmDisciplins"_s << 4;
-    QTest::newRow("departments") << u"frmKafedri"_s << 3;
-    QTest::newRow("specialties") << u"frmSpecials"_s << 4;
+    QTest::newRow("faculties") << u"FacultiesWindow"_s << 3;
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s << 4;
+    QTest::newRow("departments") << u"DepartmentsWindow"_s << 3;
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s << 4;
     QTest::newRow("groups") << u"groups"_s << 5;
 }
 
@@ -651,7 +658,7 @@ void TestEditors::confirmedDeleteRemovesUnusedRow()
     QFETCH(int, key);
 
     Editors e(Editors::ReferenceAndUnused);
-    const ListWindow list = listWindow(window);
+    const ListWindow list = listWindow(e, window);
     const qint64 before = e.db.count(list.table);
     QVERIFY(showWindow(list.window));
     QVERIFY(list.dataset->locate(list.keyField, key));
@@ -672,10 +679,10 @@ void TestEditors::deleteOfRowInUseIsRefused_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("usedBy");
 
-    QTest::newRow("faculty of departments") << u"frmFakultets"_s << u"«Кафедры»"_s;
-    QTest::newRow("discipline of the curriculum") << u"frmDisciplins"_s << u"«Учебный план»"_s;
-    QTest::newRow("department of specialties") << u"frmKafedri"_s << u"«Специальности»"_s;
-    QTest::newRow("specialty with groups") << u"frmSpecials"_s << u"«Группы»"_s;
+    QTest::newRow("faculty of departments") << u"FacultiesWindow"_s << u"«Кафедры»"_s;
+    QTest::newRow("discipline of the curriculum") << u"DisciplinesWindow"_s << u"«Учебный план»"_s;
+    QTest::newRow("department of specialties") << u"DepartmentsWindow"_s << u"«Специальности»"_s;
+    QTest::newRow("specialty with groups") << u"SpecialtiesWindow"_s << u"«Группы»"_s;
     QTest::newRow("group of the curriculum") << u"groups"_s << u"«Учебный план»"_s;
 }
 
@@ -685,7 +692,7 @@ void TestEditors::deleteOfRowInUseIsRefused()
     QFETCH(QString, usedBy);
 
     Editors e;
-    const ListWindow list = listWindow(window);
+    const ListWindow list = listWindow(e, window);
     const qint64 before = e.db.count(list.table);
     QVERIFY(showWindow(list.window));
     clickRow(list.grid, 0);
@@ -712,10 +719,10 @@ void TestEditors::deleteOnEmptyList_data()
 {
     QTest::addColumn<QString>("window");
 
-    QTest::newRow("faculties") << u"frmFakultets"_s;
-    QTest::newRow("disciplines") << u"frmDisciplins"_s;
-    QTest::newRow("departments") << u"frmKafedri"_s;
-    QTest::newRow("specialties") << u"frmSpecials"_s;
+    QTest::newRow("faculties") << u"FacultiesWindow"_s;
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s;
+    QTest::newRow("departments") << u"DepartmentsWindow"_s;
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s;
     QTest::newRow("groups") << u"groups"_s;
 }
 
@@ -724,7 +731,7 @@ void TestEditors::deleteOnEmptyList()
     QFETCH(QString, window);
 
     Editors e(Editors::Empty);
-    const ListWindow list = listWindow(window);
+    const ListWindow list = listWindow(e, window);
     QVERIFY(showWindow(list.window));
 
     MessageRecorder recorder;
@@ -740,13 +747,13 @@ void TestEditors::closingDropsPendingChanges_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("way");
 
-    QTest::newRow("faculties, button") << u"frmFakultets"_s << u"button"_s;
-    QTest::newRow("faculties, Esc") << u"frmFakultets"_s << u"Esc"_s;
-    QTest::newRow("faculties, close box") << u"frmFakultets"_s << u"close box"_s;
-    QTest::newRow("disciplines, Esc") << u"frmDisciplins"_s << u"Esc"_s;
-    QTest::newRow("departments, close box") << u"frmKafedri"_s << u"close box"_s;
-    QTest::newRow("specialties, Esc") << u"frmSpecials"_s << u"Esc"_s;
-    QTest::newRow("specialties, button") << u"frmSpecials"_s << u"button"_s;
+    QTest::newRow("faculties, button") << u"FacultiesWindow"_s << u"button"_s;
+    QTest::newRow("faculties, Esc") << u"FacultiesWindow"_s << u"Esc"_s;
+    QTest::newRow("faculties, close box") << u"FacultiesWindow"_s << u"close box"_s;
+    QTest::newRow("disciplines, Esc") << u"DisciplinesWindow"_s << u"Esc"_s;
+    QTest::newRow("departments, close box") << u"DepartmentsWindow"_s << u"close box"_s;
+    QTest::newRow("specialties, Esc") << u"SpecialtiesWindow"_s << u"Esc"_s;
+    QTest::newRow("specialties, button") << u"SpecialtiesWindow"_s << u"button"_s;
 }
 
 void TestEditors::closingDropsPendingChanges()
@@ -755,8 +762,8 @@ void TestEditors::closingDropsPendingChanges()
     QFETCH(QString, way);
 
     Editors e;
-    const ListWindow list = listWindow(window);
-    const Field *name = child<DBEdit>(list.window, u"DBEdit1"_s)->field();
+    const ListWindow list = listWindow(e, window);
+    const Field *name = child<FieldEdit>(list.window, u"DBEdit1"_s)->field();
     QVERIFY(name);
     const QString stored = e.db.scalar(
             u"SELECT %1 FROM %2 WHERE %3 = 1"_s.arg(name->fieldName(), list.table, list.keyField));
@@ -769,7 +776,7 @@ void TestEditors::closingDropsPendingChanges()
     if (way == u"button")
         click(list.window, u"btnClose"_s);
     else if (way == u"Esc")
-        QTest::keyClick(child<DBEdit>(list.window, u"DBEdit1"_s), Qt::Key_Escape);
+        QTest::keyClick(child<FieldEdit>(list.window, u"DBEdit1"_s), Qt::Key_Escape);
     else
         list.window->close();
 
@@ -781,7 +788,7 @@ void TestEditors::closingDropsPendingChanges()
                                                                  list.keyField)),
              stored);
     QVERIFY(showWindow(list.window));
-    QCOMPARE(child<DBEdit>(list.window, u"DBEdit1"_s)->text(), stored);
+    QCOMPARE(child<FieldEdit>(list.window, u"DBEdit1"_s)->text(), stored);
     list.window->close();
 }
 
@@ -789,10 +796,10 @@ void TestEditors::reopensAsLeft_data()
 {
     QTest::addColumn<QString>("window");
 
-    QTest::newRow("faculties") << u"frmFakultets"_s;
-    QTest::newRow("disciplines") << u"frmDisciplins"_s;
-    QTest::newRow("departments") << u"frmKafedri"_s;
-    QTest::newRow("specialties") << u"frmSpecials"_s;
+    QTest::newRow("faculties") << u"FacultiesWindow"_s;
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s;
+    QTest::newRow("departments") << u"DepartmentsWindow"_s;
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s;
 }
 
 void TestEditors::reopensAsLeft()
@@ -800,11 +807,11 @@ void TestEditors::reopensAsLeft()
     QFETCH(QString, window);
 
     Editors e(Editors::Reference);
-    const ListWindow list = listWindow(window);
+    const ListWindow list = listWindow(e, window);
     QVERIFY(showWindow(list.window));
     clickRow(list.grid, 1);
-    const QString name = child<DBEdit>(list.window, u"DBEdit1"_s)->text();
-    const QStringList groups = gridColumn(listWindow(u"groups"_s).grid);
+    const QString name = child<FieldEdit>(list.window, u"DBEdit1"_s)->text();
+    const QStringList groups = gridColumn(listWindow(e, u"groups"_s).grid);
     const int rows = list.grid->model()->rowCount();
     click(list.window, u"btnClose"_s);
 
@@ -814,8 +821,8 @@ void TestEditors::reopensAsLeft()
     QCOMPARE(list.grid->model()->rowCount(), rows);
     QCOMPARE(list.dataset->recNo(), 1);
     QCOMPARE(list.grid->currentIndex().row(), 1);
-    QCOMPARE(child<DBEdit>(list.window, u"DBEdit1"_s)->text(), name);
-    QCOMPARE(gridColumn(listWindow(u"groups"_s).grid), groups);
+    QCOMPARE(child<FieldEdit>(list.window, u"DBEdit1"_s)->text(), name);
+    QCOMPARE(gridColumn(listWindow(e, u"groups"_s).grid), groups);
     list.window->close();
 }
 
@@ -826,11 +833,11 @@ void TestEditors::pendingNewRowOnRowChange_data()
     QTest::addColumn<int>("added");
 
     // Posted without the window's check: the department has no faculty.
-    QTest::newRow("faculties, typed") << u"frmFakultets"_s << u"Юридический факультет"_s << 1;
-    QTest::newRow("faculties, untouched") << u"frmFakultets"_s << QString() << 0;
-    QTest::newRow("departments, typed") << u"frmKafedri"_s << u"Кафедра права"_s << 1;
-    QTest::newRow("departments, untouched") << u"frmKafedri"_s << QString() << 0;
-    QTest::newRow("specialties, untouched") << u"frmSpecials"_s << QString() << 0;
+    QTest::newRow("faculties, typed") << u"FacultiesWindow"_s << u"Юридический факультет"_s << 1;
+    QTest::newRow("faculties, untouched") << u"FacultiesWindow"_s << QString() << 0;
+    QTest::newRow("departments, typed") << u"DepartmentsWindow"_s << u"Кафедра права"_s << 1;
+    QTest::newRow("departments, untouched") << u"DepartmentsWindow"_s << QString() << 0;
+    QTest::newRow("specialties, untouched") << u"SpecialtiesWindow"_s << QString() << 0;
 }
 
 void TestEditors::pendingNewRowOnRowChange()
@@ -840,7 +847,7 @@ void TestEditors::pendingNewRowOnRowChange()
     QFETCH(int, added);
 
     Editors e;
-    const ListWindow list = listWindow(window);
+    const ListWindow list = listWindow(e, window);
     const qint64 before = e.db.count(list.table);
     const int rows = list.dataset->recordCount();
     MessageRecorder recorder;
@@ -866,17 +873,17 @@ void TestEditors::editedNameSavedByMovingAway()
 {
     Editors e;
     MessageRecorder recorder;
-    QVERIFY(showWindow(frmDisciplins));
-    DBGrid *grid = child<DBGrid>(frmDisciplins, u"DBAdvGrid1"_s);
+    QVERIFY(showWindow(e.disciplines));
+    DatasetGrid *grid = child<DatasetGrid>(e.disciplines, u"DBAdvGrid1"_s);
     clickRow(grid, 1);
-    typeInto(frmDisciplins, u"DBEdit1"_s, u" на C++"_s);
+    typeInto(e.disciplines, u"DBEdit1"_s, u" на C++"_s);
     clickRow(grid, 2);
 
     QVERIFY(recorder.texts().isEmpty());
     QCOMPARE(e.db.scalar(u"SELECT Name_discip FROM Disciplins WHERE ID_discip = 2"_s),
              u"Программирование на C++"_s);
     QCOMPARE(gridColumn(grid).at(1), u"Программирование на C++"_s);
-    QCOMPARE(child<DBEdit>(frmDisciplins, u"DBEdit1"_s)->text(), u"Микроэкономика"_s);
+    QCOMPARE(child<FieldEdit>(e.disciplines, u"DBEdit1"_s)->text(), u"Микроэкономика"_s);
 }
 
 void TestEditors::erasedNameIsPostedEmpty()
@@ -884,14 +891,14 @@ void TestEditors::erasedNameIsPostedEmpty()
     // No check: a row once typed in is modified, and "Применить" posts it even with no name.
     Editors e;
     MessageRecorder recorder;
-    QVERIFY(showWindow(frmFakultets));
-    click(frmFakultets, u"btnAdd"_s);
-    typeInto(frmFakultets, u"DBEdit1"_s, u"x"_s);
-    QTest::keyClick(child<DBEdit>(frmFakultets, u"DBEdit1"_s), Qt::Key_Backspace);
-    click(frmFakultets, u"PngBitBtn1"_s);
+    QVERIFY(showWindow(e.faculties));
+    click(e.faculties, u"btnAdd"_s);
+    typeInto(e.faculties, u"DBEdit1"_s, u"x"_s);
+    QTest::keyClick(child<FieldEdit>(e.faculties, u"DBEdit1"_s), Qt::Key_Backspace);
+    click(e.faculties, u"PngBitBtn1"_s);
 
     QVERIFY(recorder.texts().isEmpty());
-    QCOMPARE(DataModule1->Fakultets->state(), DatasetState::Browse);
+    QCOMPARE(e.module->faculties.dataset->state(), DatasetState::Browse);
     QCOMPARE(e.db.count(u"Fakultets"_s), 3);
     QCOMPARE(e.db.scalar(u"SELECT COALESCE(Name_fakulteta, '') FROM Fakultets"
                          " ORDER BY ID_fakulteta DESC LIMIT 1"_s),
@@ -906,14 +913,14 @@ void TestEditors::newRowsOfferedByOtherWindows_data()
     QTest::addColumn<QString>("chooser"); // window and chooser that list the rows
 
     QTest::newRow("faculty, in the departments editor")
-            << u"frmFakultets"_s << u"Юридический факультет"_s << QString()
-            << u"frmKafedri/DBLookupComboBox1"_s;
+            << u"FacultiesWindow"_s << u"Юридический факультет"_s << QString()
+            << u"DepartmentsWindow/DBLookupComboBox1"_s;
     QTest::newRow("discipline, in the curriculum window")
-            << u"frmDisciplins"_s << u"Философия"_s << QString()
-            << u"frmUch_plan/DBLookupComboBox3"_s;
+            << u"DisciplinesWindow"_s << u"Философия"_s << QString()
+            << u"CurriculumWindow/DBLookupComboBox3"_s;
     QTest::newRow("department, in the specialties editor")
-            << u"frmKafedri"_s << u"Кафедра права"_s << u"Экономический факультет"_s
-            << u"frmSpecials/DBLookupComboBox1"_s;
+            << u"DepartmentsWindow"_s << u"Кафедра права"_s << u"Экономический факультет"_s
+            << u"SpecialtiesWindow/DBLookupComboBox1"_s;
 }
 
 void TestEditors::newRowsOfferedByOtherWindows()
@@ -924,20 +931,20 @@ void TestEditors::newRowsOfferedByOtherWindows()
     QFETCH(QString, chooser);
 
     Editors e;
-    TfrmUch_plan curriculum(&e.owner);
-    curriculum.setObjectName(u"frmUch_plan"_s);
+    CurriculumWindow curriculum(*e.module, &e.owner);
+    curriculum.setObjectName(u"CurriculumWindow"_s);
     auto *other = e.owner.findChild<QDialog *>(chooser.section(u'/', 0, 0));
     QVERIFY(other);
-    auto *box = child<DBLookupComboBox>(other, chooser.section(u'/', 1));
+    auto *box = child<LookupComboBox>(other, chooser.section(u'/', 1));
     QVERIFY(box);
 
     MessageRecorder recorder;
-    const ListWindow list = listWindow(window);
+    const ListWindow list = listWindow(e, window);
     QVERIFY(showWindow(list.window));
     click(list.window, u"btnAdd"_s);
     typeInto(list.window, u"DBEdit1"_s, name);
     if (!faculty.isEmpty())
-        choose(child<DBLookupComboBox>(list.window, u"DBLookupComboBox1"_s), faculty);
+        choose(child<LookupComboBox>(list.window, u"DBLookupComboBox1"_s), faculty);
     click(list.window, u"PngBitBtn1"_s);
     const QStringList names = gridColumn(list.grid);
     click(list.window, u"btnClose"_s);
@@ -950,20 +957,20 @@ void TestEditors::newRowsOfferedByOtherWindows()
         offered.append(box->itemText(i));
     QCOMPARE(offered, names);
 
-    if (window == u"frmFakultets") {
+    if (window == u"FacultiesWindow") {
         // And a department takes it at once.
-        QVERIFY(showWindow(frmKafedri));
-        click(frmKafedri, u"btnAdd"_s);
-        typeInto(frmKafedri, u"DBEdit1"_s, u"Кафедра права"_s);
+        QVERIFY(showWindow(e.departments));
+        click(e.departments, u"btnAdd"_s);
+        typeInto(e.departments, u"DBEdit1"_s, u"Кафедра права"_s);
         choose(box, name);
-        click(frmKafedri, u"PngBitBtn1"_s);
+        click(e.departments, u"PngBitBtn1"_s);
         QVERIFY(recorder.texts().isEmpty());
         QCOMPARE(e.db.scalar(u"SELECT f.Name_fakulteta FROM Kafedri k JOIN Fakultets f"
                              " ON f.ID_fakulteta = k.ID_fakulteta"
                              " WHERE k.Name_kafedri = 'Кафедра права'"_s),
                  name);
-        QCOMPARE(gridColumn(child<DBGrid>(frmKafedri, u"DBAdvGrid1"_s), 1).last(), name);
-        frmKafedri->close();
+        QCOMPARE(gridColumn(child<DatasetGrid>(e.departments, u"DBAdvGrid1"_s), 1).last(), name);
+        e.departments->close();
     }
 }
 
@@ -991,16 +998,16 @@ void TestEditors::departmentRequiredFields()
 
     Editors e;
     MessageRecorder recorder;
-    QVERIFY(showWindow(frmKafedri));
-    auto *chooser = child<DBLookupComboBox>(frmKafedri, u"DBLookupComboBox1"_s);
-    click(frmKafedri, u"btnAdd"_s);
+    QVERIFY(showWindow(e.departments));
+    auto *chooser = child<LookupComboBox>(e.departments, u"DBLookupComboBox1"_s);
+    click(e.departments, u"btnAdd"_s);
     if (!name.isEmpty())
-        typeInto(frmKafedri, u"DBEdit1"_s, name);
+        typeInto(e.departments, u"DBEdit1"_s, name);
     if (!faculty.isEmpty())
         choose(chooser, faculty);
-    click(frmKafedri, u"PngBitBtn1"_s);
+    click(e.departments, u"PngBitBtn1"_s);
 
-    Dataset *kafedri = DataModule1->Kafedri;
+    Dataset *kafedri = e.module->departments.dataset;
     if (saved) {
         QVERIFY(recorder.texts().isEmpty());
         QCOMPARE(kafedri->state(), DatasetState::Browse);
@@ -1008,7 +1015,7 @@ void TestEditors::departmentRequiredFields()
         QCOMPARE(e.db.scalar(u"SELECT Name_kafedri || '|' || ID_fakulteta FROM Kafedri"
                              " ORDER BY ID_kafedri DESC LIMIT 1"_s),
                  name + u"|2");
-        QCOMPARE(gridColumn(child<DBGrid>(frmKafedri, u"DBAdvGrid1"_s), 1).last(), faculty);
+        QCOMPARE(gridColumn(child<DatasetGrid>(e.departments, u"DBAdvGrid1"_s), 1).last(), faculty);
     } else {
         QCOMPARE(recorder.texts(), QStringList{NotFilled});
         QCOMPARE(recorder.last().kind, Messages::Kind::Warning);
@@ -1016,9 +1023,9 @@ void TestEditors::departmentRequiredFields()
         // Nothing saved; what was typed and chosen stays on screen, pending.
         QCOMPARE(e.db.count(u"Kafedri"_s), 2);
         QCOMPARE(kafedri->state(), DatasetState::Insert);
-        QCOMPARE(child<DBEdit>(frmKafedri, u"DBEdit1"_s)->text(), name);
+        QCOMPARE(child<FieldEdit>(e.departments, u"DBEdit1"_s)->text(), name);
         QCOMPARE(chooser->text(), faculty);
-        QVERIFY(frmKafedri->isVisible());
+        QVERIFY(e.departments->isVisible());
     }
 }
 
@@ -1049,19 +1056,19 @@ void TestEditors::specialtyRequiredFields()
 
     Editors e;
     MessageRecorder recorder;
-    QVERIFY(showWindow(frmSpecials));
-    auto *chooser = child<DBLookupComboBox>(frmSpecials, u"DBLookupComboBox1"_s);
-    click(frmSpecials, u"btnAdd"_s);
+    QVERIFY(showWindow(e.specialties));
+    auto *chooser = child<LookupComboBox>(e.specialties, u"DBLookupComboBox1"_s);
+    click(e.specialties, u"btnAdd"_s);
     if (!code.isEmpty())
-        typeInto(frmSpecials, u"DBEdit1"_s, code);
+        typeInto(e.specialties, u"DBEdit1"_s, code);
     if (!name.isEmpty())
-        typeInto(frmSpecials, u"DBEdit2"_s, name);
+        typeInto(e.specialties, u"DBEdit2"_s, name);
     if (!department.isEmpty())
         choose(chooser, department);
-    click(frmSpecials, u"PngBitBtn1"_s);
+    click(e.specialties, u"PngBitBtn1"_s);
 
-    Dataset *specials = DataModule1->Specials;
-    DBGrid *grid = child<DBGrid>(frmSpecials, u"DBAdvGrid1"_s);
+    Dataset *specials = e.module->specialties.dataset;
+    DatasetGrid *grid = child<DatasetGrid>(e.specialties, u"DBAdvGrid1"_s);
     if (saved) {
         QVERIFY(recorder.texts().isEmpty());
         QCOMPARE(specials->state(), DatasetState::Browse);
@@ -1073,8 +1080,8 @@ void TestEditors::specialtyRequiredFields()
         QCOMPARE(recorder.texts(), QStringList{NotFilled});
         QCOMPARE(e.db.count(u"Specials"_s), 3);
         QCOMPARE(specials->state(), DatasetState::Insert);
-        QCOMPARE(child<DBEdit>(frmSpecials, u"DBEdit1"_s)->text(), code);
-        QCOMPARE(child<DBEdit>(frmSpecials, u"DBEdit2"_s)->text(), name);
+        QCOMPARE(child<FieldEdit>(e.specialties, u"DBEdit1"_s)->text(), code);
+        QCOMPARE(child<FieldEdit>(e.specialties, u"DBEdit2"_s)->text(), name);
     }
 }
 
@@ -1098,9 +1105,9 @@ void TestEditors::groupsFollowSpecialty()
     QFETCH(QStringList, students);
 
     Editors e(Editors::ReferenceAndUnused);
-    QVERIFY(showWindow(frmSpecials));
-    DBGrid *specialties = child<DBGrid>(frmSpecials, u"DBAdvGrid1"_s);
-    DBGrid *grid = child<DBGrid>(frmSpecials, u"DBAdvGrid2"_s);
+    QVERIFY(showWindow(e.specialties));
+    DatasetGrid *specialties = child<DatasetGrid>(e.specialties, u"DBAdvGrid1"_s);
+    DatasetGrid *grid = child<DatasetGrid>(e.specialties, u"DBAdvGrid2"_s);
     // Away and back, so that the grid has to follow both ways.
     clickRow(specialties, row == 0 ? 1 : 0);
     clickRow(specialties, row);
@@ -1117,12 +1124,13 @@ void TestEditors::threeGroupsEntered()
 {
     Editors e;
     MessageRecorder recorder;
-    QVERIFY(showWindow(frmSpecials));
-    clickRow(child<DBGrid>(frmSpecials, u"DBAdvGrid1"_s), 1); // "Прикладная информатика", key 2
-    DBGrid *grid = child<DBGrid>(frmSpecials, u"DBAdvGrid2"_s);
+    QVERIFY(showWindow(e.specialties));
+    clickRow(child<DatasetGrid>(e.specialties, u"DBAdvGrid1"_s),
+             1); // "Прикладная информатика", key 2
+    DatasetGrid *grid = child<DatasetGrid>(e.specialties, u"DBAdvGrid2"_s);
 
     QStringList cleared;
-    QVERIFY(runAddGroups([&](QWidget *dialog) {
+    QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
         for (const auto &[name, count] :
              {std::pair{u"ПИ-22"_s, u"24"_s}, std::pair{u"ПИ-23"_s, u"26"_s},
               std::pair{u"ПИ-24"_s, u"19"_s}}) {
@@ -1130,8 +1138,8 @@ void TestEditors::threeGroupsEntered()
             typeInto(dialog, u"DBEdit2"_s, count);
             click(dialog, u"btnAdd"_s);
             // Saved at once, shown behind, and the editors are ready for the next group.
-            cleared.append(child<DBEdit>(dialog, u"DBEdit1"_s)->text()
-                           + child<DBEdit>(dialog, u"DBEdit2"_s)->text());
+            cleared.append(child<FieldEdit>(dialog, u"DBEdit1"_s)->text()
+                           + child<FieldEdit>(dialog, u"DBEdit2"_s)->text());
             QCOMPARE(gridColumn(grid).size(), 1 + cleared.size() + 1); // + the pending one
         }
         click(dialog, u"btnClose"_s);
@@ -1142,7 +1150,7 @@ void TestEditors::threeGroupsEntered()
                          " FROM (SELECT * FROM Grups WHERE ID_grupi > 4 ORDER BY ID_grupi)"_s),
              u"ПИ-22:24:2,ПИ-23:26:2,ПИ-24:19:2"_s);
     QCOMPARE(e.db.count(u"Grups"_s), 7);
-    QCOMPARE(DataModule1->Grups->state(), DatasetState::Browse);
+    QCOMPARE(e.module->groups.dataset->state(), DatasetState::Browse);
     QCOMPARE(gridColumn(grid), (QStringList{u"ПИ-21"_s, u"ПИ-22"_s, u"ПИ-23"_s, u"ПИ-24"_s}));
 }
 
@@ -1166,18 +1174,18 @@ void TestEditors::groupEntryChecks()
 
     Editors e;
     MessageRecorder recorder;
-    QVERIFY(showWindow(frmSpecials));
+    QVERIFY(showWindow(e.specialties));
     QStringList shown;
     bool pending = false;
-    QVERIFY(runAddGroups([&](QWidget *dialog) {
+    QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
         if (!name.isEmpty())
             typeInto(dialog, u"DBEdit1"_s, name);
         if (!count.isEmpty())
             typeInto(dialog, u"DBEdit2"_s, count);
         click(dialog, u"btnAdd"_s);
-        shown = QStringList{child<DBEdit>(dialog, u"DBEdit1"_s)->text(),
-                            child<DBEdit>(dialog, u"DBEdit2"_s)->text()};
-        pending = DataModule1->Grups->state() == DatasetState::Insert;
+        shown = QStringList{child<FieldEdit>(dialog, u"DBEdit1"_s)->text(),
+                            child<FieldEdit>(dialog, u"DBEdit2"_s)->text()};
+        pending = e.module->groups.dataset->state() == DatasetState::Insert;
     }));
     QVERIFY(pending);
     if (saved) {
@@ -1192,7 +1200,7 @@ void TestEditors::groupEntryChecks()
         QCOMPARE(e.db.count(u"Grups"_s), 4);
     }
     // Closing dropped the pending group either way.
-    QCOMPARE(DataModule1->Grups->state(), DatasetState::Browse);
+    QCOMPARE(e.module->groups.dataset->state(), DatasetState::Browse);
     QCOMPARE(e.db.count(u"Grups"_s), saved ? 5 : 4);
 }
 
@@ -1202,22 +1210,22 @@ void TestEditors::groupCountRefusedText()
     // group stays on screen to be corrected.
     Editors e;
     MessageRecorder recorder;
-    QVERIFY(showWindow(frmSpecials));
+    QVERIFY(showWindow(e.specialties));
     QStringList refused;
     QString corrected;
-    QVERIFY(runAddGroups([&](QWidget *dialog) {
+    QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
         typeInto(dialog, u"DBEdit1"_s, u"ИС-23"_s);
         typeInto(dialog, u"DBEdit2"_s, u"-"_s);
         click(dialog, u"btnAdd"_s);
-        refused = QStringList{child<DBEdit>(dialog, u"DBEdit1"_s)->text(),
-                              child<DBEdit>(dialog, u"DBEdit2"_s)->text(),
+        refused = QStringList{child<FieldEdit>(dialog, u"DBEdit1"_s)->text(),
+                              child<FieldEdit>(dialog, u"DBEdit2"_s)->text(),
                               QString::number(e.db.count(u"Grups"_s))};
         QCoreApplication::processEvents(); // the refused click ends with its event
-        auto *count = child<DBEdit>(dialog, u"DBEdit2"_s);
+        auto *count = child<FieldEdit>(dialog, u"DBEdit2"_s);
         count->selectAll();
         typeInto(dialog, u"DBEdit2"_s, u"21"_s);
         click(dialog, u"btnAdd"_s);
-        corrected = child<DBEdit>(dialog, u"DBEdit1"_s)->text();
+        corrected = child<FieldEdit>(dialog, u"DBEdit1"_s)->text();
     }));
     QCOMPARE(refused, (QStringList{u"ИС-23"_s, u"-"_s, u"4"_s}));
     QCOMPARE(recorder.count(), 1);
@@ -1235,19 +1243,19 @@ void TestEditors::refusedGroupStaysOnScreen()
     // database refuses the group, and no new empty one follows it.
     Editors e(Editors::ReferenceAndUnused);
     MessageRecorder recorder;
-    QVERIFY(showWindow(frmSpecials));
-    clickRow(child<DBGrid>(frmSpecials, u"DBAdvGrid1"_s), 3); // "Юриспруденция", no groups
+    QVERIFY(showWindow(e.specialties));
+    clickRow(child<DatasetGrid>(e.specialties, u"DBAdvGrid1"_s), 3); // "Юриспруденция", no groups
     QStringList shown;
     bool pending = false;
-    QVERIFY(runAddGroups([&](QWidget *dialog) {
+    QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
         e.db.exec(u"DELETE FROM Specials WHERE ID_spec = 4"_s);
         typeInto(dialog, u"DBEdit1"_s, u"ЮР-21"_s);
         typeInto(dialog, u"DBEdit2"_s, u"15"_s);
         click(dialog, u"btnAdd"_s);
-        shown = QStringList{child<DBEdit>(dialog, u"DBEdit1"_s)->text(),
-                            child<DBEdit>(dialog, u"DBEdit2"_s)->text()};
-        pending = DataModule1->Grups->state() == DatasetState::Insert
-                && DataModule1->GrupsName_grupi->asString() == u"ЮР-21";
+        shown = QStringList{child<FieldEdit>(dialog, u"DBEdit1"_s)->text(),
+                            child<FieldEdit>(dialog, u"DBEdit2"_s)->text()};
+        pending = e.module->groups.dataset->state() == DatasetState::Insert
+                && e.module->groups.name->asString() == u"ЮР-21";
     }));
     QCOMPARE(recorder.count(), 1);
     QCOMPARE(recorder.last().kind, Messages::Kind::PlatformError);
@@ -1255,7 +1263,7 @@ void TestEditors::refusedGroupStaysOnScreen()
     QCOMPARE(shown, (QStringList{u"ЮР-21"_s, u"15"_s}));
     QVERIFY(pending);
     QCOMPARE(e.db.count(u"Grups"_s), 5);
-    QCOMPARE(DataModule1->Grups->state(), DatasetState::Browse);
+    QCOMPARE(e.module->groups.dataset->state(), DatasetState::Browse);
 }
 
 void TestEditors::plusOnIncompleteNewSpecialty()
@@ -1263,14 +1271,14 @@ void TestEditors::plusOnIncompleteNewSpecialty()
     // A new specialty has no key until it is saved: the plus button insists on saving it first.
     Editors e;
     MessageRecorder recorder;
-    QVERIFY(showWindow(frmSpecials));
-    click(frmSpecials, u"btnAdd"_s);
-    typeInto(frmSpecials, u"DBEdit1"_s, u"40.03.01"_s);
+    QVERIFY(showWindow(e.specialties));
+    click(e.specialties, u"btnAdd"_s);
+    typeInto(e.specialties, u"DBEdit1"_s, u"40.03.01"_s);
 
-    QVERIFY(!runAddGroups([](QWidget *) {}));
+    QVERIFY(!runAddGroups(e, [](QWidget *) {}));
     QCOMPARE(recorder.texts(), QStringList{NotFilled});
-    QCOMPARE(DataModule1->Specials->state(), DatasetState::Insert);
-    QCOMPARE(DataModule1->Grups->state(), DatasetState::Browse);
+    QCOMPARE(e.module->specialties.dataset->state(), DatasetState::Insert);
+    QCOMPARE(e.module->groups.dataset->state(), DatasetState::Browse);
     QCOMPARE(e.db.count(u"Specials"_s), 3);
     QCOMPARE(e.db.count(u"Grups"_s), 4);
 }
@@ -1279,15 +1287,15 @@ void TestEditors::plusSavesCompleteNewSpecialtyFirst()
 {
     Editors e;
     MessageRecorder recorder;
-    QVERIFY(showWindow(frmSpecials));
-    click(frmSpecials, u"btnAdd"_s);
-    typeInto(frmSpecials, u"DBEdit1"_s, u"40.03.01"_s);
-    typeInto(frmSpecials, u"DBEdit2"_s, u"Юриспруденция"_s);
-    choose(child<DBLookupComboBox>(frmSpecials, u"DBLookupComboBox1"_s), u"Кафедра экономики"_s);
+    QVERIFY(showWindow(e.specialties));
+    click(e.specialties, u"btnAdd"_s);
+    typeInto(e.specialties, u"DBEdit1"_s, u"40.03.01"_s);
+    typeInto(e.specialties, u"DBEdit2"_s, u"Юриспруденция"_s);
+    choose(child<LookupComboBox>(e.specialties, u"DBLookupComboBox1"_s), u"Кафедра экономики"_s);
 
     QVariant keyInDialog;
-    QVERIFY(runAddGroups([&](QWidget *dialog) {
-        keyInDialog = DataModule1->GrupsID_spec->value();
+    QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
+        keyInDialog = e.module->groups.specialtyId->value();
         typeInto(dialog, u"DBEdit1"_s, u"ЮР-21"_s);
         typeInto(dialog, u"DBEdit2"_s, u"15"_s);
         click(dialog, u"btnAdd"_s);
@@ -1297,7 +1305,8 @@ void TestEditors::plusSavesCompleteNewSpecialtyFirst()
     QCOMPARE(e.db.scalar(u"SELECT ID_spec FROM Specials WHERE Shifr_spec = '40.03.01'"_s), u"4"_s);
     QCOMPARE(keyInDialog, QVariant(4));
     QCOMPARE(e.db.scalar(u"SELECT ID_spec FROM Grups WHERE Name_grupi = 'ЮР-21'"_s), u"4"_s);
-    QCOMPARE(gridColumn(child<DBGrid>(frmSpecials, u"DBAdvGrid2"_s)), QStringList{u"ЮР-21"_s});
+    QCOMPARE(gridColumn(child<DatasetGrid>(e.specialties, u"DBAdvGrid2"_s)),
+             QStringList{u"ЮР-21"_s});
 }
 
 QTEST_MAIN(TestEditors)

@@ -3,12 +3,12 @@
 #include "TestUtil.h"
 
 #include "app/LinkLabel.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "common/Fonts.h"
-#include "controls/DBLookupComboBox.h"
-#include "controls/OfficeHint.h"
-#include "controls/OfficeHintPopup.h"
-#include "curriculum/Uch_plan.h"
+#include "controls/HintDisplay.h"
+#include "controls/HintPopup.h"
+#include "controls/LookupComboBox.h"
+#include "curriculum/CurriculumWindow.h"
 #include "data/DataModule.h"
 
 #include <QAbstractItemView>
@@ -80,7 +80,7 @@ private slots:
 void TestMainWindow::windowAndPager()
 {
     Fixture f;
-    TfrmMain &window = *f.window;
+    MainWindow &window = *f.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -248,7 +248,7 @@ void TestMainWindow::linkHover()
 void TestMainWindow::curriculumLinkShowsAllRows()
 {
     Fixture f;
-    Dataset *plan = f.module->Uch_plan;
+    Dataset *plan = f.module->curriculum.dataset;
     plan->close();
     plan->setSql({u"SELECT * FROM Uch_plan WHERE ID_prepoda = :teacher"_qs});
     plan->setParamValue(u"teacher"_qs, 3);
@@ -260,7 +260,7 @@ void TestMainWindow::curriculumLinkShowsAllRows()
     int rowsShown = -1;
     bool modal = false;
     ModalRunner close([&](QWidget *window) {
-        modal = window == frmUch_plan && window->isModal() && window->isVisible();
+        modal = window == &f.curriculumWindow() && window->isModal() && window->isVisible();
         rowsShown = plan->recordCount();
         window->close();
     });
@@ -270,7 +270,7 @@ void TestMainWindow::curriculumLinkShowsAllRows()
     QCOMPARE(rowsShown, 4);
     QCOMPARE(plan->sql(), QStringList({u"SELECT *"_qs, u"FROM Uch_plan"_qs}));
     QCOMPARE(messages.texts(), QStringList());
-    QVERIFY(!frmUch_plan->isVisible());
+    QVERIFY(!f.curriculumWindow().isVisible());
     QCOMPARE(plan->recordCount(), 4);
 }
 
@@ -289,7 +289,7 @@ void TestMainWindow::curriculumLinkReopenFailure()
         QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
         QVERIFY(!messages.last().text.isEmpty());
         QVERIFY(!close.ran());
-        QVERIFY(!frmUch_plan->isVisible());
+        QVERIFY(!f.curriculumWindow().isVisible());
     }
 
     f.db.exec(u"ALTER TABLE Uch_plan_old RENAME TO Uch_plan"_qs);
@@ -298,7 +298,7 @@ void TestMainWindow::curriculumLinkReopenFailure()
     QTest::mouseClick(child(*f.window, "Label3"), Qt::LeftButton);
     QVERIFY(close.ran());
     QCOMPARE(messages.count(), 0);
-    QCOMPARE(f.module->Uch_plan->recordCount(), 4);
+    QCOMPARE(f.module->curriculum.dataset->recordCount(), 4);
 }
 
 // The Reports page: its choosers list the data module's rows, nothing is chosen at start, and
@@ -306,7 +306,7 @@ void TestMainWindow::curriculumLinkReopenFailure()
 void TestMainWindow::reportsPage()
 {
     Fixture f;
-    TfrmMain &window = *f.window;
+    MainWindow &window = *f.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(child(window, "AdvOfficePager13Tab"), Qt::LeftButton);
@@ -326,10 +326,10 @@ void TestMainWindow::reportsPage()
     QCOMPARE(semester->currentText(), QString());
     QVERIFY(!semester->isEditable());
 
-    auto *specialty = child<DBLookupComboBox>(window, "DBLookupComboBox2");
-    auto *group = child<DBLookupComboBox>(window, "DBLookupComboBox1");
-    auto *teacher = child<DBLookupComboBox>(window, "DBLookupComboBox3");
-    for (const DBLookupComboBox *chooser : {specialty, group, teacher}) {
+    auto *specialty = child<LookupComboBox>(window, "DBLookupComboBox2");
+    auto *group = child<LookupComboBox>(window, "DBLookupComboBox1");
+    auto *teacher = child<LookupComboBox>(window, "DBLookupComboBox3");
+    for (const LookupComboBox *chooser : {specialty, group, teacher}) {
         QVERIFY(!chooser->isBound());
         QVERIFY(!chooser->isChosen());
     }
@@ -342,10 +342,10 @@ void TestMainWindow::reportsPage()
                           u"Сидоров Пётр Алексеевич"_qs}));
 
     QVERIFY(pickFromList(specialty, u"Экономика"_qs));
-    QCOMPARE(f.module->SpecialsID_spec->asInteger(), 3);
+    QCOMPARE(f.module->specialties.id->asInteger(), 3);
     QCOMPARE(items(group), QStringList{u"ЭК-21"_qs});
     QVERIFY(pickFromList(teacher, u"Петрова Анна Сергеевна"_qs));
-    QCOMPARE(f.module->PrepodsID_prepoda->asInteger(), 2);
+    QCOMPARE(f.module->teachers.id->asInteger(), 2);
     QVERIFY(pickFromList(semester, u"4"_qs));
     QCOMPARE(semester->currentText(), u"4"_qs);
 
@@ -385,8 +385,8 @@ void TestMainWindow::hintServesTheWholeApplication()
     QWidget other;
     other.resize(200, 100);
     QPushButton button(u"Кнопка"_qs, &other);
-    button.setProperty(OfficeHint::TitleProperty, u"Заголовок"_qs);
-    button.setProperty(OfficeHint::NoteProperty, u"Пояснение"_qs);
+    button.setProperty(HintDisplay::TitleProperty, u"Заголовок"_qs);
+    button.setProperty(HintDisplay::NoteProperty, u"Пояснение"_qs);
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
 

@@ -2,10 +2,10 @@
 #include "TestDatabase.h"
 #include "TestUtil.h"
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "common/Fonts.h"
-#include "controls/DBLookupComboBox.h"
-#include "curriculum/Uch_plan.h"
+#include "controls/LookupComboBox.h"
+#include "curriculum/CurriculumWindow.h"
 #include "data/DataModule.h"
 #include "reports/ReportPreview.h"
 
@@ -55,18 +55,12 @@ struct Fixture : MainWindowFixture
     }
 
     QComboBox *semester() const { return child<QComboBox>(*window, "ComboBox1"); }
-    DBLookupComboBox *specialty() const
+    LookupComboBox *specialty() const
     {
-        return child<DBLookupComboBox>(*window, "DBLookupComboBox2");
+        return child<LookupComboBox>(*window, "DBLookupComboBox2");
     }
-    DBLookupComboBox *group() const
-    {
-        return child<DBLookupComboBox>(*window, "DBLookupComboBox1");
-    }
-    DBLookupComboBox *teacher() const
-    {
-        return child<DBLookupComboBox>(*window, "DBLookupComboBox3");
-    }
+    LookupComboBox *group() const { return child<LookupComboBox>(*window, "DBLookupComboBox1"); }
+    LookupComboBox *teacher() const { return child<LookupComboBox>(*window, "DBLookupComboBox3"); }
     void clickSemesterPlan() const
     {
         QTest::mouseClick(child<QPushButton>(*window, "PngBitBtn1"), Qt::LeftButton);
@@ -151,15 +145,15 @@ void TestReportRequests::semesterPlanChecks()
         QVERIFY(pickFromList(f.specialty(), specialty));
     if (!group.isEmpty())
         QVERIFY(pickFromList(f.group(), group));
-    const QStringList sql = f.module->Uch_plan->sql();
-    const int rows = f.module->Uch_plan->recordCount();
+    const QStringList sql = f.module->curriculum.dataset->sql();
+    const int rows = f.module->curriculum.dataset->recordCount();
 
     f.clickSemesterPlan();
     QCOMPARE(f.messages.texts(), QStringList{Missing});
     QCOMPARE(f.messages.last().kind, Messages::Kind::Warning);
     QCOMPARE(f.messages.last().owner, f.window.get());
-    QCOMPARE(f.module->Uch_plan->sql(), sql);
-    QCOMPARE(f.module->Uch_plan->recordCount(), rows);
+    QCOMPARE(f.module->curriculum.dataset->sql(), sql);
+    QCOMPARE(f.module->curriculum.dataset->recordCount(), rows);
     QVERIFY(f.shown.isEmpty());
 }
 
@@ -183,7 +177,7 @@ void TestReportRequests::semesterPlanShowsTheGroupsRows()
     QCOMPARE(texts(pages, u"frxDBUch_planDiscip"_s),
              (QStringList{u"Базы данных"_s, u"Программирование"_s}));
 
-    Dataset *plan = f.module->Uch_plan;
+    Dataset *plan = f.module->curriculum.dataset;
     QCOMPARE(plan->sql(),
              (QStringList{u"SELECT *"_s, u"FROM Uch_plan"_s,
                           u"WHERE Semestr = :Semestr AND ID_grupi = :ID_grupi"_s}));
@@ -218,12 +212,12 @@ void TestReportRequests::individualPlanNeedsATeacher()
     // The semester box's choices play no part here.
     QVERIFY(pickFromList(f.semester(), u"1"_s));
     QVERIFY(pickFromList(f.group(), u"ИС-21"_s));
-    const QStringList sql = f.module->Uch_plan->sql();
+    const QStringList sql = f.module->curriculum.dataset->sql();
     f.clickIndividualPlan();
     QCOMPARE(f.messages.texts(), QStringList{u"Необходимо выбрать Преподавателя"_s});
     QCOMPARE(f.messages.last().kind, Messages::Kind::Warning);
     QCOMPARE(f.messages.last().owner, f.window.get());
-    QCOMPARE(f.module->Uch_plan->sql(), sql);
+    QCOMPARE(f.module->curriculum.dataset->sql(), sql);
     QVERIFY(f.shown.isEmpty());
 }
 
@@ -241,7 +235,7 @@ void TestReportRequests::individualPlanShowsTheTeachersRows()
     QCOMPARE(texts(pages, u"frxDBPrepodsDoljnost"_s), (QStringList{u"Доцент"_s, u"Доцент"_s}));
     QCOMPARE(texts(pages, u"Memo23"_s), QStringList{u"108"_s});
     QCOMPARE(texts(pages, u"Memo15"_s), QStringList{u"Директор НОРВИЛ ____________"_s});
-    QCOMPARE(f.module->Uch_plan->sql(),
+    QCOMPARE(f.module->curriculum.dataset->sql(),
              (QStringList{u"SELECT *"_s, u"FROM Uch_plan"_s, u"WHERE ID_prepoda = :ID_prepoda"_s}));
 }
 
@@ -273,8 +267,8 @@ void TestReportRequests::nothingFound()
     QCOMPARE(f.messages.last().kind, Messages::Kind::Information);
     QCOMPARE(f.messages.last().owner, f.window.get());
     QVERIFY(f.shown.isEmpty());
-    QVERIFY(f.module->Uch_plan->isActive());
-    QCOMPARE(f.module->Uch_plan->recordCount(), 0);
+    QVERIFY(f.module->curriculum.dataset->isActive());
+    QCOMPARE(f.module->curriculum.dataset->recordCount(), 0);
 }
 
 // A name search after the choice leaves the teacher out of Prepods: the chooser shows an empty
@@ -284,7 +278,7 @@ void TestReportRequests::teacherSearchedAwayStillReported()
 {
     Fixture f;
     QVERIFY(pickFromList(f.teacher(), u"Иванов Иван Иванович"_s));
-    Dataset *teachers = f.module->Prepods;
+    Dataset *teachers = f.module->teachers.dataset;
     teachers->close();
     teachers->setSql({u"SELECT *"_s, u"FROM Prepods"_s, u"WHERE FIO LIKE :FIO"_s});
     teachers->setParamValue(u"FIO"_s, u"сид%"_s);

@@ -5,12 +5,13 @@
 #include "data/DataModule.h"
 #include "data/Dataset.h"
 #include "data/PlanQueries.h"
+#include "reporting/ReportSet.h"
+#include "reporting/templates/IndividualPlanTemplate.h"
 #include "reports/PagePainter.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
 #include "reports/RtfExport.h"
 #include "reports/TextLayout.h"
-#include "reports/templates/IndividualPlanTemplate.h"
 
 #include <QImage>
 #include <QtTest>
@@ -66,7 +67,9 @@ private slots:
     void pagesMatchReference();
 
 private:
-    TDataModule1 &module();
+    DataModule &module();
+    // The four reports over module().
+    ReportSet &reports();
     // Curriculum rows of one group and semester for one teacher: `count` rows whose disciplines
     // go round the three of the reference data, with the hours given.
     void addPlanRows(int count, int semester, int group, int teacher, int lekcii = 10);
@@ -79,7 +82,8 @@ private:
     void prepareNamed(const QString &name);
 
     std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TDataModule1> m_module;
+    std::unique_ptr<DataModule> m_module;
+    std::unique_ptr<ReportSet> m_reports;
 };
 
 namespace {
@@ -173,15 +177,23 @@ void TestReportTemplates::init()
 
 void TestReportTemplates::cleanup()
 {
+    m_reports.reset();
     m_module.reset();
     m_db.reset();
 }
 
-TDataModule1 &TestReportTemplates::module()
+DataModule &TestReportTemplates::module()
 {
     if (!m_module)
         m_module = m_db->openModule();
     return *m_module;
+}
+
+ReportSet &TestReportTemplates::reports()
+{
+    if (!m_reports)
+        m_reports = std::make_unique<ReportSet>(module());
+    return *m_reports;
 }
 
 void TestReportTemplates::addPlanRows(int count, int semester, int group, int teacher, int lekcii)
@@ -208,22 +220,22 @@ void TestReportTemplates::addTeachers(int count)
 
 const PreparedPages &TestReportTemplates::prepareSemesterPlan(int semester, int group)
 {
-    PlanQueries::openGroupSemester(module().Uch_plan, semester, group);
-    module().frxUch_plan_sem->prepare();
-    return module().frxUch_plan_sem->preparedPages();
+    PlanQueries::openGroupSemester(module().curriculum.dataset, semester, group);
+    reports().semesterPlan().prepare();
+    return reports().semesterPlan().preparedPages();
 }
 
 const PreparedPages &TestReportTemplates::prepareIndividualPlan(int teacher)
 {
-    PlanQueries::openTeacher(module().Uch_plan, teacher);
-    module().frxIndivid_plan->prepare();
-    return module().frxIndivid_plan->preparedPages();
+    PlanQueries::openTeacher(module().curriculum.dataset, teacher);
+    reports().individualPlan().prepare();
+    return reports().individualPlan().preparedPages();
 }
 
 Report *TestReportTemplates::reportNamed(const QString &name)
 {
-    for (Report *report : {module().frxPrepod, module().frxPrepods, module().frxUch_plan_sem,
-                           module().frxIndivid_plan}) {
+    for (Report *report : {&reports().teacherCard(), &reports().teachersList(),
+                           &reports().semesterPlan(), &reports().individualPlan()}) {
         if (report->name() == name)
             return report;
     }
@@ -369,7 +381,7 @@ void TestReportTemplates::semesterPlanRowsPerPage()
         for (const PreparedBand &band : page.bands)
             QVERIFY(band.rect.bottom() <= page.printableRect().bottom() + 0.01);
     }
-    QCOMPARE(module().Uch_plan->recNo(), rows - 1);
+    QCOMPARE(module().curriculum.dataset->recNo(), rows - 1);
 }
 
 // The title names the group, its specialty and the semester; the row cells print the fields'
@@ -590,7 +602,7 @@ void TestReportTemplates::individualPlanNamesItsOwnTeacher_data()
 void TestReportTemplates::individualPlanNamesItsOwnTeacher()
 {
     QFETCH(QString, prepods);
-    Dataset *teachers = module().Prepods;
+    Dataset *teachers = module().teachers.dataset;
     const QStringList step = prepods.split(u' ');
     if (step.first() == u"locate") {
         QVERIFY(teachers->locate(u"ID_prepoda"_s, step.at(1).toInt()));
@@ -632,7 +644,7 @@ void TestReportTemplates::teachersListRowsPerPage()
     QFETCH(int, teachers);
     QFETCH(QList<int>, perPage);
     addTeachers(teachers - 4);
-    Report *report = module().frxPrepods;
+    Report *report = &reports().teachersList();
     report->prepare();
     const PreparedPages &pages = report->preparedPages();
 
@@ -645,7 +657,7 @@ void TestReportTemplates::teachersListRowsPerPage()
             QVERIFY(band.rect.bottom() <= pages.at(p).printableRect().bottom() + 0.01);
     }
     QCOMPARE(texts(pages, u"frxDBPrepodsFIO"_s).size(), teachers);
-    QCOMPARE(module().Prepods->recNo(), teachers - 1);
+    QCOMPARE(module().teachers.dataset->recNo(), teachers - 1);
 }
 
 // The list prints the rows Prepods holds, in its present order, with the fields' display texts.
@@ -653,14 +665,14 @@ void TestReportTemplates::teachersListFollowsSearchAndSort()
 {
     m_db->exec(
             u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES (5, 'Иваненко Ольга', NULL)"_s);
-    Dataset *teachers = module().Prepods;
+    Dataset *teachers = module().teachers.dataset;
     teachers->close();
     teachers->setSql({u"SELECT *"_s, u"FROM Prepods"_s, u"WHERE FIO LIKE :FIO"_s});
     teachers->setParamValue(u"FIO"_s, u"Иван%"_s);
     teachers->open();
     teachers->setSort(u"FIO DESC"_s);
 
-    Report *report = module().frxPrepods;
+    Report *report = &reports().teachersList();
     report->prepare();
     const PreparedPage &page = report->preparedPages().first();
     QCOMPARE(texts(page, u"frxDBPrepodsFIO"_s),
@@ -679,10 +691,10 @@ void TestReportTemplates::teachersListFollowsSearchAndSort()
 // format, passport series and number as whole numbers, the department's whole name.
 void TestReportTemplates::teacherCardPrintsCurrentTeacher()
 {
-    Dataset *teachers = module().Prepods;
+    Dataset *teachers = module().teachers.dataset;
     QVERIFY(teachers->locate(u"ID_prepoda"_s, 2));
     const int row = teachers->recNo();
-    Report *report = module().frxPrepod;
+    Report *report = &reports().teacherCard();
     report->prepare();
     QCOMPARE(report->preparedPages().size(), 1);
     const PreparedPage &page = report->preparedPages().first();
@@ -744,7 +756,7 @@ void TestReportTemplates::secondShowingKeepsEarlierPages()
     } else if (report == u"frxIndivid_plan") {
         prepareIndividualPlan(3);
     } else {
-        QVERIFY(module().Prepods->locate(u"ID_prepoda"_s, 3));
+        QVERIFY(module().teachers.dataset->locate(u"ID_prepoda"_s, 3));
         reportNamed(report)->prepare();
     }
     const PreparedPages &all = reportNamed(report)->preparedPages();
@@ -799,7 +811,7 @@ void TestReportTemplates::longTextsWrapAndAreClipped()
     } else if (report == u"frxIndivid_plan") {
         prepareIndividualPlan(4);
     } else {
-        Dataset *teachers = module().Prepods;
+        Dataset *teachers = module().teachers.dataset;
         teachers->close();
         teachers->setSql({u"SELECT *"_s, u"FROM Prepods"_s, u"WHERE ID_prepoda = :ID"_s});
         teachers->setParamValue(u"ID"_s, 4);

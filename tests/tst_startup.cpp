@@ -313,7 +313,7 @@ void tst_Startup::goodDatabaseReachesMainWindow()
 
 void tst_Startup::splashWindow()
 {
-    TfrmSplashScreen splash(nullptr);
+    SplashScreen splash(nullptr);
     QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(splash.parentWidget(), nullptr);
     QCOMPARE(splash.size(), QSize(392, 216));
@@ -362,7 +362,7 @@ void tst_Startup::splashElements()
     QFETCH(QRect, geometry);
     QFETCH(int, pixelSize);
 
-    TfrmSplashScreen splash(nullptr);
+    SplashScreen splash(nullptr);
     QWidget *element = splash.findChild<QWidget *>(name);
     QVERIFY(element);
     if (pixelSize == 0) {
@@ -391,34 +391,32 @@ void tst_Startup::splashElements()
 
 void tst_Startup::splashFadesOutInOneTick()
 {
-    frmSplashScreen = new TfrmSplashScreen(nullptr);
+    SplashScreen splash(nullptr);
     bool otherEventRan = false;
     bool tickReturned = false;
     double opacityAfterTick = -1;
     bool visibleAfterTick = true;
 
     // Stand in for the five-second tick; an event posted just before it must not run during it.
-    QTimer::singleShot(0, frmSplashScreen, [&] {
-        QVERIFY(frmSplashScreen->isVisible());
-        QCOMPARE(frmSplashScreen->windowOpacity(), 1.0);
+    QTimer::singleShot(0, &splash, [&] {
+        QVERIFY(splash.isVisible());
+        QCOMPARE(splash.windowOpacity(), 1.0);
         QTimer::singleShot(0, [&] { otherEventRan = true; });
-        QCoreApplication::postEvent(frmSplashScreen, new QEvent(QEvent::User));
-        frmSplashScreen->Timer1Timer();
+        QCoreApplication::postEvent(&splash, new QEvent(QEvent::User));
+        splash.Timer1Timer();
         tickReturned = !otherEventRan;
-        opacityAfterTick = frmSplashScreen->windowOpacity();
-        visibleAfterTick = frmSplashScreen->isVisible();
+        opacityAfterTick = splash.windowOpacity();
+        visibleAfterTick = splash.isVisible();
     });
     QElapsedTimer clock;
     clock.start();
-    frmSplashScreen->exec();
+    splash.exec();
 
     QVERIFY2(tickReturned, "events were processed during the fade");
     QCOMPARE(opacityAfterTick, 0.0);
     QVERIFY(!visibleAfterTick);
-    QVERIFY(!frmSplashScreen->Timer1->isActive());
+    QVERIFY(!splash.Timer1->isActive());
     QVERIFY(clock.elapsed() < SplashMs);
-    delete frmSplashScreen;
-    frmSplashScreen = nullptr;
 }
 
 QTEST_MAIN(tst_Startup)

@@ -3,15 +3,16 @@
 #include "TestDatabase.h"
 #include "TestUtil.h"
 
-#include "controls/DBComboBox.h"
-#include "controls/DBEdit.h"
-#include "controls/DBGrid.h"
-#include "controls/DBLookupComboBox.h"
-#include "controls/DBMaskEdit.h"
+#include "controls/DatasetGrid.h"
+#include "controls/FieldComboBox.h"
+#include "controls/FieldEdit.h"
+#include "controls/LookupComboBox.h"
+#include "controls/MaskedFieldEdit.h"
 #include "data/DataModule.h"
+#include "reporting/ReportSet.h"
 #include "reports/ReportPreview.h"
-#include "teachers/Prepods.h"
-#include "teachers/Prepods2.h"
+#include "teachers/TeacherCardDialog.h"
+#include "teachers/TeacherListWindow.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -32,7 +33,7 @@ namespace {
 
 // Gives the editor the focus and types over what it holds. A masked editor shows its mask once it
 // has the focus; typing starts at its first position.
-void typeInto(DBEdit *editor, const QString &text)
+void typeInto(FieldEdit *editor, const QString &text)
 {
     editor->setFocus(Qt::TabFocusReason);
     QVERIFY2(editor->hasFocus(), qPrintable(editor->objectName()));
@@ -54,9 +55,9 @@ void pick(QComboBox *list, int index)
 }
 
 // Fills every control of the card except the one named `skip`.
-void fillCard(TfrmPrepods *card, const QString &skip = QString())
+void fillCard(TeacherCardDialog *card, const QString &skip = QString())
 {
-    const std::pair<DBEdit *, QString> texts[] = {
+    const std::pair<FieldEdit *, QString> texts[] = {
             {card->DBEdit1, u"Кузнецов Олег Петрович"_s},
             {card->DBEdit4, u"01021980"_s},
             {card->DBEdit17, u"РФ"_s},
@@ -84,18 +85,17 @@ void fillCard(TfrmPrepods *card, const QString &skip = QString())
     }
 }
 
-QList<int> teacherIds()
+QList<int> teacherIds(const TeachersTable &teachers)
 {
-    Dataset *prepods = DataModule1->Prepods;
     QList<int> ids;
-    for (int row = 0; row < prepods->recordCount(); ++row)
-        ids.append(prepods->valueAt(row, DataModule1->PrepodsID_prepoda).toInt());
+    for (int row = 0; row < teachers.dataset->recordCount(); ++row)
+        ids.append(teachers.dataset->valueAt(row, teachers.id).toInt());
     return ids;
 }
 
-QList<int> sortedIds()
+QList<int> sortedIds(const TeachersTable &teachers)
 {
-    QList<int> ids = teacherIds();
+    QList<int> ids = teacherIds(teachers);
     std::sort(ids.begin(), ids.end());
     return ids;
 }
@@ -175,11 +175,16 @@ private slots:
     void reportOfCard();
 
 private:
+    void openWindows();
+    void closeWindows();
     void showCard();
     void showList();
 
     std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TDataModule1> m_module;
+    std::unique_ptr<DataModule> m_module;
+    std::unique_ptr<ReportSet> m_reports;
+    std::unique_ptr<TeacherCardDialog> m_card;
+    std::unique_ptr<TeacherListWindow> m_list;
 };
 
 void TestTeachers::initTestCase()
@@ -201,29 +206,38 @@ void TestTeachers::init()
                " (6, NULL, 'Кандидат наук', 'Ассистент', 1),"
                " (7, 'О''Нил Джон', 'Нет', 'Преподаватель', 2);"_s);
     m_module = m_db->openModule();
-    frmPrepods = new TfrmPrepods();
-    frmPrepods2 = new TfrmPrepods2();
+    openWindows();
+}
+
+void TestTeachers::openWindows()
+{
+    m_reports = std::make_unique<ReportSet>(*m_module);
+    m_card = std::make_unique<TeacherCardDialog>(*m_module, *m_reports);
+    m_list = std::make_unique<TeacherListWindow>(*m_module, *m_reports, *m_card);
+}
+
+void TestTeachers::closeWindows()
+{
+    m_list.reset();
+    m_card.reset();
+    m_reports.reset();
 }
 
 void TestTeachers::cleanup()
 {
-    delete frmPrepods2;
-    frmPrepods2 = nullptr;
-    delete frmPrepods;
-    frmPrepods = nullptr;
+    closeWindows();
     m_module.reset();
-    DataModule1 = nullptr;
     m_db.reset();
 }
 
 void TestTeachers::showCard()
 {
-    QVERIFY(showActive(*frmPrepods));
+    QVERIFY(showActive(*m_card));
 }
 
 void TestTeachers::showList()
 {
-    QVERIFY(showActive(*frmPrepods2));
+    QVERIFY(showActive(*m_list));
 }
 
 void TestTeachers::cardRequiredFields_data()
@@ -241,29 +255,29 @@ void TestTeachers::cardRequiredFields()
 {
     QFETCH(QString, empty);
     MessageRecorder messages;
-    frmPrepods->enterAddMode();
+    m_card->enterAddMode();
     showCard();
-    fillCard(frmPrepods, empty);
+    fillCard(m_card.get(), empty);
     if (QTest::currentTestFailed())
         return;
-    QTest::mouseClick(frmPrepods->PngBitBtn4, Qt::LeftButton);
+    QTest::mouseClick(m_card->PngBitBtn4, Qt::LeftButton);
 
     if (!empty.isEmpty()) {
         QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить все поля"_s});
         QCOMPARE(messages.last().kind, Messages::Kind::Warning);
-        QVERIFY(frmPrepods->isVisible());
-        QCOMPARE(DataModule1->Prepods->state(), DatasetState::Insert);
+        QVERIFY(m_card->isVisible());
+        QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Insert);
         QCOMPARE(m_db->count(u"Prepods"_s), 7);
         // The values typed stay on the card.
         if (empty != u"DBEdit1")
-            QCOMPARE(frmPrepods->DBEdit1->text(), u"Кузнецов Олег Петрович"_s);
-        frmPrepods->close();
+            QCOMPARE(m_card->DBEdit1->text(), u"Кузнецов Олег Петрович"_s);
+        m_card->close();
         QCOMPARE(m_db->count(u"Prepods"_s), 7);
         return;
     }
 
     QCOMPARE(messages.texts(), QStringList());
-    QVERIFY(!frmPrepods->isVisible());
+    QVERIFY(!m_card->isVisible());
     QCOMPARE(m_db->count(u"Prepods"_s), 8);
     const QString stored = m_db->scalar(
             u"SELECT FIO || '|' || Date_rojd || '|' || Sex || '|' || Obrazovanie || '|'"
@@ -272,7 +286,7 @@ void TestTeachers::cardRequiredFields()
     QCOMPARE(stored,
              u"Кузнецов Олег Петрович|1980-02-01|Муж.|Высшее|Доцент|4504|2000-06-05|"
              "123-456-789-01|123456789012|2|12-34-56"_s);
-    QCOMPARE(DataModule1->Prepods->state(), DatasetState::Browse);
+    QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Browse);
 }
 
 void TestTeachers::cardStoredValueOutsideItems()
@@ -280,25 +294,22 @@ void TestTeachers::cardStoredValueOutsideItems()
     // A value that matches none of the items shows as an empty list, and the check holds the
     // card until an item is chosen.
     m_db->exec(u"UPDATE Prepods SET Sex = 'м' WHERE ID_prepoda = 1"_s);
-    m_module.reset();
-    delete frmPrepods;
-    delete frmPrepods2;
+    closeWindows();
     m_module = m_db->openModule();
-    frmPrepods = new TfrmPrepods();
-    frmPrepods2 = new TfrmPrepods2();
+    openWindows();
 
     MessageRecorder messages;
-    frmPrepods->enterEditMode();
+    m_card->enterEditMode();
     showCard();
-    QCOMPARE(frmPrepods->DBComboBox4->currentIndex(), -1);
-    QTest::mouseClick(frmPrepods->PngBitBtn4, Qt::LeftButton);
+    QCOMPARE(m_card->DBComboBox4->currentIndex(), -1);
+    QTest::mouseClick(m_card->PngBitBtn4, Qt::LeftButton);
     QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить все поля"_s});
-    QVERIFY(frmPrepods->isVisible());
+    QVERIFY(m_card->isVisible());
 
-    pick(frmPrepods->DBComboBox4, 1);
-    QTest::mouseClick(frmPrepods->PngBitBtn4, Qt::LeftButton);
+    pick(m_card->DBComboBox4, 1);
+    QTest::mouseClick(m_card->PngBitBtn4, Qt::LeftButton);
     QCOMPARE(messages.count(), 1);
-    QVERIFY(!frmPrepods->isVisible());
+    QVERIFY(!m_card->isVisible());
     QCOMPARE(m_db->scalar(u"SELECT Sex FROM Prepods WHERE ID_prepoda = 1"_s), u"Жен."_s);
 }
 
@@ -317,31 +328,31 @@ void TestTeachers::cardRefusesBadDate()
     QFETCH(QString, typed);
     QFETCH(bool, refused);
     MessageRecorder messages;
-    frmPrepods->enterAddMode();
+    m_card->enterAddMode();
     showCard();
-    fillCard(frmPrepods, u"DBEdit4"_s);
-    typeInto(frmPrepods->DBEdit4, typed);
-    frmPrepods->DBEdit1->setFocus(Qt::TabFocusReason); // leaving the date editor writes it
+    fillCard(m_card.get(), u"DBEdit4"_s);
+    typeInto(m_card->DBEdit4, typed);
+    m_card->DBEdit1->setFocus(Qt::TabFocusReason); // leaving the date editor writes it
 
     if (refused) {
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
         QVERIFY2(messages.last().text.contains(u"неверная дата"), qPrintable(messages.last().text));
-        QVERIFY(frmPrepods->DBEdit4->hasFocus());
+        QVERIFY(m_card->DBEdit4->hasFocus());
     } else {
         QCOMPARE(messages.count(), 0);
     }
-    QVERIFY(DataModule1->PrepodsDate_rojd->isNull());
+    QVERIFY(m_module->teachers.birthDate->isNull());
 
     // "Применить" neither posts the refused date nor an empty one.
     messages.clear();
-    QTest::mouseClick(frmPrepods->PngBitBtn4, Qt::LeftButton);
+    QTest::mouseClick(m_card->PngBitBtn4, Qt::LeftButton);
     QCOMPARE(messages.count(), 1);
     if (!refused)
         QCOMPARE(messages.last().text, u"Необходимо заполнить все поля"_s);
-    QVERIFY(frmPrepods->isVisible());
+    QVERIFY(m_card->isVisible());
     QCOMPARE(m_db->count(u"Prepods"_s), 7);
-    frmPrepods->close();
+    m_card->close();
 }
 
 void TestTeachers::cardStepRefusesBadDate()
@@ -349,30 +360,30 @@ void TestTeachers::cardStepRefusesBadDate()
     // The step buttons take no focus, so the editor still holds the typed date when one is
     // pressed: the date is refused there and the card stays on the teacher with nothing saved.
     MessageRecorder messages;
-    frmPrepods->enterViewMode();
+    m_card->enterViewMode();
     showCard();
-    typeInto(frmPrepods->DBEdit17, u"Беларусь"_s);
-    typeInto(frmPrepods->DBEdit4, u"310219"_s);
-    QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
+    typeInto(m_card->DBEdit17, u"Беларусь"_s);
+    typeInto(m_card->DBEdit4, u"310219"_s);
+    QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
 
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
-    QVERIFY(frmPrepods->DBEdit4->hasFocus());
-    QCOMPARE(DataModule1->PrepodsID_prepoda->asInteger(), 1);
-    QCOMPARE(DataModule1->Prepods->state(), DatasetState::Edit);
+    QVERIFY(m_card->DBEdit4->hasFocus());
+    QCOMPARE(m_module->teachers.id->asInteger(), 1);
+    QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Edit);
     QCOMPARE(m_db->scalar(u"SELECT Grajdanstvo || Date_rojd FROM Prepods WHERE ID_prepoda = 1"_s),
              u"РФ1970-03-15"_s);
-    frmPrepods->close();
-    QCOMPARE(frmPrepods->DBEdit17->text(), u"РФ"_s);
+    m_card->close();
+    QCOMPARE(m_card->DBEdit17->text(), u"РФ"_s);
 }
 
 void TestTeachers::cardTabOrder()
 {
     // The telephone stands in the personal section but comes last, after the buttons; the
     // navigation and print buttons take no focus.
-    frmPrepods->enterViewMode();
+    m_card->enterViewMode();
     showCard();
-    frmPrepods->DBEdit1->setFocus(Qt::TabFocusReason);
+    m_card->DBEdit1->setFocus(Qt::TabFocusReason);
     QStringList order;
     for (int i = 0; i < 21; ++i) {
         order.append(QApplication::focusWidget()->objectName());
@@ -386,8 +397,8 @@ void TestTeachers::cardTabOrder()
                                u"DBEdit14"_s,    u"DBEdit15"_s,          u"PngBitBtn3"_s,
                                u"DBEdit2"_s,     u"DBEdit1"_s,           u"DBEdit4"_s};
     QCOMPARE(order, expected);
-    QCOMPARE(DataModule1->Prepods->state(), DatasetState::Browse);
-    frmPrepods->close();
+    QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Browse);
+    m_card->close();
 }
 
 void TestTeachers::cardModes_data()
@@ -433,13 +444,13 @@ void TestTeachers::cardModes()
     QFETCH(DatasetState, state);
 
     // Before the first use.
-    QCOMPARE(frmPrepods->windowTitle(), u"Карточка преподавателя"_s);
-    QVERIFY(!frmPrepods->PngBitBtn4->isHidden());
-    QVERIFY(frmPrepods->PngBitBtn1->isHidden());
+    QCOMPARE(m_card->windowTitle(), u"Карточка преподавателя"_s);
+    QVERIFY(!m_card->PngBitBtn4->isHidden());
+    QVERIFY(m_card->PngBitBtn1->isHidden());
 
     MessageRecorder messages;
     showList();
-    typeText(frmPrepods2->Edit1, search);
+    typeText(m_list->Edit1, search);
     for (const QString &name : buttons) {
         struct Seen
         {
@@ -447,16 +458,16 @@ void TestTeachers::cardModes()
             bool apply, previous, next, print;
             DatasetState state;
         } seen{};
-        ModalRunner look([&seen](QWidget *card) {
+        ModalRunner look([this, &seen](QWidget *card) {
             seen = {card->windowTitle(),
-                    frmPrepods->PngBitBtn4->isVisible(),
-                    frmPrepods->PngBitBtn1->isVisible(),
-                    frmPrepods->PngBitBtn2->isVisible(),
-                    frmPrepods->PngBitBtn5->isVisible(),
-                    DataModule1->Prepods->state()};
+                    m_card->PngBitBtn4->isVisible(),
+                    m_card->PngBitBtn1->isVisible(),
+                    m_card->PngBitBtn2->isVisible(),
+                    m_card->PngBitBtn5->isVisible(),
+                    m_module->teachers.dataset->state()};
             card->close();
         });
-        frmPrepods2->findChild<QToolButton *>(name)->click();
+        m_list->findChild<QToolButton *>(name)->click();
         QVERIFY(look.ran());
         if (name != buttons.last())
             continue;
@@ -470,11 +481,11 @@ void TestTeachers::cardModes()
 
     // Closing hid the navigation and print buttons, left "Применить" as the mode set it and
     // dropped the pending record.
-    QVERIFY(frmPrepods->PngBitBtn1->isHidden());
-    QVERIFY(frmPrepods->PngBitBtn2->isHidden());
-    QVERIFY(frmPrepods->PngBitBtn5->isHidden());
-    QCOMPARE(!frmPrepods->PngBitBtn4->isHidden(), apply);
-    QCOMPARE(DataModule1->Prepods->state(), DatasetState::Browse);
+    QVERIFY(m_card->PngBitBtn1->isHidden());
+    QVERIFY(m_card->PngBitBtn2->isHidden());
+    QVERIFY(m_card->PngBitBtn5->isHidden());
+    QCOMPARE(!m_card->PngBitBtn4->isHidden(), apply);
+    QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Browse);
     QCOMPARE(m_db->count(u"Prepods"_s), 7);
     QCOMPARE(messages.count(), 0);
 }
@@ -482,29 +493,28 @@ void TestTeachers::cardModes()
 void TestTeachers::cardNavigationAtEnds()
 {
     MessageRecorder messages;
-    frmPrepods->enterViewMode();
+    m_card->enterViewMode();
     showCard();
-    Dataset *prepods = DataModule1->Prepods;
-    QCOMPARE(frmPrepods->DBEdit1->text(), u"Иванов Иван Иванович"_s);
+    Dataset *prepods = m_module->teachers.dataset;
+    QCOMPARE(m_card->DBEdit1->text(), u"Иванов Иван Иванович"_s);
 
-    QTest::mouseClick(frmPrepods->PngBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(m_card->PngBitBtn1, Qt::LeftButton);
     QCOMPARE(prepods->recNo(), 0);
-    QCOMPARE(frmPrepods->DBEdit1->text(), u"Иванов Иван Иванович"_s);
+    QCOMPARE(m_card->DBEdit1->text(), u"Иванов Иван Иванович"_s);
 
-    QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
-    QCOMPARE(frmPrepods->DBEdit1->text(), u"Петрова Анна Сергеевна"_s);
-    QCOMPARE(frmPrepods->DBLookupComboBox1->text(),
-             u"Кафедра информационных систем и технологий"_s);
+    QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
+    QCOMPARE(m_card->DBEdit1->text(), u"Петрова Анна Сергеевна"_s);
+    QCOMPARE(m_card->DBLookupComboBox1->text(), u"Кафедра информационных систем и технологий"_s);
 
     prepods->last();
-    QCOMPARE(frmPrepods->DBEdit1->text(), u"О'Нил Джон"_s);
-    QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
+    QCOMPARE(m_card->DBEdit1->text(), u"О'Нил Джон"_s);
+    QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
     QCOMPARE(prepods->recNo(), prepods->recordCount() - 1);
-    QCOMPARE(frmPrepods->DBEdit1->text(), u"О'Нил Джон"_s);
-    QVERIFY(frmPrepods->PngBitBtn1->isEnabled());
-    QVERIFY(frmPrepods->PngBitBtn2->isEnabled());
+    QCOMPARE(m_card->DBEdit1->text(), u"О'Нил Джон"_s);
+    QVERIFY(m_card->PngBitBtn1->isEnabled());
+    QVERIFY(m_card->PngBitBtn2->isEnabled());
     QCOMPARE(messages.count(), 0);
-    frmPrepods->close();
+    m_card->close();
 }
 
 void TestTeachers::cardViewModeChange_data()
@@ -523,28 +533,28 @@ void TestTeachers::cardViewModeChange()
     QFETCH(QString, how);
     QFETCH(bool, saved);
     MessageRecorder messages;
-    DataModule1->Prepods->next(); // Петрова, so that both steps have somewhere to go
-    frmPrepods->enterViewMode();
+    m_module->teachers.dataset->next(); // Петрова, so that both steps have somewhere to go
+    m_card->enterViewMode();
     showCard();
 
     // The new citizenship is typed and the telephone erased: the check would refuse the record,
     // but stepping to another teacher saves it without the check.
-    typeInto(frmPrepods->DBEdit17, u"Беларусь"_s);
-    typeInto(frmPrepods->DBEdit2, QString());
-    QCOMPARE(DataModule1->Prepods->state(), DatasetState::Edit);
+    typeInto(m_card->DBEdit17, u"Беларусь"_s);
+    typeInto(m_card->DBEdit2, QString());
+    QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Edit);
 
     int closings = 0;
-    connect(frmPrepods, &QDialog::finished, frmPrepods, [&closings] { ++closings; });
+    connect(m_card.get(), &QDialog::finished, m_card.get(), [&closings] { ++closings; });
     if (how == u"next")
-        QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
+        QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
     else if (how == u"previous")
-        QTest::mouseClick(frmPrepods->PngBitBtn1, Qt::LeftButton);
+        QTest::mouseClick(m_card->PngBitBtn1, Qt::LeftButton);
     else if (how == u"button")
-        QTest::mouseClick(frmPrepods->PngBitBtn3, Qt::LeftButton);
+        QTest::mouseClick(m_card->PngBitBtn3, Qt::LeftButton);
     else if (how == u"escape")
-        QTest::keyClick(frmPrepods->DBEdit2, Qt::Key_Escape);
+        QTest::keyClick(m_card->DBEdit2, Qt::Key_Escape);
     else
-        frmPrepods->close();
+        m_card->close();
 
     QCOMPARE(messages.count(), 0);
     const QString row
@@ -552,19 +562,19 @@ void TestTeachers::cardViewModeChange()
                            " WHERE ID_prepoda = 2"_s);
     if (saved) {
         QCOMPARE(row, u"Беларусь|"_s);
-        QVERIFY(frmPrepods->isVisible());
-        QCOMPARE(DataModule1->Prepods->state(), DatasetState::Browse);
-        QVERIFY(frmPrepods->DBEdit1->text() != u"Петрова Анна Сергеевна");
-        frmPrepods->close();
+        QVERIFY(m_card->isVisible());
+        QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Browse);
+        QVERIFY(m_card->DBEdit1->text() != u"Петрова Анна Сергеевна");
+        m_card->close();
     } else {
         QCOMPARE(row, u"РФ|44-55-66"_s);
-        QVERIFY(!frmPrepods->isVisible());
-        QCOMPARE(frmPrepods->DBEdit17->text(), u"РФ"_s);
+        QVERIFY(!m_card->isVisible());
+        QCOMPARE(m_card->DBEdit17->text(), u"РФ"_s);
     }
     QCOMPARE(closings, 1);
-    QCOMPARE(DataModule1->Prepods->state(), DatasetState::Browse);
-    QVERIFY(frmPrepods->PngBitBtn1->isHidden());
-    QVERIFY(frmPrepods->PngBitBtn5->isHidden());
+    QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Browse);
+    QVERIFY(m_card->PngBitBtn1->isHidden());
+    QVERIFY(m_card->PngBitBtn5->isHidden());
 }
 
 void TestTeachers::cardAddFromList()
@@ -573,21 +583,21 @@ void TestTeachers::cardAddFromList()
     // not match, and becomes the current one.
     MessageRecorder messages;
     showList();
-    typeText(frmPrepods2->Edit1, u"пе"_s);
-    QCOMPARE(sortedIds(), ids(u"2,4,5"_s));
+    typeText(m_list->Edit1, u"пе"_s);
+    QCOMPARE(sortedIds(m_module->teachers), ids(u"2,4,5"_s));
 
-    ModalRunner add([](QWidget *) {
-        fillCard(frmPrepods);
-        QTest::mouseClick(frmPrepods->PngBitBtn4, Qt::LeftButton);
+    ModalRunner add([this](QWidget *) {
+        fillCard(m_card.get());
+        QTest::mouseClick(m_card->PngBitBtn4, Qt::LeftButton);
     });
-    QTest::mouseClick(frmPrepods2->AdvGlowButton1, Qt::LeftButton);
+    QTest::mouseClick(m_list->AdvGlowButton1, Qt::LeftButton);
     QVERIFY(add.ran());
-    QVERIFY(!frmPrepods->isVisible());
+    QVERIFY(!m_card->isVisible());
     QCOMPARE(messages.count(), 0);
     QCOMPARE(m_db->count(u"Prepods"_s), 8);
-    QCOMPARE(frmPrepods2->DBAdvGrid1->model()->rowCount(), 4);
-    QCOMPARE(DataModule1->PrepodsFIO->asString(), u"Кузнецов Олег Петрович"_s);
-    QCOMPARE(frmPrepods2->DBAdvGrid1->currentIndex().row(), 3);
+    QCOMPARE(m_list->DBAdvGrid1->model()->rowCount(), 4);
+    QCOMPARE(m_module->teachers.fullName->asString(), u"Кузнецов Олег Петрович"_s);
+    QCOMPARE(m_list->DBAdvGrid1->currentIndex().row(), 3);
 }
 
 void TestTeachers::toolBarItems_data()
@@ -613,7 +623,7 @@ void TestTeachers::toolBarItems()
 {
     QFETCH(QString, item);
     QFETCH(QRect, geometry);
-    const QWidget *bar = frmPrepods2->findChild<QWidget *>(u"AdvToolBar1"_s);
+    const QWidget *bar = m_list->findChild<QWidget *>(u"AdvToolBar1"_s);
     QVERIFY(bar);
     QCOMPARE(bar->geometry(), QRect(0, 0, 697, 43));
     const QWidget *widget = bar->findChild<QWidget *>(item, Qt::FindDirectChildrenOnly);
@@ -644,14 +654,14 @@ void TestTeachers::searchNarrows()
     MessageRecorder messages;
     showList();
     for (int i = 0; i < typed.size(); ++i) {
-        typeText(frmPrepods2->Edit1, typed.at(i));
-        QCOMPARE(sortedIds(), ids(found.at(i)));
-        QCOMPARE(frmPrepods2->DBAdvGrid1->model()->rowCount(), int(ids(found.at(i)).size()));
+        typeText(m_list->Edit1, typed.at(i));
+        QCOMPARE(sortedIds(m_module->teachers), ids(found.at(i)));
+        QCOMPARE(m_list->DBAdvGrid1->model()->rowCount(), int(ids(found.at(i)).size()));
     }
     // Erasing the text brings back every teacher that has a name.
-    while (!frmPrepods2->Edit1->text().isEmpty())
-        QTest::keyClick(frmPrepods2->Edit1, Qt::Key_Backspace);
-    QCOMPARE(sortedIds(), ids(u"1,2,3,4,5,7"_s));
+    while (!m_list->Edit1->text().isEmpty())
+        QTest::keyClick(m_list->Edit1, Qt::Key_Backspace);
+    QCOMPARE(sortedIds(m_module->teachers), ids(u"1,2,3,4,5,7"_s));
     QCOMPARE(messages.count(), 0);
 }
 
@@ -673,26 +683,26 @@ void TestTeachers::sortMenu()
     QFETCH(QString, order);
     QFETCH(QString, first);
     MessageRecorder messages;
-    typeText(frmPrepods2->Edit1, u"%"_s); // the teachers with a name: nulls sort first otherwise
-    const QList<QAction *> actions = frmPrepods2->AdvPopupMenu1->actions();
+    typeText(m_list->Edit1, u"%"_s); // the teachers with a name: nulls sort first otherwise
+    const QList<QAction *> actions = m_list->AdvPopupMenu1->actions();
     const auto it = std::find_if(actions.begin(), actions.end(),
                                  [&](QAction *action) { return action->text() == entry; });
     QVERIFY(it != actions.end());
     (*it)->trigger();
-    QCOMPARE(DataModule1->Prepods->sort(), order);
-    QCOMPARE(DataModule1->Prepods->displayTextAt(0, DataModule1->PrepodsFIO), first);
-    QCOMPARE(frmPrepods2->AdvGlowMenuButton1->menu(), frmPrepods2->AdvPopupMenu1);
+    QCOMPARE(m_module->teachers.dataset->sort(), order);
+    QCOMPARE(m_module->teachers.dataset->displayTextAt(0, m_module->teachers.fullName), first);
+    QCOMPARE(m_list->AdvGlowMenuButton1->menu(), m_list->AdvPopupMenu1);
     QCOMPARE(messages.count(), 0);
 }
 
 void TestTeachers::sortGoneAfterKeystroke()
 {
-    frmPrepods2->N1->trigger();
-    QCOMPARE(DataModule1->Prepods->sort(), u"FIO ASC"_s);
-    typeText(frmPrepods2->Edit1, u"п"_s);
+    m_list->N1->trigger();
+    QCOMPARE(m_module->teachers.dataset->sort(), u"FIO ASC"_s);
+    typeText(m_list->Edit1, u"п"_s);
     // In the database's order again: Петрова (2) before Пестов (4) and Петренко (5).
-    QCOMPARE(teacherIds(), ids(u"2,4,5"_s));
-    QVERIFY(DataModule1->Prepods->sort().isEmpty());
+    QCOMPARE(teacherIds(m_module->teachers), ids(u"2,4,5"_s));
+    QVERIFY(m_module->teachers.dataset->sort().isEmpty());
 }
 
 void TestTeachers::searchStaysAfterClose()
@@ -701,26 +711,26 @@ void TestTeachers::searchStaysAfterClose()
     // the teachers found, the card's previous and next among them.
     MessageRecorder messages;
     showList();
-    typeText(frmPrepods2->Edit1, u"пет"_s);
-    QTest::mouseClick(frmPrepods2->PngBitBtn1, Qt::LeftButton);
-    QVERIFY(!frmPrepods2->isVisible());
-    QCOMPARE(sortedIds(), ids(u"2,5"_s));
+    typeText(m_list->Edit1, u"пет"_s);
+    QTest::mouseClick(m_list->PngBitBtn1, Qt::LeftButton);
+    QVERIFY(!m_list->isVisible());
+    QCOMPARE(sortedIds(m_module->teachers), ids(u"2,5"_s));
 
-    frmPrepods->enterViewMode();
+    m_card->enterViewMode();
     showCard();
-    QCOMPARE(frmPrepods->DBEdit1->text(), u"Петрова Анна Сергеевна"_s);
-    QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
-    QCOMPARE(frmPrepods->DBEdit1->text(), u"Петренко Мария Ивановна"_s);
-    QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
-    QCOMPARE(frmPrepods->DBEdit1->text(), u"Петренко Мария Ивановна"_s);
-    frmPrepods->close();
+    QCOMPARE(m_card->DBEdit1->text(), u"Петрова Анна Сергеевна"_s);
+    QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
+    QCOMPARE(m_card->DBEdit1->text(), u"Петренко Мария Ивановна"_s);
+    QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
+    QCOMPARE(m_card->DBEdit1->text(), u"Петренко Мария Ивановна"_s);
+    m_card->close();
 
     // Reopened, the window shows the same search and the same teachers, the card's last one
     // selected.
     showList();
-    QCOMPARE(frmPrepods2->Edit1->text(), u"пет"_s);
-    QCOMPARE(frmPrepods2->DBAdvGrid1->model()->rowCount(), 2);
-    QCOMPARE(frmPrepods2->DBAdvGrid1->currentIndex().row(), 1);
+    QCOMPARE(m_list->Edit1->text(), u"пет"_s);
+    QCOMPARE(m_list->DBAdvGrid1->model()->rowCount(), 2);
+    QCOMPARE(m_list->DBAdvGrid1->currentIndex().row(), 1);
     QCOMPARE(messages.count(), 0);
 }
 
@@ -739,49 +749,48 @@ void TestTeachers::counts()
     QFETCH(QStringList, counts);
     MessageRecorder messages;
     showList();
-    QCOMPARE(frmPrepods2->Label6->text(), QString());
+    QCOMPARE(m_list->Label6->text(), QString());
 
     // The counts cover the whole department whatever search is in force, and end it.
-    typeText(frmPrepods2->Edit1, u"пе"_s);
-    frmPrepods2->N1->trigger();
-    pick(frmPrepods2->DBLookupComboBox1, department);
-    QTest::mouseClick(frmPrepods2->PngBitBtn2, Qt::LeftButton);
+    typeText(m_list->Edit1, u"пе"_s);
+    m_list->N1->trigger();
+    pick(m_list->DBLookupComboBox1, department);
+    QTest::mouseClick(m_list->PngBitBtn2, Qt::LeftButton);
     QCOMPARE(messages.count(), 0);
-    const QStringList shown{frmPrepods2->Label6->text(), frmPrepods2->Label7->text(),
-                            frmPrepods2->Label8->text()};
+    const QStringList shown{m_list->Label6->text(), m_list->Label7->text(), m_list->Label8->text()};
     QCOMPARE(shown, counts);
 
-    QCOMPARE(sortedIds(), ids(u"1,2,3,4,5,6,7"_s));
-    QCOMPARE(frmPrepods2->DBAdvGrid1->model()->rowCount(), 7);
-    QCOMPARE(DataModule1->Prepods->recNo(), 0);
-    QVERIFY(DataModule1->Prepods->sort().isEmpty());
-    QCOMPARE(frmPrepods2->Edit1->text(), u"пе"_s);
+    QCOMPARE(sortedIds(m_module->teachers), ids(u"1,2,3,4,5,6,7"_s));
+    QCOMPARE(m_list->DBAdvGrid1->model()->rowCount(), 7);
+    QCOMPARE(m_module->teachers.dataset->recNo(), 0);
+    QVERIFY(m_module->teachers.dataset->sort().isEmpty());
+    QCOMPARE(m_list->Edit1->text(), u"пе"_s);
 
     // Choosing another department, closing and reopening keep the counts.
-    pick(frmPrepods2->DBLookupComboBox1, department == 0 ? 1 : 0);
-    QTest::keyClick(frmPrepods2->DBLookupComboBox1, Qt::Key_Escape); // presses "Закрыть"
-    QVERIFY(!frmPrepods2->isVisible());
+    pick(m_list->DBLookupComboBox1, department == 0 ? 1 : 0);
+    QTest::keyClick(m_list->DBLookupComboBox1, Qt::Key_Escape); // presses "Закрыть"
+    QVERIFY(!m_list->isVisible());
     showList();
-    QCOMPARE(frmPrepods2->Label6->text(), counts.at(0));
-    QCOMPARE(frmPrepods2->Label8->text(), counts.at(2));
+    QCOMPARE(m_list->Label6->text(), counts.at(0));
+    QCOMPARE(m_list->Label8->text(), counts.at(2));
 
     // The next change of the search text narrows the list again.
-    typeText(frmPrepods2->Edit1, u"т"_s);
-    QCOMPARE(sortedIds(), ids(u"2,5"_s));
+    typeText(m_list->Edit1, u"т"_s);
+    QCOMPARE(sortedIds(m_module->teachers), ids(u"2,5"_s));
 }
 
 void TestTeachers::countsWithoutDepartment()
 {
     MessageRecorder messages;
     showList();
-    typeText(frmPrepods2->Edit1, u"пет"_s);
-    const QStringList sql = DataModule1->Prepods->sql();
-    QTest::mouseClick(frmPrepods2->PngBitBtn2, Qt::LeftButton);
+    typeText(m_list->Edit1, u"пет"_s);
+    const QStringList sql = m_module->teachers.dataset->sql();
+    QTest::mouseClick(m_list->PngBitBtn2, Qt::LeftButton);
     QCOMPARE(messages.texts(), QStringList{u"Необходимо выбрать Кафедру"_s});
     QCOMPARE(messages.last().kind, Messages::Kind::Warning);
-    QCOMPARE(DataModule1->Prepods->sql(), sql);
-    QCOMPARE(sortedIds(), ids(u"2,5"_s));
-    QCOMPARE(frmPrepods2->Label6->text(), QString());
+    QCOMPARE(m_module->teachers.dataset->sql(), sql);
+    QCOMPARE(sortedIds(m_module->teachers), ids(u"2,5"_s));
+    QCOMPARE(m_list->Label6->text(), QString());
 }
 
 void TestTeachers::deleteTeacher_data()
@@ -801,19 +810,19 @@ void TestTeachers::deleteTeacher()
     QFETCH(bool, deleted);
     MessageRecorder messages({ok});
     showList();
-    DBGrid *grid = frmPrepods2->DBAdvGrid1;
-    const int row = int(teacherIds().indexOf(teacher));
+    DatasetGrid *grid = m_list->DBAdvGrid1;
+    const int row = int(teacherIds(m_module->teachers).indexOf(teacher));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualRect(grid->model()->index(row, 0)).center());
-    QCOMPARE(DataModule1->PrepodsID_prepoda->asInteger(), teacher);
+    QCOMPARE(m_module->teachers.id->asInteger(), teacher);
 
-    QTest::mouseClick(frmPrepods2->AdvGlowButton3, Qt::LeftButton);
+    QTest::mouseClick(m_list->AdvGlowButton3, Qt::LeftButton);
     QCOMPARE(messages.requests().first().text, u"Удалить запись?"_s);
     QCOMPARE(messages.requests().first().kind, Messages::Kind::Confirmation);
     const QString exists
             = m_db->scalar(u"SELECT COUNT(*) FROM Prepods WHERE ID_prepoda = %1"_s.arg(teacher));
     QCOMPARE(exists, deleted ? u"0"_s : u"1"_s);
-    QCOMPARE(teacherIds().contains(teacher), !deleted);
+    QCOMPARE(teacherIds(m_module->teachers).contains(teacher), !deleted);
     if (ok && !deleted) {
         // Refused by the database, in words the user understands.
         QCOMPARE(messages.count(), 2);
@@ -830,8 +839,8 @@ void TestTeachers::deleteOnEmptyList()
 {
     MessageRecorder messages;
     showList();
-    typeText(frmPrepods2->Edit1, u"щ"_s);
-    QTest::mouseClick(frmPrepods2->AdvGlowButton3, Qt::LeftButton);
+    typeText(m_list->Edit1, u"щ"_s);
+    QTest::mouseClick(m_list->AdvGlowButton3, Qt::LeftButton);
     QCOMPARE(messages.count(), 2);
     QCOMPARE(messages.requests().first().text, u"Удалить запись?"_s);
     QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
@@ -842,8 +851,8 @@ void TestTeachers::reportOfEmptyList()
 {
     MessageRecorder messages;
     showList();
-    typeText(frmPrepods2->Edit1, u"щ"_s);
-    QTest::mouseClick(frmPrepods2->AdvGlowButton5, Qt::LeftButton);
+    typeText(m_list->Edit1, u"щ"_s);
+    QTest::mouseClick(m_list->AdvGlowButton5, Qt::LeftButton);
     QCOMPARE(messages.texts(), QStringList{u"Нет записей в таблице для отчета"_s});
     QCOMPARE(messages.last().kind, Messages::Kind::Information);
 }
@@ -853,32 +862,32 @@ void TestTeachers::reportOfList()
     // The report lists the teachers the grid shows, in its order, and leaves the last current.
     MessageRecorder messages;
     showList();
-    typeText(frmPrepods2->Edit1, u"пе"_s);
-    frmPrepods2->N1->trigger();
+    typeText(m_list->Edit1, u"пе"_s);
+    m_list->N1->trigger();
     const QStringList names
-            = reportedNames([] { QTest::mouseClick(frmPrepods2->AdvGlowButton5, Qt::LeftButton); });
+            = reportedNames([this] { QTest::mouseClick(m_list->AdvGlowButton5, Qt::LeftButton); });
     QCOMPARE(names,
              (QStringList{u"Пестов Олег Игоревич"_s, u"Петренко Мария Ивановна"_s,
                           u"Петрова Анна Сергеевна"_s}));
     QCOMPARE(messages.count(), 0);
-    QCOMPARE(DataModule1->Prepods->recNo(), 2);
-    QCOMPARE(frmPrepods2->DBAdvGrid1->currentIndex().row(), 2);
+    QCOMPARE(m_module->teachers.dataset->recNo(), 2);
+    QCOMPARE(m_list->DBAdvGrid1->currentIndex().row(), 2);
 }
 
 void TestTeachers::reportOfCard()
 {
     // The card prints the teacher it has stepped to, and stays on that teacher.
     MessageRecorder messages;
-    frmPrepods->enterViewMode();
+    m_card->enterViewMode();
     showCard();
-    QTest::mouseClick(frmPrepods->PngBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
     const QStringList names
-            = reportedNames([] { QTest::mouseClick(frmPrepods->PngBitBtn5, Qt::LeftButton); });
+            = reportedNames([this] { QTest::mouseClick(m_card->PngBitBtn5, Qt::LeftButton); });
     QCOMPARE(names, QStringList{u"Петрова Анна Сергеевна"_s});
     QCOMPARE(messages.count(), 0);
-    QCOMPARE(frmPrepods->DBEdit1->text(), u"Петрова Анна Сергеевна"_s);
-    QVERIFY(frmPrepods->isVisible());
-    frmPrepods->close();
+    QCOMPARE(m_card->DBEdit1->text(), u"Петрова Анна Сергеевна"_s);
+    QVERIFY(m_card->isVisible());
+    m_card->close();
 }
 
 QTEST_MAIN(TestTeachers)

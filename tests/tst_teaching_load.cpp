@@ -119,16 +119,16 @@ void TestTeachingLoad::freshRowAlreadyHasItsLoad()
 {
     TestDatabase db;
     auto module = db.openModule();
-    module->Uch_plan->append();
-    QCOMPARE(module->Uch_planKonsult->asFloat(), 2.0);
-    QCOMPARE(module->Uch_planItogo->asFloat(), 2.0);
-    QCOMPARE(module->Uch_planKolvoStavok->asFloat(), 2.0 / 900);
-    QCOMPARE(module->Uch_planKolvoStavok->displayText(), u"0,00222222222222222"_qs);
+    module->curriculum.dataset->append();
+    QCOMPARE(module->curriculum.consultations->asFloat(), 2.0);
+    QCOMPARE(module->curriculum.total->asFloat(), 2.0);
+    QCOMPARE(module->curriculum.staffRates->asFloat(), 2.0 / 900);
+    QCOMPARE(module->curriculum.staffRates->displayText(), u"0,00222222222222222"_qs);
 
     // Typing into the row recalculates it at once.
-    module->Uch_planLekcii->setText(u"36"_qs);
-    module->Uch_planForma_obuch->setAsString(u"Очная"_qs);
-    QCOMPARE(module->Uch_planKonsult->displayText(), u"3,8"_qs);
+    module->curriculum.lectures->setText(u"36"_qs);
+    module->curriculum.studyForm->setAsString(u"Очная"_qs);
+    QCOMPARE(module->curriculum.consultations->displayText(), u"3,8"_qs);
 }
 
 void TestTeachingLoad::rowsFollowTheirGroupsStudentCount()
@@ -136,20 +136,20 @@ void TestTeachingLoad::rowsFollowTheirGroupsStudentCount()
     TestDatabase db;
     db.fillReferenceData();
     auto module = db.openModule();
-    QVERIFY(module->Uch_plan->locate(u"ID"_qs, 1));
-    QCOMPARE(module->Uch_planKursovaya->asInteger(), 25);
-    QCOMPARE(module->Uch_planEkzamen->asFloat(), 12.5);
+    QVERIFY(module->curriculum.dataset->locate(u"ID"_qs, 1));
+    QCOMPARE(module->curriculum.coursework->asInteger(), 25);
+    QCOMPARE(module->curriculum.examinations->asFloat(), 12.5);
 
     // Group ИС-21 (first of specialty 1) gets 30 students.
-    QVERIFY(module->Specials->locate(u"ID_spec"_qs, 1));
-    QVERIFY(module->Grups->locate(u"ID_grupi"_qs, 1));
-    module->Grups->edit();
-    module->GrupsKolvo_studs->setAsInteger(30);
-    module->Grups->post();
+    QVERIFY(module->specialties.dataset->locate(u"ID_spec"_qs, 1));
+    QVERIFY(module->groups.dataset->locate(u"ID_grupi"_qs, 1));
+    module->groups.dataset->edit();
+    module->groups.studentCount->setAsInteger(30);
+    module->groups.dataset->post();
 
-    QCOMPARE(module->Uch_planKursovaya->asInteger(), 30);
-    QCOMPARE(module->Uch_planEkzamen->asFloat(), 15.0);
-    QCOMPARE(module->Uch_planItogo->displayText(), u"150,8"_qs);
+    QCOMPARE(module->curriculum.coursework->asInteger(), 30);
+    QCOMPARE(module->curriculum.examinations->asFloat(), 15.0);
+    QCOMPARE(module->curriculum.total->displayText(), u"150,8"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestTeachingLoad)

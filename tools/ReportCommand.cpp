@@ -6,7 +6,7 @@
 #include "data/DataModule.h"
 #include "data/Dataset.h"
 #include "data/PlanQueries.h"
-#include "data/Sqlite.h"
+#include "reporting/ReportSet.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
 #include "reports/ReportError.h"
@@ -177,46 +177,27 @@ bool sameFile(const QString &a, const QString &b)
     return first.absoluteFilePath() == second.absoluteFilePath();
 }
 
-bool groupExists(TDataModule1 &module, int group)
-{
-    SqliteStatement query(module.ADOConnection1->database(),
-                          u"SELECT 1 FROM Grups WHERE ID_grupi = :ID_grupi"_s);
-    query.bind(u"ID_grupi"_s, group);
-    return query.step();
-}
-
-// Every teacher with curriculum rows, by name.
-QList<int> teachersWithRows(TDataModule1 &module)
-{
-    SqliteStatement query(module.ADOConnection1->database(),
-                          u"SELECT u.ID_prepoda FROM Uch_plan u"
-                          " JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda"
-                          " GROUP BY u.ID_prepoda ORDER BY p.FIO, u.ID_prepoda"_s);
-    QList<int> teachers;
-    while (query.step())
-        teachers << int(query.int64(0));
-    return teachers;
-}
-
 // Prepares the report as the program shows it. Returns an empty text or why nothing can be
 // printed.
-QString prepare(TDataModule1 &module, const Options &options, Report *&report)
+QString prepare(DataModule &module, const ReportSet &reports, const Options &options,
+                Report *&report)
 {
-    Dataset *teachers = module.Prepods;
+    Dataset *teachers = module.teachers.dataset;
     switch (options.kind->kind) {
     case Kind::SemesterPlan:
-        if (!groupExists(module, *options.group))
+        if (!PlanQueries::groupExists(*module.connection, *options.group))
             return u"группа с кодом %1 не найдена"_s.arg(*options.group);
-        PlanQueries::openGroupSemester(module.Uch_plan, *options.semester, *options.group);
-        if (module.Uch_plan->isEmpty())
+        PlanQueries::openGroupSemester(module.curriculum.dataset, *options.semester,
+                                       *options.group);
+        if (module.curriculum.dataset->isEmpty())
             return NotFound;
-        report = module.frxUch_plan_sem;
+        report = &reports.semesterPlan();
         report->prepare();
         return {};
     case Kind::IndividualPlan: {
         QList<int> ids;
         if (options.all) {
-            ids = teachersWithRows(module);
+            ids = PlanQueries::teachersWithRows(*module.connection);
             if (ids.isEmpty())
                 return NotFound;
         } else {
@@ -224,11 +205,11 @@ QString prepare(TDataModule1 &module, const Options &options, Report *&report)
                 return u"преподаватель с кодом %1 не найден"_s.arg(*options.teacher);
             ids << *options.teacher;
         }
-        report = module.frxIndivid_plan;
+        report = &reports.individualPlan();
         // One plan after another: each run appends its pages on new pages.
         for (const int id : std::as_const(ids)) {
-            PlanQueries::openTeacher(module.Uch_plan, id);
-            if (module.Uch_plan->isEmpty())
+            PlanQueries::openTeacher(module.curriculum.dataset, id);
+            if (module.curriculum.dataset->isEmpty())
                 return NotFound;
             report->prepare();
         }
@@ -237,13 +218,13 @@ QString prepare(TDataModule1 &module, const Options &options, Report *&report)
     case Kind::TeacherCard:
         if (!teachers->locate(u"ID_prepoda"_s, *options.teacher))
             return u"преподаватель с кодом %1 не найден"_s.arg(*options.teacher);
-        report = module.frxPrepod;
+        report = &reports.teacherCard();
         report->prepare();
         return {};
     case Kind::Teachers:
         if (teachers->isEmpty())
             return u"Нет записей в таблице для отчета"_s;
-        report = module.frxPrepods;
+        report = &reports.teachersList();
         report->prepare();
         return {};
     }
@@ -293,8 +274,9 @@ int runReport(const QStringList &arguments)
 
     Report *report = nullptr;
     try {
-        TDataModule1 module(options.database);
-        if (const QString error = prepare(module, options, report); !error.isEmpty())
+        DataModule module(options.database);
+        const ReportSet reports(module);
+        if (const QString error = prepare(module, reports, options, report); !error.isEmpty())
             return fail(error);
         const QString title = QString::fromUtf16(options.kind->title);
         QString error;

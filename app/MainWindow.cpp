@@ -1,0 +1,325 @@
+#include "app/MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "app/LinkLabel.h"
+#include "common/Guard.h"
+#include "controls/HintDisplay.h"
+#include "controls/HintPopup.h" // HintDisplay::popup() needs the complete type
+#include "curriculum/CurriculumWindow.h"
+#include "data/DataModule.h"
+#include "data/PlanQueries.h"
+#include "editors/AddGroupsDialog.h"
+#include "editors/DepartmentsWindow.h"
+#include "editors/DisciplinesWindow.h"
+#include "editors/FacultiesWindow.h"
+#include "editors/SpecialtiesWindow.h"
+#include "reporting/ReportSet.h"
+#include "reports/ReportPreview.h"
+#include "teachers/TeacherCardDialog.h"
+#include "teachers/TeacherListWindow.h"
+
+#include <QButtonGroup>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QUrl>
+
+namespace {
+
+constexpr int WindowFontPixels = 11;
+
+// Qt Designer keeps point sizes only; the layout is in pixels, so the .ui gives each label that
+// needs another size a "pixelSize" property.
+void applyPixelSizes(QWidget *root)
+{
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        const QVariant size = widget->property("pixelSize");
+        if (!size.isValid())
+            continue;
+        QFont font = widget->font();
+        font.setPixelSize(size.toInt());
+        widget->setFont(font);
+    }
+}
+
+QPixmap renderSvg(const QString &file, const QSize &size, qreal devicePixelRatio)
+{
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(file);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return pixmap;
+}
+
+QString picture(const char16_t *name)
+{
+    return u":/main/images/main/"_qs + QString::fromUtf16(name) + u".svg"_qs;
+}
+
+QIcon themedIcon(const QString &themeName, const char16_t *fallback)
+{
+    return QIcon::fromTheme(themeName, QIcon(picture(fallback)));
+}
+
+// A glyph only where it fits beside the caption: the substitute for Tahoma is wider, and a
+// clipped caption is worse than a button without its picture.
+void setGlyph(QPushButton *button, const QIcon &icon)
+{
+    button->setIcon(icon);
+    if (button->sizeHint().width() > button->width())
+        button->setIcon(QIcon());
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint),
+      AdvOfficeHint1(new HintDisplay(this)), ui(new Ui::MainWindow),
+      m_pagerTabs(new QButtonGroup(this))
+{
+    ui->setupUi(this);
+    setFixedSize(690, 465);
+
+    // The pager's style sheet first: it repolishes the pages, and the labels below are sized
+    // in their final fonts.
+    setUpPager();
+
+    QFont windowFont = font();
+    windowFont.setPixelSize(WindowFontPixels);
+    setFont(windowFont);
+    applyPixelSizes(this);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(244, 249, 253));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    // Links and the short descriptions take the width of their text; the two long descriptions
+    // wrap inside the box the layout gives them.
+    for (LinkLabel *link : {ui->lblDisciplins, ui->lblFakultets, ui->lblKafedri, ui->lblSpecials,
+                            ui->lblPrepods, ui->Label3}) {
+        link->adjustSize();
+        connect(link, &LinkLabel::mouseEntered, this, &MainWindow::lblDisciplinsMouseEnter);
+        connect(link, &LinkLabel::mouseLeft, this, &MainWindow::lblDisciplinsMouseLeave);
+    }
+    for (QLabel *note : {ui->lblDisciplinsNote, ui->lblFakultetsNote, ui->lblKafedriNote})
+        note->adjustSize();
+    // The run of blanks in each long description breaks it after its first clause in Tahoma; the
+    // substitute font is a few pixels wider, so the box grows to keep that break.
+    for (QLabel *note : {ui->lblSpecialsNote, ui->lblPrepodsNote}) {
+        const QString firstLine = note->text().split(QRegularExpression(u" {5,}"_qs)).constFirst();
+        const int needed = note->fontMetrics().horizontalAdvance(firstLine) + 1;
+        if (needed > note->width())
+            note->resize(needed, note->height());
+    }
+    for (QLabel *line : {ui->Label1, ui->Label9, ui->Label10, ui->Label11, ui->Label14, ui->Label13,
+                         ui->Label12}) {
+        if (line->sizeHint().width() > line->width())
+            line->resize(line->sizeHint().width(), line->height());
+    }
+    setUpPictures();
+
+    connectHandler(ui->lblDisciplins, &LinkLabel::clicked, this, &MainWindow::lblDisciplinsClick);
+    connectHandler(ui->lblFakultets, &LinkLabel::clicked, this, &MainWindow::lblFakultetsClick);
+    connectHandler(ui->lblKafedri, &LinkLabel::clicked, this, &MainWindow::lblKafedriClick);
+    connectHandler(ui->lblSpecials, &LinkLabel::clicked, this, &MainWindow::lblSpecialsClick);
+    connectHandler(ui->lblPrepods, &LinkLabel::clicked, this, &MainWindow::lblPrepodsClick);
+    connectHandler(ui->Label3, &LinkLabel::clicked, this, &MainWindow::Label3Click);
+    connectHandler(ui->PngBitBtn1, &QPushButton::clicked, this, &MainWindow::PngBitBtn1Click);
+    connectHandler(ui->PngBitBtn2, &QPushButton::clicked, this, &MainWindow::PngBitBtn2Click);
+    connectHandler(ui->PngBitBtn3, &QPushButton::clicked, this, &MainWindow::PngBitBtn3Click);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setUpPictures()
+{
+    const qreal ratio = devicePixelRatioF();
+    ui->Image1->setPixmap(renderSvg(picture(u"header"), ui->Image1->size(), ratio));
+    ui->AdvOfficeImage2->setPixmap(renderSvg(picture(u"logo"), QSize(48, 48), ratio));
+    ui->Image3->setPixmap(renderSvg(picture(u"about"), ui->Image3->size(), ratio));
+
+    const struct
+    {
+        QLabel *label;
+        const char16_t *theme;
+        const char16_t *fallback;
+    } icons[] = {
+            {ui->imgDisciplins, u"accessories-dictionary", u"link_disciplins"},
+            {ui->imgFakultets, u"go-home", u"link_fakultets"},
+            {ui->imgKafedri, u"system-users", u"link_kafedri"},
+            {ui->imgSpecials, u"applications-science", u"link_specials"},
+            {ui->imgPrepods, u"avatar-default", u"link_prepods"},
+            {ui->imgUch_plan, u"x-office-calendar", u"link_uch_plan"},
+    };
+    for (const auto &icon : icons) {
+        icon.label->setPixmap(
+                themedIcon(QString::fromUtf16(icon.theme), icon.fallback).pixmap(QSize(20, 20)));
+    }
+
+    const QIcon report = themedIcon(u"document-print-preview"_qs, u"report");
+    setGlyph(ui->PngBitBtn1, report);
+    setGlyph(ui->PngBitBtn2, report);
+    setGlyph(ui->PngBitBtn3, themedIcon(u"help-contents"_qs, u"manual"));
+}
+
+// The page control: a strip of tabs, 130 pixels across, beside the stack of pages. Captions stay
+// horizontal under their pictures, which QTabWidget's West position cannot do.
+void MainWindow::setUpPager()
+{
+    const struct
+    {
+        QToolButton *tab;
+        const char16_t *picture;
+    } tabs[] = {
+            {ui->AdvOfficePager11Tab, u"tab_manage"},
+            {ui->AdvOfficePager13Tab, u"tab_reports"},
+            {ui->AdvOfficePager12Tab, u"tab_about"},
+    };
+    for (int page = 0; page < int(std::size(tabs)); ++page) {
+        tabs[page].tab->setIcon(QIcon(picture(tabs[page].picture)));
+        m_pagerTabs->addButton(tabs[page].tab, page);
+    }
+    m_pagerTabs->setExclusive(true);
+    connect(m_pagerTabs, &QButtonGroup::idToggled, this, [this](int page, bool checked) {
+        if (checked)
+            ui->AdvOfficePager1Pages->setCurrentIndex(page);
+    });
+
+    ui->AdvOfficePager1->setStyleSheet(
+            u"QFrame#AdvOfficePager1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+            " stop:0 #dde9f6, stop:1 #cbdcf0); }"
+            "QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px;"
+            " color: #1e395b; background: transparent; }"
+            "QToolButton:hover { background: rgba(255, 255, 255, 120); border-color: #a9c4e4; }"
+            "QToolButton:checked { background: rgb(233, 241, 250); border-color: #8db2e3; }"
+            "QStackedWidget#AdvOfficePager1Pages { border: 1px solid #8db2e3; }"_qs);
+
+    ui->AdvOfficePager11Tab->setChecked(true);
+    ui->AdvOfficePager1Pages->setCurrentIndex(0);
+}
+
+void MainWindow::openWindows(DataModule &module, ReportSet &reports)
+{
+    m_module = &module;
+    m_reports = &reports;
+    ui->DBLookupComboBox2->setListSource(module.specialties.source);
+    ui->DBLookupComboBox1->setListSource(module.groups.source);
+    ui->DBLookupComboBox3->setListSource(module.teachers.source);
+
+    m_disciplinesWindow = new DisciplinesWindow(module, this);
+    auto *addGroupsDialog = new AddGroupsDialog(module, this);
+    m_facultiesWindow = new FacultiesWindow(module, this);
+    m_departmentsWindow = new DepartmentsWindow(module, this);
+    m_specialtiesWindow = new SpecialtiesWindow(module, *addGroupsDialog, this);
+    auto *teacherCard = new TeacherCardDialog(module, reports, this);
+    m_teacherListWindow = new TeacherListWindow(module, reports, *teacherCard, this);
+    m_curriculumWindow = new CurriculumWindow(module, this);
+}
+
+void MainWindow::lblDisciplinsMouseEnter(LinkLabel *sender)
+{
+    QFont font = sender->font();
+    font.setBold(true);
+    font.setUnderline(true);
+    sender->setFont(font);
+}
+
+void MainWindow::lblDisciplinsMouseLeave(LinkLabel *sender)
+{
+    QFont font = sender->font();
+    font.setBold(true);
+    font.setUnderline(false);
+    sender->setFont(font);
+}
+
+// The windows of the other units are opened from here once they exist.
+void MainWindow::lblDisciplinsClick()
+{
+    m_disciplinesWindow->exec();
+}
+
+void MainWindow::lblFakultetsClick()
+{
+    m_facultiesWindow->exec();
+}
+
+void MainWindow::lblKafedriClick()
+{
+    m_departmentsWindow->exec();
+}
+
+void MainWindow::lblSpecialsClick()
+{
+    m_specialtiesWindow->exec();
+}
+
+void MainWindow::lblPrepodsClick()
+{
+    m_teacherListWindow->exec();
+}
+
+// A report request may have left Uch_plan on a few rows: the curriculum always starts on all.
+// A failed reopen ends the handler before the window is shown.
+void MainWindow::Label3Click()
+{
+    PlanQueries::openAll(m_module->curriculum.dataset);
+    m_curriculumWindow->exec();
+}
+
+// The group alone decides the rows; the specialty must still be chosen. Checked in this order:
+// semester, group, specialty.
+void MainWindow::PngBitBtn1Click()
+{
+    if (ui->ComboBox1->currentText().isEmpty() || !ui->DBLookupComboBox1->isChosen()
+        || !ui->DBLookupComboBox2->isChosen()) {
+        Messages::warning(this, u"Необходимо выбрать Семестр, Специальность и Группу"_qs);
+        return;
+    }
+    Dataset *plan = m_module->curriculum.dataset;
+    PlanQueries::openGroupSemester(plan, ui->ComboBox1->currentText().toInt(),
+                                   ui->DBLookupComboBox1->keyValue());
+    if (plan->isEmpty()) {
+        Messages::information(this, u"Данные соответствующие запросу не найдены"_qs);
+        return;
+    }
+    showReport(m_reports->semesterPlan(), this);
+}
+
+// The chooser keeps its key when a later search leaves the teacher out of Prepods: the request
+// still goes by that key.
+void MainWindow::PngBitBtn2Click()
+{
+    if (!ui->DBLookupComboBox3->isChosen()) {
+        Messages::warning(this, u"Необходимо выбрать Преподавателя"_qs);
+        return;
+    }
+    Dataset *plan = m_module->curriculum.dataset;
+    PlanQueries::openTeacher(plan, ui->DBLookupComboBox3->keyValue());
+    if (plan->isEmpty()) {
+        Messages::information(this, u"Данные соответствующие запросу не найдены"_qs);
+        return;
+    }
+    showReport(m_reports->individualPlan(), this);
+}
+
+// The desktop opens the manual in its own viewer; a missing file or viewer is not reported.
+void MainWindow::PngBitBtn3Click()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().filePath(u"Manual.chm"_qs)));
+}

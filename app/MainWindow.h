@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+class CurriculumWindow;
+class DataModule;
+class DepartmentsWindow;
+class DisciplinesWindow;
+class FacultiesWindow;
+class HintDisplay;
+class LinkLabel;
+class QButtonGroup;
+class ReportSet;
+class SpecialtiesWindow;
+class TeacherListWindow;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The main window: the first window created at start-up and the one whose closing ends the
+// program. A page control with its tabs on the left holds the links to the editing windows, the
+// report requests and the About page. Every window opened from here runs modally.
+//
+// It is created before the data module: start-up then hands it the module and the reports with
+// openWindows(), which binds the choosers of the Reports page and creates the other windows.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Binds the Reports page to the module and creates the windows opened from here, hidden, once
+    // each, in this order: disciplines, add groups, faculties, departments, specialties, teacher
+    // card, teachers list, curriculum. They are children of this window and live as long as it.
+    // Call once; the module and the reports must outlive this window. A DataError of a window's
+    // set-up passes through.
+    void openWindows(DataModule &module, ReportSet &reports);
+
+    // Handlers, as the window names them. The hover pair serves all six links and acts only on
+    // the link that sent the event.
+    void lblDisciplinsMouseEnter(LinkLabel *sender);
+    void lblDisciplinsMouseLeave(LinkLabel *sender);
+    void lblDisciplinsClick();
+    void lblFakultetsClick();
+    void lblKafedriClick();
+    void lblSpecialsClick();
+    void lblPrepodsClick();
+    void Label3Click();
+    void PngBitBtn1Click();
+    void PngBitBtn2Click();
+    void PngBitBtn3Click();
+
+    // The application-wide office-style hint display.
+    HintDisplay *AdvOfficeHint1;
+
+private:
+    void setUpPictures();
+    void setUpPager();
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    QButtonGroup *m_pagerTabs;
+
+    // Set by openWindows().
+    DataModule *m_module = nullptr;
+    ReportSet *m_reports = nullptr;
+    DisciplinesWindow *m_disciplinesWindow = nullptr;
+    FacultiesWindow *m_facultiesWindow = nullptr;
+    DepartmentsWindow *m_departmentsWindow = nullptr;
+    SpecialtiesWindow *m_specialtiesWindow = nullptr;
+    TeacherListWindow *m_teacherListWindow = nullptr;
+    CurriculumWindow *m_curriculumWindow = nullptr;
+};

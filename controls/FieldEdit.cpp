@@ -1,0 +1,234 @@
+#include "controls/FieldEdit.h"
+
+#include "common/Guard.h"
+#include "controls/FieldBinding.h"
+#include "data/Dataset.h"
+#include "data/Field.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+namespace {
+
+constexpr int UnlimitedLength = 32767; // QLineEdit's own default
+
+bool isWholeNumber(const Field *field)
+{
+    return field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber;
+}
+
+// Eats the mouse press being delivered right now, the one that took the focus away from an
+// editor that refused its text: the button or grid row under the mouse then does nothing. It
+// removes itself at the next turn of the event loop, so later clicks reach their targets.
+class PressSwallower : public QObject
+{
+public:
+    static void swallowCurrentPress()
+    {
+        auto *swallower = new PressSwallower;
+        qApp->installEventFilter(swallower);
+        QTimer::singleShot(0, swallower, [swallower] {
+            qApp->removeEventFilter(swallower);
+            swallower->deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::MouseButtonPress
+                || event->type() == QEvent::MouseButtonDblClick;
+    }
+};
+
+} // namespace
+
+FieldEdit::FieldEdit(QWidget *parent) : QLineEdit(parent), m_binding(new FieldBinding(this))
+{
+    connect(m_binding, &FieldBinding::rowChanged, this, &FieldEdit::showField);
+    connect(m_binding, &FieldBinding::fieldChanged, this, &FieldEdit::showField);
+    connect(m_binding, &FieldBinding::stateChanged, this, &FieldEdit::showField);
+    connect(m_binding, &FieldBinding::writeRequested, this, &FieldEdit::commitForDataset);
+    connect(this, &QLineEdit::textEdited, this, &FieldEdit::onTextEdited);
+    showField();
+}
+
+void FieldEdit::setDataSource(DataSource *source)
+{
+    m_binding->setDataSource(source);
+}
+
+DataSource *FieldEdit::dataSource() const
+{
+    return m_binding->dataSource();
+}
+
+void FieldEdit::setDataField(const QString &fieldName)
+{
+    m_binding->setFieldName(fieldName);
+}
+
+QString FieldEdit::dataField() const
+{
+    return m_binding->fieldName();
+}
+
+Field *FieldEdit::field() const
+{
+    return m_binding->field();
+}
+
+bool FieldEdit::isFilled() const
+{
+    return !text().isEmpty();
+}
+
+void FieldEdit::showField()
+{
+    if (m_starting)
+        return;
+    if (m_configuredFor != m_binding->field()) {
+        m_configuredFor = m_binding->field();
+        configureForField(m_configuredFor);
+    }
+    m_dirty = false;
+    setReadOnly(!m_binding->canModify());
+    showValue(m_binding->hasRecord() ? m_binding->field() : nullptr, hasFocus() && !isReadOnly());
+}
+
+void FieldEdit::configureForField(Field *field)
+{
+    if (field && field->type() == FieldType::Text && field->size() > 0)
+        setMaxLength(field->size());
+    else
+        setMaxLength(UnlimitedLength);
+
+    if (field && isWholeNumber(field)) {
+        if (!validator()) {
+            const QRegularExpression wholeNumber(QStringLiteral("[+-]?[0-9]*"));
+            setValidator(new QRegularExpressionValidator(wholeNumber, this));
+        }
+    } else if (const QValidator *old = validator()) {
+        setValidator(nullptr);
+        delete old;
+    }
+}
+
+void FieldEdit::showValue(Field *field, bool editing)
+{
+    replaceText(field ? (editing ? field->editText() : field->displayText()) : QString());
+}
+
+void FieldEdit::writeValue(Field &field)
+{
+    field.setText(text());
+}
+
+void FieldEdit::replaceText(const QString &text)
+{
+    // With an input mask, text() drops the blanks; the displayed text is what would be replaced.
+    if (displayText() == text)
+        return;
+    setText(text);
+    // A long text shown without the focus starts at its beginning, not at its end.
+    if (!hasFocus())
+        setCursorPosition(0);
+}
+
+void FieldEdit::onTextEdited()
+{
+    if (m_dirty)
+        return;
+    bool editing = false;
+    {
+        // The record stays the same while it goes into Edit state, so the typed text is kept.
+        const QScopedValueRollback<bool> starting(m_starting, true);
+        runGuarded(this, [&] { editing = m_binding->startEdit(); });
+    }
+    if (editing)
+        m_dirty = true;
+    else
+        showField();
+}
+
+// The dataset is about to post or settle: a text the field refuses stops it, and the error is
+// shown once, by whoever asked for the post.
+void FieldEdit::commitForDataset()
+{
+    if (!m_dirty || m_committing)
+        return;
+    Field *field = m_binding->field();
+    if (!field || !m_binding->hasRecord()) {
+        m_dirty = false;
+        return;
+    }
+    const QScopedValueRollback<bool> committing(m_committing, true);
+    try {
+        writeValue(*field);
+        m_dirty = false;
+    } catch (const DataError &error) {
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+        m_binding->dataset()->refuseUpdate(error.message());
+    }
+}
+
+bool FieldEdit::commit()
+{
+    if (!m_dirty || m_committing)
+        return true;
+    Field *field = m_binding->field();
+    if (!field || !m_binding->hasRecord()) {
+        m_dirty = false;
+        return true;
+    }
+    const QScopedValueRollback<bool> committing(m_committing, true);
+    if (runGuarded(this, [&] { writeValue(*field); })) {
+        m_dirty = false;
+        return true;
+    }
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    return false;
+}
+
+void FieldEdit::focusInEvent(QFocusEvent *event)
+{
+    if (!m_dirty) {
+        showField();
+        // Shown from its beginning while unfocused; editing goes on at its end (a click then
+        // puts the cursor where it points).
+        end(false);
+    }
+    QLineEdit::focusInEvent(event);
+}
+
+void FieldEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Another window or a popup taking the focus is not leaving the editor.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    if (!commit()) {
+        if (event->reason() == Qt::MouseFocusReason)
+            PressSwallower::swallowCurrentPress();
+        return;
+    }
+    if (!hasFocus())
+        showField();
+}
+
+void FieldEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!commit()) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}

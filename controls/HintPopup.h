@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFrame>
+#include <QIcon>
+#include <QString>
+
+class QLabel;
+
+// The office-style hint window: a bold title over the picture and the note, on a pale blue
+// gradient with a thin border. It never takes the focus.
+class HintPopup : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit HintPopup(QWidget *parent = nullptr);
+
+    void setContent(const QString &title, const QString &note, const QIcon &icon);
+    QString title() const;
+    QString note() const;
+    bool hasPicture() const;
+
+    // Shows the hint under the target widget, kept on the target's screen.
+    void showUnder(QWidget *target);
+
+    static constexpr int PictureSize = 32;
+    static constexpr int NoteWidth = 240;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_title;
+    QLabel *m_picture;
+    QLabel *m_note;
+};

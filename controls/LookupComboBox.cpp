@@ -1,0 +1,205 @@
+#include "controls/LookupComboBox.h"
+
+#include "common/Guard.h"
+#include "controls/DatasetListModel.h"
+#include "controls/FieldBinding.h"
+#include "data/DataSource.h"
+#include "data/Dataset.h"
+#include "data/Field.h"
+
+#include <QListView>
+#include <QScopedValueRollback>
+#include <QWheelEvent>
+
+LookupComboBox::LookupComboBox(QWidget *parent)
+    : QComboBox(parent), m_binding(new FieldBinding(this)), m_list(new DatasetListModel(this))
+{
+    setEditable(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setModel(m_list);
+    // Lists of thousands of teachers: one row height for all items.
+    if (auto *list = qobject_cast<QListView *>(view()))
+        list->setUniformItemSizes(true);
+    // A kept text is shown as the placeholder of an empty box: in the ordinary text colour.
+    QPalette p = palette();
+    p.setColor(QPalette::PlaceholderText, p.color(QPalette::ButtonText));
+    setPalette(p);
+
+    connect(m_binding, &FieldBinding::rowChanged, this, &LookupComboBox::boundKeyChanged);
+    connect(m_binding, &FieldBinding::fieldChanged, this, &LookupComboBox::boundKeyChanged);
+    connect(this, &QComboBox::activated, this, &LookupComboBox::choose);
+}
+
+void LookupComboBox::setDataSource(DataSource *source)
+{
+    m_binding->setDataSource(source);
+}
+
+DataSource *LookupComboBox::dataSource() const
+{
+    return m_binding->dataSource();
+}
+
+void LookupComboBox::setDataField(const QString &fieldName)
+{
+    m_binding->setFieldName(fieldName);
+}
+
+QString LookupComboBox::dataField() const
+{
+    return m_binding->fieldName();
+}
+
+Field *LookupComboBox::field() const
+{
+    return m_binding->field();
+}
+
+void LookupComboBox::setListSource(DataSource *source)
+{
+    if (m_listSource == source)
+        return;
+    if (m_listSource)
+        disconnect(m_listSource, nullptr, this, nullptr);
+    m_listSource = source;
+    if (source) {
+        connect(source, &DataSource::activeChanged, this, &LookupComboBox::listReopened);
+        connect(source, &DataSource::dataSetChanged, this, &LookupComboBox::listRowsChanged);
+        connect(source, &DataSource::recordChanged, this, &LookupComboBox::listTextsChanged);
+        connect(source, &DataSource::lookupsChanged, this, &LookupComboBox::listTextsChanged);
+    }
+    connectList();
+}
+
+DataSource *LookupComboBox::listSource() const
+{
+    return m_listSource;
+}
+
+void LookupComboBox::setListField(const QString &fieldName)
+{
+    m_listFieldName = fieldName;
+    connectList();
+}
+
+void LookupComboBox::setKeyField(const QString &fieldName)
+{
+    m_keyFieldName = fieldName;
+    connectList();
+}
+
+void LookupComboBox::connectList()
+{
+    m_list->setSource(m_listSource ? m_listSource->dataset() : nullptr, m_keyFieldName,
+                      m_listFieldName);
+    showKey(false);
+    locateKey();
+}
+
+bool LookupComboBox::isBound() const
+{
+    return m_binding->dataSource() && !m_binding->fieldName().isEmpty();
+}
+
+QVariant LookupComboBox::keyValue() const
+{
+    return isBound() ? m_binding->value() : m_freeKey;
+}
+
+void LookupComboBox::setKeyValue(const QVariant &key)
+{
+    const QVariant value = key.isNull() ? QVariant() : key;
+    if (isBound()) {
+        writeKey(value);
+        return;
+    }
+    m_freeKey = value;
+    showKey(false);
+    locateKey();
+    emit keyChosen(value);
+}
+
+void LookupComboBox::writeKey(const QVariant &key)
+{
+    Field *field = m_binding->field();
+    bool written = false;
+    runGuarded(this, [&] {
+        if (field && m_binding->startEdit()) {
+            field->setValue(key);
+            written = true;
+        }
+    });
+    if (written)
+        emit keyChosen(key);
+    else
+        showKey(false);
+}
+
+void LookupComboBox::choose(int row)
+{
+    setKeyValue(m_list->keyAt(row));
+}
+
+void LookupComboBox::boundKeyChanged()
+{
+    if (!isBound())
+        return;
+    showKey(false);
+    locateKey();
+}
+
+void LookupComboBox::listReopened()
+{
+    m_list->reload();
+    showKey(false);
+    if (!isBound())
+        locateKey();
+}
+
+void LookupComboBox::listRowsChanged()
+{
+    m_list->reload();
+    showKey(true);
+}
+
+void LookupComboBox::listTextsChanged()
+{
+    m_list->refreshTexts();
+    showKey(true);
+}
+
+void LookupComboBox::showKey(bool keepMissingText)
+{
+    const QVariant key = keyValue();
+    const int row = m_list->rowOfKey(key);
+    if (row >= 0) {
+        m_shownText = m_list->data(m_list->index(row)).toString();
+        setPlaceholderText(QString());
+        setCurrentIndex(row);
+        return;
+    }
+    if (!keepMissingText || !key.isValid())
+        m_shownText.clear();
+    setCurrentIndex(-1);
+    setPlaceholderText(m_shownText);
+}
+
+void LookupComboBox::locateKey()
+{
+    if (m_locating)
+        return;
+    Dataset *list = m_list->dataset();
+    const QVariant key = keyValue();
+    if (!list || !list->isActive() || list->isEditing() || !key.isValid() || !m_list->keyField())
+        return;
+    const QScopedValueRollback<bool> locating(m_locating, true);
+    runGuarded(this, [&] { list->locate(m_list->keyField()->fieldName(), key); });
+}
+
+void LookupComboBox::wheelEvent(QWheelEvent *event)
+{
+    if (hasFocus())
+        QComboBox::wheelEvent(event);
+    else
+        event->ignore();
+}

@@ -1,0 +1,25 @@
+#include "editors/FacultiesWindow.h"
+
+#include "data/DataModule.h"
+
+namespace {
+
+NameListShape facultiesShape(DataModule &module)
+{
+    return {QStringLiteral("FacultiesWindow"),
+            QStringLiteral("Факультеты"),
+            QSize(330, 266),
+            QStringLiteral("Название факультета:"),
+            module.faculties.source,
+            QStringLiteral("Name_fakulteta"),
+            169,
+            224};
+}
+
+} // namespace
+
+FacultiesWindow::FacultiesWindow(DataModule &module, QWidget *parent)
+    : NameListWindow(facultiesShape(module), parent)
+{ }
+
+FacultiesWindow::~FacultiesWindow() = default;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "controls/EditingWindow.h"
+
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class DataSource;
+class Dataset;
+
+namespace Ui {
+class NameListWindow;
+}
+
+// How one flat list of names differs from the others that share its window.
+struct NameListShape
+{
+    QString objectName;
+    QString caption;
+    QSize clientSize;
+    QString label; // above the editor
+    DataSource *source; // the list's data source; the window edits its dataset
+    QString fieldName; // the name field, of the editor and of the grid's one column
+    int gridHeight;
+    int closeTop; // top of "Закрыть"
+};
+
+// The window of a flat reference list: a name editor over the current row, a grid of all rows,
+// and "Добавить", "Применить", "Удалить  ", "Закрыть". There is no required-field check:
+// "Применить" posts a modified row, whatever its name; the database alone may refuse it.
+class NameListWindow : public EditingWindow
+{
+    Q_OBJECT
+
+public:
+    ~NameListWindow() override;
+
+    void btnAddClick();
+    void PngBitBtn1Click();
+    void btnDelClick();
+    void btnCloseClick();
+    void aboutToClose() override;
+
+protected:
+    NameListWindow(const NameListShape &shape, QWidget *parent);
+
+    std::unique_ptr<Ui::NameListWindow> ui;
+
+private:
+    Dataset *m_dataset;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "controls/EditingWindow.h"
+
+#include <memory>
+
+class AddGroupsDialog;
+class DataModule;
+
+namespace Ui {
+class SpecialtiesWindow;
+}
+
+// The specialties editor: code, name and department of each specialty, and beside them the groups
+// of the current one (Grups follows Specials as its detail). Groups are entered in the add-groups
+// dialog.
+//
+// Only a saved specialty gets groups: it has no key before, and a group appended then would
+// belong to no specialty. The plus button therefore applies the specialty first, check included.
+class SpecialtiesWindow : public EditingWindow
+{
+    Q_OBJECT
+
+public:
+    // Binds to the module's datasets and opens addGroupsDialog for new groups; both must outlive
+    // the window.
+    SpecialtiesWindow(DataModule &module, AddGroupsDialog &addGroupsDialog,
+                      QWidget *parent = nullptr);
+    ~SpecialtiesWindow() override;
+
+    void btnAddClick();
+    void PngBitBtn1Click();
+    void btnDelClick();
+    void btnAddGrupClick();
+    void btnDelGrupClick();
+    void btnCloseClick();
+    // Drops a pending specialty or its unsaved changes; groups are saved one by one and stay.
+    void aboutToClose() override;
+
+private:
+    // The check of "Применить" and the post of a modified specialty. False when the check failed
+    // (after its warning) or an editor refused its text.
+    bool applySpecial();
+
+    std::unique_ptr<Ui::SpecialtiesWindow> ui;
+    DataModule &m_module;
+    AddGroupsDialog &m_addGroupsDialog;
+};

@@ -1,0 +1,56 @@
+#include "reporting/DatasetReportSource.h"
+
+#include "data/DataSource.h"
+#include "data/Dataset.h"
+
+DatasetReportSource::DatasetReportSource(QString name, DataSource *source)
+    : m_name(std::move(name)), m_source(source)
+{ }
+
+Dataset *DatasetReportSource::dataset() const
+{
+    return m_source->dataset();
+}
+
+void DatasetReportSource::openIfClosed()
+{
+    if (!dataset()->isActive())
+        dataset()->open();
+}
+
+void DatasetReportSource::first()
+{
+    dataset()->first();
+}
+
+void DatasetReportSource::next()
+{
+    dataset()->next();
+}
+
+bool DatasetReportSource::eof() const
+{
+    return !dataset()->isActive() || dataset()->eof();
+}
+
+int DatasetReportSource::recordCount() const
+{
+    return dataset()->recordCount();
+}
+
+bool DatasetReportSource::hasField(const QString &field) const
+{
+    return dataset()->findField(field) != nullptr;
+}
+
+QVariant DatasetReportSource::value(const QString &field) const
+{
+    const Field *f = dataset()->findField(field);
+    return f ? f->value() : QVariant();
+}
+
+QString DatasetReportSource::displayText(const QString &field) const
+{
+    const Field *f = dataset()->findField(field);
+    return f ? f->displayText() : QString();
+}

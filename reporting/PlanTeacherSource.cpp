@@ -1,0 +1,94 @@
+#include "reporting/PlanTeacherSource.h"
+
+#include "data/Connection.h"
+#include "data/DataError.h"
+#include "data/Dataset.h"
+#include "data/LookupTable.h"
+
+namespace {
+
+const QString KeyField = QStringLiteral("ID_prepoda");
+
+} // namespace
+
+PlanTeacherSource::PlanTeacherSource(QString name, Dataset *plan, Dataset *teachers)
+    : m_name(std::move(name)), m_plan(plan), m_teachers(teachers)
+{ }
+
+QVariant PlanTeacherSource::teacherKey() const
+{
+    if (!m_plan->isActive())
+        return {};
+    const Field *key = m_plan->findField(KeyField);
+    return key ? key->value() : QVariant();
+}
+
+void PlanTeacherSource::openIfClosed() { }
+
+void PlanTeacherSource::first()
+{
+    m_past = false;
+}
+
+void PlanTeacherSource::next()
+{
+    m_past = true;
+}
+
+bool PlanTeacherSource::eof() const
+{
+    return m_past || recordCount() == 0;
+}
+
+int PlanTeacherSource::recordCount() const
+{
+    const QVariant key = teacherKey();
+    if (!key.isValid())
+        return 0;
+    LookupTable &table = m_teachers->connection()->lookupTable(m_teachers->updateTable());
+    return table.find(KeyField, key, KeyField).isValid() ? 1 : 0;
+}
+
+bool PlanTeacherSource::hasField(const QString &field) const
+{
+    const Field *f = m_teachers->findField(field);
+    return f && f->kind() != FieldKind::Calculated;
+}
+
+QVariant PlanTeacherSource::valueOf(const Field &field, const QVariant &key) const
+{
+    Connection *connection = m_teachers->connection();
+    LookupTable &teachers = connection->lookupTable(m_teachers->updateTable());
+    QVariant value;
+    if (field.kind() == FieldKind::Data) {
+        value = teachers.find(KeyField, key, field.fieldName());
+    } else if (field.kind() == FieldKind::Lookup) {
+        // As the teachers dataset's own lookup: null while the looked-into dataset is closed.
+        const Dataset *target = field.lookupDataset();
+        if (!target || !target->isActive())
+            return {};
+        const QVariant lookupKey = teachers.find(KeyField, key, field.keyFields());
+        value = connection->lookupTable(target->updateTable())
+                        .find(field.lookupKeyFields(), lookupKey, field.lookupResultField());
+    }
+    try {
+        return field.coerce(value);
+    } catch (const DataError &) {
+        return {};
+    }
+}
+
+QVariant PlanTeacherSource::value(const QString &field) const
+{
+    const Field *f = m_teachers->findField(field);
+    const QVariant key = teacherKey();
+    if (!f || !key.isValid())
+        return {};
+    return valueOf(*f, key);
+}
+
+QString PlanTeacherSource::displayText(const QString &field) const
+{
+    const Field *f = m_teachers->findField(field);
+    return f ? f->displayTextOf(value(field)) : QString();
+}

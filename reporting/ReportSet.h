@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+class DataModule;
+class DatasetReportSource;
+class PlanTeacherSource;
+class Report;
+
+// The program's four reports over one data module: each template with the report data sources
+// its expressions name ("frxDBPrepods", "frxDBUch_plan", "frxDBPlanPrepod"). The sources walk the
+// module's shared datasets, so a report prints whatever rows the dataset holds when it is
+// prepared. Reports keep the pages of their earlier showings: each showing appends its own.
+//
+// The module must outlive the set.
+class ReportSet
+{
+public:
+    explicit ReportSet(DataModule &module);
+    ~ReportSet();
+    ReportSet(const ReportSet &) = delete;
+    ReportSet &operator=(const ReportSet &) = delete;
+
+    Report &teacherCard() const { return *m_teacherCard; }
+    Report &teachersList() const { return *m_teachersList; }
+    Report &semesterPlan() const { return *m_semesterPlan; }
+    Report &individualPlan() const { return *m_individualPlan; }
+
+    // The sources, for the benchmarks that walk them without a report.
+    DatasetReportSource &planSource() const { return *m_planSource; }
+    PlanTeacherSource &planTeacherSource() const { return *m_planTeacherSource; }
+
+private:
+    std::unique_ptr<DatasetReportSource> m_teachersSource;
+    std::unique_ptr<DatasetReportSource> m_planSource;
+    std::unique_ptr<PlanTeacherSource> m_planTeacherSource;
+    std::unique_ptr<Report> m_teacherCard;
+    std::unique_ptr<Report> m_teachersList;
+    std::unique_ptr<Report> m_semesterPlan;
+    std::unique_ptr<Report> m_individualPlan;
+};

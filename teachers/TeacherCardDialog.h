@@ -1,0 +1,86 @@
+#pragma once
+
+#include "controls/EditingWindow.h"
+
+#include <QList>
+
+#include <memory>
+
+class FieldComboBox;
+class FieldEdit;
+class LookupComboBox;
+class MaskedFieldEdit;
+class DataModule;
+class QPushButton;
+class ReportSet;
+
+namespace Ui {
+class TeacherCardDialog;
+}
+
+// The teacher card: every editor shows and writes the current record of the shared Prepods
+// dataset, so the card always shows the teacher the list has selected, and stepping through
+// teachers here moves the list's selection too.
+//
+// The teachers list puts the card into a mode (enterAddMode(), enterEditMode(), enterViewMode())
+// and then runs it with exec(). Every way of closing it runs aboutToClose once, which drops
+// whatever change of Prepods is still pending. The card is created once and only hidden when it
+// closes.
+class TeacherCardDialog : public EditingWindow
+{
+    Q_OBJECT
+
+public:
+    TeacherCardDialog(DataModule &module, ReportSet &reports, QWidget *parent = nullptr);
+    ~TeacherCardDialog() override;
+
+    // Mode entry: the step on Prepods first (it may throw DataError, and then nothing else
+    // changes), then the caption, then the buttons.
+    void enterAddMode();
+    void enterEditMode();
+    void enterViewMode();
+
+    void PngBitBtn4Click();
+    void PngBitBtn3Click();
+    void PngBitBtn1Click();
+    void PngBitBtn2Click();
+    void PngBitBtn5Click();
+    void aboutToClose() override;
+
+    FieldEdit *DBEdit1;
+    MaskedFieldEdit *DBEdit4;
+    FieldComboBox *DBComboBox4;
+    FieldEdit *DBEdit17;
+    FieldEdit *DBEdit8;
+    FieldComboBox *DBComboBox6;
+    FieldComboBox *DBComboBox5;
+    FieldComboBox *DBComboBox1;
+    FieldComboBox *DBComboBox3;
+    FieldComboBox *DBComboBox2;
+    LookupComboBox *DBLookupComboBox1;
+    FieldEdit *DBEdit10;
+    FieldEdit *DBEdit11;
+    FieldEdit *DBEdit12;
+    MaskedFieldEdit *DBEdit13;
+    MaskedFieldEdit *DBEdit14;
+    MaskedFieldEdit *DBEdit15;
+    FieldEdit *DBEdit2;
+
+    QPushButton *PngBitBtn4; // "Применить"
+    QPushButton *PngBitBtn3; // "Закрыть"
+    QPushButton *PngBitBtn1; // previous teacher
+    QPushButton *PngBitBtn2; // next teacher
+    QPushButton *PngBitBtn5; // "Распечатать информацию"
+
+private:
+    bool allFieldsFilled() const;
+
+    std::unique_ptr<Ui::TeacherCardDialog> ui;
+    DataModule &m_module;
+    ReportSet &m_reports;
+    // Written into their fields before a save or a step, so that a value its field refuses stops
+    // it here (its editor shows the error and keeps the focus) instead of being dropped while the
+    // rest of the record is posted.
+    QList<FieldEdit *> m_textEditors;
+    QList<FieldComboBox *> m_lists;
+};
