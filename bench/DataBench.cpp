@@ -13,6 +13,7 @@
 #include "data/DataError.h"
 #include "data/DataModule.h"
 #include "data/TeachingLoad.h"
+#include "tools/InitCommand.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -505,12 +506,12 @@ int main(int argc, char **argv)
         return 1;
     }
     env->fileName = env->dir.filePath(QStringLiteral("DataBase.mdb"));
-    const BenchDatabaseSize size;
-    env->rows = size.planRows;
+    const DemoSizes sizes = benchSizes();
+    env->rows = sizes.curriculumRows;
 
     Findings findings;
     try {
-        generateBenchDatabase(env->fileName, size);
+        createDatabaseFile(env->fileName, &sizes);
 
         if (sqlite3_open_v2(env->fileName.toUtf8().constData(), &env->raw,
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)

@@ -22,6 +22,7 @@
 #include "reports/Report.h"
 #include "reports/ReportError.h"
 #include "reports/RtfExport.h"
+#include "tools/InitCommand.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -150,10 +151,10 @@ BENCHMARK(BM_ExportRtf)->Unit(benchmark::kMillisecond);
 void setUp()
 {
     const QString fileName = env->dir.filePath(QStringLiteral("DataBase.mdb"));
-    BenchDatabaseSize size;
-    size.planRows = PlanRows;
-    size.teachers = 50;
-    generateBenchDatabase(fileName, size);
+    DemoSizes sizes = benchSizes();
+    sizes.curriculumRows = PlanRows;
+    sizes.teachers = 50;
+    createDatabaseFile(fileName, &sizes);
     {
         SqliteDatabase db;
         db.open(fileName, SqliteDatabase::OpenMode::ReadWriteExisting);
