@@ -26,19 +26,19 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
       m_sortGroup(new QButtonGroup(this))
 {
     ui->setupUi(this);
-    finishSetup(ui->PngBitBtn3);
+    finishSetup(ui->closeButton);
 
-    m_sortGroup->addButton(ui->AdvOfficeRadioGroup1Semestr, 0);
-    m_sortGroup->addButton(ui->AdvOfficeRadioGroup1Spec, 1);
-    m_sortGroup->addButton(ui->AdvOfficeRadioGroup1Grupa, 2);
-    m_sortGroup->addButton(ui->AdvOfficeRadioGroup1Discip, 3);
+    m_sortGroup->addButton(ui->sortBySemesterButton, 0);
+    m_sortGroup->addButton(ui->sortBySpecialtyButton, 1);
+    m_sortGroup->addButton(ui->sortByGroupButton, 2);
+    m_sortGroup->addButton(ui->sortByDisciplineButton, 3);
 
-    ui->PngBitBtn1->setIcon(buttonIcon(u"list-add"_qs, u":/curriculum/images/add.svg"_qs));
-    ui->PngBitBtn2->setIcon(buttonIcon(u"document-save"_qs, u":/curriculum/images/apply.svg"_qs));
-    ui->PngBitBtn4->setIcon(buttonIcon(u"edit-delete"_qs, u":/curriculum/images/delete.svg"_qs));
-    ui->PngBitBtn3->setIcon(buttonIcon(u"window-close"_qs, u":/curriculum/images/close.svg"_qs));
+    ui->addButton->setIcon(buttonIcon(u"list-add"_qs, u":/curriculum/images/add.svg"_qs));
+    ui->applyButton->setIcon(buttonIcon(u"document-save"_qs, u":/curriculum/images/apply.svg"_qs));
+    ui->deleteButton->setIcon(buttonIcon(u"edit-delete"_qs, u":/curriculum/images/delete.svg"_qs));
+    ui->closeButton->setIcon(buttonIcon(u"window-close"_qs, u":/curriculum/images/close.svg"_qs));
 
-    DatasetGrid *grid = ui->DBAdvGrid1;
+    DatasetGrid *grid = ui->curriculumGrid;
     grid->addColumn(u"Semestr"_qs, 55, Qt::AlignRight);
     grid->addColumn(u"Spec"_qs, 145);
     grid->addColumn(u"Grupa"_qs, 75);
@@ -55,11 +55,11 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     bindData();
 
     connectHandler(m_sortGroup, &QButtonGroup::idClicked, this,
-                   &CurriculumWindow::AdvOfficeRadioGroup1Click);
-    connectHandler(ui->PngBitBtn1, &QPushButton::clicked, this, &CurriculumWindow::PngBitBtn1Click);
-    connectHandler(ui->PngBitBtn2, &QPushButton::clicked, this, &CurriculumWindow::PngBitBtn2Click);
-    connectHandler(ui->PngBitBtn3, &QPushButton::clicked, this, &CurriculumWindow::PngBitBtn3Click);
-    connectHandler(ui->PngBitBtn4, &QPushButton::clicked, this, &CurriculumWindow::PngBitBtn4Click);
+                   &CurriculumWindow::sortBySelectedField);
+    connectHandler(ui->addButton, &QPushButton::clicked, this, &CurriculumWindow::addRow);
+    connectHandler(ui->applyButton, &QPushButton::clicked, this, &CurriculumWindow::applyChanges);
+    connectHandler(ui->closeButton, &QPushButton::clicked, this, &CurriculumWindow::closeWindow);
+    connectHandler(ui->deleteButton, &QPushButton::clicked, this, &CurriculumWindow::deleteRow);
 }
 
 CurriculumWindow::~CurriculumWindow() = default;
@@ -72,37 +72,37 @@ void CurriculumWindow::bindData()
     // List sources first, so that binding a chooser moves its list to the current row at once;
     // the specialty chooser before the group chooser, so that Grups is restricted to the row's
     // specialty before the group is looked for in it.
-    ui->DBLookupComboBox1->setListSource(dm->specialties.source);
-    ui->DBLookupComboBox2->setListSource(dm->groups.source);
-    ui->DBLookupComboBox3->setListSource(dm->disciplines.source);
-    ui->DBLookupComboBox4->setListSource(dm->teachers.source);
+    ui->specialtyChooser->setListSource(dm->specialties.source);
+    ui->groupChooser->setListSource(dm->groups.source);
+    ui->disciplineChooser->setListSource(dm->disciplines.source);
+    ui->teacherChooser->setListSource(dm->teachers.source);
 
-    ui->DBComboBox1->setDataSource(source);
-    ui->DBLookupComboBox1->setDataSource(source);
-    ui->DBLookupComboBox2->setDataSource(source);
-    ui->DBLookupComboBox3->setDataSource(source);
-    ui->DBLookupComboBox4->setDataSource(source);
-    ui->DBEdit1->setDataSource(source);
-    ui->DBEdit2->setDataSource(source);
-    ui->DBEdit3->setDataSource(source);
-    ui->DBEdit4->setDataSource(source);
-    ui->DBComboBox2->setDataSource(source);
-    ui->DBCheckBox1->setDataSource(source);
-    ui->DBComboBox3->setDataSource(source);
-    ui->DBAdvGrid1->setDataSource(source);
+    ui->semesterChooser->setDataSource(source);
+    ui->specialtyChooser->setDataSource(source);
+    ui->groupChooser->setDataSource(source);
+    ui->disciplineChooser->setDataSource(source);
+    ui->teacherChooser->setDataSource(source);
+    ui->lecturesEdit->setDataSource(source);
+    ui->practicalsEdit->setDataSource(source);
+    ui->labsEdit->setDataSource(source);
+    ui->independentWorkEdit->setDataSource(source);
+    ui->assessmentFormChooser->setDataSource(source);
+    ui->courseworkCheckBox->setDataSource(source);
+    ui->studyFormChooser->setDataSource(source);
+    ui->curriculumGrid->setDataSource(source);
 }
 
 void CurriculumWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        runGuarded(this, [this] { FormShow(); });
+        runGuarded(this, [this] { resetSortToSemester(); });
 }
 
-void CurriculumWindow::FormShow()
+void CurriculumWindow::resetSortToSemester()
 {
-    // Checking the item does not run AdvOfficeRadioGroup1Click (only a user's click does).
-    ui->AdvOfficeRadioGroup1Semestr->setChecked(true);
+    // Checking the item does not run sortBySelectedField (only a user's click does).
+    ui->sortBySemesterButton->setChecked(true);
     m_module.curriculum.dataset->setSort(u"Semestr ASC"_qs);
 }
 
@@ -111,7 +111,7 @@ void CurriculumWindow::aboutToClose()
     m_module.curriculum.dataset->cancel();
 }
 
-void CurriculumWindow::AdvOfficeRadioGroup1Click()
+void CurriculumWindow::sortBySelectedField()
 {
     const int index = m_sortGroup->checkedId();
     if (index < 0 || index >= int(std::size(SortOrders)))
@@ -119,7 +119,7 @@ void CurriculumWindow::AdvOfficeRadioGroup1Click()
     m_module.curriculum.dataset->setSort(QString::fromUtf16(SortOrders[index]));
 }
 
-void CurriculumWindow::PngBitBtn1Click()
+void CurriculumWindow::addRow()
 {
     m_module.curriculum.dataset->append();
 }
@@ -128,15 +128,15 @@ void CurriculumWindow::PngBitBtn1Click()
 // that fails.
 bool CurriculumWindow::allFieldsFilled() const
 {
-    return ui->DBComboBox1->isFilled() && ui->DBLookupComboBox1->isChosen()
-            && ui->DBLookupComboBox2->isChosen() && ui->DBLookupComboBox3->isChosen()
-            && ui->DBLookupComboBox4->isChosen() && ui->DBEdit1->isFilled()
-            && ui->DBEdit2->isFilled() && ui->DBEdit3->isFilled() && ui->DBEdit4->isFilled()
-            && ui->DBComboBox2->isFilled() && !ui->DBCheckBox1->isUndetermined()
-            && ui->DBComboBox3->isFilled();
+    return ui->semesterChooser->isFilled() && ui->specialtyChooser->isChosen()
+            && ui->groupChooser->isChosen() && ui->disciplineChooser->isChosen()
+            && ui->teacherChooser->isChosen() && ui->lecturesEdit->isFilled()
+            && ui->practicalsEdit->isFilled() && ui->labsEdit->isFilled()
+            && ui->independentWorkEdit->isFilled() && ui->assessmentFormChooser->isFilled()
+            && !ui->courseworkCheckBox->isUndetermined() && ui->studyFormChooser->isFilled();
 }
 
-void CurriculumWindow::PngBitBtn2Click()
+void CurriculumWindow::applyChanges()
 {
     // A number typed into an editor is already in its field: the editor wrote it when the
     // button took the focus.
@@ -149,12 +149,12 @@ void CurriculumWindow::PngBitBtn2Click()
         plan->post();
 }
 
-void CurriculumWindow::PngBitBtn3Click()
+void CurriculumWindow::closeWindow()
 {
     close();
 }
 
-void CurriculumWindow::PngBitBtn4Click()
+void CurriculumWindow::deleteRow()
 {
     confirmDelete(m_module.curriculum.dataset);
 }

@@ -25,14 +25,15 @@ public:
     explicit CurriculumWindow(DataModule &module, QWidget *parent = nullptr);
     ~CurriculumWindow() override;
 
-    // Handlers, as the window names them.
-    void FormShow();
+    // Handlers. resetSortToSemester runs whenever the window is shown; sortBySelectedField on a
+    // click in the sort selector; the others on their buttons.
+    void resetSortToSemester();
     void aboutToClose() override;
-    void AdvOfficeRadioGroup1Click();
-    void PngBitBtn1Click();
-    void PngBitBtn2Click();
-    void PngBitBtn3Click();
-    void PngBitBtn4Click();
+    void sortBySelectedField();
+    void addRow();
+    void applyChanges();
+    void closeWindow();
+    void deleteRow();
 
 protected:
     void showEvent(QShowEvent *event) override;

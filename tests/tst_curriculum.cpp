@@ -70,7 +70,7 @@ struct Fixture
         return child<T>(*window, name);
     }
     void click(const char *button) { QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton); }
-    DatasetGrid *grid() const { return w<DatasetGrid>("DBAdvGrid1"); }
+    DatasetGrid *grid() const { return w<DatasetGrid>("curriculumGrid"); }
     int rowOf(int id) const
     {
         for (int row = 0; row < plan->rowCount(); ++row) {
@@ -156,47 +156,47 @@ void TestCurriculum::windowLayout()
         QVERIFY2(!button->autoDefault() && !button->isDefault(), qPrintable(button->objectName()));
         QCOMPARE(button->height(), 25);
     }
-    QCOMPARE(items(f.w<QComboBox>("DBComboBox1")),
+    QCOMPARE(items(f.w<QComboBox>("semesterChooser")),
              QStringList({u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs, u"6"_qs, u"7"_qs, u"8"_qs,
                           u"9"_qs, u"10"_qs}));
-    QCOMPARE(f.w<QComboBox>("DBComboBox1")->maxVisibleItems(), 10);
-    QCOMPARE(items(f.w<QComboBox>("DBComboBox2")), QStringList({u"Зачет"_qs, u"Экзамен"_qs}));
-    QCOMPARE(items(f.w<QComboBox>("DBComboBox3")), QStringList({u"Очная"_qs, u"Заочная"_qs}));
-    QCOMPARE(f.w<QGroupBox>("AdvOfficeRadioGroup1")->title(),
-             u" Сортировать таблицу по по полю "_qs);
+    QCOMPARE(f.w<QComboBox>("semesterChooser")->maxVisibleItems(), 10);
+    QCOMPARE(items(f.w<QComboBox>("assessmentFormChooser")),
+             QStringList({u"Зачет"_qs, u"Экзамен"_qs}));
+    QCOMPARE(items(f.w<QComboBox>("studyFormChooser")), QStringList({u"Очная"_qs, u"Заочная"_qs}));
+    QCOMPARE(f.w<QGroupBox>("sortSelector")->title(), u" Сортировать таблицу по по полю "_qs);
 
     // The four radio items in four columns of one row.
-    const char *radios[] = {"AdvOfficeRadioGroup1Semestr", "AdvOfficeRadioGroup1Spec",
-                            "AdvOfficeRadioGroup1Grupa", "AdvOfficeRadioGroup1Discip"};
+    const char *radios[] = {"sortBySemesterButton", "sortBySpecialtyButton", "sortByGroupButton",
+                            "sortByDisciplineButton"};
     for (int i = 1; i < 4; ++i) {
         QCOMPARE(f.w(radios[i])->y(), f.w(radios[0])->y());
         QVERIFY(f.w(radios[i])->x() >= f.w(radios[i - 1])->x() + f.w(radios[i - 1])->width());
     }
 
     // Tab order: the editor row, the buttons but "Удалить", the grid, the sort items, "Удалить".
-    const QStringList expected{u"DBComboBox1"_qs,
-                               u"DBLookupComboBox1"_qs,
-                               u"DBLookupComboBox2"_qs,
-                               u"DBLookupComboBox3"_qs,
-                               u"DBLookupComboBox4"_qs,
-                               u"DBEdit1"_qs,
-                               u"DBEdit2"_qs,
-                               u"DBEdit3"_qs,
-                               u"DBEdit4"_qs,
-                               u"DBComboBox2"_qs,
-                               u"DBCheckBox1"_qs,
-                               u"DBComboBox3"_qs,
-                               u"PngBitBtn1"_qs,
-                               u"PngBitBtn2"_qs,
-                               u"PngBitBtn3"_qs,
-                               u"DBAdvGrid1"_qs,
-                               u"AdvOfficeRadioGroup1Semestr"_qs,
-                               u"AdvOfficeRadioGroup1Spec"_qs,
-                               u"AdvOfficeRadioGroup1Grupa"_qs,
-                               u"AdvOfficeRadioGroup1Discip"_qs,
-                               u"PngBitBtn4"_qs};
+    const QStringList expected{u"semesterChooser"_qs,
+                               u"specialtyChooser"_qs,
+                               u"groupChooser"_qs,
+                               u"disciplineChooser"_qs,
+                               u"teacherChooser"_qs,
+                               u"lecturesEdit"_qs,
+                               u"practicalsEdit"_qs,
+                               u"labsEdit"_qs,
+                               u"independentWorkEdit"_qs,
+                               u"assessmentFormChooser"_qs,
+                               u"courseworkCheckBox"_qs,
+                               u"studyFormChooser"_qs,
+                               u"addButton"_qs,
+                               u"applyButton"_qs,
+                               u"closeButton"_qs,
+                               u"curriculumGrid"_qs,
+                               u"sortBySemesterButton"_qs,
+                               u"sortBySpecialtyButton"_qs,
+                               u"sortByGroupButton"_qs,
+                               u"sortByDisciplineButton"_qs,
+                               u"deleteButton"_qs};
     QStringList chain;
-    QWidget *start = f.w("DBComboBox1");
+    QWidget *start = f.w("semesterChooser");
     QWidget *widget = start;
     do {
         if ((widget->focusPolicy() & Qt::TabFocus) && f.window->isAncestorOf(widget))
@@ -253,16 +253,16 @@ void TestCurriculum::showingSortsBySemester()
 {
     Fixture f;
     f.show();
-    QVERIFY(f.w<QRadioButton>("AdvOfficeRadioGroup1Semestr")->isChecked());
+    QVERIFY(f.w<QRadioButton>("sortBySemesterButton")->isChecked());
     QCOMPARE(f.plan->sort(), u"Semestr ASC"_qs);
     QCOMPARE(f.column(f.module->curriculum.semester), QList<int>({1, 1, 1, 2, 2}));
 
     // The choice of the previous showing is not remembered.
-    clickItem(f.w("AdvOfficeRadioGroup1Discip"));
+    clickItem(f.w("sortByDisciplineButton"));
     QCOMPARE(f.plan->sort(), u"ID_discip ASC"_qs);
     f.window->close();
     f.show();
-    QVERIFY(f.w<QRadioButton>("AdvOfficeRadioGroup1Semestr")->isChecked());
+    QVERIFY(f.w<QRadioButton>("sortBySemesterButton")->isChecked());
     QCOMPARE(f.plan->sort(), u"Semestr ASC"_qs);
 }
 
@@ -273,14 +273,14 @@ void TestCurriculum::sortSelector_data()
     QTest::addColumn<QString>("keyField");
     QTest::addColumn<QList<int>>("keys");
 
-    QTest::newRow("Семестр") << u"AdvOfficeRadioGroup1Semestr"_qs << u"Semestr ASC"_qs
-                             << u"Semestr"_qs << QList<int>{1, 1, 1, 2, 2};
+    QTest::newRow("Семестр") << u"sortBySemesterButton"_qs << u"Semestr ASC"_qs << u"Semestr"_qs
+                             << QList<int>{1, 1, 1, 2, 2};
     // By key, not by name: "Астрономия" has the largest key and comes last.
-    QTest::newRow("Специальность") << u"AdvOfficeRadioGroup1Spec"_qs << u"ID_spec ASC"_qs
+    QTest::newRow("Специальность") << u"sortBySpecialtyButton"_qs << u"ID_spec ASC"_qs
                                    << u"ID_spec"_qs << QList<int>{1, 1, 2, 3, 4};
-    QTest::newRow("Группа") << u"AdvOfficeRadioGroup1Grupa"_qs << u"ID_grupi ASC"_qs
-                            << u"ID_grupi"_qs << QList<int>{1, 2, 3, 4, 5};
-    QTest::newRow("Дисциплина") << u"AdvOfficeRadioGroup1Discip"_qs << u"ID_discip ASC"_qs
+    QTest::newRow("Группа") << u"sortByGroupButton"_qs << u"ID_grupi ASC"_qs << u"ID_grupi"_qs
+                            << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("Дисциплина") << u"sortByDisciplineButton"_qs << u"ID_discip ASC"_qs
                                 << u"ID_discip"_qs << QList<int>{1, 1, 1, 2, 3};
 }
 
@@ -294,7 +294,7 @@ void TestCurriculum::sortSelector()
 
     Fixture f;
     f.show();
-    clickItem(f.w<QRadioButton>("AdvOfficeRadioGroup1Discip"));
+    clickItem(f.w<QRadioButton>("sortByDisciplineButton"));
     f.clickRow(4);
     QCOMPARE(f.module->curriculum.id->asInteger(), 4);
 
@@ -316,9 +316,10 @@ void TestCurriculum::applyChecks_data()
     QTest::addColumn<bool>("posted");
 
     QTest::newRow("fresh row") << u"all"_qs << u"5"_qs << 0 << false;
-    for (const char *editor : {"DBComboBox1", "DBLookupComboBox1", "DBLookupComboBox2",
-                               "DBLookupComboBox3", "DBLookupComboBox4", "DBEdit1", "DBEdit2",
-                               "DBEdit3", "DBEdit4", "DBComboBox2", "DBComboBox3"}) {
+    for (const char *editor :
+         {"semesterChooser", "specialtyChooser", "groupChooser", "disciplineChooser",
+          "teacherChooser", "lecturesEdit", "practicalsEdit", "labsEdit", "independentWorkEdit",
+          "assessmentFormChooser", "studyFormChooser"}) {
         QTest::newRow(qPrintable(u"without "_qs + QString::fromLatin1(editor)))
                 << QString::fromLatin1(editor) << u"5"_qs << 1 << false;
     }
@@ -339,20 +340,20 @@ void TestCurriculum::applyChecks()
     Fixture f;
     f.show();
     MessageRecorder messages;
-    f.click("PngBitBtn1");
+    f.click("addButton");
     QCOMPARE(f.plan->state(), DatasetState::Insert);
 
     // A fresh row shows every editor empty and the coursework box undetermined.
-    for (const char *name : {"DBComboBox1", "DBComboBox2", "DBComboBox3"})
+    for (const char *name : {"semesterChooser", "assessmentFormChooser", "studyFormChooser"})
         QCOMPARE(f.w<QComboBox>(name)->currentText(), QString());
     for (const char *name :
-         {"DBLookupComboBox1", "DBLookupComboBox2", "DBLookupComboBox3", "DBLookupComboBox4"}) {
+         {"specialtyChooser", "groupChooser", "disciplineChooser", "teacherChooser"}) {
         QVERIFY(!f.w<LookupComboBox>(name)->isChosen());
         QCOMPARE(f.w<LookupComboBox>(name)->text(), QString());
     }
-    for (const char *name : {"DBEdit1", "DBEdit2", "DBEdit3", "DBEdit4"})
+    for (const char *name : {"lecturesEdit", "practicalsEdit", "labsEdit", "independentWorkEdit"})
         QCOMPARE(f.w<FieldEdit>(name)->text(), QString());
-    QVERIFY(f.w<FieldCheckBox>("DBCheckBox1")->isUndetermined());
+    QVERIFY(f.w<FieldCheckBox>("courseworkCheckBox")->isUndetermined());
 
     if (skip != u"all") {
         const auto fill = [&](const char *name, auto &&action) {
@@ -364,23 +365,24 @@ void TestCurriculum::applyChecks()
                 QVERIFY(pickFromList(f.w<QComboBox>(name), text));
             };
         };
-        fill("DBComboBox1", choose(u"3"_qs));
-        fill("DBLookupComboBox1", choose(u"Прикладная информатика"_qs));
+        fill("semesterChooser", choose(u"3"_qs));
+        fill("specialtyChooser", choose(u"Прикладная информатика"_qs));
         // The groups on offer are those of the specialty Specials stands on.
-        fill("DBLookupComboBox2",
+        fill("groupChooser",
              [&](const char *name) { QVERIFY(pickFromList(f.w<QComboBox>(name), 0)); });
-        fill("DBLookupComboBox3", choose(u"Программирование"_qs));
-        fill("DBLookupComboBox4", choose(u"Сидоров Пётр Алексеевич"_qs));
-        for (const char *name : {"DBEdit1", "DBEdit2", "DBEdit3"})
+        fill("disciplineChooser", choose(u"Программирование"_qs));
+        fill("teacherChooser", choose(u"Сидоров Пётр Алексеевич"_qs));
+        for (const char *name : {"lecturesEdit", "practicalsEdit", "labsEdit"})
             fill(name, [&](const char *editor) { type(f.w<FieldEdit>(editor), hours); });
-        fill("DBComboBox2", choose(u"Экзамен"_qs));
+        fill("assessmentFormChooser", choose(u"Экзамен"_qs));
         for (int i = 0; i < courseClicks; ++i)
-            QTest::mouseClick(f.w("DBCheckBox1"), Qt::LeftButton);
-        fill("DBComboBox3", choose(u"Заочная"_qs));
+            QTest::mouseClick(f.w("courseworkCheckBox"), Qt::LeftButton);
+        fill("studyFormChooser", choose(u"Заочная"_qs));
         // The last number is still in its editor when the button is clicked.
-        fill("DBEdit4", [&](const char *editor) { type(f.w<FieldEdit>(editor), hours); });
+        fill("independentWorkEdit",
+             [&](const char *editor) { type(f.w<FieldEdit>(editor), hours); });
     }
-    f.click("PngBitBtn2");
+    f.click("applyButton");
 
     if (!posted) {
         QCOMPARE(messages.count(), 1);
@@ -389,8 +391,8 @@ void TestCurriculum::applyChecks()
         QCOMPARE(messages.last().text, u"Необходимо заполнить все поля"_qs);
         QCOMPARE(f.plan->state(), DatasetState::Insert);
         QCOMPARE(f.db.count(u"Uch_plan"_qs), 5);
-        if (skip != u"all" && skip != u"DBComboBox1")
-            QCOMPARE(f.w<QComboBox>("DBComboBox1")->currentText(), u"3"_qs);
+        if (skip != u"all" && skip != u"semesterChooser")
+            QCOMPARE(f.w<QComboBox>("semesterChooser")->currentText(), u"3"_qs);
         return;
     }
     QCOMPARE(messages.texts(), QStringList());
@@ -420,13 +422,13 @@ void TestCurriculum::applyOnUnchangedRowDoesNothing()
     f.show();
     MessageRecorder messages;
     f.clickRow(3);
-    f.click("PngBitBtn2");
+    f.click("applyButton");
     QCOMPARE(f.plan->state(), DatasetState::Browse);
 
     // Another user changes the row meanwhile: an unchanged row is not written back.
     f.db.exec(u"UPDATE Uch_plan SET Lekcii = 99 WHERE ID = 3"_qs);
     f.plan->edit();
-    f.click("PngBitBtn2");
+    f.click("applyButton");
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(f.plan->state(), DatasetState::Edit);
     QCOMPARE(f.stored(3, u"Lekcii"_qs), u"99"_qs);
@@ -463,19 +465,19 @@ void TestCurriculum::settlingPendingRow()
     MessageRecorder messages;
     if (pending == u"edited") {
         f.clickRow(1);
-        type(f.w<FieldEdit>("DBEdit1"), QString());
+        type(f.w<FieldEdit>("lecturesEdit"), QString());
     } else {
-        f.click("PngBitBtn1");
+        f.click("addButton");
         if (pending == u"new, semester")
-            QVERIFY(pickFromList(f.w<QComboBox>("DBComboBox1"), u"7"_qs));
+            QVERIFY(pickFromList(f.w<QComboBox>("semesterChooser"), u"7"_qs));
     }
 
     if (action == u"grid")
         f.clickRow(4);
     else if (action == u"sort")
-        clickItem(f.w("AdvOfficeRadioGroup1Spec"));
+        clickItem(f.w("sortBySpecialtyButton"));
     else
-        f.click("PngBitBtn1");
+        f.click("addButton");
 
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(f.db.count(u"Uch_plan"_qs), rowsInFile);
@@ -516,13 +518,13 @@ void TestCurriculum::choosersFollowTheRow()
     f.clickRow(id == 4 ? 1 : 4); // from a row of another specialty
     f.clickRow(id);
     QCOMPARE(f.module->specialties.id->asInteger(), spec);
-    QCOMPARE(items(f.w<QComboBox>("DBLookupComboBox2")), groups);
+    QCOMPARE(items(f.w<QComboBox>("groupChooser")), groups);
     QCOMPARE(f.module->groups.id->value(), f.module->curriculum.groupId->value());
-    QCOMPARE(f.w<LookupComboBox>("DBLookupComboBox2")->text(),
+    QCOMPARE(f.w<LookupComboBox>("groupChooser")->text(),
              f.module->curriculum.groupName->asString());
     QCOMPARE(f.module->disciplines.id->asInteger(), discipline);
     QCOMPARE(f.module->teachers.id->asInteger(), teacher);
-    QCOMPARE(f.w<LookupComboBox>("DBLookupComboBox4")->text(),
+    QCOMPARE(f.w<LookupComboBox>("teacherChooser")->text(),
              f.module->teachers.fullName->asString());
 }
 
@@ -534,14 +536,14 @@ void TestCurriculum::pickingSpecialtyKeepsGroup()
     f.show();
     MessageRecorder messages;
     f.clickRow(1);
-    QVERIFY(pickFromList(f.w<QComboBox>("DBLookupComboBox1"), u"Экономика"_qs));
-    auto *groups = f.w<LookupComboBox>("DBLookupComboBox2");
+    QVERIFY(pickFromList(f.w<QComboBox>("specialtyChooser"), u"Экономика"_qs));
+    auto *groups = f.w<LookupComboBox>("groupChooser");
     QCOMPARE(items(groups), QStringList{u"ЭК-21"_qs});
     QVERIFY(groups->isChosen());
     QCOMPARE(groups->keyValue().toInt(), 1);
     QCOMPARE(groups->text(), u"ИС-21"_qs);
 
-    f.click("PngBitBtn2");
+    f.click("applyButton");
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(f.stored(1, u"ID_spec"_qs), u"3"_qs);
     QCOMPARE(f.stored(1, u"ID_grupi"_qs), u"1"_qs);
@@ -578,10 +580,10 @@ void TestCurriculum::deleteRow()
     if (fixture == u"row 3")
         f.clickRow(3);
     else if (fixture == u"new row")
-        f.click("PngBitBtn1");
+        f.click("addButton");
 
     MessageRecorder messages({answer});
-    f.click("PngBitBtn4");
+    f.click("deleteButton");
     QVERIFY(messages.count() >= 1);
     QCOMPARE(messages.requests().first().kind, Messages::Kind::Confirmation);
     QCOMPARE(messages.requests().first().caption, u"Внимание"_qs);
@@ -621,19 +623,19 @@ void TestCurriculum::closingDiscardsPending()
     Fixture f;
     f.show();
     MessageRecorder messages;
-    clickItem(f.w("AdvOfficeRadioGroup1Spec"));
+    clickItem(f.w("sortBySpecialtyButton"));
     f.clickRow(3);
     if (pending == u"new row") {
-        f.click("PngBitBtn1");
-        QVERIFY(pickFromList(f.w<QComboBox>("DBComboBox1"), u"9"_qs));
+        f.click("addButton");
+        QVERIFY(pickFromList(f.w<QComboBox>("semesterChooser"), u"9"_qs));
     }
     // The typed number is still in its editor when the window closes.
-    type(f.w<FieldEdit>("DBEdit1"), u"77"_qs);
+    type(f.w<FieldEdit>("lecturesEdit"), u"77"_qs);
 
     if (way == u"Закрыть")
-        f.click("PngBitBtn3");
+        f.click("closeButton");
     else if (way == u"Esc")
-        QTest::keyClick(f.w("DBEdit1"), Qt::Key_Escape);
+        QTest::keyClick(f.w("lecturesEdit"), Qt::Key_Escape);
     else
         f.window->close();
 

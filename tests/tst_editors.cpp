@@ -917,7 +917,7 @@ void TestEditors::newRowsOfferedByOtherWindows_data()
             << u"DepartmentsWindow/DBLookupComboBox1"_s;
     QTest::newRow("discipline, in the curriculum window")
             << u"DisciplinesWindow"_s << u"Философия"_s << QString()
-            << u"CurriculumWindow/DBLookupComboBox3"_s;
+            << u"CurriculumWindow/disciplineChooser"_s;
     QTest::newRow("department, in the specialties editor")
             << u"DepartmentsWindow"_s << u"Кафедра права"_s << u"Экономический факультет"_s
             << u"SpecialtiesWindow/DBLookupComboBox1"_s;
