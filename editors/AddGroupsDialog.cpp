@@ -8,31 +8,31 @@ AddGroupsDialog::AddGroupsDialog(DataModule &module, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::AddGroupsDialog), m_module(module)
 {
     ui->setupUi(this);
-    finishSetup(ui->btnClose);
+    finishSetup(ui->closeButton);
 
-    ui->DBEdit1->setDataSource(m_module.groups.source);
-    ui->DBEdit2->setDataSource(m_module.groups.source);
+    ui->nameEdit->setDataSource(m_module.groups.source);
+    ui->studentCountEdit->setDataSource(m_module.groups.source);
 
-    connectHandler(ui->btnAdd, &QPushButton::clicked, this, &AddGroupsDialog::btnAddClick);
-    connectHandler(ui->btnClose, &QPushButton::clicked, this, &AddGroupsDialog::btnCloseClick);
+    connectHandler(ui->addButton, &QPushButton::clicked, this, &AddGroupsDialog::addGroup);
+    connectHandler(ui->closeButton, &QPushButton::clicked, this, &AddGroupsDialog::closeWindow);
 }
 
 AddGroupsDialog::~AddGroupsDialog() = default;
 
-void AddGroupsDialog::btnAddClick()
+void AddGroupsDialog::addGroup()
 {
-    if (!ui->DBEdit1->isFilled() || !ui->DBEdit2->isFilled()) {
+    if (!ui->nameEdit->isFilled() || !ui->studentCountEdit->isFilled()) {
         warnNotFilled();
         return;
     }
-    if (!commitEditors({ui->DBEdit1, ui->DBEdit2}))
+    if (!commitEditors({ui->nameEdit, ui->studentCountEdit}))
         return;
     // Posted whether or not modified; a refused group stays on screen (post throws first).
     m_module.groups.dataset->post();
     m_module.groups.dataset->append();
 }
 
-void AddGroupsDialog::btnCloseClick()
+void AddGroupsDialog::closeWindow()
 {
     close();
 }

@@ -22,8 +22,8 @@ public:
     AddGroupsDialog(DataModule &module, QWidget *parent = nullptr);
     ~AddGroupsDialog() override;
 
-    void btnAddClick();
-    void btnCloseClick();
+    void addGroup();
+    void closeWindow();
     void aboutToClose() override;
 
 private:

@@ -8,44 +8,44 @@ DepartmentsWindow::DepartmentsWindow(DataModule &module, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::DepartmentsWindow), m_module(module)
 {
     ui->setupUi(this);
-    finishSetup(ui->btnClose);
+    finishSetup(ui->closeButton);
 
-    ui->DBEdit1->setDataSource(m_module.departments.source);
-    ui->DBLookupComboBox1->setListSource(m_module.faculties.source);
-    ui->DBLookupComboBox1->setDataSource(m_module.departments.source);
-    ui->DBAdvGrid1->setDataSource(m_module.departments.source);
-    ui->DBAdvGrid1->addColumn(QStringLiteral("Name_kafedri"), 135);
-    ui->DBAdvGrid1->addColumn(QStringLiteral("Fakultet"), 110);
+    ui->nameEdit->setDataSource(m_module.departments.source);
+    ui->facultyChooser->setListSource(m_module.faculties.source);
+    ui->facultyChooser->setDataSource(m_module.departments.source);
+    ui->departmentsGrid->setDataSource(m_module.departments.source);
+    ui->departmentsGrid->addColumn(QStringLiteral("Name_kafedri"), 135);
+    ui->departmentsGrid->addColumn(QStringLiteral("Fakultet"), 110);
 
-    connectHandler(ui->btnAdd, &QPushButton::clicked, this, &DepartmentsWindow::btnAddClick);
-    connectHandler(ui->PngBitBtn1, &QPushButton::clicked, this,
-                   &DepartmentsWindow::PngBitBtn1Click);
-    connectHandler(ui->btnDel, &QPushButton::clicked, this, &DepartmentsWindow::btnDelClick);
-    connectHandler(ui->btnClose, &QPushButton::clicked, this, &DepartmentsWindow::btnCloseClick);
+    connectHandler(ui->addButton, &QPushButton::clicked, this, &DepartmentsWindow::addDepartment);
+    connectHandler(ui->applyButton, &QPushButton::clicked, this, &DepartmentsWindow::applyChanges);
+    connectHandler(ui->deleteButton, &QPushButton::clicked, this,
+                   &DepartmentsWindow::deleteDepartment);
+    connectHandler(ui->closeButton, &QPushButton::clicked, this, &DepartmentsWindow::closeWindow);
 }
 
 DepartmentsWindow::~DepartmentsWindow() = default;
 
-void DepartmentsWindow::btnAddClick()
+void DepartmentsWindow::addDepartment()
 {
     m_module.departments.dataset->append();
 }
 
-void DepartmentsWindow::PngBitBtn1Click()
+void DepartmentsWindow::applyChanges()
 {
-    if (!ui->DBEdit1->isFilled() || !ui->DBLookupComboBox1->isChosen()) {
+    if (!ui->nameEdit->isFilled() || !ui->facultyChooser->isChosen()) {
         warnNotFilled();
         return;
     }
-    postIfModified(m_module.departments.dataset, {ui->DBEdit1});
+    postIfModified(m_module.departments.dataset, {ui->nameEdit});
 }
 
-void DepartmentsWindow::btnDelClick()
+void DepartmentsWindow::deleteDepartment()
 {
     confirmDelete(m_module.departments.dataset);
 }
 
-void DepartmentsWindow::btnCloseClick()
+void DepartmentsWindow::closeWindow()
 {
     close();
 }

@@ -21,10 +21,10 @@ public:
     DepartmentsWindow(DataModule &module, QWidget *parent = nullptr);
     ~DepartmentsWindow() override;
 
-    void btnAddClick();
-    void PngBitBtn1Click();
-    void btnDelClick();
-    void btnCloseClick();
+    void addDepartment();
+    void applyChanges();
+    void deleteDepartment();
+    void closeWindow();
     void aboutToClose() override;
 
 private:

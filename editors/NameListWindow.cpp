@@ -18,42 +18,42 @@ NameListWindow::NameListWindow(const NameListShape &shape, QWidget *parent)
     setObjectName(shape.objectName);
     setWindowTitle(shape.caption);
     resize(shape.clientSize);
-    ui->Label1->setText(shape.label);
-    QRect grid = ui->DBAdvGrid1->geometry();
+    ui->nameLabel->setText(shape.label);
+    QRect grid = ui->namesGrid->geometry();
     grid.setHeight(shape.gridHeight);
-    ui->DBAdvGrid1->setGeometry(grid);
-    ui->btnClose->move(ui->btnClose->x(), shape.closeTop);
-    finishSetup(ui->btnClose);
+    ui->namesGrid->setGeometry(grid);
+    ui->closeButton->move(ui->closeButton->x(), shape.closeTop);
+    finishSetup(ui->closeButton);
 
-    ui->DBEdit1->setDataField(shape.fieldName);
-    ui->DBEdit1->setDataSource(shape.source);
-    ui->DBAdvGrid1->setDataSource(shape.source);
-    ui->DBAdvGrid1->addColumn(shape.fieldName, NameColumnWidth);
+    ui->nameEdit->setDataField(shape.fieldName);
+    ui->nameEdit->setDataSource(shape.source);
+    ui->namesGrid->setDataSource(shape.source);
+    ui->namesGrid->addColumn(shape.fieldName, NameColumnWidth);
 
-    connectHandler(ui->btnAdd, &QPushButton::clicked, this, &NameListWindow::btnAddClick);
-    connectHandler(ui->PngBitBtn1, &QPushButton::clicked, this, &NameListWindow::PngBitBtn1Click);
-    connectHandler(ui->btnDel, &QPushButton::clicked, this, &NameListWindow::btnDelClick);
-    connectHandler(ui->btnClose, &QPushButton::clicked, this, &NameListWindow::btnCloseClick);
+    connectHandler(ui->addButton, &QPushButton::clicked, this, &NameListWindow::addRow);
+    connectHandler(ui->applyButton, &QPushButton::clicked, this, &NameListWindow::applyChanges);
+    connectHandler(ui->deleteButton, &QPushButton::clicked, this, &NameListWindow::deleteRow);
+    connectHandler(ui->closeButton, &QPushButton::clicked, this, &NameListWindow::closeWindow);
 }
 
 NameListWindow::~NameListWindow() = default;
 
-void NameListWindow::btnAddClick()
+void NameListWindow::addRow()
 {
     m_dataset->append();
 }
 
-void NameListWindow::PngBitBtn1Click()
+void NameListWindow::applyChanges()
 {
-    postIfModified(m_dataset, {ui->DBEdit1});
+    postIfModified(m_dataset, {ui->nameEdit});
 }
 
-void NameListWindow::btnDelClick()
+void NameListWindow::deleteRow()
 {
     confirmDelete(m_dataset);
 }
 
-void NameListWindow::btnCloseClick()
+void NameListWindow::closeWindow()
 {
     close();
 }

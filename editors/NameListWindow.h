@@ -37,10 +37,10 @@ class NameListWindow : public EditingWindow
 public:
     ~NameListWindow() override;
 
-    void btnAddClick();
-    void PngBitBtn1Click();
-    void btnDelClick();
-    void btnCloseClick();
+    void addRow();
+    void applyChanges();
+    void deleteRow();
+    void closeWindow();
     void aboutToClose() override;
 
 protected:

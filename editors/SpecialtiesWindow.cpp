@@ -11,73 +11,72 @@ SpecialtiesWindow::SpecialtiesWindow(DataModule &module, AddGroupsDialog &addGro
       m_addGroupsDialog(addGroupsDialog)
 {
     ui->setupUi(this);
-    finishSetup(ui->btnClose);
+    finishSetup(ui->closeButton);
 
-    ui->DBEdit1->setDataSource(m_module.specialties.source);
-    ui->DBEdit2->setDataSource(m_module.specialties.source);
-    ui->DBLookupComboBox1->setListSource(m_module.departments.source);
-    ui->DBLookupComboBox1->setDataSource(m_module.specialties.source);
-    ui->DBAdvGrid1->setDataSource(m_module.specialties.source);
-    ui->DBAdvGrid1->addColumn(QStringLiteral("Shifr_spec"), 60);
-    ui->DBAdvGrid1->addColumn(QStringLiteral("Name_spec"), 160);
-    ui->DBAdvGrid1->addColumn(QStringLiteral("Kafedra"), 105);
-    ui->DBAdvGrid2->setDataSource(m_module.groups.source);
-    ui->DBAdvGrid2->addColumn(QStringLiteral("Name_grupi"), 80);
-    ui->DBAdvGrid2->addColumn(QStringLiteral("Kolvo_studs"), 75, Qt::AlignRight);
+    ui->codeEdit->setDataSource(m_module.specialties.source);
+    ui->nameEdit->setDataSource(m_module.specialties.source);
+    ui->departmentChooser->setListSource(m_module.departments.source);
+    ui->departmentChooser->setDataSource(m_module.specialties.source);
+    ui->specialtiesGrid->setDataSource(m_module.specialties.source);
+    ui->specialtiesGrid->addColumn(QStringLiteral("Shifr_spec"), 60);
+    ui->specialtiesGrid->addColumn(QStringLiteral("Name_spec"), 160);
+    ui->specialtiesGrid->addColumn(QStringLiteral("Kafedra"), 105);
+    ui->groupsGrid->setDataSource(m_module.groups.source);
+    ui->groupsGrid->addColumn(QStringLiteral("Name_grupi"), 80);
+    ui->groupsGrid->addColumn(QStringLiteral("Kolvo_studs"), 75, Qt::AlignRight);
 
-    connectHandler(ui->btnAdd, &QPushButton::clicked, this, &SpecialtiesWindow::btnAddClick);
-    connectHandler(ui->PngBitBtn1, &QPushButton::clicked, this,
-                   &SpecialtiesWindow::PngBitBtn1Click);
-    connectHandler(ui->btnDel, &QPushButton::clicked, this, &SpecialtiesWindow::btnDelClick);
-    connectHandler(ui->btnAddGrup, &QPushButton::clicked, this,
-                   &SpecialtiesWindow::btnAddGrupClick);
-    connectHandler(ui->btnDelGrup, &QPushButton::clicked, this,
-                   &SpecialtiesWindow::btnDelGrupClick);
-    connectHandler(ui->btnClose, &QPushButton::clicked, this, &SpecialtiesWindow::btnCloseClick);
+    connectHandler(ui->addButton, &QPushButton::clicked, this, &SpecialtiesWindow::addSpecialty);
+    connectHandler(ui->applyButton, &QPushButton::clicked, this, &SpecialtiesWindow::applyChanges);
+    connectHandler(ui->deleteButton, &QPushButton::clicked, this,
+                   &SpecialtiesWindow::deleteSpecialty);
+    connectHandler(ui->addGroupButton, &QPushButton::clicked, this, &SpecialtiesWindow::addGroups);
+    connectHandler(ui->deleteGroupButton, &QPushButton::clicked, this,
+                   &SpecialtiesWindow::deleteGroup);
+    connectHandler(ui->closeButton, &QPushButton::clicked, this, &SpecialtiesWindow::closeWindow);
 }
 
 SpecialtiesWindow::~SpecialtiesWindow() = default;
 
-bool SpecialtiesWindow::applySpecial()
+bool SpecialtiesWindow::applySpecialty()
 {
-    if (!ui->DBEdit1->isFilled() || !ui->DBEdit2->isFilled()
-        || !ui->DBLookupComboBox1->isChosen()) {
+    if (!ui->codeEdit->isFilled() || !ui->nameEdit->isFilled()
+        || !ui->departmentChooser->isChosen()) {
         warnNotFilled();
         return false;
     }
-    return postIfModified(m_module.specialties.dataset, {ui->DBEdit1, ui->DBEdit2});
+    return postIfModified(m_module.specialties.dataset, {ui->codeEdit, ui->nameEdit});
 }
 
-void SpecialtiesWindow::btnAddClick()
+void SpecialtiesWindow::addSpecialty()
 {
     m_module.specialties.dataset->append();
 }
 
-void SpecialtiesWindow::PngBitBtn1Click()
+void SpecialtiesWindow::applyChanges()
 {
-    applySpecial();
+    applySpecialty();
 }
 
-void SpecialtiesWindow::btnDelClick()
+void SpecialtiesWindow::deleteSpecialty()
 {
     confirmDelete(m_module.specialties.dataset);
 }
 
-void SpecialtiesWindow::btnAddGrupClick()
+void SpecialtiesWindow::addGroups()
 {
-    if (!applySpecial())
+    if (!applySpecialty())
         return;
     // The new group takes the saved specialty's key from the detail link.
     m_module.groups.dataset->append();
     m_addGroupsDialog.exec();
 }
 
-void SpecialtiesWindow::btnDelGrupClick()
+void SpecialtiesWindow::deleteGroup()
 {
     confirmDelete(m_module.groups.dataset);
 }
 
-void SpecialtiesWindow::btnCloseClick()
+void SpecialtiesWindow::closeWindow()
 {
     close();
 }

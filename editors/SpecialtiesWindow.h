@@ -28,19 +28,19 @@ public:
                       QWidget *parent = nullptr);
     ~SpecialtiesWindow() override;
 
-    void btnAddClick();
-    void PngBitBtn1Click();
-    void btnDelClick();
-    void btnAddGrupClick();
-    void btnDelGrupClick();
-    void btnCloseClick();
+    void addSpecialty();
+    void applyChanges();
+    void deleteSpecialty();
+    void addGroups();
+    void deleteGroup();
+    void closeWindow();
     // Drops a pending specialty or its unsaved changes; groups are saved one by one and stay.
     void aboutToClose() override;
 
 private:
     // The check of "Применить" and the post of a modified specialty. False when the check failed
     // (after its warning) or an editor refused its text.
-    bool applySpecial();
+    bool applySpecialty();
 
     std::unique_ptr<Ui::SpecialtiesWindow> ui;
     DataModule &m_module;

@@ -71,13 +71,15 @@ public:
 };
 
 // What the shared-shape cases need to know about a list: the window, its dataset and table, the
-// buttons and the grid. "groups" is the groups part of the specialties editor.
+// editor the window's editing begins in, the buttons and the grid. "groups" is the groups part of
+// the specialties editor.
 struct ListWindow
 {
     QDialog *window = nullptr;
     Dataset *dataset = nullptr;
     QString table;
     QString keyField;
+    QString editor; // a name, a specialty's code; none for groups, typed in the add-group dialog
     QPushButton *add = nullptr;
     QPushButton *del = nullptr;
     DatasetGrid *grid = nullptr;
@@ -95,11 +97,13 @@ T *child(QWidget *window, const QString &name)
 ListWindow listWindow(const Editors &e, const QString &name)
 {
     auto make = [](QDialog *window, Dataset *dataset, const QString &table, const QString &key,
-                   const QString &add, const QString &del, const QString &grid) {
+                   const QString &editor, const QString &add, const QString &del,
+                   const QString &grid) {
         return ListWindow{window,
                           dataset,
                           table,
                           key,
+                          editor,
                           child<QPushButton>(window, add),
                           child<QPushButton>(window, del),
                           child<DatasetGrid>(window, grid)};
@@ -107,19 +111,19 @@ ListWindow listWindow(const Editors &e, const QString &name)
     DataModule *dm = e.module.get();
     if (name == u"FacultiesWindow")
         return make(e.faculties, dm->faculties.dataset, u"Fakultets"_s, u"ID_fakulteta"_s,
-                    u"btnAdd"_s, u"btnDel"_s, u"DBAdvGrid1"_s);
+                    u"nameEdit"_s, u"addButton"_s, u"deleteButton"_s, u"namesGrid"_s);
     if (name == u"DisciplinesWindow")
         return make(e.disciplines, dm->disciplines.dataset, u"Disciplins"_s, u"ID_discip"_s,
-                    u"btnAdd"_s, u"btnDel"_s, u"DBAdvGrid1"_s);
+                    u"nameEdit"_s, u"addButton"_s, u"deleteButton"_s, u"namesGrid"_s);
     if (name == u"DepartmentsWindow")
         return make(e.departments, dm->departments.dataset, u"Kafedri"_s, u"ID_kafedri"_s,
-                    u"btnAdd"_s, u"btnDel"_s, u"DBAdvGrid1"_s);
+                    u"nameEdit"_s, u"addButton"_s, u"deleteButton"_s, u"departmentsGrid"_s);
     if (name == u"SpecialtiesWindow")
         return make(e.specialties, dm->specialties.dataset, u"Specials"_s, u"ID_spec"_s,
-                    u"btnAdd"_s, u"btnDel"_s, u"DBAdvGrid1"_s);
+                    u"codeEdit"_s, u"addButton"_s, u"deleteButton"_s, u"specialtiesGrid"_s);
     if (name == u"groups")
-        return make(e.specialties, dm->groups.dataset, u"Grups"_s, u"ID_grupi"_s, u"btnAddGrup"_s,
-                    u"btnDelGrup"_s, u"DBAdvGrid2"_s);
+        return make(e.specialties, dm->groups.dataset, u"Grups"_s, u"ID_grupi"_s, QString(),
+                    u"addGroupButton"_s, u"deleteGroupButton"_s, u"groupsGrid"_s);
     return {};
 }
 
@@ -183,7 +187,7 @@ bool runAddGroups(const Editors &e, const std::function<void(QWidget *dialog)> &
         if (dialog->isVisible())
             dialog->close();
     });
-    QTest::mouseClick(child<QPushButton>(e.specialties, u"btnAddGrup"_s), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(e.specialties, u"addGroupButton"_s), Qt::LeftButton);
     return runner.ran();
 }
 
@@ -273,24 +277,28 @@ void TestEditors::windowShape_data()
     QTest::addColumn<QStringList>("buttons"); // object name, caption, ...
 
     QTest::newRow("faculties") << u"FacultiesWindow"_s << u"Факультеты"_s << QSize(330, 266)
-                               << QStringList{u"btnAdd"_s,    u"Добавить"_s, u"PngBitBtn1"_s,
-                                              u"Применить"_s, u"btnDel"_s,   u"Удалить  "_s,
-                                              u"btnClose"_s,  u"Закрыть"_s};
+                               << QStringList{u"addButton"_s,   u"Добавить"_s,     u"applyButton"_s,
+                                              u"Применить"_s,   u"deleteButton"_s, u"Удалить  "_s,
+                                              u"closeButton"_s, u"Закрыть"_s};
     QTest::newRow("disciplines") << u"DisciplinesWindow"_s << u"Дисципины"_s << QSize(329, 283)
-                                 << QStringList{u"btnAdd"_s,    u"Добавить"_s, u"PngBitBtn1"_s,
-                                                u"Применить"_s, u"btnDel"_s,   u"Удалить  "_s,
-                                                u"btnClose"_s,  u"Закрыть"_s};
+                                 << QStringList{u"addButton"_s,    u"Добавить"_s,
+                                                u"applyButton"_s,  u"Применить"_s,
+                                                u"deleteButton"_s, u"Удалить  "_s,
+                                                u"closeButton"_s,  u"Закрыть"_s};
     QTest::newRow("departments") << u"DepartmentsWindow"_s << u"Кафедры"_s << QSize(379, 275)
-                                 << QStringList{u"btnAdd"_s,    u"Добавить"_s, u"PngBitBtn1"_s,
-                                                u"Применить"_s, u"btnDel"_s,   u"Удалить  "_s,
-                                                u"btnClose"_s,  u"Закрыть"_s};
+                                 << QStringList{u"addButton"_s,    u"Добавить"_s,
+                                                u"applyButton"_s,  u"Применить"_s,
+                                                u"deleteButton"_s, u"Удалить  "_s,
+                                                u"closeButton"_s,  u"Закрыть"_s};
     QTest::newRow("specialties") << u"SpecialtiesWindow"_s << u"Специальности"_s << QSize(530, 299)
-                                 << QStringList{u"btnAdd"_s,     u"Добавить"_s, u"PngBitBtn1"_s,
-                                                u"Применить"_s,  u"btnDel"_s,   u"Удалить"_s,
-                                                u"btnAddGrup"_s, QString(),     u"btnDelGrup"_s,
-                                                QString(),       u"btnClose"_s, u"Закрыть"_s};
+                                 << QStringList{u"addButton"_s,         u"Добавить"_s,
+                                                u"applyButton"_s,       u"Применить"_s,
+                                                u"deleteButton"_s,      u"Удалить"_s,
+                                                u"addGroupButton"_s,    QString(),
+                                                u"deleteGroupButton"_s, QString(),
+                                                u"closeButton"_s,       u"Закрыть"_s};
     QTest::newRow("add group") << u"AddGroupsDialog"_s << u"Добавление группы"_s << QSize(266, 105)
-                               << QStringList{u"btnAdd"_s, u"Добавить"_s, u"btnClose"_s,
+                               << QStringList{u"addButton"_s, u"Добавить"_s, u"closeButton"_s,
                                               u"Закрыть"_s};
 }
 
@@ -345,10 +353,10 @@ void TestEditors::enterPressesNoButton()
     Editors e;
     MessageRecorder recorder;
     bool stayed = false;
-    auto pressEnter = [&](QWidget *w, DatasetState expected) {
-        FieldEdit *edit = child<FieldEdit>(w, u"DBEdit1"_s);
-        child<QPushButton>(w, u"btnAdd"_s)->setFocus(Qt::TabFocusReason);
-        typeInto(w, u"DBEdit1"_s, u"Х"_s);
+    auto pressEnter = [&](QWidget *w, const QString &editor, DatasetState expected) {
+        FieldEdit *edit = child<FieldEdit>(w, editor);
+        child<QPushButton>(w, u"addButton"_s)->setFocus(Qt::TabFocusReason);
+        typeInto(w, editor, u"Х"_s);
         const QString typed = edit->text();
         QTest::keyClick(edit, Qt::Key_Return);
         stayed = w->isVisible() && edit->text() == typed
@@ -356,14 +364,15 @@ void TestEditors::enterPressesNoButton()
     };
     if (window == u"AddGroupsDialog") {
         QVERIFY(showWindow(e.specialties));
-        QVERIFY(runAddGroups(e,
-                             [&](QWidget *dialog) { pressEnter(dialog, DatasetState::Insert); }));
+        QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
+            pressEnter(dialog, u"nameEdit"_s, DatasetState::Insert);
+        }));
         QCOMPARE(e.db.count(u"Grups"_s), 4);
     } else {
-        auto *w = e.owner.findChild<QDialog *>(window);
-        QVERIFY(showWindow(w));
-        clickRow(child<DatasetGrid>(w, u"DBAdvGrid1"_s), 0);
-        pressEnter(w, DatasetState::Edit);
+        const ListWindow list = listWindow(e, window);
+        QVERIFY(showWindow(list.window));
+        clickRow(list.grid, 0);
+        pressEnter(list.window, list.editor, DatasetState::Edit);
     }
     QVERIFY(stayed);
     QVERIFY(recorder.texts().isEmpty());
@@ -374,24 +383,25 @@ void TestEditors::tabOrder_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QStringList>("order");
 
-    const QStringList list{u"btnAdd"_s,   u"btnDel"_s,     u"DBEdit1"_s,
-                           u"btnClose"_s, u"DBAdvGrid1"_s, u"PngBitBtn1"_s};
+    const QStringList list{u"addButton"_s,   u"deleteButton"_s, u"nameEdit"_s,
+                           u"closeButton"_s, u"namesGrid"_s,    u"applyButton"_s};
     QTest::newRow("faculties") << u"FacultiesWindow"_s << list;
     QTest::newRow("disciplines") << u"DisciplinesWindow"_s << list;
     QTest::newRow("departments") << u"DepartmentsWindow"_s
-                                 << QStringList{
-                                            u"btnAdd"_s,    u"btnDel"_s,   u"DBLookupComboBox1"_s,
-                                            u"DBEdit1"_s,   u"btnClose"_s, u"DBAdvGrid1"_s,
-                                            u"PngBitBtn1"_s};
-    QTest::newRow("specialties")
-            << u"SpecialtiesWindow"_s
-            << QStringList{u"btnAdd"_s,     u"btnDel"_s,     u"DBLookupComboBox1"_s,
-                           u"DBEdit1"_s,    u"DBEdit2"_s,    u"btnClose"_s,
-                           u"DBAdvGrid1"_s, u"DBAdvGrid2"_s, u"btnAddGrup"_s,
-                           u"btnDelGrup"_s, u"PngBitBtn1"_s};
+                                 << QStringList{u"addButton"_s,      u"deleteButton"_s,
+                                                u"facultyChooser"_s, u"nameEdit"_s,
+                                                u"closeButton"_s,    u"departmentsGrid"_s,
+                                                u"applyButton"_s};
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s
+                                 << QStringList{u"addButton"_s,         u"deleteButton"_s,
+                                                u"departmentChooser"_s, u"codeEdit"_s,
+                                                u"nameEdit"_s,          u"closeButton"_s,
+                                                u"specialtiesGrid"_s,   u"groupsGrid"_s,
+                                                u"addGroupButton"_s,    u"deleteGroupButton"_s,
+                                                u"applyButton"_s};
     QTest::newRow("add group") << u"AddGroupsDialog"_s
-                               << QStringList{u"btnAdd"_s, u"DBEdit1"_s, u"DBEdit2"_s,
-                                              u"btnClose"_s};
+                               << QStringList{u"addButton"_s, u"nameEdit"_s, u"studentCountEdit"_s,
+                                              u"closeButton"_s};
 }
 
 void TestEditors::tabOrder()
@@ -420,12 +430,12 @@ void TestEditors::fiftyCharacterLimit_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("editor");
 
-    QTest::newRow("faculty name") << u"FacultiesWindow"_s << u"DBEdit1"_s;
-    QTest::newRow("discipline name") << u"DisciplinesWindow"_s << u"DBEdit1"_s;
-    QTest::newRow("department name") << u"DepartmentsWindow"_s << u"DBEdit1"_s;
-    QTest::newRow("specialty code") << u"SpecialtiesWindow"_s << u"DBEdit1"_s;
-    QTest::newRow("specialty name") << u"SpecialtiesWindow"_s << u"DBEdit2"_s;
-    QTest::newRow("group name") << u"AddGroupsDialog"_s << u"DBEdit1"_s;
+    QTest::newRow("faculty name") << u"FacultiesWindow"_s << u"nameEdit"_s;
+    QTest::newRow("discipline name") << u"DisciplinesWindow"_s << u"nameEdit"_s;
+    QTest::newRow("department name") << u"DepartmentsWindow"_s << u"nameEdit"_s;
+    QTest::newRow("specialty code") << u"SpecialtiesWindow"_s << u"codeEdit"_s;
+    QTest::newRow("specialty name") << u"SpecialtiesWindow"_s << u"nameEdit"_s;
+    QTest::newRow("group name") << u"AddGroupsDialog"_s << u"nameEdit"_s;
 }
 
 void TestEditors::fiftyCharacterLimit()
@@ -446,7 +456,7 @@ void TestEditors::fiftyCharacterLimit()
     } else {
         auto *w = e.owner.findChild<QDialog *>(window);
         QVERIFY(showWindow(w));
-        click(w, u"btnAdd"_s);
+        click(w, u"addButton"_s);
         type(w);
     }
     QCOMPARE(shown, QString(50, u'ж'));
@@ -521,13 +531,13 @@ void TestEditors::addThenApplyWithNothingTyped()
     if (window == u"groups") {
         bool pending = false;
         QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
-            click(dialog, u"btnAdd"_s);
+            click(dialog, u"addButton"_s);
             pending = list.dataset->state() == DatasetState::Insert;
         }));
         QVERIFY(pending);
     } else {
-        click(list.window, u"btnAdd"_s);
-        click(list.window, u"PngBitBtn1"_s);
+        click(list.window, u"addButton"_s);
+        click(list.window, u"applyButton"_s);
         // The new row stays pending until it is filled, replaced or dropped.
         QCOMPARE(list.dataset->state(), DatasetState::Insert);
         QCOMPARE(list.grid->model()->rowCount(), list.dataset->recordCount() + 1);
@@ -561,12 +571,12 @@ void TestEditors::addThenCloseLeavesNoRow()
     if (window == u"groups") {
         // The plus button appends a group and opens the dialog; closing it at once drops it.
         QVERIFY(runAddGroups(e, [](QWidget *dialog) {
-            QTest::mouseClick(child<QPushButton>(dialog, u"btnClose"_s), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(dialog, u"closeButton"_s), Qt::LeftButton);
         }));
         QVERIFY(e.specialties->isVisible());
     } else {
-        click(list.window, u"btnAdd"_s);
-        click(list.window, u"btnClose"_s);
+        click(list.window, u"addButton"_s);
+        click(list.window, u"closeButton"_s);
         QVERIFY(!list.window->isVisible());
     }
     QVERIFY(recorder.texts().isEmpty());
@@ -598,7 +608,7 @@ void TestEditors::applyOnBrowsedRowDoesNothing()
     clickRow(list.grid, 1);
     QCOMPARE(list.dataset->recNo(), 1);
 
-    click(list.window, u"PngBitBtn1"_s);
+    click(list.window, u"applyButton"_s);
     QVERIFY(recorder.texts().isEmpty());
     QCOMPARE(list.dataset->state(), DatasetState::Browse);
     QCOMPARE(list.dataset->recNo(), 1);
@@ -763,32 +773,32 @@ void TestEditors::closingDropsPendingChanges()
 
     Editors e;
     const ListWindow list = listWindow(e, window);
-    const Field *name = child<FieldEdit>(list.window, u"DBEdit1"_s)->field();
-    QVERIFY(name);
-    const QString stored = e.db.scalar(
-            u"SELECT %1 FROM %2 WHERE %3 = 1"_s.arg(name->fieldName(), list.table, list.keyField));
+    const Field *edited = child<FieldEdit>(list.window, list.editor)->field();
+    QVERIFY(edited);
+    const QString stored = e.db.scalar(u"SELECT %1 FROM %2 WHERE %3 = 1"_s.arg(
+            edited->fieldName(), list.table, list.keyField));
     MessageRecorder recorder;
     QVERIFY(showWindow(list.window));
     clickRow(list.grid, 0);
-    typeInto(list.window, u"DBEdit1"_s, u" (изм.)"_s);
+    typeInto(list.window, list.editor, u" (изм.)"_s);
     QCOMPARE(list.dataset->state(), DatasetState::Edit);
 
     if (way == u"button")
-        click(list.window, u"btnClose"_s);
+        click(list.window, u"closeButton"_s);
     else if (way == u"Esc")
-        QTest::keyClick(child<FieldEdit>(list.window, u"DBEdit1"_s), Qt::Key_Escape);
+        QTest::keyClick(child<FieldEdit>(list.window, list.editor), Qt::Key_Escape);
     else
         list.window->close();
 
     QVERIFY(!list.window->isVisible());
     QVERIFY(recorder.texts().isEmpty());
     QCOMPARE(list.dataset->state(), DatasetState::Browse);
-    QCOMPARE(name->asString(), stored);
-    QCOMPARE(e.db.scalar(u"SELECT %1 FROM %2 WHERE %3 = 1"_s.arg(name->fieldName(), list.table,
+    QCOMPARE(edited->asString(), stored);
+    QCOMPARE(e.db.scalar(u"SELECT %1 FROM %2 WHERE %3 = 1"_s.arg(edited->fieldName(), list.table,
                                                                  list.keyField)),
              stored);
     QVERIFY(showWindow(list.window));
-    QCOMPARE(child<FieldEdit>(list.window, u"DBEdit1"_s)->text(), stored);
+    QCOMPARE(child<FieldEdit>(list.window, list.editor)->text(), stored);
     list.window->close();
 }
 
@@ -810,10 +820,10 @@ void TestEditors::reopensAsLeft()
     const ListWindow list = listWindow(e, window);
     QVERIFY(showWindow(list.window));
     clickRow(list.grid, 1);
-    const QString name = child<FieldEdit>(list.window, u"DBEdit1"_s)->text();
+    const QString shown = child<FieldEdit>(list.window, list.editor)->text();
     const QStringList groups = gridColumn(listWindow(e, u"groups"_s).grid);
     const int rows = list.grid->model()->rowCount();
-    click(list.window, u"btnClose"_s);
+    click(list.window, u"closeButton"_s);
 
     // A row written behind the window's back: the window does not read the table again.
     e.db.exec(UnusedRows);
@@ -821,7 +831,7 @@ void TestEditors::reopensAsLeft()
     QCOMPARE(list.grid->model()->rowCount(), rows);
     QCOMPARE(list.dataset->recNo(), 1);
     QCOMPARE(list.grid->currentIndex().row(), 1);
-    QCOMPARE(child<FieldEdit>(list.window, u"DBEdit1"_s)->text(), name);
+    QCOMPARE(child<FieldEdit>(list.window, list.editor)->text(), shown);
     QCOMPARE(gridColumn(listWindow(e, u"groups"_s).grid), groups);
     list.window->close();
 }
@@ -852,9 +862,9 @@ void TestEditors::pendingNewRowOnRowChange()
     const int rows = list.dataset->recordCount();
     MessageRecorder recorder;
     QVERIFY(showWindow(list.window));
-    click(list.window, u"btnAdd"_s);
+    click(list.window, u"addButton"_s);
     if (!typed.isEmpty())
-        typeInto(list.window, u"DBEdit1"_s, typed);
+        typeInto(list.window, list.editor, typed);
     clickRow(list.grid, 0);
 
     QVERIFY(recorder.texts().isEmpty());
@@ -874,16 +884,16 @@ void TestEditors::editedNameSavedByMovingAway()
     Editors e;
     MessageRecorder recorder;
     QVERIFY(showWindow(e.disciplines));
-    DatasetGrid *grid = child<DatasetGrid>(e.disciplines, u"DBAdvGrid1"_s);
+    DatasetGrid *grid = child<DatasetGrid>(e.disciplines, u"namesGrid"_s);
     clickRow(grid, 1);
-    typeInto(e.disciplines, u"DBEdit1"_s, u" на C++"_s);
+    typeInto(e.disciplines, u"nameEdit"_s, u" на C++"_s);
     clickRow(grid, 2);
 
     QVERIFY(recorder.texts().isEmpty());
     QCOMPARE(e.db.scalar(u"SELECT Name_discip FROM Disciplins WHERE ID_discip = 2"_s),
              u"Программирование на C++"_s);
     QCOMPARE(gridColumn(grid).at(1), u"Программирование на C++"_s);
-    QCOMPARE(child<FieldEdit>(e.disciplines, u"DBEdit1"_s)->text(), u"Микроэкономика"_s);
+    QCOMPARE(child<FieldEdit>(e.disciplines, u"nameEdit"_s)->text(), u"Микроэкономика"_s);
 }
 
 void TestEditors::erasedNameIsPostedEmpty()
@@ -892,10 +902,10 @@ void TestEditors::erasedNameIsPostedEmpty()
     Editors e;
     MessageRecorder recorder;
     QVERIFY(showWindow(e.faculties));
-    click(e.faculties, u"btnAdd"_s);
-    typeInto(e.faculties, u"DBEdit1"_s, u"x"_s);
-    QTest::keyClick(child<FieldEdit>(e.faculties, u"DBEdit1"_s), Qt::Key_Backspace);
-    click(e.faculties, u"PngBitBtn1"_s);
+    click(e.faculties, u"addButton"_s);
+    typeInto(e.faculties, u"nameEdit"_s, u"x"_s);
+    QTest::keyClick(child<FieldEdit>(e.faculties, u"nameEdit"_s), Qt::Key_Backspace);
+    click(e.faculties, u"applyButton"_s);
 
     QVERIFY(recorder.texts().isEmpty());
     QCOMPARE(e.module->faculties.dataset->state(), DatasetState::Browse);
@@ -914,13 +924,13 @@ void TestEditors::newRowsOfferedByOtherWindows_data()
 
     QTest::newRow("faculty, in the departments editor")
             << u"FacultiesWindow"_s << u"Юридический факультет"_s << QString()
-            << u"DepartmentsWindow/DBLookupComboBox1"_s;
+            << u"DepartmentsWindow/facultyChooser"_s;
     QTest::newRow("discipline, in the curriculum window")
             << u"DisciplinesWindow"_s << u"Философия"_s << QString()
             << u"CurriculumWindow/disciplineChooser"_s;
     QTest::newRow("department, in the specialties editor")
             << u"DepartmentsWindow"_s << u"Кафедра права"_s << u"Экономический факультет"_s
-            << u"SpecialtiesWindow/DBLookupComboBox1"_s;
+            << u"SpecialtiesWindow/departmentChooser"_s;
 }
 
 void TestEditors::newRowsOfferedByOtherWindows()
@@ -941,13 +951,13 @@ void TestEditors::newRowsOfferedByOtherWindows()
     MessageRecorder recorder;
     const ListWindow list = listWindow(e, window);
     QVERIFY(showWindow(list.window));
-    click(list.window, u"btnAdd"_s);
-    typeInto(list.window, u"DBEdit1"_s, name);
+    click(list.window, u"addButton"_s);
+    typeInto(list.window, list.editor, name);
     if (!faculty.isEmpty())
-        choose(child<LookupComboBox>(list.window, u"DBLookupComboBox1"_s), faculty);
-    click(list.window, u"PngBitBtn1"_s);
+        choose(child<LookupComboBox>(list.window, u"facultyChooser"_s), faculty);
+    click(list.window, u"applyButton"_s);
     const QStringList names = gridColumn(list.grid);
-    click(list.window, u"btnClose"_s);
+    click(list.window, u"closeButton"_s);
     QVERIFY(recorder.texts().isEmpty());
     QCOMPARE(names.last(), name);
 
@@ -960,16 +970,17 @@ void TestEditors::newRowsOfferedByOtherWindows()
     if (window == u"FacultiesWindow") {
         // And a department takes it at once.
         QVERIFY(showWindow(e.departments));
-        click(e.departments, u"btnAdd"_s);
-        typeInto(e.departments, u"DBEdit1"_s, u"Кафедра права"_s);
+        click(e.departments, u"addButton"_s);
+        typeInto(e.departments, u"nameEdit"_s, u"Кафедра права"_s);
         choose(box, name);
-        click(e.departments, u"PngBitBtn1"_s);
+        click(e.departments, u"applyButton"_s);
         QVERIFY(recorder.texts().isEmpty());
         QCOMPARE(e.db.scalar(u"SELECT f.Name_fakulteta FROM Kafedri k JOIN Fakultets f"
                              " ON f.ID_fakulteta = k.ID_fakulteta"
                              " WHERE k.Name_kafedri = 'Кафедра права'"_s),
                  name);
-        QCOMPARE(gridColumn(child<DatasetGrid>(e.departments, u"DBAdvGrid1"_s), 1).last(), name);
+        QCOMPARE(gridColumn(child<DatasetGrid>(e.departments, u"departmentsGrid"_s), 1).last(),
+                 name);
         e.departments->close();
     }
 }
@@ -999,13 +1010,13 @@ void TestEditors::departmentRequiredFields()
     Editors e;
     MessageRecorder recorder;
     QVERIFY(showWindow(e.departments));
-    auto *chooser = child<LookupComboBox>(e.departments, u"DBLookupComboBox1"_s);
-    click(e.departments, u"btnAdd"_s);
+    auto *chooser = child<LookupComboBox>(e.departments, u"facultyChooser"_s);
+    click(e.departments, u"addButton"_s);
     if (!name.isEmpty())
-        typeInto(e.departments, u"DBEdit1"_s, name);
+        typeInto(e.departments, u"nameEdit"_s, name);
     if (!faculty.isEmpty())
         choose(chooser, faculty);
-    click(e.departments, u"PngBitBtn1"_s);
+    click(e.departments, u"applyButton"_s);
 
     Dataset *kafedri = e.module->departments.dataset;
     if (saved) {
@@ -1015,7 +1026,8 @@ void TestEditors::departmentRequiredFields()
         QCOMPARE(e.db.scalar(u"SELECT Name_kafedri || '|' || ID_fakulteta FROM Kafedri"
                              " ORDER BY ID_kafedri DESC LIMIT 1"_s),
                  name + u"|2");
-        QCOMPARE(gridColumn(child<DatasetGrid>(e.departments, u"DBAdvGrid1"_s), 1).last(), faculty);
+        QCOMPARE(gridColumn(child<DatasetGrid>(e.departments, u"departmentsGrid"_s), 1).last(),
+                 faculty);
     } else {
         QCOMPARE(recorder.texts(), QStringList{NotFilled});
         QCOMPARE(recorder.last().kind, Messages::Kind::Warning);
@@ -1023,7 +1035,7 @@ void TestEditors::departmentRequiredFields()
         // Nothing saved; what was typed and chosen stays on screen, pending.
         QCOMPARE(e.db.count(u"Kafedri"_s), 2);
         QCOMPARE(kafedri->state(), DatasetState::Insert);
-        QCOMPARE(child<FieldEdit>(e.departments, u"DBEdit1"_s)->text(), name);
+        QCOMPARE(child<FieldEdit>(e.departments, u"nameEdit"_s)->text(), name);
         QCOMPARE(chooser->text(), faculty);
         QVERIFY(e.departments->isVisible());
     }
@@ -1057,18 +1069,18 @@ void TestEditors::specialtyRequiredFields()
     Editors e;
     MessageRecorder recorder;
     QVERIFY(showWindow(e.specialties));
-    auto *chooser = child<LookupComboBox>(e.specialties, u"DBLookupComboBox1"_s);
-    click(e.specialties, u"btnAdd"_s);
+    auto *chooser = child<LookupComboBox>(e.specialties, u"departmentChooser"_s);
+    click(e.specialties, u"addButton"_s);
     if (!code.isEmpty())
-        typeInto(e.specialties, u"DBEdit1"_s, code);
+        typeInto(e.specialties, u"codeEdit"_s, code);
     if (!name.isEmpty())
-        typeInto(e.specialties, u"DBEdit2"_s, name);
+        typeInto(e.specialties, u"nameEdit"_s, name);
     if (!department.isEmpty())
         choose(chooser, department);
-    click(e.specialties, u"PngBitBtn1"_s);
+    click(e.specialties, u"applyButton"_s);
 
     Dataset *specials = e.module->specialties.dataset;
-    DatasetGrid *grid = child<DatasetGrid>(e.specialties, u"DBAdvGrid1"_s);
+    DatasetGrid *grid = child<DatasetGrid>(e.specialties, u"specialtiesGrid"_s);
     if (saved) {
         QVERIFY(recorder.texts().isEmpty());
         QCOMPARE(specials->state(), DatasetState::Browse);
@@ -1080,8 +1092,8 @@ void TestEditors::specialtyRequiredFields()
         QCOMPARE(recorder.texts(), QStringList{NotFilled});
         QCOMPARE(e.db.count(u"Specials"_s), 3);
         QCOMPARE(specials->state(), DatasetState::Insert);
-        QCOMPARE(child<FieldEdit>(e.specialties, u"DBEdit1"_s)->text(), code);
-        QCOMPARE(child<FieldEdit>(e.specialties, u"DBEdit2"_s)->text(), name);
+        QCOMPARE(child<FieldEdit>(e.specialties, u"codeEdit"_s)->text(), code);
+        QCOMPARE(child<FieldEdit>(e.specialties, u"nameEdit"_s)->text(), name);
     }
 }
 
@@ -1106,8 +1118,8 @@ void TestEditors::groupsFollowSpecialty()
 
     Editors e(Editors::ReferenceAndUnused);
     QVERIFY(showWindow(e.specialties));
-    DatasetGrid *specialties = child<DatasetGrid>(e.specialties, u"DBAdvGrid1"_s);
-    DatasetGrid *grid = child<DatasetGrid>(e.specialties, u"DBAdvGrid2"_s);
+    DatasetGrid *specialties = child<DatasetGrid>(e.specialties, u"specialtiesGrid"_s);
+    DatasetGrid *grid = child<DatasetGrid>(e.specialties, u"groupsGrid"_s);
     // Away and back, so that the grid has to follow both ways.
     clickRow(specialties, row == 0 ? 1 : 0);
     clickRow(specialties, row);
@@ -1125,24 +1137,24 @@ void TestEditors::threeGroupsEntered()
     Editors e;
     MessageRecorder recorder;
     QVERIFY(showWindow(e.specialties));
-    clickRow(child<DatasetGrid>(e.specialties, u"DBAdvGrid1"_s),
-             1); // "Прикладная информатика", key 2
-    DatasetGrid *grid = child<DatasetGrid>(e.specialties, u"DBAdvGrid2"_s);
+    // "Прикладная информатика", key 2.
+    clickRow(child<DatasetGrid>(e.specialties, u"specialtiesGrid"_s), 1);
+    DatasetGrid *grid = child<DatasetGrid>(e.specialties, u"groupsGrid"_s);
 
     QStringList cleared;
     QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
         for (const auto &[name, count] :
              {std::pair{u"ПИ-22"_s, u"24"_s}, std::pair{u"ПИ-23"_s, u"26"_s},
               std::pair{u"ПИ-24"_s, u"19"_s}}) {
-            typeInto(dialog, u"DBEdit1"_s, name);
-            typeInto(dialog, u"DBEdit2"_s, count);
-            click(dialog, u"btnAdd"_s);
+            typeInto(dialog, u"nameEdit"_s, name);
+            typeInto(dialog, u"studentCountEdit"_s, count);
+            click(dialog, u"addButton"_s);
             // Saved at once, shown behind, and the editors are ready for the next group.
-            cleared.append(child<FieldEdit>(dialog, u"DBEdit1"_s)->text()
-                           + child<FieldEdit>(dialog, u"DBEdit2"_s)->text());
+            cleared.append(child<FieldEdit>(dialog, u"nameEdit"_s)->text()
+                           + child<FieldEdit>(dialog, u"studentCountEdit"_s)->text());
             QCOMPARE(gridColumn(grid).size(), 1 + cleared.size() + 1); // + the pending one
         }
-        click(dialog, u"btnClose"_s);
+        click(dialog, u"closeButton"_s);
     }));
     QVERIFY(recorder.texts().isEmpty());
     QCOMPARE(cleared, (QStringList{QString(), QString(), QString()}));
@@ -1179,12 +1191,12 @@ void TestEditors::groupEntryChecks()
     bool pending = false;
     QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
         if (!name.isEmpty())
-            typeInto(dialog, u"DBEdit1"_s, name);
+            typeInto(dialog, u"nameEdit"_s, name);
         if (!count.isEmpty())
-            typeInto(dialog, u"DBEdit2"_s, count);
-        click(dialog, u"btnAdd"_s);
-        shown = QStringList{child<FieldEdit>(dialog, u"DBEdit1"_s)->text(),
-                            child<FieldEdit>(dialog, u"DBEdit2"_s)->text()};
+            typeInto(dialog, u"studentCountEdit"_s, count);
+        click(dialog, u"addButton"_s);
+        shown = QStringList{child<FieldEdit>(dialog, u"nameEdit"_s)->text(),
+                            child<FieldEdit>(dialog, u"studentCountEdit"_s)->text()};
         pending = e.module->groups.dataset->state() == DatasetState::Insert;
     }));
     QVERIFY(pending);
@@ -1214,18 +1226,18 @@ void TestEditors::groupCountRefusedText()
     QStringList refused;
     QString corrected;
     QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
-        typeInto(dialog, u"DBEdit1"_s, u"ИС-23"_s);
-        typeInto(dialog, u"DBEdit2"_s, u"-"_s);
-        click(dialog, u"btnAdd"_s);
-        refused = QStringList{child<FieldEdit>(dialog, u"DBEdit1"_s)->text(),
-                              child<FieldEdit>(dialog, u"DBEdit2"_s)->text(),
+        typeInto(dialog, u"nameEdit"_s, u"ИС-23"_s);
+        typeInto(dialog, u"studentCountEdit"_s, u"-"_s);
+        click(dialog, u"addButton"_s);
+        refused = QStringList{child<FieldEdit>(dialog, u"nameEdit"_s)->text(),
+                              child<FieldEdit>(dialog, u"studentCountEdit"_s)->text(),
                               QString::number(e.db.count(u"Grups"_s))};
         QCoreApplication::processEvents(); // the refused click ends with its event
-        auto *count = child<FieldEdit>(dialog, u"DBEdit2"_s);
+        auto *count = child<FieldEdit>(dialog, u"studentCountEdit"_s);
         count->selectAll();
-        typeInto(dialog, u"DBEdit2"_s, u"21"_s);
-        click(dialog, u"btnAdd"_s);
-        corrected = child<FieldEdit>(dialog, u"DBEdit1"_s)->text();
+        typeInto(dialog, u"studentCountEdit"_s, u"21"_s);
+        click(dialog, u"addButton"_s);
+        corrected = child<FieldEdit>(dialog, u"nameEdit"_s)->text();
     }));
     QCOMPARE(refused, (QStringList{u"ИС-23"_s, u"-"_s, u"4"_s}));
     QCOMPARE(recorder.count(), 1);
@@ -1244,16 +1256,17 @@ void TestEditors::refusedGroupStaysOnScreen()
     Editors e(Editors::ReferenceAndUnused);
     MessageRecorder recorder;
     QVERIFY(showWindow(e.specialties));
-    clickRow(child<DatasetGrid>(e.specialties, u"DBAdvGrid1"_s), 3); // "Юриспруденция", no groups
+    // "Юриспруденция", no groups.
+    clickRow(child<DatasetGrid>(e.specialties, u"specialtiesGrid"_s), 3);
     QStringList shown;
     bool pending = false;
     QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
         e.db.exec(u"DELETE FROM Specials WHERE ID_spec = 4"_s);
-        typeInto(dialog, u"DBEdit1"_s, u"ЮР-21"_s);
-        typeInto(dialog, u"DBEdit2"_s, u"15"_s);
-        click(dialog, u"btnAdd"_s);
-        shown = QStringList{child<FieldEdit>(dialog, u"DBEdit1"_s)->text(),
-                            child<FieldEdit>(dialog, u"DBEdit2"_s)->text()};
+        typeInto(dialog, u"nameEdit"_s, u"ЮР-21"_s);
+        typeInto(dialog, u"studentCountEdit"_s, u"15"_s);
+        click(dialog, u"addButton"_s);
+        shown = QStringList{child<FieldEdit>(dialog, u"nameEdit"_s)->text(),
+                            child<FieldEdit>(dialog, u"studentCountEdit"_s)->text()};
         pending = e.module->groups.dataset->state() == DatasetState::Insert
                 && e.module->groups.name->asString() == u"ЮР-21";
     }));
@@ -1272,8 +1285,8 @@ void TestEditors::plusOnIncompleteNewSpecialty()
     Editors e;
     MessageRecorder recorder;
     QVERIFY(showWindow(e.specialties));
-    click(e.specialties, u"btnAdd"_s);
-    typeInto(e.specialties, u"DBEdit1"_s, u"40.03.01"_s);
+    click(e.specialties, u"addButton"_s);
+    typeInto(e.specialties, u"codeEdit"_s, u"40.03.01"_s);
 
     QVERIFY(!runAddGroups(e, [](QWidget *) {}));
     QCOMPARE(recorder.texts(), QStringList{NotFilled});
@@ -1288,24 +1301,24 @@ void TestEditors::plusSavesCompleteNewSpecialtyFirst()
     Editors e;
     MessageRecorder recorder;
     QVERIFY(showWindow(e.specialties));
-    click(e.specialties, u"btnAdd"_s);
-    typeInto(e.specialties, u"DBEdit1"_s, u"40.03.01"_s);
-    typeInto(e.specialties, u"DBEdit2"_s, u"Юриспруденция"_s);
-    choose(child<LookupComboBox>(e.specialties, u"DBLookupComboBox1"_s), u"Кафедра экономики"_s);
+    click(e.specialties, u"addButton"_s);
+    typeInto(e.specialties, u"codeEdit"_s, u"40.03.01"_s);
+    typeInto(e.specialties, u"nameEdit"_s, u"Юриспруденция"_s);
+    choose(child<LookupComboBox>(e.specialties, u"departmentChooser"_s), u"Кафедра экономики"_s);
 
     QVariant keyInDialog;
     QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
         keyInDialog = e.module->groups.specialtyId->value();
-        typeInto(dialog, u"DBEdit1"_s, u"ЮР-21"_s);
-        typeInto(dialog, u"DBEdit2"_s, u"15"_s);
-        click(dialog, u"btnAdd"_s);
-        click(dialog, u"btnClose"_s);
+        typeInto(dialog, u"nameEdit"_s, u"ЮР-21"_s);
+        typeInto(dialog, u"studentCountEdit"_s, u"15"_s);
+        click(dialog, u"addButton"_s);
+        click(dialog, u"closeButton"_s);
     }));
     QVERIFY(recorder.texts().isEmpty());
     QCOMPARE(e.db.scalar(u"SELECT ID_spec FROM Specials WHERE Shifr_spec = '40.03.01'"_s), u"4"_s);
     QCOMPARE(keyInDialog, QVariant(4));
     QCOMPARE(e.db.scalar(u"SELECT ID_spec FROM Grups WHERE Name_grupi = 'ЮР-21'"_s), u"4"_s);
-    QCOMPARE(gridColumn(child<DatasetGrid>(e.specialties, u"DBAdvGrid2"_s)),
+    QCOMPARE(gridColumn(child<DatasetGrid>(e.specialties, u"groupsGrid"_s)),
              QStringList{u"ЮР-21"_s});
 }
 
