@@ -23,8 +23,8 @@ bool runGuarded(QWidget *owner, Fn &&fn)
     }
 }
 
-// connect() for window handlers: connectHandler(ui->btnAdd, &QPushButton::clicked, this,
-// &DepartmentsWindow::btnAddClick). The handler takes no arguments.
+// connect() for window handlers: connectHandler(ui->addButton, &QPushButton::clicked, this,
+// &DepartmentsWindow::addDepartment). The handler takes no arguments.
 template<typename Sender, typename Signal, typename Window>
 QMetaObject::Connection connectHandler(Sender *sender, Signal signal, Window *window,
                                        void (Window::*handler)())
