@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int TimerIntervalMs = 5000;
+constexpr int FadeAfterMs = 5000;
 
 QPixmap renderPicture(const QSize &size, qreal devicePixelRatio)
 {
@@ -61,12 +61,12 @@ SplashScreen::SplashScreen(QWidget *owner)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    ui->Image1->setPixmap(renderPicture(ui->Image1->size(), devicePixelRatioF()));
-    setPixelFont(ui->Label1, 19);
-    setPixelFont(ui->Label2, 27);
-    setPixelFont(ui->Label4, 13);
-    setPixelFont(ui->Label5, 13);
-    setPixelFont(ui->Label3, 13);
+    ui->picture->setPixmap(renderPicture(ui->picture->size(), devicePixelRatioF()));
+    setPixelFont(ui->subsystemLabel, 19);
+    setPixelFont(ui->nameLabel, 27);
+    setPixelFont(ui->developersLabel, 13);
+    setPixelFont(ui->developersDepartmentLabel, 13);
+    setPixelFont(ui->versionLabel, 13);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), size());
@@ -76,20 +76,20 @@ SplashScreen::SplashScreen(QWidget *owner)
 
     setWindowOpacity(1.0);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(TimerIntervalMs);
+    fadeTimer = new QTimer(this);
+    fadeTimer->setObjectName(QStringLiteral("fadeTimer"));
+    fadeTimer->setInterval(FadeAfterMs);
     // A coarse timer may fire up to 5 % early, a quarter of a second off the five seconds.
-    Timer1->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, &SplashScreen::Timer1Timer);
-    Timer1->start();
+    fadeTimer->setTimerType(Qt::PreciseTimer);
+    connect(fadeTimer, &QTimer::timeout, this, &SplashScreen::fadeOut);
+    fadeTimer->start();
 }
 
 SplashScreen::~SplashScreen() = default;
 
-void SplashScreen::Timer1Timer()
+void SplashScreen::fadeOut()
 {
-    Timer1->stop();
+    fadeTimer->stop();
     const QtMessageHandler previousHandler = qInstallMessageHandler(dropOpacityWarning);
     s_previousHandler = previousHandler;
     for (int v = 255; v >= 0; --v) {

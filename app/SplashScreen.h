@@ -10,7 +10,7 @@ namespace Ui {
 class SplashScreen;
 }
 
-// The splash window: frameless, white, shown modally at start-up. Its timer Timer1 runs from the
+// The splash window: frameless, white, shown modally at start-up. Its fadeTimer runs from the
 // moment the window is created; the first tick fades the window out and closes it, which ends its
 // modal loop.
 class SplashScreen : public QDialog
@@ -21,11 +21,11 @@ public:
     explicit SplashScreen(QWidget *owner = nullptr);
     ~SplashScreen() override;
 
-    QTimer *Timer1;
+    QTimer *fadeTimer;
 
-    // Tick of Timer1: stops it, then sets the window's opacity from 255 down to 0 one
+    // Tick of fadeTimer: stops it, then sets the window's opacity from 255 down to 0 one
     // step at a time, with no event processed in between, and closes the window at 0.
-    void Timer1Timer();
+    void fadeOut();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

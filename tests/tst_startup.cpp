@@ -325,9 +325,9 @@ void tst_Startup::splashWindow()
              QGuiApplication::primaryScreen()->geometry().center());
 
     // The timer runs from creation, before the window is shown.
-    QVERIFY(splash.Timer1->isActive());
-    QCOMPARE(splash.Timer1->interval(), SplashMs);
-    QCOMPARE(splash.Timer1->timerType(), Qt::PreciseTimer);
+    QVERIFY(splash.fadeTimer->isActive());
+    QCOMPARE(splash.fadeTimer->interval(), SplashMs);
+    QCOMPARE(splash.fadeTimer->timerType(), Qt::PreciseTimer);
 
     // The frame: white inside a 2-pixel black outline.
     splash.show();
@@ -347,13 +347,17 @@ void tst_Startup::splashElements_data()
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<int>("pixelSize"); // 0: not a label
 
-    QTest::newRow("Shape1") << QStringLiteral("Shape1") << QRect(0, 0, 392, 216) << 0;
-    QTest::newRow("Image1") << QStringLiteral("Image1") << QRect(8, 8, 188, 200) << 0;
-    QTest::newRow("Label1") << QStringLiteral("Label1") << QRect(192, 24, 104, 23) << 19;
-    QTest::newRow("Label2") << QStringLiteral("Label2") << QRect(232, 48, 131, 33) << 27;
-    QTest::newRow("Label4") << QStringLiteral("Label4") << QRect(208, 128, 165, 16) << 13;
-    QTest::newRow("Label5") << QStringLiteral("Label5") << QRect(296, 144, 78, 16) << 13;
-    QTest::newRow("Label3") << QStringLiteral("Label3") << QRect(272, 192, 105, 16) << 13;
+    QTest::newRow("outline") << QStringLiteral("outline") << QRect(0, 0, 392, 216) << 0;
+    QTest::newRow("picture") << QStringLiteral("picture") << QRect(8, 8, 188, 200) << 0;
+    QTest::newRow("subsystemLabel")
+            << QStringLiteral("subsystemLabel") << QRect(192, 24, 104, 23) << 19;
+    QTest::newRow("nameLabel") << QStringLiteral("nameLabel") << QRect(232, 48, 131, 33) << 27;
+    QTest::newRow("developersLabel")
+            << QStringLiteral("developersLabel") << QRect(208, 128, 165, 16) << 13;
+    QTest::newRow("developersDepartmentLabel")
+            << QStringLiteral("developersDepartmentLabel") << QRect(296, 144, 78, 16) << 13;
+    QTest::newRow("versionLabel") << QStringLiteral("versionLabel") << QRect(272, 192, 105, 16)
+                                  << 13;
 }
 
 void tst_Startup::splashElements()
@@ -403,7 +407,7 @@ void tst_Startup::splashFadesOutInOneTick()
         QCOMPARE(splash.windowOpacity(), 1.0);
         QTimer::singleShot(0, [&] { otherEventRan = true; });
         QCoreApplication::postEvent(&splash, new QEvent(QEvent::User));
-        splash.Timer1Timer();
+        splash.fadeOut();
         tickReturned = !otherEventRan;
         opacityAfterTick = splash.windowOpacity();
         visibleAfterTick = splash.isVisible();
@@ -415,7 +419,7 @@ void tst_Startup::splashFadesOutInOneTick()
     QVERIFY2(tickReturned, "events were processed during the fade");
     QCOMPARE(opacityAfterTick, 0.0);
     QVERIFY(!visibleAfterTick);
-    QVERIFY(!splash.Timer1->isActive());
+    QVERIFY(!splash.fadeTimer->isActive());
     QVERIFY(clock.elapsed() < SplashMs);
 }
 
