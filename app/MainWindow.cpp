@@ -84,8 +84,7 @@ MainWindow::MainWindow(QWidget *parent)
                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint),
-      AdvOfficeHint1(new HintDisplay(this)), ui(new Ui::MainWindow),
-      m_pagerTabs(new QButtonGroup(this))
+      hints(new HintDisplay(this)), ui(new Ui::MainWindow), m_pagerTabs(new QButtonGroup(this))
 {
     ui->setupUi(this);
     setFixedSize(690, 465);
@@ -105,38 +104,41 @@ MainWindow::MainWindow(QWidget *parent)
 
     // Links and the short descriptions take the width of their text; the two long descriptions
     // wrap inside the box the layout gives them.
-    for (LinkLabel *link : {ui->lblDisciplins, ui->lblFakultets, ui->lblKafedri, ui->lblSpecials,
-                            ui->lblPrepods, ui->Label3}) {
+    for (LinkLabel *link : {ui->disciplinesLink, ui->facultiesLink, ui->departmentsLink,
+                            ui->specialtiesLink, ui->teachersLink, ui->curriculumLink}) {
         link->adjustSize();
-        connect(link, &LinkLabel::mouseEntered, this, &MainWindow::lblDisciplinsMouseEnter);
-        connect(link, &LinkLabel::mouseLeft, this, &MainWindow::lblDisciplinsMouseLeave);
+        connect(link, &LinkLabel::mouseEntered, this, &MainWindow::highlightLink);
+        connect(link, &LinkLabel::mouseLeft, this, &MainWindow::unhighlightLink);
     }
-    for (QLabel *note : {ui->lblDisciplinsNote, ui->lblFakultetsNote, ui->lblKafedriNote})
+    for (QLabel *note : {ui->disciplinesNote, ui->facultiesNote, ui->departmentsNote})
         note->adjustSize();
     // The run of blanks in each long description breaks it after its first clause in Tahoma; the
     // substitute font is a few pixels wider, so the box grows to keep that break.
-    for (QLabel *note : {ui->lblSpecialsNote, ui->lblPrepodsNote}) {
+    for (QLabel *note : {ui->specialtiesNote, ui->teachersNote}) {
         const QString firstLine = note->text().split(QRegularExpression(u" {5,}"_qs)).constFirst();
         const int needed = note->fontMetrics().horizontalAdvance(firstLine) + 1;
         if (needed > note->width())
             note->resize(needed, note->height());
     }
-    for (QLabel *line : {ui->Label1, ui->Label9, ui->Label10, ui->Label11, ui->Label14, ui->Label13,
-                         ui->Label12}) {
+    for (QLabel *line :
+         {ui->titleLabel, ui->developersHeading, ui->teamLabel, ui->teamDepartmentLabel,
+          ui->participantsLabel, ui->participantsFacultyLabel, ui->versionLabel}) {
         if (line->sizeHint().width() > line->width())
             line->resize(line->sizeHint().width(), line->height());
     }
     setUpPictures();
 
-    connectHandler(ui->lblDisciplins, &LinkLabel::clicked, this, &MainWindow::lblDisciplinsClick);
-    connectHandler(ui->lblFakultets, &LinkLabel::clicked, this, &MainWindow::lblFakultetsClick);
-    connectHandler(ui->lblKafedri, &LinkLabel::clicked, this, &MainWindow::lblKafedriClick);
-    connectHandler(ui->lblSpecials, &LinkLabel::clicked, this, &MainWindow::lblSpecialsClick);
-    connectHandler(ui->lblPrepods, &LinkLabel::clicked, this, &MainWindow::lblPrepodsClick);
-    connectHandler(ui->Label3, &LinkLabel::clicked, this, &MainWindow::Label3Click);
-    connectHandler(ui->PngBitBtn1, &QPushButton::clicked, this, &MainWindow::PngBitBtn1Click);
-    connectHandler(ui->PngBitBtn2, &QPushButton::clicked, this, &MainWindow::PngBitBtn2Click);
-    connectHandler(ui->PngBitBtn3, &QPushButton::clicked, this, &MainWindow::PngBitBtn3Click);
+    connectHandler(ui->disciplinesLink, &LinkLabel::clicked, this, &MainWindow::openDisciplines);
+    connectHandler(ui->facultiesLink, &LinkLabel::clicked, this, &MainWindow::openFaculties);
+    connectHandler(ui->departmentsLink, &LinkLabel::clicked, this, &MainWindow::openDepartments);
+    connectHandler(ui->specialtiesLink, &LinkLabel::clicked, this, &MainWindow::openSpecialties);
+    connectHandler(ui->teachersLink, &LinkLabel::clicked, this, &MainWindow::openTeachers);
+    connectHandler(ui->curriculumLink, &LinkLabel::clicked, this, &MainWindow::openCurriculum);
+    connectHandler(ui->semesterPlanButton, &QPushButton::clicked, this,
+                   &MainWindow::printSemesterPlan);
+    connectHandler(ui->individualPlanButton, &QPushButton::clicked, this,
+                   &MainWindow::printIndividualPlan);
+    connectHandler(ui->manualButton, &QPushButton::clicked, this, &MainWindow::openManual);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), size());
@@ -150,9 +152,9 @@ MainWindow::~MainWindow() = default;
 void MainWindow::setUpPictures()
 {
     const qreal ratio = devicePixelRatioF();
-    ui->Image1->setPixmap(renderSvg(picture(u"header"), ui->Image1->size(), ratio));
-    ui->AdvOfficeImage2->setPixmap(renderSvg(picture(u"logo"), QSize(48, 48), ratio));
-    ui->Image3->setPixmap(renderSvg(picture(u"about"), ui->Image3->size(), ratio));
+    ui->headerPicture->setPixmap(renderSvg(picture(u"header"), ui->headerPicture->size(), ratio));
+    ui->logoPicture->setPixmap(renderSvg(picture(u"logo"), QSize(48, 48), ratio));
+    ui->aboutPicture->setPixmap(renderSvg(picture(u"about"), ui->aboutPicture->size(), ratio));
 
     const struct
     {
@@ -160,12 +162,12 @@ void MainWindow::setUpPictures()
         const char16_t *theme;
         const char16_t *fallback;
     } icons[] = {
-            {ui->imgDisciplins, u"accessories-dictionary", u"link_disciplins"},
-            {ui->imgFakultets, u"go-home", u"link_fakultets"},
-            {ui->imgKafedri, u"system-users", u"link_kafedri"},
-            {ui->imgSpecials, u"applications-science", u"link_specials"},
-            {ui->imgPrepods, u"avatar-default", u"link_prepods"},
-            {ui->imgUch_plan, u"x-office-calendar", u"link_uch_plan"},
+            {ui->disciplinesIcon, u"accessories-dictionary", u"link_disciplines"},
+            {ui->facultiesIcon, u"go-home", u"link_faculties"},
+            {ui->departmentsIcon, u"system-users", u"link_departments"},
+            {ui->specialtiesIcon, u"applications-science", u"link_specialties"},
+            {ui->teachersIcon, u"avatar-default", u"link_teachers"},
+            {ui->curriculumIcon, u"x-office-calendar", u"link_curriculum"},
     };
     for (const auto &icon : icons) {
         icon.label->setPixmap(
@@ -173,9 +175,9 @@ void MainWindow::setUpPictures()
     }
 
     const QIcon report = themedIcon(u"document-print-preview"_qs, u"report");
-    setGlyph(ui->PngBitBtn1, report);
-    setGlyph(ui->PngBitBtn2, report);
-    setGlyph(ui->PngBitBtn3, themedIcon(u"help-contents"_qs, u"manual"));
+    setGlyph(ui->semesterPlanButton, report);
+    setGlyph(ui->individualPlanButton, report);
+    setGlyph(ui->manualButton, themedIcon(u"help-contents"_qs, u"manual"));
 }
 
 // The page control: a strip of tabs, 130 pixels across, beside the stack of pages. Captions stay
@@ -187,9 +189,9 @@ void MainWindow::setUpPager()
         QToolButton *tab;
         const char16_t *picture;
     } tabs[] = {
-            {ui->AdvOfficePager11Tab, u"tab_manage"},
-            {ui->AdvOfficePager13Tab, u"tab_reports"},
-            {ui->AdvOfficePager12Tab, u"tab_about"},
+            {ui->manageTab, u"tab_manage"},
+            {ui->reportsTab, u"tab_reports"},
+            {ui->aboutTab, u"tab_about"},
     };
     for (int page = 0; page < int(std::size(tabs)); ++page) {
         tabs[page].tab->setIcon(QIcon(picture(tabs[page].picture)));
@@ -198,29 +200,29 @@ void MainWindow::setUpPager()
     m_pagerTabs->setExclusive(true);
     connect(m_pagerTabs, &QButtonGroup::idToggled, this, [this](int page, bool checked) {
         if (checked)
-            ui->AdvOfficePager1Pages->setCurrentIndex(page);
+            ui->pageStack->setCurrentIndex(page);
     });
 
-    ui->AdvOfficePager1->setStyleSheet(
-            u"QFrame#AdvOfficePager1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+    ui->pager->setStyleSheet(
+            u"QFrame#pager { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
             " stop:0 #dde9f6, stop:1 #cbdcf0); }"
             "QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px;"
             " color: #1e395b; background: transparent; }"
             "QToolButton:hover { background: rgba(255, 255, 255, 120); border-color: #a9c4e4; }"
             "QToolButton:checked { background: rgb(233, 241, 250); border-color: #8db2e3; }"
-            "QStackedWidget#AdvOfficePager1Pages { border: 1px solid #8db2e3; }"_qs);
+            "QStackedWidget#pageStack { border: 1px solid #8db2e3; }"_qs);
 
-    ui->AdvOfficePager11Tab->setChecked(true);
-    ui->AdvOfficePager1Pages->setCurrentIndex(0);
+    ui->manageTab->setChecked(true);
+    ui->pageStack->setCurrentIndex(0);
 }
 
 void MainWindow::openWindows(DataModule &module, ReportSet &reports)
 {
     m_module = &module;
     m_reports = &reports;
-    ui->DBLookupComboBox2->setListSource(module.specialties.source);
-    ui->DBLookupComboBox1->setListSource(module.groups.source);
-    ui->DBLookupComboBox3->setListSource(module.teachers.source);
+    ui->specialtyChooser->setListSource(module.specialties.source);
+    ui->groupChooser->setListSource(module.groups.source);
+    ui->teacherChooser->setListSource(module.teachers.source);
 
     m_disciplinesWindow = new DisciplinesWindow(module, this);
     auto *addGroupsDialog = new AddGroupsDialog(module, this);
@@ -232,7 +234,7 @@ void MainWindow::openWindows(DataModule &module, ReportSet &reports)
     m_curriculumWindow = new CurriculumWindow(module, this);
 }
 
-void MainWindow::lblDisciplinsMouseEnter(LinkLabel *sender)
+void MainWindow::highlightLink(LinkLabel *sender)
 {
     QFont font = sender->font();
     font.setBold(true);
@@ -240,7 +242,7 @@ void MainWindow::lblDisciplinsMouseEnter(LinkLabel *sender)
     sender->setFont(font);
 }
 
-void MainWindow::lblDisciplinsMouseLeave(LinkLabel *sender)
+void MainWindow::unhighlightLink(LinkLabel *sender)
 {
     QFont font = sender->font();
     font.setBold(true);
@@ -249,34 +251,34 @@ void MainWindow::lblDisciplinsMouseLeave(LinkLabel *sender)
 }
 
 // The windows of the other units are opened from here once they exist.
-void MainWindow::lblDisciplinsClick()
+void MainWindow::openDisciplines()
 {
     m_disciplinesWindow->exec();
 }
 
-void MainWindow::lblFakultetsClick()
+void MainWindow::openFaculties()
 {
     m_facultiesWindow->exec();
 }
 
-void MainWindow::lblKafedriClick()
+void MainWindow::openDepartments()
 {
     m_departmentsWindow->exec();
 }
 
-void MainWindow::lblSpecialsClick()
+void MainWindow::openSpecialties()
 {
     m_specialtiesWindow->exec();
 }
 
-void MainWindow::lblPrepodsClick()
+void MainWindow::openTeachers()
 {
     m_teacherListWindow->exec();
 }
 
 // A report request may have left Uch_plan on a few rows: the curriculum always starts on all.
 // A failed reopen ends the handler before the window is shown.
-void MainWindow::Label3Click()
+void MainWindow::openCurriculum()
 {
     PlanQueries::openAll(m_module->curriculum.dataset);
     m_curriculumWindow->exec();
@@ -284,16 +286,16 @@ void MainWindow::Label3Click()
 
 // The group alone decides the rows; the specialty must still be chosen. Checked in this order:
 // semester, group, specialty.
-void MainWindow::PngBitBtn1Click()
+void MainWindow::printSemesterPlan()
 {
-    if (ui->ComboBox1->currentText().isEmpty() || !ui->DBLookupComboBox1->isChosen()
-        || !ui->DBLookupComboBox2->isChosen()) {
+    if (ui->semesterChooser->currentText().isEmpty() || !ui->groupChooser->isChosen()
+        || !ui->specialtyChooser->isChosen()) {
         Messages::warning(this, u"Необходимо выбрать Семестр, Специальность и Группу"_qs);
         return;
     }
     Dataset *plan = m_module->curriculum.dataset;
-    PlanQueries::openGroupSemester(plan, ui->ComboBox1->currentText().toInt(),
-                                   ui->DBLookupComboBox1->keyValue());
+    PlanQueries::openGroupSemester(plan, ui->semesterChooser->currentText().toInt(),
+                                   ui->groupChooser->keyValue());
     if (plan->isEmpty()) {
         Messages::information(this, u"Данные соответствующие запросу не найдены"_qs);
         return;
@@ -303,14 +305,14 @@ void MainWindow::PngBitBtn1Click()
 
 // The chooser keeps its key when a later search leaves the teacher out of Prepods: the request
 // still goes by that key.
-void MainWindow::PngBitBtn2Click()
+void MainWindow::printIndividualPlan()
 {
-    if (!ui->DBLookupComboBox3->isChosen()) {
+    if (!ui->teacherChooser->isChosen()) {
         Messages::warning(this, u"Необходимо выбрать Преподавателя"_qs);
         return;
     }
     Dataset *plan = m_module->curriculum.dataset;
-    PlanQueries::openTeacher(plan, ui->DBLookupComboBox3->keyValue());
+    PlanQueries::openTeacher(plan, ui->teacherChooser->keyValue());
     if (plan->isEmpty()) {
         Messages::information(this, u"Данные соответствующие запросу не найдены"_qs);
         return;
@@ -319,7 +321,7 @@ void MainWindow::PngBitBtn2Click()
 }
 
 // The desktop opens the manual in its own viewer; a missing file or viewer is not reported.
-void MainWindow::PngBitBtn3Click()
+void MainWindow::openManual()
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().filePath(u"Manual.chm"_qs)));
 }

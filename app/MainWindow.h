@@ -41,22 +41,23 @@ public:
     // set-up passes through.
     void openWindows(DataModule &module, ReportSet &reports);
 
-    // Handlers, as the window names them. The hover pair serves all six links and acts only on
-    // the link that sent the event.
-    void lblDisciplinsMouseEnter(LinkLabel *sender);
-    void lblDisciplinsMouseLeave(LinkLabel *sender);
-    void lblDisciplinsClick();
-    void lblFakultetsClick();
-    void lblKafedriClick();
-    void lblSpecialsClick();
-    void lblPrepodsClick();
-    void Label3Click();
-    void PngBitBtn1Click();
-    void PngBitBtn2Click();
-    void PngBitBtn3Click();
+    // Handlers. The hover pair serves all six links and acts only on the link that sent the
+    // event; each link opens its window; the Reports page's buttons check the choosers and show
+    // their report; the About page's button opens the manual.
+    void highlightLink(LinkLabel *sender);
+    void unhighlightLink(LinkLabel *sender);
+    void openDisciplines();
+    void openFaculties();
+    void openDepartments();
+    void openSpecialties();
+    void openTeachers();
+    void openCurriculum();
+    void printSemesterPlan();
+    void printIndividualPlan();
+    void openManual();
 
     // The application-wide office-style hint display.
-    HintDisplay *AdvOfficeHint1;
+    HintDisplay *hints;
 
 private:
     void setUpPictures();

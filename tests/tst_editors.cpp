@@ -467,10 +467,10 @@ void TestEditors::mainWindowLinksOpenModally_data()
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("window");
 
-    QTest::newRow("disciplines") << u"lblDisciplins"_s << u"DisciplinesWindow"_s;
-    QTest::newRow("faculties") << u"lblFakultets"_s << u"FacultiesWindow"_s;
-    QTest::newRow("departments") << u"lblKafedri"_s << u"DepartmentsWindow"_s;
-    QTest::newRow("specialties") << u"lblSpecials"_s << u"SpecialtiesWindow"_s;
+    QTest::newRow("disciplines") << u"disciplinesLink"_s << u"DisciplinesWindow"_s;
+    QTest::newRow("faculties") << u"facultiesLink"_s << u"FacultiesWindow"_s;
+    QTest::newRow("departments") << u"departmentsLink"_s << u"DepartmentsWindow"_s;
+    QTest::newRow("specialties") << u"specialtiesLink"_s << u"SpecialtiesWindow"_s;
 }
 
 void TestEditors::mainWindowLinksOpenModally()

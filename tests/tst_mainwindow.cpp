@@ -95,15 +95,15 @@ void TestMainWindow::windowAndPager()
     const QPoint offCentre = window.frameGeometry().center() - desktop.center();
     QVERIFY2(offCentre.manhattanLength() <= 8,
              qPrintable(u"%1, %2"_qs.arg(offCentre.x()).arg(offCentre.y())));
-    QCOMPARE(child<QLabel>(window, "Label1")->text(), u"Подсистема \"Орвента\""_qs);
-    QCOMPARE(child<QLabel>(window, "Label1")->font().pixelSize(), 24);
+    QCOMPARE(child<QLabel>(window, "titleLabel")->text(), u"Подсистема \"Орвента\""_qs);
+    QCOMPARE(child<QLabel>(window, "titleLabel")->font().pixelSize(), 24);
 
     // Tabs in a strip 130 pixels across, the first 6 pixels from the top, captions horizontal
     // under their pictures; pages of 559 x 388 in their own colour, the first shown at start.
-    auto *pages = child<QStackedWidget>(window, "AdvOfficePager1Pages");
-    QCOMPARE(pages->currentWidget()->objectName(), u"AdvOfficePager11"_qs);
-    const char *tabs[] = {"AdvOfficePager11Tab", "AdvOfficePager13Tab", "AdvOfficePager12Tab"};
-    const char *pageNames[] = {"AdvOfficePager11", "AdvOfficePager13", "AdvOfficePager12"};
+    auto *pages = child<QStackedWidget>(window, "pageStack");
+    QCOMPARE(pages->currentWidget()->objectName(), u"managePage"_qs);
+    const char *tabs[] = {"manageTab", "reportsTab", "aboutTab"};
+    const char *pageNames[] = {"managePage", "reportsPage", "aboutPage"};
     const QString captions[] = {u"Управление"_qs, u"Отчеты"_qs, u"О программе"_qs};
     QCOMPARE(child(window, tabs[0])->y(), 6);
     QCOMPARE(child(window, pageNames[0])->mapTo(&window, QPoint(0, 0)), QPoint(130, 75));
@@ -123,10 +123,10 @@ void TestMainWindow::windowAndPager()
         QCOMPARE(page->palette().color(QPalette::Window), QColor(233, 241, 250));
         saveRendering(window, renderings[i]);
     }
-    QCOMPARE(child<QLabel>(window, "Label9")->text(), u"Разработчики программы:"_qs);
-    QCOMPARE(child<QPushButton>(window, "PngBitBtn3")->text(), u"Руководство пользователя"_qs);
+    QCOMPARE(child<QLabel>(window, "developersHeading")->text(), u"Разработчики программы:"_qs);
+    QCOMPARE(child<QPushButton>(window, "manualButton")->text(), u"Руководство пользователя"_qs);
     QTest::mouseClick(child(window, tabs[0]), Qt::LeftButton);
-    QCOMPARE(pages->currentWidget()->objectName(), u"AdvOfficePager11"_qs);
+    QCOMPARE(pages->currentWidget()->objectName(), u"managePage"_qs);
 
     for (const QPushButton *button : window.findChildren<QPushButton *>())
         QVERIFY2(!button->autoDefault() && !button->isDefault(), qPrintable(button->objectName()));
@@ -145,19 +145,19 @@ void TestMainWindow::manageRows_data()
         QTest::newRow(link) << QString::fromLatin1(link) << caption << QString::fromLatin1(note)
                             << text << wraps;
     };
-    row("lblDisciplins", u"Дисциплины"_qs, "lblDisciplinsNote",
+    row("disciplinesLink", u"Дисциплины"_qs, "disciplinesNote",
         u"--  Просмотр и формирование списка дисциплин"_qs, false);
-    row("lblFakultets", u"Факультеты"_qs, "lblFakultetsNote",
+    row("facultiesLink", u"Факультеты"_qs, "facultiesNote",
         u"--  Просмотр и формирование списка факультетов"_qs, false);
-    row("lblKafedri", u"Кафедры"_qs, "lblKafedriNote",
+    row("departmentsLink", u"Кафедры"_qs, "departmentsNote",
         u"--  Просмотр и формирование списка кафедр"_qs, false);
-    row("lblSpecials", u"Специальности"_qs, "lblSpecialsNote",
+    row("specialtiesLink", u"Специальности"_qs, "specialtiesNote",
         u"--  Просмотр и формирование данных о специальностях,     а также закрепление групп"
         " за специальностями"_qs,
         true);
-    row("lblPrepods", u"Преподаватели"_qs, "lblPrepodsNote",
+    row("teachersLink", u"Преподаватели"_qs, "teachersNote",
         u"--  Просмотр и формирование данных о преподвателях.      Фомирование отчета"_qs, true);
-    row("Label3", u"Учебный план"_qs, "lblUch_planNote",
+    row("curriculumLink", u"Учебный план"_qs, "curriculumNote",
         u"--  Просмотр и формирование учебного плана"_qs, false);
 }
 
@@ -171,11 +171,9 @@ void TestMainWindow::manageRows()
     QFETCH(bool, wraps);
 
     Fixture f;
-    const int index = QTest::currentDataTag() == QByteArray("Label3")
-            ? 5
-            : int(QList<QByteArray>{"lblDisciplins", "lblFakultets", "lblKafedri", "lblSpecials",
-                                    "lblPrepods"}
-                          .indexOf(QTest::currentDataTag()));
+    const int index = int(QList<QByteArray>{"disciplinesLink", "facultiesLink", "departmentsLink",
+                                            "specialtiesLink", "teachersLink", "curriculumLink"}
+                                  .indexOf(QTest::currentDataTag()));
     const int top = 43 + 48 * index;
 
     auto *label = child<LinkLabel>(*f.window, link.toLatin1().constData());
@@ -204,7 +202,7 @@ void TestMainWindow::manageRows()
         QVERIFY(description->width() >= description->sizeHint().width());
     }
 
-    const QWidget *page = child(*f.window, "AdvOfficePager11");
+    const QWidget *page = child(*f.window, "managePage");
     const auto icons = page->findChildren<QLabel *>();
     const auto icon = std::find_if(icons.begin(), icons.end(), [&](const QLabel *l) {
         return l->geometry() == QRect(40, top - 3, 25, 25);
@@ -219,8 +217,8 @@ void TestMainWindow::linkHover()
     Fixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-    const char *links[] = {"lblDisciplins", "lblFakultets", "lblKafedri",
-                           "lblSpecials",   "lblPrepods",   "Label3"};
+    const char *links[] = {"disciplinesLink", "facultiesLink", "departmentsLink",
+                           "specialtiesLink", "teachersLink",  "curriculumLink"};
     const auto underlined = [&](const char *name) {
         return child<LinkLabel>(*f.window, name)->font().underline();
     };
@@ -239,8 +237,8 @@ void TestMainWindow::linkHover()
             QVERIFY(!underlined(links[other]));
     }
     QTest::mouseMove(f.window.get(), QPoint(5, 5));
-    QVERIFY(!underlined("Label3"));
-    QVERIFY(bold("Label3"));
+    QVERIFY(!underlined("curriculumLink"));
+    QVERIFY(bold("curriculumLink"));
 }
 
 // "Учебный план" reopens Uch_plan on every row, whatever query a report left on it, then shows
@@ -264,7 +262,7 @@ void TestMainWindow::curriculumLinkShowsAllRows()
         rowsShown = plan->recordCount();
         window->close();
     });
-    QTest::mouseClick(child(*f.window, "Label3"), Qt::LeftButton);
+    QTest::mouseClick(child(*f.window, "curriculumLink"), Qt::LeftButton);
     QVERIFY(close.ran());
     QVERIFY(modal);
     QCOMPARE(rowsShown, 4);
@@ -284,7 +282,7 @@ void TestMainWindow::curriculumLinkReopenFailure()
     {
         MessageRecorder messages;
         ModalRunner close([](QWidget *window) { window->close(); }, 300);
-        QTest::mouseClick(child(*f.window, "Label3"), Qt::LeftButton);
+        QTest::mouseClick(child(*f.window, "curriculumLink"), Qt::LeftButton);
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
         QVERIFY(!messages.last().text.isEmpty());
@@ -295,7 +293,7 @@ void TestMainWindow::curriculumLinkReopenFailure()
     f.db.exec(u"ALTER TABLE Uch_plan_old RENAME TO Uch_plan"_qs);
     MessageRecorder messages;
     ModalRunner close([](QWidget *window) { window->close(); });
-    QTest::mouseClick(child(*f.window, "Label3"), Qt::LeftButton);
+    QTest::mouseClick(child(*f.window, "curriculumLink"), Qt::LeftButton);
     QVERIFY(close.ran());
     QCOMPARE(messages.count(), 0);
     QCOMPARE(f.module->curriculum.dataset->recordCount(), 4);
@@ -309,16 +307,16 @@ void TestMainWindow::reportsPage()
     MainWindow &window = *f.window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::mouseClick(child(window, "AdvOfficePager13Tab"), Qt::LeftButton);
+    QTest::mouseClick(child(window, "reportsTab"), Qt::LeftButton);
 
-    QCOMPARE(child<QGroupBox>(window, "AdvGroupBox1")->title(),
+    QCOMPARE(child<QGroupBox>(window, "semesterPlanBox")->title(),
              u" Учебный план группы за семестр "_qs);
-    QCOMPARE(child<QGroupBox>(window, "AdvGroupBox2")->title(),
+    QCOMPARE(child<QGroupBox>(window, "individualPlanBox")->title(),
              u" Индивидуальный план преподавателя "_qs);
-    for (const char *name : {"PngBitBtn1", "PngBitBtn2"})
+    for (const char *name : {"semesterPlanButton", "individualPlanButton"})
         QCOMPARE(child<QPushButton>(window, name)->text(), u"Сформировать отчет"_qs);
 
-    auto *semester = child<QComboBox>(window, "ComboBox1");
+    auto *semester = child<QComboBox>(window, "semesterChooser");
     QCOMPARE(items(semester),
              QStringList({u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs, u"5"_qs, u"6"_qs, u"7"_qs, u"8"_qs,
                           u"9"_qs, u"10"_qs}));
@@ -326,9 +324,9 @@ void TestMainWindow::reportsPage()
     QCOMPARE(semester->currentText(), QString());
     QVERIFY(!semester->isEditable());
 
-    auto *specialty = child<LookupComboBox>(window, "DBLookupComboBox2");
-    auto *group = child<LookupComboBox>(window, "DBLookupComboBox1");
-    auto *teacher = child<LookupComboBox>(window, "DBLookupComboBox3");
+    auto *specialty = child<LookupComboBox>(window, "specialtyChooser");
+    auto *group = child<LookupComboBox>(window, "groupChooser");
+    auto *teacher = child<LookupComboBox>(window, "teacherChooser");
     for (const LookupComboBox *chooser : {specialty, group, teacher}) {
         QVERIFY(!chooser->isBound());
         QVERIFY(!chooser->isChosen());
@@ -350,10 +348,11 @@ void TestMainWindow::reportsPage()
     QCOMPARE(semester->currentText(), u"4"_qs);
 
     // Tab order: the group first, then semester, specialty and the button; then the teacher box.
-    const QStringList chain = tabChain(child(window, "AdvOfficePager13"), group);
+    const QStringList chain = tabChain(child(window, "reportsPage"), group);
     QCOMPARE(chain,
-             QStringList({u"DBLookupComboBox1"_qs, u"ComboBox1"_qs, u"DBLookupComboBox2"_qs,
-                          u"PngBitBtn1"_qs, u"DBLookupComboBox3"_qs, u"PngBitBtn2"_qs}));
+             QStringList({u"groupChooser"_qs, u"semesterChooser"_qs, u"specialtyChooser"_qs,
+                          u"semesterPlanButton"_qs, u"teacherChooser"_qs,
+                          u"individualPlanButton"_qs}));
 }
 
 // The manual is asked of the desktop by its path in the current directory; nothing is reported.
@@ -368,8 +367,8 @@ void TestMainWindow::manualOpensFromCurrentDirectory()
     MessageRecorder messages;
 
     f.window->show();
-    QTest::mouseClick(child(*f.window, "AdvOfficePager12Tab"), Qt::LeftButton);
-    QTest::mouseClick(child(*f.window, "PngBitBtn3"), Qt::LeftButton);
+    QTest::mouseClick(child(*f.window, "aboutTab"), Qt::LeftButton);
+    QTest::mouseClick(child(*f.window, "manualButton"), Qt::LeftButton);
 
     QDesktopServices::unsetUrlHandler(u"file"_qs);
     QDir::setCurrent(previous);
@@ -392,8 +391,8 @@ void TestMainWindow::hintServesTheWholeApplication()
 
     QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), button.mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&button, &tip);
-    QCOMPARE(f.window->AdvOfficeHint1->target(), &button);
-    QVERIFY(f.window->AdvOfficeHint1->popup() && f.window->AdvOfficeHint1->popup()->isVisible());
+    QCOMPARE(f.window->hints->target(), &button);
+    QVERIFY(f.window->hints->popup() && f.window->hints->popup()->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

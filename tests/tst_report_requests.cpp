@@ -46,7 +46,7 @@ struct Fixture : MainWindowFixture
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qFatal("the main window is not shown");
-        QTest::mouseClick(child(*window, "AdvOfficePager13Tab"), Qt::LeftButton);
+        QTest::mouseClick(child(*window, "reportsTab"), Qt::LeftButton);
     }
     ~Fixture()
     {
@@ -54,20 +54,17 @@ struct Fixture : MainWindowFixture
         destroyWindows(); // while the messages are still answered
     }
 
-    QComboBox *semester() const { return child<QComboBox>(*window, "ComboBox1"); }
-    LookupComboBox *specialty() const
-    {
-        return child<LookupComboBox>(*window, "DBLookupComboBox2");
-    }
-    LookupComboBox *group() const { return child<LookupComboBox>(*window, "DBLookupComboBox1"); }
-    LookupComboBox *teacher() const { return child<LookupComboBox>(*window, "DBLookupComboBox3"); }
+    QComboBox *semester() const { return child<QComboBox>(*window, "semesterChooser"); }
+    LookupComboBox *specialty() const { return child<LookupComboBox>(*window, "specialtyChooser"); }
+    LookupComboBox *group() const { return child<LookupComboBox>(*window, "groupChooser"); }
+    LookupComboBox *teacher() const { return child<LookupComboBox>(*window, "teacherChooser"); }
     void clickSemesterPlan() const
     {
-        QTest::mouseClick(child<QPushButton>(*window, "PngBitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(*window, "semesterPlanButton"), Qt::LeftButton);
     }
     void clickIndividualPlan() const
     {
-        QTest::mouseClick(child<QPushButton>(*window, "PngBitBtn2"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(*window, "individualPlanButton"), Qt::LeftButton);
     }
 
     QList<Showing> shown;
