@@ -14,61 +14,66 @@ TeacherCardDialog::TeacherCardDialog(DataModule &module, ReportSet &reports, QWi
     : EditingWindow(parent), ui(new Ui::TeacherCardDialog), m_module(module), m_reports(reports)
 {
     ui->setupUi(this);
-    finishSetup(ui->PngBitBtn3);
-    for (QLabel *heading : {ui->Label19, ui->Label20, ui->Label21, ui->Label22}) {
+    finishSetup(ui->closeButton);
+    for (QLabel *heading : {ui->personalHeading, ui->educationHeading, ui->passportHeading,
+                            ui->pensionAndTaxHeading}) {
         QFont bold = heading->font();
         bold.setPixelSize(13);
         bold.setBold(true);
         heading->setFont(bold);
     }
 
-    DBEdit1 = ui->DBEdit1;
-    DBEdit4 = ui->DBEdit4;
-    DBComboBox4 = ui->DBComboBox4;
-    DBEdit17 = ui->DBEdit17;
-    DBEdit8 = ui->DBEdit8;
-    DBComboBox6 = ui->DBComboBox6;
-    DBComboBox5 = ui->DBComboBox5;
-    DBComboBox1 = ui->DBComboBox1;
-    DBComboBox3 = ui->DBComboBox3;
-    DBComboBox2 = ui->DBComboBox2;
-    DBLookupComboBox1 = ui->DBLookupComboBox1;
-    DBEdit10 = ui->DBEdit10;
-    DBEdit11 = ui->DBEdit11;
-    DBEdit12 = ui->DBEdit12;
-    DBEdit13 = ui->DBEdit13;
-    DBEdit14 = ui->DBEdit14;
-    DBEdit15 = ui->DBEdit15;
-    DBEdit2 = ui->DBEdit2;
-    PngBitBtn4 = ui->PngBitBtn4;
-    PngBitBtn3 = ui->PngBitBtn3;
-    PngBitBtn1 = ui->PngBitBtn1;
-    PngBitBtn2 = ui->PngBitBtn2;
-    PngBitBtn5 = ui->PngBitBtn5;
+    fullNameEdit = ui->fullNameEdit;
+    birthDateEdit = ui->birthDateEdit;
+    sexCombo = ui->sexCombo;
+    citizenshipEdit = ui->citizenshipEdit;
+    homeAddressEdit = ui->homeAddressEdit;
+    maritalStatusCombo = ui->maritalStatusCombo;
+    educationCombo = ui->educationCombo;
+    academicDegreeCombo = ui->academicDegreeCombo;
+    positionCombo = ui->positionCombo;
+    academicTitleCombo = ui->academicTitleCombo;
+    departmentChooser = ui->departmentChooser;
+    passportSeriesEdit = ui->passportSeriesEdit;
+    passportNumberEdit = ui->passportNumberEdit;
+    passportIssuedByEdit = ui->passportIssuedByEdit;
+    passportIssueDateEdit = ui->passportIssueDateEdit;
+    pensionNumberEdit = ui->pensionNumberEdit;
+    taxNumberEdit = ui->taxNumberEdit;
+    phoneEdit = ui->phoneEdit;
+    applyButton = ui->applyButton;
+    closeButton = ui->closeButton;
+    previousButton = ui->previousButton;
+    nextButton = ui->nextButton;
+    printButton = ui->printButton;
 
     // In the order of the required-field check.
-    m_textEditors = {DBEdit1,  DBEdit4,  DBEdit17, DBEdit2,  DBEdit8, DBEdit10,
-                     DBEdit11, DBEdit12, DBEdit13, DBEdit14, DBEdit15};
-    m_lists = {DBComboBox4, DBComboBox6, DBComboBox5, DBComboBox1, DBComboBox3, DBComboBox2};
+    m_textEditors
+            = {fullNameEdit,          birthDateEdit,      citizenshipEdit,    phoneEdit,
+               homeAddressEdit,       passportSeriesEdit, passportNumberEdit, passportIssuedByEdit,
+               passportIssueDateEdit, pensionNumberEdit,  taxNumberEdit};
+    m_lists = {sexCombo,      maritalStatusCombo, educationCombo, academicDegreeCombo,
+               positionCombo, academicTitleCombo};
 
-    DataSource *prepods = m_module.teachers.source;
+    DataSource *teachers = m_module.teachers.source;
     for (FieldEdit *editor : std::as_const(m_textEditors))
-        editor->setDataSource(prepods);
+        editor->setDataSource(teachers);
     for (FieldComboBox *list : std::as_const(m_lists))
-        list->setDataSource(prepods);
-    DBLookupComboBox1->setListSource(m_module.departments.source);
-    DBLookupComboBox1->setDataSource(prepods);
+        list->setDataSource(teachers);
+    departmentChooser->setListSource(m_module.departments.source);
+    departmentChooser->setDataSource(teachers);
 
     // Only view mode shows them.
-    PngBitBtn1->hide();
-    PngBitBtn2->hide();
-    PngBitBtn5->hide();
+    previousButton->hide();
+    nextButton->hide();
+    printButton->hide();
 
-    connectHandler(PngBitBtn4, &QPushButton::clicked, this, &TeacherCardDialog::PngBitBtn4Click);
-    connectHandler(PngBitBtn3, &QPushButton::clicked, this, &TeacherCardDialog::PngBitBtn3Click);
-    connectHandler(PngBitBtn1, &QPushButton::clicked, this, &TeacherCardDialog::PngBitBtn1Click);
-    connectHandler(PngBitBtn2, &QPushButton::clicked, this, &TeacherCardDialog::PngBitBtn2Click);
-    connectHandler(PngBitBtn5, &QPushButton::clicked, this, &TeacherCardDialog::PngBitBtn5Click);
+    connectHandler(applyButton, &QPushButton::clicked, this, &TeacherCardDialog::applyChanges);
+    connectHandler(closeButton, &QPushButton::clicked, this, &TeacherCardDialog::closeWindow);
+    connectHandler(previousButton, &QPushButton::clicked, this,
+                   &TeacherCardDialog::showPreviousTeacher);
+    connectHandler(nextButton, &QPushButton::clicked, this, &TeacherCardDialog::showNextTeacher);
+    connectHandler(printButton, &QPushButton::clicked, this, &TeacherCardDialog::printTeacherCard);
 }
 
 TeacherCardDialog::~TeacherCardDialog() = default;
@@ -77,26 +82,26 @@ void TeacherCardDialog::enterAddMode()
 {
     m_module.teachers.dataset->append();
     setWindowTitle(QStringLiteral("Добавить преподавателя"));
-    PngBitBtn4->show();
+    applyButton->show();
 }
 
 void TeacherCardDialog::enterEditMode()
 {
     m_module.teachers.dataset->edit();
     setWindowTitle(QStringLiteral("Редактировать данные о преподавателе"));
-    PngBitBtn4->show();
+    applyButton->show();
 }
 
 void TeacherCardDialog::enterViewMode()
 {
     setWindowTitle(QStringLiteral("Карточка преподавателя"));
-    PngBitBtn1->show();
-    PngBitBtn2->show();
-    PngBitBtn4->hide();
-    PngBitBtn5->show();
+    previousButton->show();
+    nextButton->show();
+    applyButton->hide();
+    printButton->show();
 }
 
-void TeacherCardDialog::PngBitBtn4Click()
+void TeacherCardDialog::applyChanges()
 {
     if (!allFieldsFilled()) {
         warnNotFilled();
@@ -107,24 +112,24 @@ void TeacherCardDialog::PngBitBtn4Click()
         close();
 }
 
-void TeacherCardDialog::PngBitBtn3Click()
+void TeacherCardDialog::closeWindow()
 {
     close();
 }
 
-void TeacherCardDialog::PngBitBtn1Click()
+void TeacherCardDialog::showPreviousTeacher()
 {
     if (commitEditors(m_textEditors))
         m_module.teachers.dataset->prior();
 }
 
-void TeacherCardDialog::PngBitBtn2Click()
+void TeacherCardDialog::showNextTeacher()
 {
     if (commitEditors(m_textEditors))
         m_module.teachers.dataset->next();
 }
 
-void TeacherCardDialog::PngBitBtn5Click()
+void TeacherCardDialog::printTeacherCard()
 {
     // Earlier pages of the card stay: the preview shows them first.
     showReport(m_reports.teacherCard(), this);
@@ -133,9 +138,9 @@ void TeacherCardDialog::PngBitBtn5Click()
 void TeacherCardDialog::aboutToClose()
 {
     m_module.teachers.dataset->cancel();
-    PngBitBtn1->hide();
-    PngBitBtn2->hide();
-    PngBitBtn5->hide();
+    previousButton->hide();
+    nextButton->hide();
+    printButton->hide();
 }
 
 bool TeacherCardDialog::allFieldsFilled() const
@@ -150,5 +155,5 @@ bool TeacherCardDialog::allFieldsFilled() const
         if (!list->isFilled())
             return false;
     }
-    return DBLookupComboBox1->isChosen();
+    return departmentChooser->isChosen();
 }

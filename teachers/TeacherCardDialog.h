@@ -40,37 +40,37 @@ public:
     void enterEditMode();
     void enterViewMode();
 
-    void PngBitBtn4Click();
-    void PngBitBtn3Click();
-    void PngBitBtn1Click();
-    void PngBitBtn2Click();
-    void PngBitBtn5Click();
+    void applyChanges();
+    void closeWindow();
+    void showPreviousTeacher();
+    void showNextTeacher();
+    void printTeacherCard();
     void aboutToClose() override;
 
-    FieldEdit *DBEdit1;
-    MaskedFieldEdit *DBEdit4;
-    FieldComboBox *DBComboBox4;
-    FieldEdit *DBEdit17;
-    FieldEdit *DBEdit8;
-    FieldComboBox *DBComboBox6;
-    FieldComboBox *DBComboBox5;
-    FieldComboBox *DBComboBox1;
-    FieldComboBox *DBComboBox3;
-    FieldComboBox *DBComboBox2;
-    LookupComboBox *DBLookupComboBox1;
-    FieldEdit *DBEdit10;
-    FieldEdit *DBEdit11;
-    FieldEdit *DBEdit12;
-    MaskedFieldEdit *DBEdit13;
-    MaskedFieldEdit *DBEdit14;
-    MaskedFieldEdit *DBEdit15;
-    FieldEdit *DBEdit2;
+    FieldEdit *fullNameEdit;
+    MaskedFieldEdit *birthDateEdit;
+    FieldComboBox *sexCombo;
+    FieldEdit *citizenshipEdit;
+    FieldEdit *homeAddressEdit;
+    FieldComboBox *maritalStatusCombo;
+    FieldComboBox *educationCombo;
+    FieldComboBox *academicDegreeCombo;
+    FieldComboBox *positionCombo;
+    FieldComboBox *academicTitleCombo;
+    LookupComboBox *departmentChooser;
+    FieldEdit *passportSeriesEdit;
+    FieldEdit *passportNumberEdit;
+    FieldEdit *passportIssuedByEdit;
+    MaskedFieldEdit *passportIssueDateEdit;
+    MaskedFieldEdit *pensionNumberEdit;
+    MaskedFieldEdit *taxNumberEdit;
+    FieldEdit *phoneEdit;
 
-    QPushButton *PngBitBtn4; // "Применить"
-    QPushButton *PngBitBtn3; // "Закрыть"
-    QPushButton *PngBitBtn1; // previous teacher
-    QPushButton *PngBitBtn2; // next teacher
-    QPushButton *PngBitBtn5; // "Распечатать информацию"
+    QPushButton *applyButton; // "Применить"
+    QPushButton *closeButton; // "Закрыть"
+    QPushButton *previousButton;
+    QPushButton *nextButton;
+    QPushButton *printButton; // "Распечатать информацию"
 
 private:
     bool allFieldsFilled() const;

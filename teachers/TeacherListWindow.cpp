@@ -18,7 +18,7 @@ namespace {
 // The office look of the tool bar: a light gradient strip whose flat buttons glow when the mouse
 // rests on them.
 const QString ToolBarStyle = QStringLiteral(
-        "QFrame#AdvToolBar1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+        "QFrame#toolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
         " stop:0 #fbfdff, stop:1 #dce8f5); border-bottom: 1px solid #a9c2de; }"
         "QToolButton { border: 1px solid transparent; border-radius: 3px;"
         " background: transparent; }"
@@ -41,38 +41,39 @@ TeacherListWindow::TeacherListWindow(DataModule &module, ReportSet &reports,
       m_card(card)
 {
     ui->setupUi(this);
-    finishSetup(ui->PngBitBtn1);
+    finishSetup(ui->closeButton);
 
-    ui->AdvToolBar1->setStyleSheet(ToolBarStyle);
-    ui->Image1->setPixmap(QIcon(QStringLiteral(":/teachers/images/search.svg")).pixmap(24, 24));
+    ui->toolBar->setStyleSheet(ToolBarStyle);
+    ui->searchIcon->setPixmap(QIcon(QStringLiteral(":/teachers/images/search.svg")).pixmap(24, 24));
 
-    AdvGlowButton1 = ui->AdvGlowButton1;
-    AdvGlowButton2 = ui->AdvGlowButton2;
-    AdvGlowButton3 = ui->AdvGlowButton3;
-    AdvGlowButton4 = ui->AdvGlowButton4;
-    AdvGlowMenuButton1 = ui->AdvGlowMenuButton1;
-    AdvGlowButton5 = ui->AdvGlowButton5;
-    N1 = ui->N1;
-    N2 = ui->N2;
-    N3 = ui->N3;
-    N4 = ui->N4;
-    Edit1 = ui->Edit1;
-    DBLookupComboBox1 = ui->DBLookupComboBox1;
-    PngBitBtn2 = ui->PngBitBtn2;
-    Label6 = ui->Label6;
-    Label7 = ui->Label7;
-    Label8 = ui->Label8;
-    DBAdvGrid1 = ui->DBAdvGrid1;
-    PngBitBtn1 = ui->PngBitBtn1;
+    addButton = ui->addButton;
+    editButton = ui->editButton;
+    deleteButton = ui->deleteButton;
+    cardButton = ui->cardButton;
+    sortButton = ui->sortButton;
+    reportButton = ui->reportButton;
+    sortByNameAction = ui->sortByNameAction;
+    sortByEducationAction = ui->sortByEducationAction;
+    sortByDegreeAction = ui->sortByDegreeAction;
+    sortByPositionAction = ui->sortByPositionAction;
+    searchEdit = ui->searchEdit;
+    departmentChooser = ui->departmentChooser;
+    countButton = ui->countButton;
+    candidateCountLabel = ui->candidateCountLabel;
+    doctorCountLabel = ui->doctorCountLabel;
+    noDegreeCountLabel = ui->noDegreeCountLabel;
+    teachersGrid = ui->teachersGrid;
+    closeButton = ui->closeButton;
 
-    AdvPopupMenu1 = new QMenu(this);
-    AdvPopupMenu1->setObjectName(QStringLiteral("AdvPopupMenu1"));
-    AdvPopupMenu1->addActions({N1, N2, N3, N4});
-    AdvGlowMenuButton1->setMenu(AdvPopupMenu1);
+    sortMenu = new QMenu(this);
+    sortMenu->setObjectName(QStringLiteral("sortMenu"));
+    sortMenu->addActions(
+            {sortByNameAction, sortByEducationAction, sortByDegreeAction, sortByPositionAction});
+    sortButton->setMenu(sortMenu);
 
-    DBLookupComboBox1->setListSource(m_module.departments.source);
+    departmentChooser->setListSource(m_module.departments.source);
 
-    DBAdvGrid1->setDataSource(m_module.teachers.source);
+    teachersGrid->setDataSource(m_module.teachers.source);
     struct Column
     {
         const char16_t *field;
@@ -91,55 +92,52 @@ TeacherListWindow::TeacherListWindow(DataModule &module, ReportSet &reports,
             {u"GPS", 100, Qt::AlignLeft},        {u"INN", 90, Qt::AlignLeft},
     };
     for (const Column &column : columns)
-        DBAdvGrid1->addColumn(QString::fromUtf16(column.field), column.width, column.alignment);
-    DBAdvGrid1->setFocus(); // the grid has the focus when the window first opens
+        teachersGrid->addColumn(QString::fromUtf16(column.field), column.width, column.alignment);
+    teachersGrid->setFocus(); // the grid has the focus when the window first opens
 
-    connectHandler(AdvGlowButton1, &QToolButton::clicked, this,
-                   &TeacherListWindow::AdvGlowButton1Click);
-    connectHandler(AdvGlowButton2, &QToolButton::clicked, this,
-                   &TeacherListWindow::AdvGlowButton2Click);
-    connectHandler(AdvGlowButton3, &QToolButton::clicked, this,
-                   &TeacherListWindow::AdvGlowButton3Click);
-    connectHandler(AdvGlowButton4, &QToolButton::clicked, this,
-                   &TeacherListWindow::AdvGlowButton4Click);
-    connectHandler(AdvGlowButton5, &QToolButton::clicked, this,
-                   &TeacherListWindow::AdvGlowButton5Click);
-    connectHandler(N1, &QAction::triggered, this, &TeacherListWindow::N1Click);
-    connectHandler(N2, &QAction::triggered, this, &TeacherListWindow::N2Click);
-    connectHandler(N3, &QAction::triggered, this, &TeacherListWindow::N3Click);
-    connectHandler(N4, &QAction::triggered, this, &TeacherListWindow::N4Click);
-    connectHandler(Edit1, &QLineEdit::textChanged, this, &TeacherListWindow::Edit1Change);
-    connectHandler(PngBitBtn2, &QPushButton::clicked, this, &TeacherListWindow::PngBitBtn2Click);
-    connectHandler(PngBitBtn1, &QPushButton::clicked, this, &TeacherListWindow::PngBitBtn1Click);
+    connectHandler(addButton, &QToolButton::clicked, this, &TeacherListWindow::addTeacher);
+    connectHandler(editButton, &QToolButton::clicked, this, &TeacherListWindow::editTeacher);
+    connectHandler(deleteButton, &QToolButton::clicked, this, &TeacherListWindow::deleteTeacher);
+    connectHandler(cardButton, &QToolButton::clicked, this, &TeacherListWindow::showTeacherCard);
+    connectHandler(reportButton, &QToolButton::clicked, this, &TeacherListWindow::printTeacherList);
+    connectHandler(sortByNameAction, &QAction::triggered, this, &TeacherListWindow::sortByName);
+    connectHandler(sortByEducationAction, &QAction::triggered, this,
+                   &TeacherListWindow::sortByEducation);
+    connectHandler(sortByDegreeAction, &QAction::triggered, this, &TeacherListWindow::sortByDegree);
+    connectHandler(sortByPositionAction, &QAction::triggered, this,
+                   &TeacherListWindow::sortByPosition);
+    connectHandler(searchEdit, &QLineEdit::textChanged, this, &TeacherListWindow::searchByName);
+    connectHandler(countButton, &QPushButton::clicked, this, &TeacherListWindow::countByDegree);
+    connectHandler(closeButton, &QPushButton::clicked, this, &TeacherListWindow::closeWindow);
 }
 
 TeacherListWindow::~TeacherListWindow() = default;
 
-void TeacherListWindow::AdvGlowButton1Click()
+void TeacherListWindow::addTeacher()
 {
     m_card.enterAddMode();
     m_card.exec();
 }
 
-void TeacherListWindow::AdvGlowButton2Click()
+void TeacherListWindow::editTeacher()
 {
     m_card.enterEditMode();
     m_card.exec();
 }
 
-void TeacherListWindow::AdvGlowButton3Click()
+void TeacherListWindow::deleteTeacher()
 {
     // A teacher named by curriculum rows is refused by the database; the error says so.
     confirmDelete(m_module.teachers.dataset);
 }
 
-void TeacherListWindow::AdvGlowButton4Click()
+void TeacherListWindow::showTeacherCard()
 {
     m_card.enterViewMode();
     m_card.exec();
 }
 
-void TeacherListWindow::AdvGlowButton5Click()
+void TeacherListWindow::printTeacherList()
 {
     if (m_module.teachers.dataset->recordCount() == 0) {
         Messages::information(this, QStringLiteral("Нет записей в таблице для отчета"));
@@ -153,50 +151,51 @@ void TeacherListWindow::sortBy(const QString &order)
     m_module.teachers.dataset->setSort(order);
 }
 
-void TeacherListWindow::N1Click()
+void TeacherListWindow::sortByName()
 {
     sortBy(QStringLiteral("FIO ASC"));
 }
 
-void TeacherListWindow::N2Click()
+void TeacherListWindow::sortByEducation()
 {
     sortBy(QStringLiteral("Obrazovanie ASC"));
 }
 
-void TeacherListWindow::N3Click()
+void TeacherListWindow::sortByDegree()
 {
     sortBy(QStringLiteral("Uch_stepen ASC"));
 }
 
-void TeacherListWindow::N4Click()
+void TeacherListWindow::sortByPosition()
 {
     sortBy(QStringLiteral("Doljnost ASC"));
 }
 
-void TeacherListWindow::Edit1Change()
+void TeacherListWindow::searchByName()
 {
-    TeacherQueries::openByName(m_module.teachers.dataset, Edit1->text());
+    TeacherQueries::openByName(m_module.teachers.dataset, searchEdit->text());
 }
 
-void TeacherListWindow::PngBitBtn2Click()
+void TeacherListWindow::countByDegree()
 {
-    if (!DBLookupComboBox1->isChosen()) {
+    if (!departmentChooser->isChosen()) {
         Messages::warning(this, QStringLiteral("Необходимо выбрать Кафедру"));
         return;
     }
-    const int kafedra = DBLookupComboBox1->keyValue().toInt();
+    const int department = departmentChooser->keyValue().toInt();
 
-    Dataset *prepods = m_module.teachers.dataset;
-    const std::pair<const QString &, QLabel *> passes[]
-            = {{Candidate, Label6}, {Doctor, Label7}, {NoDegree, Label8}};
+    Dataset *teachers = m_module.teachers.dataset;
+    const std::pair<const QString &, QLabel *> passes[] = {{Candidate, candidateCountLabel},
+                                                           {Doctor, doctorCountLabel},
+                                                           {NoDegree, noDegreeCountLabel}};
     for (const auto &[degree, label] : passes) {
-        TeacherQueries::openByDepartmentAndDegree(prepods, kafedra, degree);
-        label->setText(QString::number(prepods->recordCount()));
+        TeacherQueries::openByDepartmentAndDegree(teachers, department, degree);
+        label->setText(QString::number(teachers->recordCount()));
     }
-    TeacherQueries::openAll(prepods);
+    TeacherQueries::openAll(teachers);
 }
 
-void TeacherListWindow::PngBitBtn1Click()
+void TeacherListWindow::closeWindow()
 {
     close();
 }

@@ -36,38 +36,38 @@ public:
                       QWidget *parent = nullptr);
     ~TeacherListWindow() override;
 
-    void AdvGlowButton1Click();
-    void AdvGlowButton2Click();
-    void AdvGlowButton3Click();
-    void AdvGlowButton4Click();
-    void AdvGlowButton5Click();
-    void N1Click();
-    void N2Click();
-    void N3Click();
-    void N4Click();
-    void Edit1Change();
-    void PngBitBtn2Click();
-    void PngBitBtn1Click();
+    void addTeacher();
+    void editTeacher();
+    void deleteTeacher();
+    void showTeacherCard();
+    void printTeacherList();
+    void sortByName();
+    void sortByEducation();
+    void sortByDegree();
+    void sortByPosition();
+    void searchByName();
+    void countByDegree();
+    void closeWindow();
 
-    QToolButton *AdvGlowButton1; // "Добавить"
-    QToolButton *AdvGlowButton2; // "Редактировать"
-    QToolButton *AdvGlowButton3; // "Удалить"
-    QToolButton *AdvGlowButton4; // "Карточка"
-    QToolButton *AdvGlowMenuButton1; // the sort menu
-    QToolButton *AdvGlowButton5; // "Отчет"
-    QMenu *AdvPopupMenu1;
-    QAction *N1;
-    QAction *N2;
-    QAction *N3;
-    QAction *N4;
-    QLineEdit *Edit1;
-    LookupComboBox *DBLookupComboBox1;
-    QPushButton *PngBitBtn2; // "Вычислить"
-    QLabel *Label6;
-    QLabel *Label7;
-    QLabel *Label8;
-    DatasetGrid *DBAdvGrid1;
-    QPushButton *PngBitBtn1; // "Закрыть"
+    QToolButton *addButton; // "Добавить"
+    QToolButton *editButton; // "Редактировать"
+    QToolButton *deleteButton; // "Удалить"
+    QToolButton *cardButton; // "Карточка"
+    QToolButton *sortButton; // "Сортировка": opens sortMenu
+    QToolButton *reportButton; // "Отчет"
+    QMenu *sortMenu;
+    QAction *sortByNameAction; // "По ФИО"
+    QAction *sortByEducationAction; // "По образованию"
+    QAction *sortByDegreeAction; // "По ученой степени"
+    QAction *sortByPositionAction; // "По должности"
+    QLineEdit *searchEdit;
+    LookupComboBox *departmentChooser;
+    QPushButton *countButton; // "Вычислить"
+    QLabel *candidateCountLabel; // the counts that countByDegree() shows
+    QLabel *doctorCountLabel;
+    QLabel *noDegreeCountLabel;
+    DatasetGrid *teachersGrid;
+    QPushButton *closeButton; // "Закрыть"
 
 private:
     void sortBy(const QString &order);

@@ -76,7 +76,7 @@ private:
 // runner before the call that opens the window:
 //
 //     ModalRunner close([](QWidget *card) { card->close(); });
-//     QTest::mouseClick(window.AdvGlowButton1, Qt::LeftButton); // opens the card modally
+//     QTest::mouseClick(window.addButton, Qt::LeftButton); // opens the card modally
 //     QVERIFY(close.ran());
 //
 // It watches for a modal window other than the one active when it was created, for at most

@@ -58,22 +58,23 @@ void pick(QComboBox *list, int index)
 void fillCard(TeacherCardDialog *card, const QString &skip = QString())
 {
     const std::pair<FieldEdit *, QString> texts[] = {
-            {card->DBEdit1, u"Кузнецов Олег Петрович"_s},
-            {card->DBEdit4, u"01021980"_s},
-            {card->DBEdit17, u"РФ"_s},
-            {card->DBEdit8, u"ул. Новая, 3"_s},
-            {card->DBEdit10, u"4504"_s},
-            {card->DBEdit11, u"333444"_s},
-            {card->DBEdit12, u"ОВД"_s},
-            {card->DBEdit13, u"05062000"_s},
-            {card->DBEdit14, u"12345678901"_s},
-            {card->DBEdit15, u"123456789012"_s},
-            {card->DBEdit2, u"12-34-56"_s},
+            {card->fullNameEdit, u"Кузнецов Олег Петрович"_s},
+            {card->birthDateEdit, u"01021980"_s},
+            {card->citizenshipEdit, u"РФ"_s},
+            {card->homeAddressEdit, u"ул. Новая, 3"_s},
+            {card->passportSeriesEdit, u"4504"_s},
+            {card->passportNumberEdit, u"333444"_s},
+            {card->passportIssuedByEdit, u"ОВД"_s},
+            {card->passportIssueDateEdit, u"05062000"_s},
+            {card->pensionNumberEdit, u"12345678901"_s},
+            {card->taxNumberEdit, u"123456789012"_s},
+            {card->phoneEdit, u"12-34-56"_s},
     };
     const std::pair<QComboBox *, int> choices[] = {
-            {card->DBComboBox4, 0},       {card->DBComboBox6, 0}, {card->DBComboBox5, 2},
-            {card->DBComboBox1, 0},       {card->DBComboBox3, 3}, {card->DBComboBox2, 0},
-            {card->DBLookupComboBox1, 1},
+            {card->sexCombo, 0},          {card->maritalStatusCombo, 0},
+            {card->educationCombo, 2},    {card->academicDegreeCombo, 0},
+            {card->positionCombo, 3},     {card->academicTitleCombo, 0},
+            {card->departmentChooser, 1},
     };
     for (const auto &[editor, text] : texts) {
         if (editor->objectName() != skip)
@@ -244,9 +245,11 @@ void TestTeachers::cardRequiredFields_data()
 {
     QTest::addColumn<QString>("empty");
     for (const char *name :
-         {"DBEdit1", "DBEdit4", "DBEdit17", "DBEdit2", "DBEdit8", "DBEdit10", "DBEdit11",
-          "DBEdit12", "DBEdit13", "DBEdit14", "DBEdit15", "DBComboBox4", "DBComboBox6",
-          "DBComboBox5", "DBComboBox1", "DBComboBox3", "DBComboBox2", "DBLookupComboBox1"})
+         {"fullNameEdit", "birthDateEdit", "citizenshipEdit", "phoneEdit", "homeAddressEdit",
+          "passportSeriesEdit", "passportNumberEdit", "passportIssuedByEdit",
+          "passportIssueDateEdit", "pensionNumberEdit", "taxNumberEdit", "sexCombo",
+          "maritalStatusCombo", "educationCombo", "academicDegreeCombo", "positionCombo",
+          "academicTitleCombo", "departmentChooser"})
         QTest::newRow(name) << QString::fromLatin1(name);
     QTest::newRow("all filled") << QString();
 }
@@ -260,7 +263,7 @@ void TestTeachers::cardRequiredFields()
     fillCard(m_card.get(), empty);
     if (QTest::currentTestFailed())
         return;
-    QTest::mouseClick(m_card->PngBitBtn4, Qt::LeftButton);
+    QTest::mouseClick(m_card->applyButton, Qt::LeftButton);
 
     if (!empty.isEmpty()) {
         QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить все поля"_s});
@@ -269,8 +272,8 @@ void TestTeachers::cardRequiredFields()
         QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Insert);
         QCOMPARE(m_db->count(u"Prepods"_s), 7);
         // The values typed stay on the card.
-        if (empty != u"DBEdit1")
-            QCOMPARE(m_card->DBEdit1->text(), u"Кузнецов Олег Петрович"_s);
+        if (empty != u"fullNameEdit")
+            QCOMPARE(m_card->fullNameEdit->text(), u"Кузнецов Олег Петрович"_s);
         m_card->close();
         QCOMPARE(m_db->count(u"Prepods"_s), 7);
         return;
@@ -301,13 +304,13 @@ void TestTeachers::cardStoredValueOutsideItems()
     MessageRecorder messages;
     m_card->enterEditMode();
     showCard();
-    QCOMPARE(m_card->DBComboBox4->currentIndex(), -1);
-    QTest::mouseClick(m_card->PngBitBtn4, Qt::LeftButton);
+    QCOMPARE(m_card->sexCombo->currentIndex(), -1);
+    QTest::mouseClick(m_card->applyButton, Qt::LeftButton);
     QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить все поля"_s});
     QVERIFY(m_card->isVisible());
 
-    pick(m_card->DBComboBox4, 1);
-    QTest::mouseClick(m_card->PngBitBtn4, Qt::LeftButton);
+    pick(m_card->sexCombo, 1);
+    QTest::mouseClick(m_card->applyButton, Qt::LeftButton);
     QCOMPARE(messages.count(), 1);
     QVERIFY(!m_card->isVisible());
     QCOMPARE(m_db->scalar(u"SELECT Sex FROM Prepods WHERE ID_prepoda = 1"_s), u"Жен."_s);
@@ -330,15 +333,15 @@ void TestTeachers::cardRefusesBadDate()
     MessageRecorder messages;
     m_card->enterAddMode();
     showCard();
-    fillCard(m_card.get(), u"DBEdit4"_s);
-    typeInto(m_card->DBEdit4, typed);
-    m_card->DBEdit1->setFocus(Qt::TabFocusReason); // leaving the date editor writes it
+    fillCard(m_card.get(), u"birthDateEdit"_s);
+    typeInto(m_card->birthDateEdit, typed);
+    m_card->fullNameEdit->setFocus(Qt::TabFocusReason); // leaving the date editor writes it
 
     if (refused) {
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
         QVERIFY2(messages.last().text.contains(u"неверная дата"), qPrintable(messages.last().text));
-        QVERIFY(m_card->DBEdit4->hasFocus());
+        QVERIFY(m_card->birthDateEdit->hasFocus());
     } else {
         QCOMPARE(messages.count(), 0);
     }
@@ -346,7 +349,7 @@ void TestTeachers::cardRefusesBadDate()
 
     // "Применить" neither posts the refused date nor an empty one.
     messages.clear();
-    QTest::mouseClick(m_card->PngBitBtn4, Qt::LeftButton);
+    QTest::mouseClick(m_card->applyButton, Qt::LeftButton);
     QCOMPARE(messages.count(), 1);
     if (!refused)
         QCOMPARE(messages.last().text, u"Необходимо заполнить все поля"_s);
@@ -362,19 +365,19 @@ void TestTeachers::cardStepRefusesBadDate()
     MessageRecorder messages;
     m_card->enterViewMode();
     showCard();
-    typeInto(m_card->DBEdit17, u"Беларусь"_s);
-    typeInto(m_card->DBEdit4, u"310219"_s);
-    QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
+    typeInto(m_card->citizenshipEdit, u"Беларусь"_s);
+    typeInto(m_card->birthDateEdit, u"310219"_s);
+    QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
 
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
-    QVERIFY(m_card->DBEdit4->hasFocus());
+    QVERIFY(m_card->birthDateEdit->hasFocus());
     QCOMPARE(m_module->teachers.id->asInteger(), 1);
     QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Edit);
     QCOMPARE(m_db->scalar(u"SELECT Grajdanstvo || Date_rojd FROM Prepods WHERE ID_prepoda = 1"_s),
              u"РФ1970-03-15"_s);
     m_card->close();
-    QCOMPARE(m_card->DBEdit17->text(), u"РФ"_s);
+    QCOMPARE(m_card->citizenshipEdit->text(), u"РФ"_s);
 }
 
 void TestTeachers::cardTabOrder()
@@ -383,19 +386,20 @@ void TestTeachers::cardTabOrder()
     // navigation and print buttons take no focus.
     m_card->enterViewMode();
     showCard();
-    m_card->DBEdit1->setFocus(Qt::TabFocusReason);
+    m_card->fullNameEdit->setFocus(Qt::TabFocusReason);
     QStringList order;
     for (int i = 0; i < 21; ++i) {
         order.append(QApplication::focusWidget()->objectName());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    const QStringList expected{u"DBEdit1"_s,     u"DBEdit4"_s,           u"DBComboBox4"_s,
-                               u"DBEdit17"_s,    u"DBEdit8"_s,           u"DBComboBox6"_s,
-                               u"DBComboBox5"_s, u"DBComboBox1"_s,       u"DBComboBox3"_s,
-                               u"DBComboBox2"_s, u"DBLookupComboBox1"_s, u"DBEdit10"_s,
-                               u"DBEdit11"_s,    u"DBEdit12"_s,          u"DBEdit13"_s,
-                               u"DBEdit14"_s,    u"DBEdit15"_s,          u"PngBitBtn3"_s,
-                               u"DBEdit2"_s,     u"DBEdit1"_s,           u"DBEdit4"_s};
+    const QStringList expected{
+            u"fullNameEdit"_s,       u"birthDateEdit"_s,        u"sexCombo"_s,
+            u"citizenshipEdit"_s,    u"homeAddressEdit"_s,      u"maritalStatusCombo"_s,
+            u"educationCombo"_s,     u"academicDegreeCombo"_s,  u"positionCombo"_s,
+            u"academicTitleCombo"_s, u"departmentChooser"_s,    u"passportSeriesEdit"_s,
+            u"passportNumberEdit"_s, u"passportIssuedByEdit"_s, u"passportIssueDateEdit"_s,
+            u"pensionNumberEdit"_s,  u"taxNumberEdit"_s,        u"closeButton"_s,
+            u"phoneEdit"_s,          u"fullNameEdit"_s,         u"birthDateEdit"_s};
     QCOMPARE(order, expected);
     QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Browse);
     m_card->close();
@@ -410,9 +414,9 @@ void TestTeachers::cardModes_data()
     QTest::addColumn<bool>("navigation");
     QTest::addColumn<DatasetState>("state");
 
-    const QString view = u"AdvGlowButton4"_s;
-    const QString add = u"AdvGlowButton1"_s;
-    const QString edit = u"AdvGlowButton2"_s;
+    const QString view = u"cardButton"_s;
+    const QString add = u"addButton"_s;
+    const QString edit = u"editButton"_s;
     QTest::newRow("add") << QString() << QStringList{add} << u"Добавить преподавателя"_s << true
                          << false << DatasetState::Insert;
     QTest::newRow("edit") << QString() << QStringList{edit}
@@ -445,12 +449,12 @@ void TestTeachers::cardModes()
 
     // Before the first use.
     QCOMPARE(m_card->windowTitle(), u"Карточка преподавателя"_s);
-    QVERIFY(!m_card->PngBitBtn4->isHidden());
-    QVERIFY(m_card->PngBitBtn1->isHidden());
+    QVERIFY(!m_card->applyButton->isHidden());
+    QVERIFY(m_card->previousButton->isHidden());
 
     MessageRecorder messages;
     showList();
-    typeText(m_list->Edit1, search);
+    typeText(m_list->searchEdit, search);
     for (const QString &name : buttons) {
         struct Seen
         {
@@ -460,10 +464,10 @@ void TestTeachers::cardModes()
         } seen{};
         ModalRunner look([this, &seen](QWidget *card) {
             seen = {card->windowTitle(),
-                    m_card->PngBitBtn4->isVisible(),
-                    m_card->PngBitBtn1->isVisible(),
-                    m_card->PngBitBtn2->isVisible(),
-                    m_card->PngBitBtn5->isVisible(),
+                    m_card->applyButton->isVisible(),
+                    m_card->previousButton->isVisible(),
+                    m_card->nextButton->isVisible(),
+                    m_card->printButton->isVisible(),
                     m_module->teachers.dataset->state()};
             card->close();
         });
@@ -481,10 +485,10 @@ void TestTeachers::cardModes()
 
     // Closing hid the navigation and print buttons, left "Применить" as the mode set it and
     // dropped the pending record.
-    QVERIFY(m_card->PngBitBtn1->isHidden());
-    QVERIFY(m_card->PngBitBtn2->isHidden());
-    QVERIFY(m_card->PngBitBtn5->isHidden());
-    QCOMPARE(!m_card->PngBitBtn4->isHidden(), apply);
+    QVERIFY(m_card->previousButton->isHidden());
+    QVERIFY(m_card->nextButton->isHidden());
+    QVERIFY(m_card->printButton->isHidden());
+    QCOMPARE(!m_card->applyButton->isHidden(), apply);
     QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Browse);
     QCOMPARE(m_db->count(u"Prepods"_s), 7);
     QCOMPARE(messages.count(), 0);
@@ -496,23 +500,23 @@ void TestTeachers::cardNavigationAtEnds()
     m_card->enterViewMode();
     showCard();
     Dataset *prepods = m_module->teachers.dataset;
-    QCOMPARE(m_card->DBEdit1->text(), u"Иванов Иван Иванович"_s);
+    QCOMPARE(m_card->fullNameEdit->text(), u"Иванов Иван Иванович"_s);
 
-    QTest::mouseClick(m_card->PngBitBtn1, Qt::LeftButton);
+    QTest::mouseClick(m_card->previousButton, Qt::LeftButton);
     QCOMPARE(prepods->recNo(), 0);
-    QCOMPARE(m_card->DBEdit1->text(), u"Иванов Иван Иванович"_s);
+    QCOMPARE(m_card->fullNameEdit->text(), u"Иванов Иван Иванович"_s);
 
-    QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
-    QCOMPARE(m_card->DBEdit1->text(), u"Петрова Анна Сергеевна"_s);
-    QCOMPARE(m_card->DBLookupComboBox1->text(), u"Кафедра информационных систем и технологий"_s);
+    QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
+    QCOMPARE(m_card->fullNameEdit->text(), u"Петрова Анна Сергеевна"_s);
+    QCOMPARE(m_card->departmentChooser->text(), u"Кафедра информационных систем и технологий"_s);
 
     prepods->last();
-    QCOMPARE(m_card->DBEdit1->text(), u"О'Нил Джон"_s);
-    QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
+    QCOMPARE(m_card->fullNameEdit->text(), u"О'Нил Джон"_s);
+    QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
     QCOMPARE(prepods->recNo(), prepods->recordCount() - 1);
-    QCOMPARE(m_card->DBEdit1->text(), u"О'Нил Джон"_s);
-    QVERIFY(m_card->PngBitBtn1->isEnabled());
-    QVERIFY(m_card->PngBitBtn2->isEnabled());
+    QCOMPARE(m_card->fullNameEdit->text(), u"О'Нил Джон"_s);
+    QVERIFY(m_card->previousButton->isEnabled());
+    QVERIFY(m_card->nextButton->isEnabled());
     QCOMPARE(messages.count(), 0);
     m_card->close();
 }
@@ -539,20 +543,20 @@ void TestTeachers::cardViewModeChange()
 
     // The new citizenship is typed and the telephone erased: the check would refuse the record,
     // but stepping to another teacher saves it without the check.
-    typeInto(m_card->DBEdit17, u"Беларусь"_s);
-    typeInto(m_card->DBEdit2, QString());
+    typeInto(m_card->citizenshipEdit, u"Беларусь"_s);
+    typeInto(m_card->phoneEdit, QString());
     QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Edit);
 
     int closings = 0;
     connect(m_card.get(), &QDialog::finished, m_card.get(), [&closings] { ++closings; });
     if (how == u"next")
-        QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
+        QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
     else if (how == u"previous")
-        QTest::mouseClick(m_card->PngBitBtn1, Qt::LeftButton);
+        QTest::mouseClick(m_card->previousButton, Qt::LeftButton);
     else if (how == u"button")
-        QTest::mouseClick(m_card->PngBitBtn3, Qt::LeftButton);
+        QTest::mouseClick(m_card->closeButton, Qt::LeftButton);
     else if (how == u"escape")
-        QTest::keyClick(m_card->DBEdit2, Qt::Key_Escape);
+        QTest::keyClick(m_card->phoneEdit, Qt::Key_Escape);
     else
         m_card->close();
 
@@ -564,17 +568,17 @@ void TestTeachers::cardViewModeChange()
         QCOMPARE(row, u"Беларусь|"_s);
         QVERIFY(m_card->isVisible());
         QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Browse);
-        QVERIFY(m_card->DBEdit1->text() != u"Петрова Анна Сергеевна");
+        QVERIFY(m_card->fullNameEdit->text() != u"Петрова Анна Сергеевна");
         m_card->close();
     } else {
         QCOMPARE(row, u"РФ|44-55-66"_s);
         QVERIFY(!m_card->isVisible());
-        QCOMPARE(m_card->DBEdit17->text(), u"РФ"_s);
+        QCOMPARE(m_card->citizenshipEdit->text(), u"РФ"_s);
     }
     QCOMPARE(closings, 1);
     QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Browse);
-    QVERIFY(m_card->PngBitBtn1->isHidden());
-    QVERIFY(m_card->PngBitBtn5->isHidden());
+    QVERIFY(m_card->previousButton->isHidden());
+    QVERIFY(m_card->printButton->isHidden());
 }
 
 void TestTeachers::cardAddFromList()
@@ -583,21 +587,21 @@ void TestTeachers::cardAddFromList()
     // not match, and becomes the current one.
     MessageRecorder messages;
     showList();
-    typeText(m_list->Edit1, u"пе"_s);
+    typeText(m_list->searchEdit, u"пе"_s);
     QCOMPARE(sortedIds(m_module->teachers), ids(u"2,4,5"_s));
 
     ModalRunner add([this](QWidget *) {
         fillCard(m_card.get());
-        QTest::mouseClick(m_card->PngBitBtn4, Qt::LeftButton);
+        QTest::mouseClick(m_card->applyButton, Qt::LeftButton);
     });
-    QTest::mouseClick(m_list->AdvGlowButton1, Qt::LeftButton);
+    QTest::mouseClick(m_list->addButton, Qt::LeftButton);
     QVERIFY(add.ran());
     QVERIFY(!m_card->isVisible());
     QCOMPARE(messages.count(), 0);
     QCOMPARE(m_db->count(u"Prepods"_s), 8);
-    QCOMPARE(m_list->DBAdvGrid1->model()->rowCount(), 4);
+    QCOMPARE(m_list->teachersGrid->model()->rowCount(), 4);
     QCOMPARE(m_module->teachers.fullName->asString(), u"Кузнецов Олег Петрович"_s);
-    QCOMPARE(m_list->DBAdvGrid1->currentIndex().row(), 3);
+    QCOMPARE(m_list->teachersGrid->currentIndex().row(), 3);
 }
 
 void TestTeachers::toolBarItems_data()
@@ -605,25 +609,25 @@ void TestTeachers::toolBarItems_data()
     // Left to right along the tool bar, every item on the same top line.
     QTest::addColumn<QString>("item");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("separator 1") << u"AdvToolBarSeparator1"_s << QRect(2, 2, 10, 39);
-    QTest::newRow("add") << u"AdvGlowButton1"_s << QRect(12, 2, 39, 39);
-    QTest::newRow("edit") << u"AdvGlowButton2"_s << QRect(51, 2, 39, 39);
-    QTest::newRow("delete") << u"AdvGlowButton3"_s << QRect(90, 2, 39, 39);
-    QTest::newRow("separator 2") << u"AdvToolBarSeparator2"_s << QRect(129, 2, 10, 39);
-    QTest::newRow("card") << u"AdvGlowButton4"_s << QRect(139, 2, 39, 39);
-    QTest::newRow("separator 3") << u"AdvToolBarSeparator3"_s << QRect(178, 2, 10, 39);
-    QTest::newRow("sort") << u"AdvGlowMenuButton1"_s << QRect(188, 2, 48, 39);
-    QTest::newRow("separator 4") << u"AdvToolBarSeparator4"_s << QRect(236, 2, 10, 39);
-    QTest::newRow("report") << u"AdvGlowButton5"_s << QRect(246, 2, 39, 39);
-    QTest::newRow("separator 5") << u"AdvToolBarSeparator5"_s << QRect(285, 2, 10, 39);
-    QTest::newRow("search") << u"AdvToolBarContainer1"_s << QRect(295, 2, 219, 36);
+    QTest::newRow("separator 1") << u"separatorBeforeAdd"_s << QRect(2, 2, 10, 39);
+    QTest::newRow("add") << u"addButton"_s << QRect(12, 2, 39, 39);
+    QTest::newRow("edit") << u"editButton"_s << QRect(51, 2, 39, 39);
+    QTest::newRow("delete") << u"deleteButton"_s << QRect(90, 2, 39, 39);
+    QTest::newRow("separator 2") << u"separatorBeforeCard"_s << QRect(129, 2, 10, 39);
+    QTest::newRow("card") << u"cardButton"_s << QRect(139, 2, 39, 39);
+    QTest::newRow("separator 3") << u"separatorBeforeSort"_s << QRect(178, 2, 10, 39);
+    QTest::newRow("sort") << u"sortButton"_s << QRect(188, 2, 48, 39);
+    QTest::newRow("separator 4") << u"separatorBeforeReport"_s << QRect(236, 2, 10, 39);
+    QTest::newRow("report") << u"reportButton"_s << QRect(246, 2, 39, 39);
+    QTest::newRow("separator 5") << u"separatorBeforeSearch"_s << QRect(285, 2, 10, 39);
+    QTest::newRow("search") << u"searchPanel"_s << QRect(295, 2, 219, 36);
 }
 
 void TestTeachers::toolBarItems()
 {
     QFETCH(QString, item);
     QFETCH(QRect, geometry);
-    const QWidget *bar = m_list->findChild<QWidget *>(u"AdvToolBar1"_s);
+    const QWidget *bar = m_list->findChild<QWidget *>(u"toolBar"_s);
     QVERIFY(bar);
     QCOMPARE(bar->geometry(), QRect(0, 0, 697, 43));
     const QWidget *widget = bar->findChild<QWidget *>(item, Qt::FindDirectChildrenOnly);
@@ -654,13 +658,13 @@ void TestTeachers::searchNarrows()
     MessageRecorder messages;
     showList();
     for (int i = 0; i < typed.size(); ++i) {
-        typeText(m_list->Edit1, typed.at(i));
+        typeText(m_list->searchEdit, typed.at(i));
         QCOMPARE(sortedIds(m_module->teachers), ids(found.at(i)));
-        QCOMPARE(m_list->DBAdvGrid1->model()->rowCount(), int(ids(found.at(i)).size()));
+        QCOMPARE(m_list->teachersGrid->model()->rowCount(), int(ids(found.at(i)).size()));
     }
     // Erasing the text brings back every teacher that has a name.
-    while (!m_list->Edit1->text().isEmpty())
-        QTest::keyClick(m_list->Edit1, Qt::Key_Backspace);
+    while (!m_list->searchEdit->text().isEmpty())
+        QTest::keyClick(m_list->searchEdit, Qt::Key_Backspace);
     QCOMPARE(sortedIds(m_module->teachers), ids(u"1,2,3,4,5,7"_s));
     QCOMPARE(messages.count(), 0);
 }
@@ -670,11 +674,13 @@ void TestTeachers::sortMenu_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("order");
     QTest::addColumn<QString>("first");
-    QTest::newRow("N1") << u"По ФИО"_s << u"FIO ASC"_s << u"Иванов Иван Иванович"_s;
-    QTest::newRow("N2") << u"По образованию"_s << u"Obrazovanie ASC"_s << u"Пестов Олег Игоревич"_s;
-    QTest::newRow("N3") << u"По ученой степени"_s << u"Uch_stepen ASC"_s
-                        << u"Петренко Мария Ивановна"_s;
-    QTest::newRow("N4") << u"По должности"_s << u"Doljnost ASC"_s << u"Пестов Олег Игоревич"_s;
+    QTest::newRow("by name") << u"По ФИО"_s << u"FIO ASC"_s << u"Иванов Иван Иванович"_s;
+    QTest::newRow("by education") << u"По образованию"_s << u"Obrazovanie ASC"_s
+                                  << u"Пестов Олег Игоревич"_s;
+    QTest::newRow("by degree") << u"По ученой степени"_s << u"Uch_stepen ASC"_s
+                               << u"Петренко Мария Ивановна"_s;
+    QTest::newRow("by position") << u"По должности"_s << u"Doljnost ASC"_s
+                                 << u"Пестов Олег Игоревич"_s;
 }
 
 void TestTeachers::sortMenu()
@@ -683,23 +689,23 @@ void TestTeachers::sortMenu()
     QFETCH(QString, order);
     QFETCH(QString, first);
     MessageRecorder messages;
-    typeText(m_list->Edit1, u"%"_s); // the teachers with a name: nulls sort first otherwise
-    const QList<QAction *> actions = m_list->AdvPopupMenu1->actions();
+    typeText(m_list->searchEdit, u"%"_s); // the teachers with a name: nulls sort first otherwise
+    const QList<QAction *> actions = m_list->sortMenu->actions();
     const auto it = std::find_if(actions.begin(), actions.end(),
                                  [&](QAction *action) { return action->text() == entry; });
     QVERIFY(it != actions.end());
     (*it)->trigger();
     QCOMPARE(m_module->teachers.dataset->sort(), order);
     QCOMPARE(m_module->teachers.dataset->displayTextAt(0, m_module->teachers.fullName), first);
-    QCOMPARE(m_list->AdvGlowMenuButton1->menu(), m_list->AdvPopupMenu1);
+    QCOMPARE(m_list->sortButton->menu(), m_list->sortMenu);
     QCOMPARE(messages.count(), 0);
 }
 
 void TestTeachers::sortGoneAfterKeystroke()
 {
-    m_list->N1->trigger();
+    m_list->sortByNameAction->trigger();
     QCOMPARE(m_module->teachers.dataset->sort(), u"FIO ASC"_s);
-    typeText(m_list->Edit1, u"п"_s);
+    typeText(m_list->searchEdit, u"п"_s);
     // In the database's order again: Петрова (2) before Пестов (4) and Петренко (5).
     QCOMPARE(teacherIds(m_module->teachers), ids(u"2,4,5"_s));
     QVERIFY(m_module->teachers.dataset->sort().isEmpty());
@@ -711,26 +717,26 @@ void TestTeachers::searchStaysAfterClose()
     // the teachers found, the card's previous and next among them.
     MessageRecorder messages;
     showList();
-    typeText(m_list->Edit1, u"пет"_s);
-    QTest::mouseClick(m_list->PngBitBtn1, Qt::LeftButton);
+    typeText(m_list->searchEdit, u"пет"_s);
+    QTest::mouseClick(m_list->closeButton, Qt::LeftButton);
     QVERIFY(!m_list->isVisible());
     QCOMPARE(sortedIds(m_module->teachers), ids(u"2,5"_s));
 
     m_card->enterViewMode();
     showCard();
-    QCOMPARE(m_card->DBEdit1->text(), u"Петрова Анна Сергеевна"_s);
-    QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
-    QCOMPARE(m_card->DBEdit1->text(), u"Петренко Мария Ивановна"_s);
-    QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
-    QCOMPARE(m_card->DBEdit1->text(), u"Петренко Мария Ивановна"_s);
+    QCOMPARE(m_card->fullNameEdit->text(), u"Петрова Анна Сергеевна"_s);
+    QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
+    QCOMPARE(m_card->fullNameEdit->text(), u"Петренко Мария Ивановна"_s);
+    QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
+    QCOMPARE(m_card->fullNameEdit->text(), u"Петренко Мария Ивановна"_s);
     m_card->close();
 
     // Reopened, the window shows the same search and the same teachers, the card's last one
     // selected.
     showList();
-    QCOMPARE(m_list->Edit1->text(), u"пет"_s);
-    QCOMPARE(m_list->DBAdvGrid1->model()->rowCount(), 2);
-    QCOMPARE(m_list->DBAdvGrid1->currentIndex().row(), 1);
+    QCOMPARE(m_list->searchEdit->text(), u"пет"_s);
+    QCOMPARE(m_list->teachersGrid->model()->rowCount(), 2);
+    QCOMPARE(m_list->teachersGrid->currentIndex().row(), 1);
     QCOMPARE(messages.count(), 0);
 }
 
@@ -749,33 +755,34 @@ void TestTeachers::counts()
     QFETCH(QStringList, counts);
     MessageRecorder messages;
     showList();
-    QCOMPARE(m_list->Label6->text(), QString());
+    QCOMPARE(m_list->candidateCountLabel->text(), QString());
 
     // The counts cover the whole department whatever search is in force, and end it.
-    typeText(m_list->Edit1, u"пе"_s);
-    m_list->N1->trigger();
-    pick(m_list->DBLookupComboBox1, department);
-    QTest::mouseClick(m_list->PngBitBtn2, Qt::LeftButton);
+    typeText(m_list->searchEdit, u"пе"_s);
+    m_list->sortByNameAction->trigger();
+    pick(m_list->departmentChooser, department);
+    QTest::mouseClick(m_list->countButton, Qt::LeftButton);
     QCOMPARE(messages.count(), 0);
-    const QStringList shown{m_list->Label6->text(), m_list->Label7->text(), m_list->Label8->text()};
+    const QStringList shown{m_list->candidateCountLabel->text(), m_list->doctorCountLabel->text(),
+                            m_list->noDegreeCountLabel->text()};
     QCOMPARE(shown, counts);
 
     QCOMPARE(sortedIds(m_module->teachers), ids(u"1,2,3,4,5,6,7"_s));
-    QCOMPARE(m_list->DBAdvGrid1->model()->rowCount(), 7);
+    QCOMPARE(m_list->teachersGrid->model()->rowCount(), 7);
     QCOMPARE(m_module->teachers.dataset->recNo(), 0);
     QVERIFY(m_module->teachers.dataset->sort().isEmpty());
-    QCOMPARE(m_list->Edit1->text(), u"пе"_s);
+    QCOMPARE(m_list->searchEdit->text(), u"пе"_s);
 
     // Choosing another department, closing and reopening keep the counts.
-    pick(m_list->DBLookupComboBox1, department == 0 ? 1 : 0);
-    QTest::keyClick(m_list->DBLookupComboBox1, Qt::Key_Escape); // presses "Закрыть"
+    pick(m_list->departmentChooser, department == 0 ? 1 : 0);
+    QTest::keyClick(m_list->departmentChooser, Qt::Key_Escape); // presses "Закрыть"
     QVERIFY(!m_list->isVisible());
     showList();
-    QCOMPARE(m_list->Label6->text(), counts.at(0));
-    QCOMPARE(m_list->Label8->text(), counts.at(2));
+    QCOMPARE(m_list->candidateCountLabel->text(), counts.at(0));
+    QCOMPARE(m_list->noDegreeCountLabel->text(), counts.at(2));
 
     // The next change of the search text narrows the list again.
-    typeText(m_list->Edit1, u"т"_s);
+    typeText(m_list->searchEdit, u"т"_s);
     QCOMPARE(sortedIds(m_module->teachers), ids(u"2,5"_s));
 }
 
@@ -783,14 +790,14 @@ void TestTeachers::countsWithoutDepartment()
 {
     MessageRecorder messages;
     showList();
-    typeText(m_list->Edit1, u"пет"_s);
+    typeText(m_list->searchEdit, u"пет"_s);
     const QStringList sql = m_module->teachers.dataset->sql();
-    QTest::mouseClick(m_list->PngBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(m_list->countButton, Qt::LeftButton);
     QCOMPARE(messages.texts(), QStringList{u"Необходимо выбрать Кафедру"_s});
     QCOMPARE(messages.last().kind, Messages::Kind::Warning);
     QCOMPARE(m_module->teachers.dataset->sql(), sql);
     QCOMPARE(sortedIds(m_module->teachers), ids(u"2,5"_s));
-    QCOMPARE(m_list->Label6->text(), QString());
+    QCOMPARE(m_list->candidateCountLabel->text(), QString());
 }
 
 void TestTeachers::deleteTeacher_data()
@@ -810,13 +817,13 @@ void TestTeachers::deleteTeacher()
     QFETCH(bool, deleted);
     MessageRecorder messages({ok});
     showList();
-    DatasetGrid *grid = m_list->DBAdvGrid1;
+    DatasetGrid *grid = m_list->teachersGrid;
     const int row = int(teacherIds(m_module->teachers).indexOf(teacher));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualRect(grid->model()->index(row, 0)).center());
     QCOMPARE(m_module->teachers.id->asInteger(), teacher);
 
-    QTest::mouseClick(m_list->AdvGlowButton3, Qt::LeftButton);
+    QTest::mouseClick(m_list->deleteButton, Qt::LeftButton);
     QCOMPARE(messages.requests().first().text, u"Удалить запись?"_s);
     QCOMPARE(messages.requests().first().kind, Messages::Kind::Confirmation);
     const QString exists
@@ -839,8 +846,8 @@ void TestTeachers::deleteOnEmptyList()
 {
     MessageRecorder messages;
     showList();
-    typeText(m_list->Edit1, u"щ"_s);
-    QTest::mouseClick(m_list->AdvGlowButton3, Qt::LeftButton);
+    typeText(m_list->searchEdit, u"щ"_s);
+    QTest::mouseClick(m_list->deleteButton, Qt::LeftButton);
     QCOMPARE(messages.count(), 2);
     QCOMPARE(messages.requests().first().text, u"Удалить запись?"_s);
     QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
@@ -851,8 +858,8 @@ void TestTeachers::reportOfEmptyList()
 {
     MessageRecorder messages;
     showList();
-    typeText(m_list->Edit1, u"щ"_s);
-    QTest::mouseClick(m_list->AdvGlowButton5, Qt::LeftButton);
+    typeText(m_list->searchEdit, u"щ"_s);
+    QTest::mouseClick(m_list->reportButton, Qt::LeftButton);
     QCOMPARE(messages.texts(), QStringList{u"Нет записей в таблице для отчета"_s});
     QCOMPARE(messages.last().kind, Messages::Kind::Information);
 }
@@ -862,16 +869,16 @@ void TestTeachers::reportOfList()
     // The report lists the teachers the grid shows, in its order, and leaves the last current.
     MessageRecorder messages;
     showList();
-    typeText(m_list->Edit1, u"пе"_s);
-    m_list->N1->trigger();
+    typeText(m_list->searchEdit, u"пе"_s);
+    m_list->sortByNameAction->trigger();
     const QStringList names
-            = reportedNames([this] { QTest::mouseClick(m_list->AdvGlowButton5, Qt::LeftButton); });
+            = reportedNames([this] { QTest::mouseClick(m_list->reportButton, Qt::LeftButton); });
     QCOMPARE(names,
              (QStringList{u"Пестов Олег Игоревич"_s, u"Петренко Мария Ивановна"_s,
                           u"Петрова Анна Сергеевна"_s}));
     QCOMPARE(messages.count(), 0);
     QCOMPARE(m_module->teachers.dataset->recNo(), 2);
-    QCOMPARE(m_list->DBAdvGrid1->currentIndex().row(), 2);
+    QCOMPARE(m_list->teachersGrid->currentIndex().row(), 2);
 }
 
 void TestTeachers::reportOfCard()
@@ -880,12 +887,12 @@ void TestTeachers::reportOfCard()
     MessageRecorder messages;
     m_card->enterViewMode();
     showCard();
-    QTest::mouseClick(m_card->PngBitBtn2, Qt::LeftButton);
+    QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
     const QStringList names
-            = reportedNames([this] { QTest::mouseClick(m_card->PngBitBtn5, Qt::LeftButton); });
+            = reportedNames([this] { QTest::mouseClick(m_card->printButton, Qt::LeftButton); });
     QCOMPARE(names, QStringList{u"Петрова Анна Сергеевна"_s});
     QCOMPARE(messages.count(), 0);
-    QCOMPARE(m_card->DBEdit1->text(), u"Петрова Анна Сергеевна"_s);
+    QCOMPARE(m_card->fullNameEdit->text(), u"Петрова Анна Сергеевна"_s);
     QVERIFY(m_card->isVisible());
     m_card->close();
 }
