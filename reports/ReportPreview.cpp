@@ -54,44 +54,45 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent)
     ui->splitter->setStretchFactor(1, 1);
     ui->splitter->setSizes({140, 1000});
     for (const double step : ZoomSteps)
-        ui->cmbZoom->addItem(QString::number(qRound(step * 100)) % QLatin1String(" %"), step);
-    ui->cmbZoom->addItem(QStringLiteral("По ширине страницы"), 0.0);
+        ui->zoomChooser->addItem(QString::number(qRound(step * 100)) % QLatin1String(" %"), step);
+    ui->zoomChooser->addItem(QStringLiteral("По ширине страницы"), 0.0);
 
-    connect(ui->btnPrint, &QToolButton::clicked, this, &ReportPreview::btnPrintClick);
-    connect(ui->btnPageSetup, &QToolButton::clicked, this, &ReportPreview::btnPageSetupClick);
-    connect(ui->btnOpen, &QToolButton::clicked, this, &ReportPreview::btnOpenClick);
-    connect(ui->btnSave, &QToolButton::clicked, this, &ReportPreview::btnSaveClick);
-    connect(ui->btnExportRtf, &QToolButton::clicked, this, &ReportPreview::btnExportRtfClick);
-    connect(ui->btnExportPdf, &QToolButton::clicked, this, &ReportPreview::btnExportPdfClick);
-    connect(ui->btnFind, &QToolButton::clicked, this, &ReportPreview::btnFindClick);
-    connect(ui->edtFind, &QLineEdit::returnPressed, this, &ReportPreview::btnFindClick);
-    connect(ui->btnClose, &QToolButton::clicked, this, &ReportPreview::reject);
-    connect(ui->btnZoomIn, &QToolButton::clicked, this, &ReportPreview::zoomIn);
-    connect(ui->btnZoomOut, &QToolButton::clicked, this, &ReportPreview::zoomOut);
-    connect(ui->btnPageWidth, &QToolButton::clicked, this, &ReportPreview::fitPageWidth);
-    connect(ui->cmbZoom, &QComboBox::activated, this, &ReportPreview::cmbZoomActivated);
-    connect(ui->btnFirst, &QToolButton::clicked, this, &ReportPreview::firstPage);
-    connect(ui->btnPrior, &QToolButton::clicked, this, &ReportPreview::priorPage);
-    connect(ui->btnNext, &QToolButton::clicked, this, &ReportPreview::nextPage);
-    connect(ui->btnLast, &QToolButton::clicked, this, &ReportPreview::lastPage);
-    connect(ui->spnPage, &QSpinBox::valueChanged, this, &ReportPreview::spnPageValueChanged);
-    connect(ui->lstPages, &QListWidget::currentRowChanged, this,
-            &ReportPreview::lstPagesCurrentRowChanged);
+    connect(ui->printButton, &QToolButton::clicked, this, &ReportPreview::printReport);
+    connect(ui->pageSetupButton, &QToolButton::clicked, this, &ReportPreview::setUpPage);
+    connect(ui->openButton, &QToolButton::clicked, this, &ReportPreview::openSavedReport);
+    connect(ui->saveButton, &QToolButton::clicked, this, &ReportPreview::saveReport);
+    connect(ui->exportRtfButton, &QToolButton::clicked, this,
+            &ReportPreview::exportRtfToChosenFile);
+    connect(ui->exportPdfButton, &QToolButton::clicked, this,
+            &ReportPreview::exportPdfToChosenFile);
+    connect(ui->findButton, &QToolButton::clicked, this, &ReportPreview::findTypedText);
+    connect(ui->findEdit, &QLineEdit::returnPressed, this, &ReportPreview::findTypedText);
+    connect(ui->closeButton, &QToolButton::clicked, this, &ReportPreview::reject);
+    connect(ui->zoomInButton, &QToolButton::clicked, this, &ReportPreview::zoomIn);
+    connect(ui->zoomOutButton, &QToolButton::clicked, this, &ReportPreview::zoomOut);
+    connect(ui->pageWidthButton, &QToolButton::clicked, this, &ReportPreview::fitPageWidth);
+    connect(ui->zoomChooser, &QComboBox::activated, this, &ReportPreview::applyChosenZoom);
+    connect(ui->firstPageButton, &QToolButton::clicked, this, &ReportPreview::firstPage);
+    connect(ui->priorPageButton, &QToolButton::clicked, this, &ReportPreview::priorPage);
+    connect(ui->nextPageButton, &QToolButton::clicked, this, &ReportPreview::nextPage);
+    connect(ui->lastPageButton, &QToolButton::clicked, this, &ReportPreview::lastPage);
+    connect(ui->pageSpin, &QSpinBox::valueChanged, this, &ReportPreview::goToTypedPage);
+    connect(ui->pageList, &QListWidget::currentRowChanged, this, &ReportPreview::goToListedPage);
 
     const auto shortcut = [this](const QKeySequence &keys, auto slot) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
     };
-    shortcut(QKeySequence::Print, &ReportPreview::btnPrintClick);
-    shortcut(QKeySequence::Save, &ReportPreview::btnSaveClick);
-    shortcut(QKeySequence::Open, &ReportPreview::btnOpenClick);
-    shortcut(QKeySequence::FindNext, &ReportPreview::btnFindClick);
+    shortcut(QKeySequence::Print, &ReportPreview::printReport);
+    shortcut(QKeySequence::Save, &ReportPreview::saveReport);
+    shortcut(QKeySequence::Open, &ReportPreview::openSavedReport);
+    shortcut(QKeySequence::FindNext, &ReportPreview::findTypedText);
     shortcut(QKeySequence::ZoomIn, &ReportPreview::zoomIn);
     shortcut(QKeySequence::ZoomOut, &ReportPreview::zoomOut);
     shortcut(QKeySequence(Qt::Key_PageDown), &ReportPreview::nextPage);
     shortcut(QKeySequence(Qt::Key_PageUp), &ReportPreview::priorPage);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), &ReportPreview::firstPage);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_End), &ReportPreview::lastPage);
-    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, ui->edtFind,
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, ui->findEdit,
             qOverload<>(&QLineEdit::setFocus));
 
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -110,14 +111,14 @@ void ReportPreview::pagesChanged()
 {
     const int count = pageCount();
     {
-        const QSignalBlocker blockList(ui->lstPages);
-        const QSignalBlocker blockSpin(ui->spnPage);
-        ui->lstPages->clear();
+        const QSignalBlocker blockList(ui->pageList);
+        const QSignalBlocker blockSpin(ui->pageSpin);
+        ui->pageList->clear();
         for (int i = 0; i < count; ++i)
-            ui->lstPages->addItem(QStringLiteral("Страница %1").arg(i + 1));
-        ui->spnPage->setRange(1, std::max(1, count));
+            ui->pageList->addItem(QStringLiteral("Страница %1").arg(i + 1));
+        ui->pageSpin->setRange(1, std::max(1, count));
     }
-    ui->lblPageCount->setText(QStringLiteral("из %1").arg(count));
+    ui->pageCountLabel->setText(QStringLiteral("из %1").arg(count));
     m_foundPage = m_foundObject = -1;
     m_current = -1;
     setCurrentPage(0);
@@ -142,17 +143,17 @@ void ReportPreview::showCurrentPage()
     m_view->setPage(page);
     m_view->setHighlights(m_highlights);
     {
-        const QSignalBlocker blockList(ui->lstPages);
-        const QSignalBlocker blockSpin(ui->spnPage);
-        ui->lstPages->setCurrentRow(count > 0 ? m_current : -1);
-        ui->spnPage->setValue(m_current + 1);
+        const QSignalBlocker blockList(ui->pageList);
+        const QSignalBlocker blockSpin(ui->pageSpin);
+        ui->pageList->setCurrentRow(count > 0 ? m_current : -1);
+        ui->pageSpin->setValue(m_current + 1);
     }
-    ui->btnFirst->setEnabled(m_current > 0);
-    ui->btnPrior->setEnabled(m_current > 0);
-    ui->btnNext->setEnabled(m_current + 1 < count);
-    ui->btnLast->setEnabled(m_current + 1 < count);
-    for (QToolButton *button :
-         {ui->btnPrint, ui->btnSave, ui->btnExportRtf, ui->btnExportPdf, ui->btnFind})
+    ui->firstPageButton->setEnabled(m_current > 0);
+    ui->priorPageButton->setEnabled(m_current > 0);
+    ui->nextPageButton->setEnabled(m_current + 1 < count);
+    ui->lastPageButton->setEnabled(m_current + 1 < count);
+    for (QToolButton *button : {ui->printButton, ui->saveButton, ui->exportRtfButton,
+                                ui->exportPdfButton, ui->findButton})
         button->setEnabled(count > 0);
 }
 
@@ -176,12 +177,12 @@ void ReportPreview::lastPage()
     setCurrentPage(pageCount() - 1);
 }
 
-void ReportPreview::spnPageValueChanged(int value)
+void ReportPreview::goToTypedPage(int value)
 {
     setCurrentPage(value - 1);
 }
 
-void ReportPreview::lstPagesCurrentRowChanged(int row)
+void ReportPreview::goToListedPage(int row)
 {
     if (row >= 0)
         setCurrentPage(row);
@@ -201,20 +202,20 @@ void ReportPreview::setZoom(double zoom)
 void ReportPreview::updateZoomText()
 {
     const double zoom = m_view->zoom();
-    const QSignalBlocker block(ui->cmbZoom);
-    const int index = ui->cmbZoom->findData(zoom);
+    const QSignalBlocker block(ui->zoomChooser);
+    const int index = ui->zoomChooser->findData(zoom);
     if (index >= 0) {
-        ui->cmbZoom->setCurrentIndex(index);
+        ui->zoomChooser->setCurrentIndex(index);
         return;
     }
     // A zoom that is no step (page width): shown as a number in place of the list's choice.
     const QString text = QString::number(qRound(zoom * 100)) % QLatin1String(" %");
-    const int custom = ui->cmbZoom->findData(-1.0);
+    const int custom = ui->zoomChooser->findData(-1.0);
     if (custom >= 0)
-        ui->cmbZoom->setItemText(custom, text);
+        ui->zoomChooser->setItemText(custom, text);
     else
-        ui->cmbZoom->insertItem(0, text, -1.0);
-    ui->cmbZoom->setCurrentIndex(ui->cmbZoom->findData(-1.0));
+        ui->zoomChooser->insertItem(0, text, -1.0);
+    ui->zoomChooser->setCurrentIndex(ui->zoomChooser->findData(-1.0));
 }
 
 void ReportPreview::zoomIn()
@@ -249,9 +250,9 @@ void ReportPreview::fitPageWidth()
     setZoom(std::max(0.1, available / paper));
 }
 
-void ReportPreview::cmbZoomActivated(int index)
+void ReportPreview::applyChosenZoom(int index)
 {
-    const double zoom = ui->cmbZoom->itemData(index).toDouble();
+    const double zoom = ui->zoomChooser->itemData(index).toDouble();
     if (zoom > 0)
         setZoom(zoom);
     else if (zoom == 0.0)
@@ -280,7 +281,7 @@ bool ReportPreview::findNext(const QString &text)
                 m_foundPage = page;
                 m_foundObject = object;
                 m_highlights = {candidate.rect};
-                ui->lblStatus->setText(QStringLiteral("Найдено на странице %1").arg(page + 1));
+                ui->statusLabel->setText(QStringLiteral("Найдено на странице %1").arg(page + 1));
                 m_current = -1;
                 setCurrentPage(page);
                 const double scale = m_view->zoom() * m_view->logicalDpiX() / 96.0;
@@ -295,18 +296,18 @@ bool ReportPreview::findNext(const QString &text)
     m_foundObject = -1;
     m_highlights.clear();
     m_view->setHighlights(m_highlights);
-    ui->lblStatus->setText(QStringLiteral("Текст не найден"));
+    ui->statusLabel->setText(QStringLiteral("Текст не найден"));
     return false;
 }
 
 QString ReportPreview::statusText() const
 {
-    return ui->lblStatus->text();
+    return ui->statusLabel->text();
 }
 
-void ReportPreview::btnFindClick()
+void ReportPreview::findTypedText()
 {
-    findNext(ui->edtFind->text());
+    findNext(ui->findEdit->text());
 }
 
 QString ReportPreview::askSaveFileName(const QString &title, const QString &suffix,
@@ -328,7 +329,7 @@ bool ReportPreview::saveTo(const QString &fileName)
         Messages::warning(this, QStringLiteral("Не удалось сохранить отчет: %1").arg(error));
         return false;
     }
-    ui->lblStatus->setText(QStringLiteral("Отчет сохранен: %1").arg(fileName));
+    ui->statusLabel->setText(QStringLiteral("Отчет сохранен: %1").arg(fileName));
     return true;
 }
 
@@ -343,7 +344,7 @@ bool ReportPreview::openFrom(const QString &fileName)
     m_report.setPreparedPages(std::move(pages));
     m_highlights.clear();
     pagesChanged();
-    ui->lblStatus->setText(QStringLiteral("Открыт отчет: %1").arg(fileName));
+    ui->statusLabel->setText(QStringLiteral("Открыт отчет: %1").arg(fileName));
     return true;
 }
 
@@ -366,7 +367,7 @@ bool ReportPreview::exportWith(ExportWriter write, const QString &caption, const
             Messages::warning(this, QStringLiteral("Не удалось записать файл: %1").arg(error));
         return false;
     }
-    ui->lblStatus->setText(QStringLiteral("Экспортировано в %1").arg(fileName));
+    ui->statusLabel->setText(QStringLiteral("Экспортировано в %1").arg(fileName));
     return true;
 }
 
@@ -391,7 +392,7 @@ bool ReportPreview::printTo(QPrinter &target, int first, int last)
     return true;
 }
 
-void ReportPreview::btnPrintClick()
+void ReportPreview::printReport()
 {
     if (pageCount() == 0)
         return;
@@ -415,7 +416,7 @@ void ReportPreview::btnPrintClick()
     printTo(target, first, last);
 }
 
-void ReportPreview::btnPageSetupClick()
+void ReportPreview::setUpPage()
 {
     QPrinter &target = printer();
     if (!m_fitToPrinter && pageCount() > 0)
@@ -426,7 +427,7 @@ void ReportPreview::btnPageSetupClick()
         m_fitToPrinter = true;
 }
 
-void ReportPreview::btnOpenClick()
+void ReportPreview::openSavedReport()
 {
     const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть отчет"),
                                                           QString(), ReportFile::fileFilter());
@@ -434,7 +435,7 @@ void ReportPreview::btnOpenClick()
         openFrom(fileName);
 }
 
-void ReportPreview::btnSaveClick()
+void ReportPreview::saveReport()
 {
     const QString fileName = askSaveFileName(QStringLiteral("Сохранить отчет"),
                                              QStringLiteral("orp"), ReportFile::fileFilter());
@@ -442,7 +443,7 @@ void ReportPreview::btnSaveClick()
         saveTo(fileName);
 }
 
-void ReportPreview::btnExportRtfClick()
+void ReportPreview::exportRtfToChosenFile()
 {
     const QString fileName = askSaveFileName(QStringLiteral("Экспорт в RTF"), QStringLiteral("rtf"),
                                              QStringLiteral("Документ RTF (*.rtf)"));
@@ -450,7 +451,7 @@ void ReportPreview::btnExportRtfClick()
         exportRtf(fileName);
 }
 
-void ReportPreview::btnExportPdfClick()
+void ReportPreview::exportPdfToChosenFile()
 {
     const QString fileName = askSaveFileName(QStringLiteral("Экспорт в PDF"), QStringLiteral("pdf"),
                                              QStringLiteral("Документ PDF (*.pdf)"));

@@ -70,16 +70,16 @@ public:
     bool printTo(QPrinter &printer, int first, int last);
 
 private:
-    void btnPrintClick();
-    void btnPageSetupClick();
-    void btnOpenClick();
-    void btnSaveClick();
-    void btnExportRtfClick();
-    void btnExportPdfClick();
-    void btnFindClick();
-    void cmbZoomActivated(int index);
-    void spnPageValueChanged(int value);
-    void lstPagesCurrentRowChanged(int row);
+    void printReport();
+    void setUpPage();
+    void openSavedReport();
+    void saveReport();
+    void exportRtfToChosenFile();
+    void exportPdfToChosenFile();
+    void findTypedText();
+    void applyChosenZoom(int index);
+    void goToTypedPage(int value);
+    void goToListedPage(int row);
 
     void pagesChanged();
     void showCurrentPage();

@@ -159,10 +159,10 @@ void TestReportPreview::showsPreparedPages()
         QCOMPARE(preview.windowTitle(), u"Предварительный просмотр"_s);
         QCOMPARE(preview.currentPage(), 0);
         QCOMPARE(preview.zoom(), 1.0);
-        QCOMPARE(preview.findChild<QComboBox *>(u"cmbZoom"_s)->currentText(), u"100 %"_s);
-        QCOMPARE(preview.findChild<QListWidget *>(u"lstPages"_s)->count(), 3);
-        for (const char *name : {"btnPrint", "btnPageSetup", "btnOpen", "btnSave", "btnExportRtf",
-                                 "btnExportPdf", "btnFind"})
+        QCOMPARE(preview.findChild<QComboBox *>(u"zoomChooser"_s)->currentText(), u"100 %"_s);
+        QCOMPARE(preview.findChild<QListWidget *>(u"pageList"_s)->count(), 3);
+        for (const char *name : {"printButton", "pageSetupButton", "openButton", "saveButton",
+                                 "exportRtfButton", "exportPdfButton", "findButton"})
             QVERIFY2(preview.findChild<QToolButton *>(QLatin1String(name))->isEnabled(), name);
         if (qEnvironmentVariableIsSet("ORVENTA_KEEP_TEST_FILES")) {
             preview.setWindowState(Qt::WindowNoState);
@@ -214,7 +214,7 @@ void TestReportPreview::runsModally()
         QVERIFY(preview);
         pages = preview->pageCount();
         modal = preview->isModal();
-        preview->findChild<QToolButton *>(u"btnClose"_s)->click();
+        preview->findChild<QToolButton *>(u"closeButton"_s)->click();
     });
     QVERIFY(showReport(m_report, nullptr));
     QVERIFY(close.ran());
@@ -225,11 +225,11 @@ void TestReportPreview::runsModally()
 void TestReportPreview::navigation()
 {
     show(m_report, [](ReportPreview &preview) {
-        auto *first = preview.findChild<QToolButton *>(u"btnFirst"_s);
-        auto *next = preview.findChild<QToolButton *>(u"btnNext"_s);
-        auto *last = preview.findChild<QToolButton *>(u"btnLast"_s);
-        auto *spin = preview.findChild<QSpinBox *>(u"spnPage"_s);
-        auto *list = preview.findChild<QListWidget *>(u"lstPages"_s);
+        auto *first = preview.findChild<QToolButton *>(u"firstPageButton"_s);
+        auto *next = preview.findChild<QToolButton *>(u"nextPageButton"_s);
+        auto *last = preview.findChild<QToolButton *>(u"lastPageButton"_s);
+        auto *spin = preview.findChild<QSpinBox *>(u"pageSpin"_s);
+        auto *list = preview.findChild<QListWidget *>(u"pageList"_s);
         QVERIFY(!first->isEnabled());
         next->click();
         QCOMPARE(preview.currentPage(), 1);
@@ -241,7 +241,7 @@ void TestReportPreview::navigation()
         QVERIFY(!last->isEnabled());
         preview.nextPage(); // stays on the last page
         QCOMPARE(preview.currentPage(), 2);
-        preview.findChild<QToolButton *>(u"btnPrior"_s)->click();
+        preview.findChild<QToolButton *>(u"priorPageButton"_s)->click();
         QCOMPARE(preview.currentPage(), 1);
         first->click();
         QCOMPARE(preview.currentPage(), 0);
@@ -261,18 +261,18 @@ void TestReportPreview::zoom()
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         auto *view = preview.findChild<QScrollArea *>(u"scrollArea"_s)->widget();
         const int width100 = view->width();
-        preview.findChild<QToolButton *>(u"btnZoomIn"_s)->click();
+        preview.findChild<QToolButton *>(u"zoomInButton"_s)->click();
         QCOMPARE(preview.zoom(), 1.25);
         QVERIFY(view->width() > width100);
         preview.zoomOut();
         preview.zoomOut();
         QCOMPARE(preview.zoom(), 0.75);
-        QCOMPARE(preview.findChild<QComboBox *>(u"cmbZoom"_s)->currentText(), u"75 %"_s);
-        preview.findChild<QToolButton *>(u"btnPageWidth"_s)->click();
+        QCOMPARE(preview.findChild<QComboBox *>(u"zoomChooser"_s)->currentText(), u"75 %"_s);
+        preview.findChild<QToolButton *>(u"pageWidthButton"_s)->click();
         const int viewport = preview.findChild<QScrollArea *>(u"scrollArea"_s)->viewport()->width();
         QVERIFY2(view->width() <= viewport && view->width() > viewport - 60,
                  qPrintable(u"%1 in %2"_s.arg(view->width()).arg(viewport)));
-        QVERIFY(preview.findChild<QComboBox *>(u"cmbZoom"_s)->currentText().endsWith(u" %"_s));
+        QVERIFY(preview.findChild<QComboBox *>(u"zoomChooser"_s)->currentText().endsWith(u" %"_s));
         preview.hide();
     });
 }
@@ -333,7 +333,7 @@ void TestReportPreview::saveAndOpen()
         QVERIFY(preview.openFrom(saved));
         QCOMPARE(preview.pageCount(), 3);
         QCOMPARE(preview.currentPage(), 0);
-        QCOMPARE(preview.findChild<QListWidget *>(u"lstPages"_s)->count(), 3);
+        QCOMPARE(preview.findChild<QListWidget *>(u"pageList"_s)->count(), 3);
 
         MessageRecorder messages;
         QVERIFY(!preview.openFrom(garbage));
