@@ -130,7 +130,7 @@ private slots:
     void messageBoxesFollowConvention_data();
     void messageBoxesFollowConvention();
     void execWithRunsQueuedAction();
-    void officeHintShowsTitleNoteAndPicture();
+    void hintDisplayShowsTitleNoteAndPicture();
 
 private:
     // A control of the given kind bound to field of source, and what it shows as text.
@@ -1287,7 +1287,7 @@ void TestControls::execWithRunsQueuedAction()
     QCOMPARE(code, int(QDialog::Accepted));
 }
 
-void TestControls::officeHintShowsTitleNoteAndPicture()
+void TestControls::hintDisplayShowsTitleNoteAndPicture()
 {
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
