@@ -22,6 +22,16 @@ void typeText(QWidget *widget, const QString &text)
     }
 }
 
+void missingChild(const QWidget *window, const char *type, const QString &name)
+{
+    if (!window)
+        qFatal("no window to look for the %s %s in", type, qPrintable(name));
+    const QString windowName = window->objectName().isEmpty()
+            ? QStringLiteral("unnamed ") + QString::fromLatin1(window->metaObject()->className())
+            : window->objectName();
+    qFatal("%s has no %s named %s", qPrintable(windowName), type, qPrintable(name));
+}
+
 bool showActive(QWidget &window)
 {
     window.show();

@@ -21,15 +21,43 @@ void typeText(QWidget *widget, const QString &text);
 // active window).
 bool showActive(QWidget &window);
 
-// The child widget with this object name; a missing one ends the test run, as every later step
-// would fail for the same reason.
+// Ends the test run with a message naming the window, the widget type and the missing name.
+[[noreturn]] void missingChild(const QWidget *window, const char *type, const QString &name);
+
+// The child widget of type T with this object name; a missing one ends the test run, as every
+// later step would fail for the same reason. Qt::FindDirectChildrenOnly looks at the window's
+// own children only.
 template<typename T = QWidget>
-T *child(const QWidget &window, const char *name)
+T *child(const QWidget &window, const QString &name,
+         Qt::FindChildOptions options = Qt::FindChildrenRecursively)
 {
-    T *widget = window.findChild<T *>(QString::fromLatin1(name));
+    T *widget = window.findChild<T *>(name, options);
     if (!widget)
-        qFatal("no widget %s", name);
+        missingChild(&window, T::staticMetaObject.className(), name);
     return widget;
+}
+
+template<typename T = QWidget>
+T *child(const QWidget &window, const char *name,
+         Qt::FindChildOptions options = Qt::FindChildrenRecursively)
+{
+    return child<T>(window, QString::fromLatin1(name), options);
+}
+
+template<typename T = QWidget>
+T *child(const QWidget *window, const QString &name,
+         Qt::FindChildOptions options = Qt::FindChildrenRecursively)
+{
+    if (!window)
+        missingChild(window, T::staticMetaObject.className(), name);
+    return child<T>(*window, name, options);
+}
+
+template<typename T = QWidget>
+T *child(const QWidget *window, const char *name,
+         Qt::FindChildOptions options = Qt::FindChildrenRecursively)
+{
+    return child<T>(window, QString::fromLatin1(name), options);
 }
 
 // Chooses an item of a drop-down list as a user does: opens the list and clicks the item. False

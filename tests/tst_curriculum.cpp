@@ -69,6 +69,11 @@ struct Fixture
     {
         return child<T>(*window, name);
     }
+    template<typename T = QWidget>
+    T *w(const QString &name) const
+    {
+        return child<T>(*window, name);
+    }
     void click(const char *button) { QTest::mouseClick(w<QPushButton>(button), Qt::LeftButton); }
     DatasetGrid *grid() const { return w<DatasetGrid>("curriculumGrid"); }
     int rowOf(int id) const
@@ -298,7 +303,7 @@ void TestCurriculum::sortSelector()
     f.clickRow(4);
     QCOMPARE(f.module->curriculum.id->asInteger(), 4);
 
-    clickItem(f.w(item.toLatin1().constData()));
+    clickItem(f.w(item));
     QCOMPARE(f.plan->sort(), sort);
     QCOMPARE(f.column(f.plan->fieldByName(keyField)), keys);
     QCOMPARE(f.module->curriculum.id->asInteger(), 4);

@@ -85,15 +85,6 @@ struct ListWindow
     DatasetGrid *grid = nullptr;
 };
 
-template<typename T>
-T *child(QWidget *window, const QString &name)
-{
-    T *widget = window->findChild<T *>(name);
-    if (!widget)
-        qFatal("%s has no %s", qPrintable(window->objectName()), qPrintable(name));
-    return widget;
-}
-
 ListWindow listWindow(const Editors &e, const QString &name)
 {
     auto make = [](QDialog *window, Dataset *dataset, const QString &table, const QString &key,
@@ -135,9 +126,7 @@ bool showWindow(QDialog *window)
 
 void click(QWidget *window, const QString &button)
 {
-    QPushButton *b = child<QPushButton>(window, button);
-    QVERIFY2(b, qPrintable(button));
-    QTest::mouseClick(b, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
 }
 
 void clickRow(DatasetGrid *grid, int row)
@@ -150,7 +139,6 @@ void clickRow(DatasetGrid *grid, int row)
 void typeInto(QWidget *window, const QString &editor, const QString &text)
 {
     FieldEdit *edit = child<FieldEdit>(window, editor);
-    QVERIFY2(edit, qPrintable(editor));
     edit->setFocus(Qt::MouseFocusReason);
     typeText(edit, text);
 }
@@ -310,8 +298,7 @@ void TestEditors::windowShape()
     QFETCH(QStringList, buttons);
 
     Editors e;
-    auto *w = e.owner.findChild<QDialog *>(window);
-    QVERIFY(w);
+    auto *w = child<QDialog>(e.owner, window);
     QCOMPARE(w->windowTitle(), caption);
     QCOMPARE(w->size(), size);
     QCOMPARE(w->minimumSize(), size);
@@ -328,7 +315,6 @@ void TestEditors::windowShape()
     QCOMPARE(all.size(), buttons.size() / 2);
     for (int i = 0; i < buttons.size(); i += 2) {
         QPushButton *b = child<QPushButton>(w, buttons.at(i));
-        QVERIFY2(b, qPrintable(buttons.at(i)));
         QCOMPARE(b->text(), buttons.at(i + 1));
         QVERIFY2(!b->icon().isNull(), qPrintable(buttons.at(i)));
     }
@@ -410,8 +396,7 @@ void TestEditors::tabOrder()
     QFETCH(QStringList, order);
 
     Editors e;
-    auto *w = e.owner.findChild<QDialog *>(window);
-    QVERIFY(w);
+    auto *w = child<QDialog>(e.owner, window);
     QVERIFY(showWindow(w));
     // The window opens on the first control of the order; Tab walks it and comes round again.
     QStringList walked;
@@ -454,7 +439,7 @@ void TestEditors::fiftyCharacterLimit()
         QVERIFY(showWindow(e.specialties));
         QVERIFY(runAddGroups(e, type));
     } else {
-        auto *w = e.owner.findChild<QDialog *>(window);
+        auto *w = child<QDialog>(e.owner, window);
         QVERIFY(showWindow(w));
         click(w, u"addButton"_s);
         type(w);
@@ -492,13 +477,11 @@ void TestEditors::mainWindowLinksOpenModally()
         modal = w->isModal() && w->isVisible();
         w->close();
     });
-    QWidget *label = main.findChild<QWidget *>(link);
-    QVERIFY(label);
-    QTest::mouseClick(label, Qt::LeftButton);
+    QTest::mouseClick(child(main, link), Qt::LeftButton);
     QVERIFY(close.ran());
     QCOMPARE(opened, window);
     QVERIFY(modal);
-    QVERIFY(!main.findChild<QDialog *>(window)->isVisible());
+    QVERIFY(!child<QDialog>(main, window)->isVisible());
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -943,10 +926,8 @@ void TestEditors::newRowsOfferedByOtherWindows()
     Editors e;
     CurriculumWindow curriculum(*e.module, &e.owner);
     curriculum.setObjectName(u"CurriculumWindow"_s);
-    auto *other = e.owner.findChild<QDialog *>(chooser.section(u'/', 0, 0));
-    QVERIFY(other);
+    auto *other = child<QDialog>(e.owner, chooser.section(u'/', 0, 0));
     auto *box = child<LookupComboBox>(other, chooser.section(u'/', 1));
-    QVERIFY(box);
 
     MessageRecorder recorder;
     const ListWindow list = listWindow(e, window);

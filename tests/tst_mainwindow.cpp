@@ -176,7 +176,7 @@ void TestMainWindow::manageRows()
                                   .indexOf(QTest::currentDataTag()));
     const int top = 43 + 48 * index;
 
-    auto *label = child<LinkLabel>(*f.window, link.toLatin1().constData());
+    auto *label = child<LinkLabel>(*f.window, link);
     QCOMPARE(label->text(), caption);
     QCOMPARE(label->pos(), QPoint(72, top));
     QVERIFY(label->width() >= label->sizeHint().width());
@@ -186,7 +186,7 @@ void TestMainWindow::manageRows()
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(44, 108, 152));
     QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
 
-    auto *description = child<QLabel>(*f.window, note.toLatin1().constData());
+    auto *description = child<QLabel>(*f.window, note);
     QCOMPARE(description->text(), text);
     QCOMPARE(description->pos(), QPoint(200, top));
     QCOMPARE(description->font().pixelSize(), 13);

@@ -159,11 +159,11 @@ void TestReportPreview::showsPreparedPages()
         QCOMPARE(preview.windowTitle(), u"Предварительный просмотр"_s);
         QCOMPARE(preview.currentPage(), 0);
         QCOMPARE(preview.zoom(), 1.0);
-        QCOMPARE(preview.findChild<QComboBox *>(u"zoomChooser"_s)->currentText(), u"100 %"_s);
-        QCOMPARE(preview.findChild<QListWidget *>(u"pageList"_s)->count(), 3);
+        QCOMPARE(child<QComboBox>(preview, u"zoomChooser"_s)->currentText(), u"100 %"_s);
+        QCOMPARE(child<QListWidget>(preview, u"pageList"_s)->count(), 3);
         for (const char *name : {"printButton", "pageSetupButton", "openButton", "saveButton",
                                  "exportRtfButton", "exportPdfButton", "findButton"})
-            QVERIFY2(preview.findChild<QToolButton *>(QLatin1String(name))->isEnabled(), name);
+            QVERIFY2(child<QToolButton>(preview, name)->isEnabled(), name);
         if (qEnvironmentVariableIsSet("ORVENTA_KEEP_TEST_FILES")) {
             preview.setWindowState(Qt::WindowNoState);
             preview.resize(1280, 800);
@@ -214,7 +214,7 @@ void TestReportPreview::runsModally()
         QVERIFY(preview);
         pages = preview->pageCount();
         modal = preview->isModal();
-        preview->findChild<QToolButton *>(u"closeButton"_s)->click();
+        child<QToolButton>(preview, u"closeButton"_s)->click();
     });
     QVERIFY(showReport(m_report, nullptr));
     QVERIFY(close.ran());
@@ -225,11 +225,11 @@ void TestReportPreview::runsModally()
 void TestReportPreview::navigation()
 {
     show(m_report, [](ReportPreview &preview) {
-        auto *first = preview.findChild<QToolButton *>(u"firstPageButton"_s);
-        auto *next = preview.findChild<QToolButton *>(u"nextPageButton"_s);
-        auto *last = preview.findChild<QToolButton *>(u"lastPageButton"_s);
-        auto *spin = preview.findChild<QSpinBox *>(u"pageSpin"_s);
-        auto *list = preview.findChild<QListWidget *>(u"pageList"_s);
+        auto *first = child<QToolButton>(preview, u"firstPageButton"_s);
+        auto *next = child<QToolButton>(preview, u"nextPageButton"_s);
+        auto *last = child<QToolButton>(preview, u"lastPageButton"_s);
+        auto *spin = child<QSpinBox>(preview, u"pageSpin"_s);
+        auto *list = child<QListWidget>(preview, u"pageList"_s);
         QVERIFY(!first->isEnabled());
         next->click();
         QCOMPARE(preview.currentPage(), 1);
@@ -241,7 +241,7 @@ void TestReportPreview::navigation()
         QVERIFY(!last->isEnabled());
         preview.nextPage(); // stays on the last page
         QCOMPARE(preview.currentPage(), 2);
-        preview.findChild<QToolButton *>(u"priorPageButton"_s)->click();
+        child<QToolButton>(preview, u"priorPageButton"_s)->click();
         QCOMPARE(preview.currentPage(), 1);
         first->click();
         QCOMPARE(preview.currentPage(), 0);
@@ -259,20 +259,20 @@ void TestReportPreview::zoom()
         preview.resize(1000, 700);
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
-        auto *view = preview.findChild<QScrollArea *>(u"scrollArea"_s)->widget();
+        auto *view = child<QScrollArea>(preview, u"scrollArea"_s)->widget();
         const int width100 = view->width();
-        preview.findChild<QToolButton *>(u"zoomInButton"_s)->click();
+        child<QToolButton>(preview, u"zoomInButton"_s)->click();
         QCOMPARE(preview.zoom(), 1.25);
         QVERIFY(view->width() > width100);
         preview.zoomOut();
         preview.zoomOut();
         QCOMPARE(preview.zoom(), 0.75);
-        QCOMPARE(preview.findChild<QComboBox *>(u"zoomChooser"_s)->currentText(), u"75 %"_s);
-        preview.findChild<QToolButton *>(u"pageWidthButton"_s)->click();
-        const int viewport = preview.findChild<QScrollArea *>(u"scrollArea"_s)->viewport()->width();
+        QCOMPARE(child<QComboBox>(preview, u"zoomChooser"_s)->currentText(), u"75 %"_s);
+        child<QToolButton>(preview, u"pageWidthButton"_s)->click();
+        const int viewport = child<QScrollArea>(preview, u"scrollArea"_s)->viewport()->width();
         QVERIFY2(view->width() <= viewport && view->width() > viewport - 60,
                  qPrintable(u"%1 in %2"_s.arg(view->width()).arg(viewport)));
-        QVERIFY(preview.findChild<QComboBox *>(u"zoomChooser"_s)->currentText().endsWith(u" %"_s));
+        QVERIFY(child<QComboBox>(preview, u"zoomChooser"_s)->currentText().endsWith(u" %"_s));
         preview.hide();
     });
 }
@@ -333,7 +333,7 @@ void TestReportPreview::saveAndOpen()
         QVERIFY(preview.openFrom(saved));
         QCOMPARE(preview.pageCount(), 3);
         QCOMPARE(preview.currentPage(), 0);
-        QCOMPARE(preview.findChild<QListWidget *>(u"pageList"_s)->count(), 3);
+        QCOMPARE(child<QListWidget>(preview, u"pageList"_s)->count(), 3);
 
         MessageRecorder messages;
         QVERIFY(!preview.openFrom(garbage));

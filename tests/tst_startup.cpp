@@ -2,6 +2,8 @@
 // status 1 and leaves the file as it was; a good file gets to the main window and status 0), and
 // the splash window on its own (layout, timer, the fade in one tick).
 
+#include "TestUtil.h"
+
 #include "app/SplashScreen.h"
 #include "common/Fonts.h"
 #include "data/DataError.h"
@@ -367,8 +369,7 @@ void tst_Startup::splashElements()
     QFETCH(int, pixelSize);
 
     SplashScreen splash(nullptr);
-    QWidget *element = splash.findChild<QWidget *>(name);
-    QVERIFY(element);
+    QWidget *element = child(splash, name);
     if (pixelSize == 0) {
         QCOMPARE(element->geometry(), geometry);
         if (auto *image = qobject_cast<QLabel *>(element)) {

@@ -471,7 +471,7 @@ void TestTeachers::cardModes()
                     m_module->teachers.dataset->state()};
             card->close();
         });
-        m_list->findChild<QToolButton *>(name)->click();
+        child<QToolButton>(*m_list, name)->click();
         QVERIFY(look.ran());
         if (name != buttons.last())
             continue;
@@ -627,12 +627,9 @@ void TestTeachers::toolBarItems()
 {
     QFETCH(QString, item);
     QFETCH(QRect, geometry);
-    const QWidget *bar = m_list->findChild<QWidget *>(u"toolBar"_s);
-    QVERIFY(bar);
+    const QWidget *bar = child(*m_list, u"toolBar"_s);
     QCOMPARE(bar->geometry(), QRect(0, 0, 697, 43));
-    const QWidget *widget = bar->findChild<QWidget *>(item, Qt::FindDirectChildrenOnly);
-    QVERIFY2(widget, qPrintable(item));
-    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(child(bar, item, Qt::FindDirectChildrenOnly)->geometry(), geometry);
 }
 
 void TestTeachers::searchNarrows_data()
