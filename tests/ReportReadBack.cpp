@@ -4,7 +4,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
 PdfText readPdf(const QString &fileName)
 {
@@ -26,12 +28,17 @@ PdfText readPdf(const QString &fileName)
     return result;
 }
 
-QString RtfText::Section::all() const
+QString RtfDocument::Section::all() const
 {
     return header + u'\n' + body + u'\n' + footer;
 }
 
-QString RtfText::all() const
+QString RtfDocument::Section::allWithHidden() const
+{
+    return headerWithHidden + u'\n' + bodyWithHidden + u'\n' + footerWithHidden;
+}
+
+QString RtfDocument::all() const
 {
     QStringList parts;
     for (const Section &section : sections)
@@ -39,156 +46,262 @@ QString RtfText::all() const
     return parts.join(u'\n');
 }
 
+QString RtfDocument::allWithHidden() const
+{
+    QStringList parts;
+    for (const Section &section : sections)
+        parts << section.allWithHidden();
+    return parts.join(u'\n');
+}
+
+QString RtfDocument::text(Part part) const
+{
+    QStringList parts;
+    for (const Section &section : sections) {
+        const QString &text = part == Part::Header ? section.header
+                : part == Part::Footer             ? section.footer
+                                                   : section.body;
+        if (part != Part::Other && !text.isEmpty())
+            parts << text;
+    }
+    return parts.join(u'\n');
+}
+
+QString RtfDocument::hiddenText() const
+{
+    QStringList parts;
+    for (const Section &section : sections) {
+        if (!section.hidden.isEmpty())
+            parts << section.hidden;
+    }
+    return parts.join(u'\n');
+}
+
+QList<RtfDocument::Word> RtfDocument::find(const QByteArray &word) const
+{
+    QList<Word> found;
+    for (const Word &w : words) {
+        if (w.word == word)
+            found << w;
+    }
+    return found;
+}
+
+QList<RtfDocument::Word> RtfDocument::find(const QByteArray &word, Part part) const
+{
+    QList<Word> found;
+    for (const Word &w : find(word)) {
+        if (w.part == part)
+            found << w;
+    }
+    return found;
+}
+
 namespace {
 
-enum class Destination { Body, Header, Footer, Skip };
+using Part = RtfDocument::Part;
 
+// What a group inherits from the one around it and may change for itself.
 struct Group
 {
-    Destination destination = Destination::Body;
-    int unicodeSkip = 1;
-    bool first = true; // no control word read in this group yet
+    Part part = Part::Body;
+    bool hidden = false;
+    int fallbackSize = 1; // \ucN
 };
+
+bool isOneOf(const QByteArray &word, std::initializer_list<const char *> words)
+{
+    for (const char *w : words) {
+        if (word == w)
+            return true;
+    }
+    return false;
+}
+
+class RtfReader
+{
+public:
+    explicit RtfReader(const QByteArray &rtf) : m_rtf(rtf) { }
+
+    RtfDocument read();
+
+private:
+    RtfDocument fail(const QString &error);
+    // Text of the current group, where it belongs.
+    void append(const QString &text);
+    // A character of the text: one of the fallback after \uN, or text.
+    void character(const QString &text);
+    void controlWord(const QByteArray &word, const QByteArray &parameter);
+
+    const QByteArray &m_rtf;
+    RtfDocument m_doc;
+    QList<Group> m_groups;
+    bool m_groupStart = false; // nothing read yet in the innermost group
+    int m_fallbackLeft = 0;
+};
+
+RtfDocument RtfReader::fail(const QString &error)
+{
+    m_doc.error = error;
+    return m_doc;
+}
+
+void RtfReader::append(const QString &text)
+{
+    const Group &group = m_groups.last();
+    RtfDocument::Section &section = m_doc.sections.last();
+    QString *visible = nullptr;
+    QString *withHidden = nullptr;
+    switch (group.part) {
+    case Part::Body:
+        visible = &section.body;
+        withHidden = &section.bodyWithHidden;
+        break;
+    case Part::Header:
+        visible = &section.header;
+        withHidden = &section.headerWithHidden;
+        break;
+    case Part::Footer:
+        visible = &section.footer;
+        withHidden = &section.footerWithHidden;
+        break;
+    case Part::Other:
+        return;
+    }
+    *withHidden += text;
+    *(group.hidden ? &section.hidden : visible) += text;
+}
+
+void RtfReader::character(const QString &text)
+{
+    m_groupStart = false;
+    if (m_fallbackLeft > 0) {
+        --m_fallbackLeft;
+        return;
+    }
+    append(text);
+}
+
+void RtfReader::controlWord(const QByteArray &word, const QByteArray &parameter)
+{
+    // The fallback after \uN is characters only.
+    m_fallbackLeft = 0;
+    Group &group = m_groups.last();
+    if (m_groupStart && group.part != Part::Other) {
+        if (isOneOf(word, {"header", "headerl", "headerr", "headerf"}))
+            group.part = Part::Header;
+        else if (isOneOf(word, {"footer", "footerl", "footerr", "footerf"}))
+            group.part = Part::Footer;
+        else if (isOneOf(word, {"fonttbl", "colortbl", "stylesheet", "info"}))
+            group.part = Part::Other;
+    }
+    m_groupStart = false;
+    const int value = parameter.toInt();
+    if (word == "v")
+        group.hidden = parameter.isEmpty() || value != 0;
+    else if (word == "plain")
+        group.hidden = false;
+    else if (word == "uc")
+        group.fallbackSize = std::max(value, 0);
+    m_doc.words << RtfDocument::Word{
+            word,       value,        !parameter.isEmpty(),          int(m_groups.size()),
+            group.part, group.hidden, int(m_doc.sections.size()) - 1};
+
+    if (word == "u") {
+        append(QString(QChar(char16_t(value < 0 ? value + 65536 : value))));
+        m_fallbackLeft = group.fallbackSize;
+    } else if (word == "sect") {
+        m_doc.sections << RtfDocument::Section{};
+    } else if (isOneOf(word, {"line", "par", "row"})) {
+        append(QStringLiteral("\n"));
+    } else if (isOneOf(word, {"cell", "tab"})) {
+        append(QStringLiteral("\t"));
+    }
+}
+
+RtfDocument RtfReader::read()
+{
+    if (!m_rtf.startsWith("{\\rtf1"))
+        return fail(QStringLiteral("does not start with {\\rtf1"));
+    m_doc.sections << RtfDocument::Section{};
+    const qsizetype size = m_rtf.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const char c = m_rtf.at(i);
+        if (uchar(c) > 127)
+            return fail(QStringLiteral("byte %1 is not ASCII").arg(i));
+        if (c == '{') {
+            m_groups << (m_groups.isEmpty() ? Group{} : m_groups.last());
+            m_groupStart = true;
+            m_fallbackLeft = 0;
+            ++i;
+        } else if (c == '}') {
+            m_groups.removeLast();
+            m_groupStart = false;
+            m_fallbackLeft = 0;
+            ++i;
+            if (m_groups.isEmpty()) {
+                const QByteArray rest = m_rtf.mid(i).trimmed();
+                if (rest.startsWith('}'))
+                    return fail(QStringLiteral("unbalanced } at %1").arg(m_rtf.indexOf('}', i)));
+                if (!rest.isEmpty())
+                    return fail(QStringLiteral("text after the document's end"));
+                return m_doc;
+            }
+        } else if (c == '\r' || c == '\n') {
+            ++i;
+        } else if (c != '\\') {
+            character(QString(QLatin1Char(c)));
+            ++i;
+        } else if (i + 1 >= size) {
+            return fail(QStringLiteral("backslash at the end"));
+        } else if (const char next = m_rtf.at(i + 1); uchar(next) > 127) {
+            return fail(QStringLiteral("byte %1 is not ASCII").arg(i + 1));
+        } else if (next == '\\' || next == '{' || next == '}') {
+            character(QString(QLatin1Char(next)));
+            i += 2;
+        } else if (next == '\'') {
+            const QByteArray hex = m_rtf.mid(i + 2, 2);
+            if (hex.size() != 2 || !std::isxdigit(uchar(hex.at(0)))
+                || !std::isxdigit(uchar(hex.at(1))))
+                return fail(QStringLiteral("bad \\' at %1").arg(i));
+            character(QString(QChar(char16_t(hex.toInt(nullptr, 16)))));
+            i += 4;
+        } else if (next == '*') {
+            m_groups.last().part = Part::Other;
+            i += 2;
+        } else if (next == '\r' || next == '\n') {
+            controlWord("par", {});
+            i += 2;
+        } else if (!std::isalpha(uchar(next))) {
+            // Another control symbol (\~, \-, \_): one character, not read as text.
+            character(QString());
+            i += 2;
+        } else {
+            qsizetype j = i + 1;
+            while (j < size && std::isalpha(uchar(m_rtf.at(j))))
+                ++j;
+            const QByteArray word = m_rtf.mid(i + 1, j - i - 1);
+            qsizetype k = j;
+            if (k + 1 < size && m_rtf.at(k) == '-' && std::isdigit(uchar(m_rtf.at(k + 1))))
+                ++k;
+            while (k < size && std::isdigit(uchar(m_rtf.at(k))))
+                ++k;
+            const QByteArray parameter = m_rtf.mid(j, k - j);
+            if (k < size && m_rtf.at(k) == ' ')
+                ++k;
+            controlWord(word, parameter);
+            i = k;
+        }
+    }
+    return fail(QStringLiteral("groups left open: %1").arg(m_groups.size()));
+}
 
 } // namespace
 
-RtfText parseRtf(const QByteArray &rtf)
+RtfDocument parseRtf(const QByteArray &rtf)
 {
-    RtfText out;
-    if (!rtf.startsWith("{\\rtf1")) {
-        out.error = QStringLiteral("does not start with {\\rtf1");
-        return out;
-    }
-    out.sections << RtfText::Section{};
-    QList<Group> stack;
-    int pendingSkip = 0;
-    auto append = [&](const QString &text) {
-        if (stack.isEmpty()) {
-            return;
-        }
-        RtfText::Section &section = out.sections.last();
-        switch (stack.last().destination) {
-        case Destination::Body:
-            section.body += text;
-            break;
-        case Destination::Header:
-            section.header += text;
-            break;
-        case Destination::Footer:
-            section.footer += text;
-            break;
-        case Destination::Skip:
-            break;
-        }
-    };
-
-    const qsizetype size = rtf.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = rtf.at(i);
-        if (uchar(c) > 127) {
-            out.error = QStringLiteral("byte %1 is not ASCII").arg(i);
-            return out;
-        }
-        if (c == '{') {
-            stack << (stack.isEmpty() ? Group{} : stack.last());
-            stack.last().first = true;
-            pendingSkip = 0;
-            continue;
-        }
-        if (c == '}') {
-            if (stack.isEmpty()) {
-                out.error = QStringLiteral("unbalanced } at %1").arg(i);
-                return out;
-            }
-            stack.removeLast();
-            if (stack.isEmpty() && i + 1 < size && !rtf.mid(i + 1).trimmed().isEmpty()) {
-                out.error = QStringLiteral("text after the document's end");
-                return out;
-            }
-            continue;
-        }
-        if (c == '\r' || c == '\n')
-            continue;
-        if (c != '\\') {
-            if (pendingSkip > 0) {
-                --pendingSkip;
-                continue;
-            }
-            append(QString(QLatin1Char(c)));
-            continue;
-        }
-        // A control symbol or word.
-        if (i + 1 >= size) {
-            out.error = QStringLiteral("backslash at the end");
-            return out;
-        }
-        const char next = rtf.at(i + 1);
-        if (next == '\\' || next == '{' || next == '}') {
-            append(QString(QLatin1Char(next)));
-            ++i;
-            continue;
-        }
-        if (next == '\'') {
-            append(QString(QChar(char16_t(rtf.mid(i + 2, 2).toInt(nullptr, 16)))));
-            i += 3;
-            continue;
-        }
-        if (next == '*') {
-            if (!stack.isEmpty())
-                stack.last().destination = Destination::Skip;
-            ++i;
-            continue;
-        }
-        qsizetype j = i + 1;
-        while (j < size && std::isalpha(uchar(rtf.at(j))))
-            ++j;
-        const QByteArray word = rtf.mid(i + 1, j - i - 1);
-        qsizetype k = j;
-        if (k < size && (rtf.at(k) == '-' || std::isdigit(uchar(rtf.at(k)))))
-            ++k;
-        while (k < size && std::isdigit(uchar(rtf.at(k))))
-            ++k;
-        const QByteArray parameter = rtf.mid(j, k - j);
-        if (k < size && rtf.at(k) == ' ')
-            ++k;
-        i = k - 1;
-        if (word.isEmpty()) {
-            // Another control symbol (\~, \-, \_): one character.
-            i = j;
-            continue;
-        }
-        if (stack.isEmpty()) {
-            out.error = QStringLiteral("control word outside the document");
-            return out;
-        }
-        Group &group = stack.last();
-        const bool first = group.first;
-        group.first = false;
-        if (first
-            && (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info"))
-            group.destination = Destination::Skip;
-        else if (first && word.startsWith("header"))
-            group.destination = Destination::Header;
-        else if (first && word.startsWith("footer"))
-            group.destination = Destination::Footer;
-        else if (word == "uc")
-            group.unicodeSkip = parameter.toInt();
-        else if (word == "u") {
-            int code = parameter.toInt();
-            if (code < 0)
-                code += 65536;
-            append(QString(QChar(char16_t(code))));
-            pendingSkip = group.unicodeSkip;
-        } else if (word == "sect")
-            out.sections << RtfText::Section{};
-        else if (word == "line" || word == "par" || word == "row")
-            append(QStringLiteral("\n"));
-        else if (word == "cell" || word == "tab")
-            append(QStringLiteral("\t"));
-    }
-    if (!stack.isEmpty())
-        out.error = QStringLiteral("%1 groups left open").arg(stack.size());
-    return out;
+    return RtfReader(rtf).read();
 }
 
 void compareWithReference(const QString &dump, const QString &name)

@@ -15,27 +15,67 @@ struct PdfText
 };
 PdfText readPdf(const QString &fileName);
 
-// The text of an RTF document by section, each split into its header, body and footer: \uN
-// escapes decoded, cells ending in a tab, rows and lines in a new line, the font and colour tables
-// left out. It fails (error set) on anything but 7-bit ASCII, a document that does not start with
-// {\rtf1 and unbalanced groups.
-struct RtfText
+// An RTF document read back in one pass: its control words in order, and its text by section,
+// each split into its header, body and footer.
+//
+// Text: \uN decoded (the \ucN characters after it, the fallback for older readers, left out),
+// \'hh taken as Latin-1, cells and tabs ending in a tab, rows, paragraphs and lines in a new line.
+// Hidden text (\v, until \v0 or \plain) is gathered apart, and kept where it stands in the texts
+// "with hidden"; the font and colour tables, the style sheet, the document information and \*
+// destinations give no text.
+//
+// Reading fails (error set, the rest of the document not read) on a document that does not start
+// with {\rtf1, on anything but 7-bit ASCII, on unbalanced groups and on text after the end.
+struct RtfDocument
 {
+    // Where a control word or text stands; Other for the groups that give no text.
+    enum class Part { Body, Header, Footer, Other };
+
+    struct Word
+    {
+        QByteArray word;
+        int parameter = 0;
+        bool hasParameter = false;
+        int depth = 0; // open groups, 1 in the document's own
+        Part part = Part::Body;
+        bool hidden = false; // hidden text is on once the word has taken effect
+        int section = 0;
+    };
+
     struct Section
     {
+        // The visible text of each part.
         QString header;
         QString body;
         QString footer;
+        // The hidden text of the three parts.
+        QString hidden;
+        // Each part's text with its hidden text where it stands.
+        QString headerWithHidden;
+        QString bodyWithHidden;
+        QString footerWithHidden;
 
+        // Header, body and footer, each on lines of its own.
         QString all() const;
+        QString allWithHidden() const;
     };
 
+    QList<Word> words;
     QList<Section> sections;
-    QString error;
+    QString error; // empty when the document was read
 
+    // Every section's header, body and footer.
     QString all() const;
+    QString allWithHidden() const;
+    // One part of every section, each section's text on lines of its own (none for Other).
+    // Sections without text in that part add no line.
+    QString text(Part part) const;
+    QString hiddenText() const;
+    // The control words of this name, anywhere or in one part.
+    QList<Word> find(const QByteArray &word) const;
+    QList<Word> find(const QByteArray &word, Part part) const;
 };
-RtfText parseRtf(const QByteArray &rtf);
+RtfDocument parseRtf(const QByteArray &rtf);
 
 // Compares a prepared-pages dump with the reference file tests/data/<name>.txt, line by line (the
 // first differing line is reported). With ORVENTA_UPDATE_REFERENCES set, the file is rewritten

@@ -159,7 +159,7 @@ void TestCliReport::writesRtf()
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QFile in(file);
     QVERIFY(in.open(QIODevice::ReadOnly));
-    const RtfText rtf = parseRtf(in.readAll());
+    const RtfDocument rtf = parseRtf(in.readAll());
     QVERIFY2(rtf.error.isEmpty(), qPrintable(rtf.error));
     QCOMPARE(rtf.sections.size(), 1);
     QVERIFY(rtf.sections.first().header.contains(

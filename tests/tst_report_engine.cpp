@@ -221,125 +221,6 @@ QString runTool(const QString &program, const QStringList &arguments, int timeou
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// A small RTF reader for the checks: the groups, control words and text of a document.
-struct RtfWord
-{
-    int depth;
-    QByteArray word;
-    int parameter;
-    bool hasParameter;
-    QByteArray destination; // "header", "footer" or empty for the body
-};
-
-struct RtfDocument
-{
-    bool balanced = true;
-    QList<RtfWord> words;
-    // Visible text only; hidden text (\v) is gathered apart.
-    QString bodyText;
-    QString headerText;
-    QString footerText;
-    QString hiddenText;
-};
-
-RtfDocument readRtf(const QByteArray &rtf)
-{
-    RtfDocument doc;
-    struct Group
-    {
-        bool skip;
-        QByteArray destination;
-        bool hidden;
-    };
-    QList<Group> stack{{false, {}, false}};
-    bool groupStart = false;
-    const auto appendText = [&](const QString &text) {
-        const Group &g = stack.last();
-        if (g.skip)
-            return;
-        if (g.hidden)
-            doc.hiddenText += text;
-        else if (g.destination == "header")
-            doc.headerText += text;
-        else if (g.destination == "footer")
-            doc.footerText += text;
-        else
-            doc.bodyText += text;
-    };
-    for (qsizetype i = 0; i < rtf.size(); ++i) {
-        const char c = rtf.at(i);
-        if (c == '{') {
-            stack << stack.last();
-            groupStart = true;
-            continue;
-        }
-        if (c == '}') {
-            if (stack.size() <= 1) {
-                doc.balanced = false;
-                return doc;
-            }
-            stack.removeLast();
-            groupStart = false;
-            continue;
-        }
-        if (c == '\\') {
-            const char next = i + 1 < rtf.size() ? rtf.at(i + 1) : 0;
-            if (next == '\\' || next == '{' || next == '}') {
-                appendText(QString(QLatin1Char(next)));
-                ++i;
-                groupStart = false;
-                continue;
-            }
-            if (next == '*') {
-                stack.last().skip = true;
-                ++i;
-                continue;
-            }
-            qsizetype j = i + 1;
-            while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf.at(j))))
-                ++j;
-            const QByteArray word = rtf.mid(i + 1, j - i - 1);
-            qsizetype k = j;
-            if (k < rtf.size() && (rtf.at(k) == '-' || std::isdigit(uchar(rtf.at(k)))))
-                ++k;
-            while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf.at(k))))
-                ++k;
-            const QByteArray parameter = rtf.mid(j, k - j);
-            if (k < rtf.size() && rtf.at(k) == ' ')
-                ++k;
-            i = k - 1;
-            if (groupStart) {
-                if (word == "fonttbl" || word == "colortbl" || word == "info")
-                    stack.last().skip = true;
-                if (word == "header" || word == "footer")
-                    stack.last().destination = word;
-            }
-            groupStart = false;
-            doc.words << RtfWord{int(stack.size()) - 1, word, parameter.toInt(),
-                                 !parameter.isEmpty(), stack.last().destination};
-            if (word == "v")
-                stack.last().hidden = parameter.isEmpty() || parameter.toInt() != 0;
-            if (word == "plain")
-                stack.last().hidden = false;
-            if (word == "u") {
-                appendText(QString(QChar(char16_t(qint16(parameter.toInt())))));
-                if (i + 1 < rtf.size() && rtf.at(i + 1) == '?')
-                    ++i;
-            } else if (word == "line" || word == "par" || word == "row") {
-                appendText(u"\n"_s);
-            } else if (word == "cell") {
-                appendText(u"|"_s);
-            }
-            continue;
-        }
-        groupStart = false;
-        if (c != '\n' && c != '\r')
-            appendText(QString(QLatin1Char(c)));
-    }
-    doc.balanced = doc.balanced && stack.size() == 1;
-    return doc;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Geometry)
@@ -1162,54 +1043,51 @@ void TestReportEngine::rtfStructure()
     for (const char c : rtf)
         QVERIFY2(uchar(c) < 0x80, "not ASCII");
 
-    const RtfDocument doc = readRtf(rtf);
-    QVERIFY(doc.balanced);
-    const auto words = [&](const QByteArray &word, const QByteArray &destination = "any") {
-        QList<RtfWord> found;
-        for (const RtfWord &w : doc.words) {
-            if (w.word == word && (destination == "any" || w.destination == destination))
-                found << w;
-        }
-        return found;
-    };
+    const RtfDocument doc = parseRtf(rtf);
+    QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
+    using Part = RtfDocument::Part;
     // A4 landscape, margins of 10 mm, one section per page.
-    QCOMPARE(words("paperw").first().parameter, 16838);
-    QCOMPARE(words("paperh").first().parameter, 11906);
-    QCOMPARE(words("landscape").size(), 1);
-    QCOMPARE(words("sectd").size(), 2);
-    QCOMPARE(words("sect").size(), 1);
-    QCOMPARE(words("lndscpsxn").size(), 2);
-    QCOMPARE(words("marglsxn").first().parameter, 567);
-    QCOMPARE(words("headery").first().parameter, 567);
-    QCOMPARE(words("header").size(), 2);
-    QCOMPARE(words("footer").size(), 2);
+    QCOMPARE(doc.find("paperw").first().parameter, 16838);
+    QCOMPARE(doc.find("paperh").first().parameter, 11906);
+    QCOMPARE(doc.find("landscape").size(), 1);
+    QCOMPARE(doc.find("sectd").size(), 2);
+    QCOMPARE(doc.find("sect").size(), 1);
+    QCOMPARE(doc.find("lndscpsxn").size(), 2);
+    QCOMPARE(doc.find("marglsxn").first().parameter, 567);
+    QCOMPARE(doc.find("headery").first().parameter, 567);
+    QCOMPARE(doc.find("header").size(), 2);
+    QCOMPARE(doc.find("footer").size(), 2);
 
     // Title and column titles in the header, the signature in the footer, rows in the body.
-    QCOMPARE(doc.headerText.count(u"Список преподавателей"_s), 1);
-    QCOMPARE(doc.headerText.count(u"Фамилия Имя Отчество"_s), 2);
-    QCOMPARE(doc.footerText.count(u"Директор ____________"_s), 2);
+    QCOMPARE(doc.sections.size(), 2);
+    const QString header = doc.text(Part::Header);
+    const QString body = doc.text(Part::Body);
+    const QString footer = doc.text(Part::Footer);
+    QCOMPARE(header.count(u"Список преподавателей"_s), 1);
+    QCOMPARE(header.count(u"Фамилия Имя Отчество"_s), 2);
+    QCOMPARE(footer.count(u"Директор ____________"_s), 2);
     TextLayouter layouter;
     const PreparedObject *printed = findObject(pages.first(), u"Memo15"_s);
     const QString shown = layouter.visibleText(*printed);
     QVERIFY(shown.size() > 20 && shown.size() < printed->text.size());
     QVERIFY(printed->text.startsWith(shown));
-    QCOMPARE(doc.footerText.count(shown + u'|'), 2);
+    QCOMPARE(footer.count(shown + u'\t'), 2);
     // The rest is kept, hidden.
-    QCOMPARE(doc.hiddenText.count(printed->text.mid(shown.size())), 2);
-    QVERIFY(!doc.bodyText.contains(u"Фамилия"_s));
-    QVERIFY(doc.bodyText.contains(u"{Преподаватель 1}\\"_s));
-    QVERIFY(doc.bodyText.contains(u"{Преподаватель 25}\\"_s));
-    QVERIFY(doc.bodyText.contains(u" Преподаватель 25 Итог"_s));
-    QVERIFY(doc.bodyText.contains(u"0,50"_s));
+    QCOMPARE(doc.hiddenText().count(printed->text.mid(shown.size())), 2);
+    QVERIFY(!body.contains(u"Фамилия"_s));
+    QVERIFY(body.contains(u"{Преподаватель 1}\\"_s));
+    QVERIFY(body.contains(u"{Преподаватель 25}\\"_s));
+    QVERIFY(body.contains(u" Преподаватель 25 Итог"_s));
+    QVERIFY(body.contains(u"0,50"_s));
 
     // The turned column title reads upwards; the name title has only a bottom border, so the
     // header rows hold one top border less than the titles (four) on each of the two pages.
-    QCOMPARE(words("cltxbtlr", "header").size(), 2);
-    QCOMPARE(words("clbrdrb", "header").size(), 8);
-    QCOMPARE(words("clbrdrt", "header").size(), 6);
-    QCOMPARE(words("clbrdrl", "header").size(), 6);
+    QCOMPARE(doc.find("cltxbtlr", Part::Header).size(), 2);
+    QCOMPARE(doc.find("clbrdrb", Part::Header).size(), 8);
+    QCOMPARE(doc.find("clbrdrt", Part::Header).size(), 6);
+    QCOMPARE(doc.find("clbrdrl", Part::Header).size(), 6);
     // Exact row heights: the body's rows are 11 mm, 623.6 twips, and the footer's 7 mm.
-    const QList<RtfWord> bodyRows = words("trrh", "");
+    const QList<RtfDocument::Word> bodyRows = doc.find("trrh", Part::Body);
     QCOMPARE(bodyRows.size(), 25 + 1);
     for (qsizetype i = 0; i < bodyRows.size(); ++i) {
         const int expected = i + 1 < bodyRows.size() ? 623 : 396;
@@ -1235,13 +1113,13 @@ void TestReportEngine::rtfFillsPagesExactly()
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(RtfExport::write(buffer, pages, u"План"_s));
-    const RtfDocument doc = readRtf(buffer.data());
-    QVERIFY(doc.balanced);
+    const RtfDocument doc = parseRtf(buffer.data());
+    QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
 
     int section = -1;
     QList<int> bodyHeight(3, 0), headerHeight(3, 0), footerHeight(3, 0), margt(3), margb(3),
             headery(3), footery(3), bodyRows(3, 0);
-    for (const RtfWord &w : doc.words) {
+    for (const RtfDocument::Word &w : doc.words) {
         if (w.word == "sectd")
             ++section;
         if (section < 0)
@@ -1255,11 +1133,11 @@ void TestReportEngine::rtfFillsPagesExactly()
         if (w.word == "footery")
             footery[section] = w.parameter;
         if (w.word == "trrh") {
-            QList<int> &heights = w.destination == "header" ? headerHeight
-                    : w.destination == "footer"             ? footerHeight
-                                                            : bodyHeight;
+            QList<int> &heights = w.part == RtfDocument::Part::Header ? headerHeight
+                    : w.part == RtfDocument::Part::Footer             ? footerHeight
+                                                                      : bodyHeight;
             heights[section] += -w.parameter;
-            if (w.destination.isEmpty())
+            if (w.part == RtfDocument::Part::Body)
                 ++bodyRows[section];
         }
     }
@@ -1278,10 +1156,10 @@ void TestReportEngine::rtfFillsPagesExactly()
     QVERIFY(qAbs(headerHeight[0] - mm(44) * 15) <= 1);
     QVERIFY(qAbs(headerHeight[1] - mm(34) * 15) <= 1);
     QVERIFY(bodyHeight[0] >= mm(140) * 15 - 4 * 20 - 1);
-    for (const RtfWord &w : doc.words) {
-        if (w.word == "trrh" && w.destination.isEmpty() && -w.parameter < 500)
+    for (const RtfDocument::Word &w : doc.find("trrh", RtfDocument::Part::Body)) {
+        if (-w.parameter < 500)
             QVERIFY2(-w.parameter >= 396 - 1, "a 7 mm row cut");
-        if (w.word == "trrh" && w.destination.isEmpty() && -w.parameter >= 500)
+        if (-w.parameter >= 500)
             QVERIFY2(-w.parameter >= 567 - 7, qPrintable(QString::number(w.parameter)));
     }
 }

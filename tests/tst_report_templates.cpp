@@ -906,13 +906,14 @@ void TestReportTemplates::exportToRtf()
     QVERIFY2(RtfExport::write(pages, file, report, &error), qPrintable(error));
     QFile in(file);
     QVERIFY(in.open(QIODevice::ReadOnly));
-    const RtfText rtf = parseRtf(in.readAll());
+    const RtfDocument rtf = parseRtf(in.readAll());
     QVERIFY2(rtf.error.isEmpty(), qPrintable(rtf.error));
     QCOMPARE(rtf.sections.size(), pages.size());
-    const QString all = rtf.all();
+    // A text too long for its cell is cut off there, the rest kept hidden.
+    const QString all = rtf.allWithHidden();
     for (const QString &text : expected)
         QVERIFY2(all.contains(text), qPrintable(text + u"\n---\n"_s + rtf.sections.first().footer));
-    for (const RtfText::Section &section : rtf.sections) {
+    for (const RtfDocument::Section &section : rtf.sections) {
         if (report == u"frxIndivid_plan") {
             QVERIFY(section.header.contains(u"Всего часов"_s));
             QVERIFY(section.footer.contains(u"Зав. кафедрой ____________"_s));
