@@ -4,6 +4,7 @@
 #include "data/DataError.h"
 #include "data/DataSource.h"
 #include "data/LookupTable.h"
+#include "data/RowStore.h"
 #include "data/Schema.h"
 
 #include <QCollator>
@@ -13,141 +14,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-// Stored values of every fetched row, eight bytes a cell plus a null mask a row. Texts are
-// interned: a cell holds the index of its text in the pool.
-class Dataset::RowStore
-{
-public:
-    explicit RowStore(QVector<FieldType> types) : m_types(std::move(types)) { }
-
-    int columns() const { return int(m_types.size()); }
-    int rows() const { return int(m_nulls.size()); }
-
-    int addRow()
-    {
-        m_cells.resize(m_cells.size() + m_types.size());
-        m_nulls.append(~quint64(0));
-        m_deleted.append(false);
-        return rows() - 1;
-    }
-    bool isDeleted(int row) const { return m_deleted.at(row); }
-    void markDeleted(int row) { m_deleted[row] = true; }
-
-    bool isNull(int row, int column) const { return m_nulls.at(row) & (quint64(1) << column); }
-    qint64 integer(int row, int column) const { return qint64(cell(row, column)); }
-    int textId(int row, int column) const { return int(cell(row, column)); }
-    const QString &text(int id) const { return m_strings.at(id); }
-    int stringCount() const { return int(m_strings.size()); }
-
-    QVariant value(int row, int column) const
-    {
-        if (isNull(row, column))
-            return {};
-        const quint64 c = cell(row, column);
-        switch (m_types.at(column)) {
-        case FieldType::AutoNumber:
-        case FieldType::Integer:
-            return int(qint64(c));
-        case FieldType::Text:
-            return m_strings.at(int(c));
-        case FieldType::Date:
-            return QDate::fromJulianDay(qint64(c));
-        case FieldType::Boolean:
-            return c != 0;
-        case FieldType::Float: {
-            double d;
-            std::memcpy(&d, &c, sizeof d);
-            return d;
-        }
-        }
-        return {};
-    }
-
-    void setNull(int row, int column) { m_nulls[row] |= quint64(1) << column; }
-    void setRaw(int row, int column, quint64 raw)
-    {
-        m_cells[qsizetype(row) * m_types.size() + column] = raw;
-        m_nulls[row] &= ~(quint64(1) << column);
-    }
-    void setText(int row, int column, const QString &text)
-    {
-        setRaw(row, column, quint64(intern(text)));
-    }
-
-    void set(int row, int column, const QVariant &v)
-    {
-        if (!v.isValid() || v.isNull()) {
-            setNull(row, column);
-            return;
-        }
-        switch (m_types.at(column)) {
-        case FieldType::AutoNumber:
-        case FieldType::Integer:
-            setRaw(row, column, quint64(v.toLongLong()));
-            break;
-        case FieldType::Text:
-            setText(row, column, v.toString());
-            break;
-        case FieldType::Date:
-            setRaw(row, column, quint64(v.toDate().toJulianDay()));
-            break;
-        case FieldType::Boolean:
-            setRaw(row, column, v.toBool() ? 1 : 0);
-            break;
-        case FieldType::Float: {
-            const double d = v.toDouble();
-            quint64 raw;
-            std::memcpy(&raw, &d, sizeof raw);
-            setRaw(row, column, raw);
-            break;
-        }
-        }
-    }
-
-    // The same through the UTF-8 bytes of a text, converting only a text not seen before.
-    int internUtf8(const char *data, int bytes)
-    {
-        const auto it = m_utf8Ids.constFind(QByteArray::fromRawData(data, bytes));
-        if (it != m_utf8Ids.constEnd())
-            return it.value();
-        const int id = intern(QString::fromUtf8(data, bytes));
-        m_utf8Ids.insert(QByteArray(data, bytes), id);
-        return id;
-    }
-
-    int intern(const QString &text)
-    {
-        const auto it = m_stringIds.constFind(text);
-        if (it != m_stringIds.constEnd())
-            return it.value();
-        const int id = int(m_strings.size());
-        m_strings.append(text);
-        m_stringIds.insert(text, id);
-        return id;
-    }
-
-    void reserve(int rows)
-    {
-        m_cells.reserve(qsizetype(rows) * m_types.size());
-        m_nulls.reserve(rows);
-        m_deleted.reserve(rows);
-    }
-
-private:
-    quint64 cell(int row, int column) const
-    {
-        return m_cells.at(qsizetype(row) * m_types.size() + column);
-    }
-
-    QVector<FieldType> m_types;
-    QVector<quint64> m_cells;
-    QVector<quint64> m_nulls;
-    QVector<bool> m_deleted;
-    QVector<QString> m_strings;
-    QHash<QString, int> m_stringIds;
-    QHash<QByteArray, int> m_utf8Ids;
-};
 
 // The row being edited or inserted: values of the data fields, the values as read (for the
 // optimistic check of an update) and which fields were written.
@@ -235,7 +101,7 @@ Field *Dataset::addDataField(const QString &fieldName, FieldType type, int size)
     auto field = std::make_unique<Field>(this, fieldName, FieldKind::Data, type, size);
     field->m_index = int(m_fields.size());
     field->m_storeColumn = int(m_dataFields.size());
-    Q_ASSERT(m_dataFields.size() < 64);
+    Q_ASSERT(m_dataFields.size() < RowStore::MaxColumns);
     Field *raw = field.get();
     m_dataFields.append(raw);
     if (type == FieldType::AutoNumber)

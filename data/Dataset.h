@@ -16,6 +16,7 @@
 class Connection;
 class DataError;
 class DataSource;
+class RowStore;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
@@ -154,7 +155,6 @@ signals:
     void lookupsChanged(); // a looked-into table changed: derived values may differ
 
 private:
-    class RowStore;
     struct PendingRow;
 
     void checkActive() const;

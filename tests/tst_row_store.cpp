@@ -1,0 +1,303 @@
+#include "data/RowStore.h"
+
+#include <QtTest>
+
+#include <cstring>
+#include <limits>
+
+// The row store of a dataset: what a cell holds for each type, the null mask of a row, texts
+// shared through one pool by both ways in, and deleted rows.
+class TestRowStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void valueRoundTrips_data();
+    void valueRoundTrips();
+    void nullsArePerColumn_data();
+    void nullsArePerColumn();
+    void equalTextsShareOneId_data();
+    void equalTextsShareOneId();
+    void utf8KeysOutliveTheirBuffer();
+    void deletedRowsKeepTheirPlace_data();
+    void deletedRowsKeepTheirPlace();
+};
+
+static quint64 bits(double d)
+{
+    quint64 b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+void TestRowStore::valueRoundTrips_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QVariant>("read"); // invalid: a null
+    // The cell as integer() gives it to the sort; not read for a null, a Text or a Float.
+    QTest::addColumn<qint64>("integer");
+
+    const int autoNumber = int(FieldType::AutoNumber), integer = int(FieldType::Integer),
+              text = int(FieldType::Text), date = int(FieldType::Date),
+              boolean = int(FieldType::Boolean), real = int(FieldType::Float);
+    const int intMin = std::numeric_limits<int>::min(), intMax = std::numeric_limits<int>::max();
+    const QDate birthday(1980, 4, 5);
+    const QDate ancient(-4800, 1, 1); // before the first Julian day: a negative cell
+
+    QTest::newRow("auto-number") << autoNumber << QVariant(123456) << QVariant(123456)
+                                 << qint64(123456);
+    QTest::newRow("integer") << integer << QVariant(42) << QVariant(42) << qint64(42);
+    QTest::newRow("negative integer keeps its sign")
+            << integer << QVariant(-7) << QVariant(-7) << qint64(-7);
+    QTest::newRow("smallest int") << integer << QVariant(intMin) << QVariant(intMin)
+                                  << qint64(intMin);
+    QTest::newRow("largest int") << integer << QVariant(intMax) << QVariant(intMax)
+                                 << qint64(intMax);
+    QTest::newRow("zero is not a null") << integer << QVariant(0) << QVariant(0) << qint64(0);
+    QTest::newRow("integer given as a long long reads as int")
+            << integer << QVariant(qint64(5)) << QVariant(5) << qint64(5);
+    QTest::newRow("text") << text << QVariant(u"Иванов Иван Иванович"_qs)
+                          << QVariant(u"Иванов Иван Иванович"_qs) << qint64(0);
+    QTest::newRow("empty text is not a null")
+            << text << QVariant(u""_qs) << QVariant(u""_qs) << qint64(0);
+    QTest::newRow("date") << date << QVariant(birthday) << QVariant(birthday)
+                          << birthday.toJulianDay();
+    QTest::newRow("date with a negative Julian day")
+            << date << QVariant(ancient) << QVariant(ancient) << ancient.toJulianDay();
+    QTest::newRow("true") << boolean << QVariant(true) << QVariant(true) << qint64(1);
+    QTest::newRow("false is not a null")
+            << boolean << QVariant(false) << QVariant(false) << qint64(0);
+    QTest::newRow("float") << real << QVariant(0.1 + 0.2) << QVariant(0.1 + 0.2) << qint64(0);
+    QTest::newRow("negative zero") << real << QVariant(-0.0) << QVariant(-0.0) << qint64(0);
+    QTest::newRow("smallest subnormal")
+            << real << QVariant(std::numeric_limits<double>::denorm_min())
+            << QVariant(std::numeric_limits<double>::denorm_min()) << qint64(0);
+    QTest::newRow("largest double") << real << QVariant(std::numeric_limits<double>::max())
+                                    << QVariant(std::numeric_limits<double>::max()) << qint64(0);
+    // Nulls: an invalid variant, and a null of the column's own type as Qt's SQL classes give.
+    struct Null
+    {
+        const char *column;
+        int type;
+        QMetaType metaType;
+    };
+    for (const Null &null : {Null{"auto-number", autoNumber, QMetaType::fromType<int>()},
+                             Null{"integer", integer, QMetaType::fromType<int>()},
+                             Null{"text", text, QMetaType::fromType<QString>()},
+                             Null{"date", date, QMetaType::fromType<QDate>()},
+                             Null{"boolean", boolean, QMetaType::fromType<bool>()},
+                             Null{"float", real, QMetaType::fromType<double>()}}) {
+        QTest::addRow("invalid variant into %s", null.column)
+                << null.type << QVariant() << QVariant() << qint64(0);
+        QTest::addRow("null %s into %s", null.metaType.name(), null.column)
+                << null.type << QVariant(null.metaType) << QVariant() << qint64(0);
+    }
+}
+
+void TestRowStore::valueRoundTrips()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, written);
+    QFETCH(QVariant, read);
+    QFETCH(qint64, integer);
+
+    // The cell under test between two neighbours, on the second of two rows: a wrong offset or
+    // mask bit shows in the neighbours.
+    RowStore store({FieldType::Integer, FieldType(type), FieldType::Integer});
+    for (int i = 0; i < 2; ++i) {
+        const int row = store.addRow();
+        store.set(row, 0, 77);
+        store.set(row, 2, 88);
+    }
+    store.set(1, 1, 1); // a value there first: a null must clear it
+    store.set(1, 1, written);
+
+    const QVariant value = store.value(1, 1);
+    QCOMPARE(store.isNull(1, 1), !read.isValid());
+    QCOMPARE(value.isValid(), read.isValid());
+    if (read.isValid()) {
+        QCOMPARE(value.metaType(), read.metaType());
+        if (FieldType(type) == FieldType::Float)
+            QCOMPARE(bits(value.toDouble()), bits(read.toDouble()));
+        else
+            QCOMPARE(value, read);
+        if (FieldType(type) == FieldType::Text)
+            QCOMPARE(store.text(store.textId(1, 1)), read.toString());
+        else if (FieldType(type) != FieldType::Float)
+            QCOMPARE(store.integer(1, 1), integer);
+    }
+    QVERIFY(store.isNull(0, 1)); // never written
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(store.value(row, 0), QVariant(77));
+        QCOMPARE(store.value(row, 2), QVariant(88));
+    }
+}
+
+void TestRowStore::nullsArePerColumn_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::newRow("first column") << 0;
+    QTest::newRow("second column") << 1;
+    QTest::newRow("32nd column") << 31;
+    QTest::newRow("33rd column, past 32 bits") << 32;
+    QTest::newRow("63rd column") << 62;
+    QTest::newRow("64th column, the last the mask holds") << RowStore::MaxColumns - 1;
+}
+
+void TestRowStore::nullsArePerColumn()
+{
+    QFETCH(int, column);
+    RowStore store(QVector<FieldType>(RowStore::MaxColumns, FieldType::Integer));
+    QCOMPARE(store.columns(), RowStore::MaxColumns);
+    const int first = store.addRow();
+    const int second = store.addRow();
+    for (int c = 0; c < store.columns(); ++c) {
+        QVERIFY(store.isNull(first, c)); // a new row is all nulls
+        store.set(first, c, c + 1);
+        store.set(second, c, -(c + 1));
+    }
+
+    store.setNull(first, column);
+    for (int c = 0; c < store.columns(); ++c) {
+        QCOMPARE(store.isNull(first, c), c == column);
+        QCOMPARE(store.value(second, c), QVariant(-(c + 1)));
+        if (c != column)
+            QCOMPARE(store.value(first, c), QVariant(c + 1));
+    }
+    QCOMPARE(store.value(first, column), QVariant());
+
+    store.set(first, column, 1000);
+    for (int c = 0; c < store.columns(); ++c)
+        QVERIFY(!store.isNull(first, c));
+    QCOMPARE(store.value(first, column), QVariant(1000));
+
+    // Through a null variant as well as through setNull.
+    store.set(second, column, QVariant());
+    for (int c = 0; c < store.columns(); ++c)
+        QCOMPARE(store.isNull(second, c), c == column);
+}
+
+void TestRowStore::equalTextsShareOneId_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("ways"); // one letter a text: q through QString, u through UTF-8
+    QTest::addColumn<QList<int>>("ids");
+
+    QTest::newRow("same text twice as QString")
+            << QStringList{u"Доцент"_qs, u"Доцент"_qs} << u"qq"_qs << QList<int>{0, 0};
+    QTest::newRow("same text twice as UTF-8")
+            << QStringList{u"Доцент"_qs, u"Доцент"_qs} << u"uu"_qs << QList<int>{0, 0};
+    QTest::newRow("UTF-8 first, then QString")
+            << QStringList{u"Доцент"_qs, u"Доцент"_qs} << u"uq"_qs << QList<int>{0, 0};
+    QTest::newRow("QString first, then UTF-8")
+            << QStringList{u"Доцент"_qs, u"Доцент"_qs} << u"qu"_qs << QList<int>{0, 0};
+    QTest::newRow("different texts")
+            << QStringList{u"Доцент"_qs, u"Профессор"_qs, u"Доцент"_qs, u"Профессор"_qs}
+            << u"uquq"_qs << QList<int>{0, 1, 0, 1};
+    QTest::newRow("case matters") << QStringList{u"ИС-21"_qs, u"ис-21"_qs, u"ИС-21"_qs} << u"uuq"_qs
+                                  << QList<int>{0, 1, 0};
+    QTest::newRow("a text and its prefix")
+            << QStringList{u"Иванов Иван"_qs, u"Иванов"_qs, u"Иванов Иван"_qs} << u"uuu"_qs
+            << QList<int>{0, 1, 0};
+    QTest::newRow("ё and е with a combining diaeresis are different texts")
+            << QStringList{u"Пётр"_qs, u"Пе\u0308тр"_qs, u"Пётр"_qs} << u"quu"_qs
+            << QList<int>{0, 1, 0};
+    QTest::newRow("empty text") << QStringList{u""_qs, u""_qs, u"Да"_qs} << u"uqu"_qs
+                                << QList<int>{0, 0, 1};
+}
+
+void TestRowStore::equalTextsShareOneId()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QString, ways);
+    QFETCH(QList<int>, ids);
+    RowStore store({FieldType::Text});
+    QSet<QString> distinct;
+    for (int i = 0; i < texts.size(); ++i) {
+        int id = -1;
+        if (ways.at(i) == u'u') {
+            // As a query gives them: a byte count, and more bytes after the text.
+            const QByteArray bytes = texts.at(i).toUtf8() + "X";
+            id = store.internUtf8(bytes.constData(), int(bytes.size()) - 1);
+        } else {
+            id = store.intern(texts.at(i));
+        }
+        QCOMPARE(id, ids.at(i));
+        QCOMPARE(store.text(id), texts.at(i));
+        distinct.insert(texts.at(i));
+    }
+    QCOMPARE(store.stringCount(), int(distinct.size()));
+
+    // A cell written through setText or set holds the same id.
+    const int row = store.addRow();
+    store.setText(row, 0, texts.at(0));
+    QCOMPARE(store.textId(row, 0), ids.at(0));
+    store.set(row, 0, texts.last());
+    QCOMPARE(store.textId(row, 0), ids.last());
+    QCOMPARE(store.stringCount(), int(distinct.size()));
+}
+
+void TestRowStore::utf8KeysOutliveTheirBuffer()
+{
+    // A query reads every row's text into the same buffer: the pool must keep copies of the
+    // bytes it has seen, not the buffer they came in.
+    RowStore store({FieldType::Text});
+    constexpr int Texts = 2000;
+    auto text = [](int i) { return u"Группа %1"_qs.arg(i, 4, 10, QLatin1Char('0')); };
+    QByteArray buffer = text(0).toUtf8();
+    for (int i = 0; i < Texts; ++i) {
+        const QByteArray bytes = text(i).toUtf8();
+        QCOMPARE(bytes.size(), buffer.size());
+        std::memcpy(buffer.data(), bytes.constData(), size_t(bytes.size()));
+        const int id = store.internUtf8(buffer.constData(), int(buffer.size()));
+        QCOMPARE(store.text(id), text(i));
+        QCOMPARE(id, i);
+    }
+    for (int i = 0; i < Texts; ++i) {
+        const QByteArray bytes = text(i).toUtf8();
+        QCOMPARE(store.internUtf8(bytes.constData(), int(bytes.size())), i);
+    }
+    QCOMPARE(store.stringCount(), Texts);
+}
+
+void TestRowStore::deletedRowsKeepTheirPlace_data()
+{
+    QTest::addColumn<QList<int>>("deleted");
+    QTest::newRow("none") << QList<int>{};
+    QTest::newRow("first") << QList<int>{0};
+    QTest::newRow("middle") << QList<int>{2};
+    QTest::newRow("last") << QList<int>{4};
+    QTest::newRow("two, one of them twice") << QList<int>{1, 3, 1};
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4};
+}
+
+void TestRowStore::deletedRowsKeepTheirPlace()
+{
+    QFETCH(QList<int>, deleted);
+    RowStore store({FieldType::AutoNumber, FieldType::Text});
+    constexpr int Rows = 5;
+    for (int i = 0; i < Rows; ++i) {
+        QCOMPARE(store.addRow(), i);
+        store.set(i, 0, i + 1);
+        store.set(i, 1, u"Группа %1"_qs.arg(i + 1));
+    }
+    for (const int row : std::as_const(deleted))
+        store.markDeleted(row);
+
+    // Row numbers stay, and so do the cells: rows after a deleted one are still found by number.
+    QCOMPARE(store.rows(), Rows);
+    for (int i = 0; i < Rows; ++i) {
+        QCOMPARE(store.isDeleted(i), deleted.contains(i));
+        QCOMPARE(store.value(i, 0), QVariant(i + 1));
+        QCOMPARE(store.value(i, 1), QVariant(u"Группа %1"_qs.arg(i + 1)));
+    }
+    const int added = store.addRow();
+    QCOMPARE(added, Rows);
+    QVERIFY(!store.isDeleted(added));
+    QVERIFY(store.isNull(added, 0));
+    QVERIFY(store.isNull(added, 1));
+}
+
+QTEST_GUILESS_MAIN(TestRowStore)
+#include "tst_row_store.moc"
