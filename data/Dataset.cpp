@@ -5,7 +5,7 @@
 #include "data/DataSource.h"
 #include "data/LookupTable.h"
 #include "data/RowStore.h"
-#include "data/Schema.h"
+#include "data/SqlWriter.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -29,22 +29,6 @@ namespace {
 
 const QString NotEditing = QStringLiteral("Набор данных «%1» не находится в режиме редактирования");
 const QString EmptyDataset = QStringLiteral("Cannot perform this operation on an empty dataset");
-const QString ChangedByOther = QStringLiteral(
-        "Запись была изменена или удалена другим пользователем. Изменения не сохранены: закройте "
-        "окно и откройте его снова, чтобы увидеть текущие данные.");
-
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-            + QLatin1Char('"');
-}
-
-QString russianTableName(const QString &table)
-{
-    const TableDecl *decl = Schema::table(table);
-    return decl ? decl->russianName : table;
-}
-
 // Parses a stored date: 'YYYY-MM-DD', optionally followed by a time. Anything else reads as null.
 bool parseStoredDate(const char *text, int bytes, qint64 *julianDay)
 {
@@ -212,7 +196,7 @@ void Dataset::readRows()
 {
     const QString text = m_tableName.isEmpty()
             ? m_sql.join(QLatin1Char('\n'))
-            : QStringLiteral("SELECT * FROM ") + quoted(m_tableName);
+            : QStringLiteral("SELECT * FROM ") + SqlWriter::quotedName(m_tableName);
     SqliteStatement query(m_connection->database(), text);
     for (int i = 1; i <= query.parameterCount(); ++i) {
         const QString parameter = query.parameterName(i);
@@ -798,14 +782,16 @@ void Dataset::post()
     if (!isEditing())
         throw DataError(NotEditing.arg(name()));
     if (m_state == DatasetState::Insert) {
-        writeInsert();
+        const qint64 key = writer().insert(m_pending->values);
+        if (m_keyField)
+            m_pending->values[m_keyField->m_storeColumn] = int(key);
         const int row = m_store->addRow();
         for (int c = 0; c < m_dataFields.size(); ++c)
             m_store->set(row, c, m_pending->values.at(c));
         m_view.append(row);
         m_pos = int(m_view.size()) - 1;
     } else {
-        writeUpdate();
+        writer().update(m_pending->values, m_pending->changed, m_pending->original);
         for (int c = 0; c < m_dataFields.size(); ++c)
             if (m_pending->changed.at(c))
                 m_store->set(m_pending->storeRow, c, m_pending->values.at(c));
@@ -829,7 +815,10 @@ void Dataset::deleteRecord()
     if (m_view.isEmpty())
         throw DataError(EmptyDataset);
     const int storeRow = storeRowAt(m_pos);
-    writeDelete(storeRow);
+    QVector<QVariant> read;
+    for (int c = 0; c < m_dataFields.size(); ++c)
+        read.append(m_store->value(storeRow, c));
+    writer().remove(read);
     m_pending.reset();
     m_modified = false;
     m_store->markDeleted(storeRow);
@@ -847,153 +836,12 @@ void Dataset::deleteRecord()
 // ---------------------------------------------------------------------------------------------
 // Writing to the database
 
-QString Dataset::quotedTable() const
+SqlWriter Dataset::writer() const
 {
-    return quoted(updateTable());
-}
-
-void Dataset::executeWrite(const QString &sql, const QVector<QVariant> &values, bool deleting)
-{
-    try {
-        SqliteStatement statement(m_connection->database(), sql);
-        for (int i = 0; i < values.size(); ++i)
-            statement.bind(i + 1, values.at(i));
-        statement.step();
-    } catch (const DataError &error) {
-        throwWriteError(error, deleting);
-    }
-}
-
-// The row must still hold what was read: otherwise another user changed or deleted it, and the
-// statement changes nothing.
-QString Dataset::unchangedRowCondition(const QVector<QVariant> &read,
-                                       QVector<QVariant> *values) const
-{
-    QStringList conditions;
-    for (int c = 0; c < m_dataFields.size(); ++c) {
-        conditions.append(quoted(m_dataFields.at(c)->fieldName()) + QStringLiteral(" IS ?"));
-        values->append(read.at(c));
-    }
-    return conditions.join(QStringLiteral(" AND "));
-}
-
-void Dataset::writeInsert()
-{
-    QStringList columns;
-    QStringList marks;
-    QVector<QVariant> values;
-    for (int c = 0; c < m_dataFields.size(); ++c) {
-        const Field *field = m_dataFields.at(c);
-        if (field->type() == FieldType::AutoNumber)
-            continue;
-        columns.append(quoted(field->fieldName()));
-        marks.append(QStringLiteral("?"));
-        values.append(m_pending->values.at(c));
-    }
-    QString sql = QStringLiteral("INSERT INTO ") + quotedTable();
-    if (columns.isEmpty())
-        sql += QStringLiteral(" DEFAULT VALUES");
-    else
-        sql += QStringLiteral(" (") + columns.join(QStringLiteral(", "))
-                + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
-                + QLatin1Char(')');
-    executeWrite(sql, values, false);
-    if (m_keyField)
-        m_pending->values[m_keyField->m_storeColumn]
-                = int(m_connection->database().lastInsertRowId());
-}
-
-void Dataset::writeUpdate()
-{
-    QStringList assignments;
-    QVector<QVariant> values;
-    for (int c = 0; c < m_dataFields.size(); ++c) {
-        if (!m_pending->changed.at(c))
-            continue;
-        assignments.append(quoted(m_dataFields.at(c)->fieldName()) + QStringLiteral(" = ?"));
-        values.append(m_pending->values.at(c));
-    }
-    if (assignments.isEmpty())
-        return;
-    const QString condition = unchangedRowCondition(m_pending->original, &values);
-    executeWrite(QStringLiteral("UPDATE ") + quotedTable() + QStringLiteral(" SET ")
-                         + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
-                         + condition,
-                 values, false);
-    if (m_connection->database().changes() == 0)
-        throw DataError(ChangedByOther);
-}
-
-void Dataset::writeDelete(int storeRow)
-{
-    QVector<QVariant> read;
-    for (int c = 0; c < m_dataFields.size(); ++c)
-        read.append(m_store->value(storeRow, c));
-    QVector<QVariant> values;
-    const QString condition = unchangedRowCondition(read, &values);
-    executeWrite(QStringLiteral("DELETE FROM ") + quotedTable() + QStringLiteral(" WHERE ")
-                         + condition,
-                 values, true);
-    if (m_connection->database().changes() == 0)
-        throw DataError(ChangedByOther);
-}
-
-void Dataset::throwWriteError(const DataError &error, bool deleting) const
-{
-    // A violated reference: SQLite reports RESTRICT actions as a trigger constraint.
-    const bool reference = error.sqliteCode() == SQLITE_CONSTRAINT_FOREIGNKEY
-            || (error.sqliteCode() == SQLITE_CONSTRAINT_TRIGGER
-                && error.message().contains(u"FOREIGN KEY"));
-    if (!reference)
-        throw error;
-    SqliteDatabase &db = m_connection->database();
-    QStringList tables;
-    if (deleting) {
-        // Which tables still refer to the row being deleted.
-        const QVariant key = m_keyField ? m_keyField->value() : QVariant();
-        for (const ReferenceDecl &ref : Schema::references()) {
-            if (ref.referencedTable.compare(updateTable(), Qt::CaseInsensitive) != 0)
-                continue;
-            SqliteStatement q(db,
-                              QStringLiteral("SELECT 1 FROM ") + quoted(ref.table)
-                                      + QStringLiteral(" WHERE ") + quoted(ref.column)
-                                      + QStringLiteral(" = ? LIMIT 1"));
-            q.bind(1, key);
-            if (q.step())
-                tables.append(QStringLiteral("«") + russianTableName(ref.table)
-                              + QStringLiteral("»"));
-        }
-        tables.removeDuplicates();
-        throw DataError(
-                QStringLiteral("Запись нельзя удалить: она используется в таблице %1. "
-                               "Сначала удалите или измените записи, которые на неё ссылаются.")
-                        .arg(tables.isEmpty() ? QStringLiteral("другой таблице")
-                                              : tables.join(QStringLiteral(", "))),
-                error.sqliteCode());
-    }
-    for (const ReferenceDecl &ref : Schema::references()) {
-        if (ref.table.compare(updateTable(), Qt::CaseInsensitive) != 0)
-            continue;
-        const Field *field = findField(ref.column);
-        if (!field || !m_pending)
-            continue;
-        const QVariant key = m_pending->values.at(field->m_storeColumn);
-        if (!key.isValid())
-            continue;
-        const TableDecl *parent = Schema::table(ref.referencedTable);
-        SqliteStatement q(db,
-                          QStringLiteral("SELECT 1 FROM ") + quoted(ref.referencedTable)
-                                  + QStringLiteral(" WHERE ") + quoted(parent->keyColumn())
-                                  + QStringLiteral(" = ? LIMIT 1"));
-        q.bind(1, key);
-        if (!q.step())
-            tables.append(QStringLiteral("«") + russianTableName(ref.referencedTable)
-                          + QStringLiteral("»"));
-    }
-    throw DataError(
-            QStringLiteral("Запись нельзя сохранить: она ссылается на запись, которой нет в "
-                           "таблице %1.")
-                    .arg(tables.isEmpty() ? QStringLiteral("другой таблице")
-                                          : tables.join(QStringLiteral(", "))),
-            error.sqliteCode());
+    QVector<SqlWriter::Column> columns;
+    columns.reserve(m_dataFields.size());
+    for (const Field *field : std::as_const(m_dataFields))
+        columns.append({field->fieldName(), field->type() == FieldType::AutoNumber});
+    return SqlWriter(m_connection, updateTable(), std::move(columns),
+                     m_keyField ? m_keyField->m_storeColumn : -1);
 }

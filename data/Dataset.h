@@ -14,9 +14,9 @@
 #include <vector>
 
 class Connection;
-class DataError;
 class DataSource;
 class RowStore;
+class SqlWriter;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
@@ -183,13 +183,8 @@ private:
     const QVector<QVariant> &calculatedValues(int row) const;
     void setStateTo(DatasetState state);
     void updateRecord();
-    QString quotedTable() const;
-    void executeWrite(const QString &sql, const QVector<QVariant> &values, bool deleting);
-    QString unchangedRowCondition(const QVector<QVariant> &read, QVector<QVariant> *values) const;
-    void writeInsert();
-    void writeUpdate();
-    void writeDelete(int storeRow);
-    [[noreturn]] void throwWriteError(const DataError &error, bool deleting) const;
+    // Writes to the update table, for the declared data fields.
+    SqlWriter writer() const;
 
     Connection *m_connection;
     QString m_tableName;
