@@ -82,9 +82,8 @@ void Dataset::setTableName(const QString &table)
 
 Field *Dataset::addDataField(const QString &fieldName, FieldType type, int size)
 {
-    auto field = std::make_unique<Field>(this, fieldName, FieldKind::Data, type, size);
-    field->m_index = int(m_fields.size());
-    field->m_storeColumn = int(m_dataFields.size());
+    auto field = std::make_unique<Field>(this, int(m_fields.size()), int(m_dataFields.size()),
+                                         fieldName, FieldKind::Data, type, size);
     Q_ASSERT(m_dataFields.size() < RowStore::MaxColumns);
     Field *raw = field.get();
     m_dataFields.append(raw);
@@ -98,8 +97,9 @@ Field *Dataset::addLookupField(const QString &fieldName, FieldType type, int siz
                                Dataset *lookupDataset, const QString &keyFields,
                                const QString &lookupKeyFields, const QString &lookupResultField)
 {
-    auto field = std::make_unique<Field>(this, fieldName, FieldKind::Lookup, type, size);
-    field->m_index = int(m_fields.size());
+    auto field = std::make_unique<Field>(this, int(m_fields.size()), int(m_lookupLinks.size()),
+                                         fieldName, FieldKind::Lookup, type, size);
+    m_lookupLinks.emplace_back();
     field->setLookup(lookupDataset, keyFields, lookupKeyFields, lookupResultField);
     Field *raw = field.get();
     m_fields.push_back(std::move(field));
@@ -113,9 +113,8 @@ Field *Dataset::addLookupField(const QString &fieldName, FieldType type, int siz
 
 Field *Dataset::addCalculatedField(const QString &fieldName, FieldType type)
 {
-    auto field = std::make_unique<Field>(this, fieldName, FieldKind::Calculated, type);
-    field->m_index = int(m_fields.size());
-    field->m_storeColumn = int(m_calcFields.size());
+    auto field = std::make_unique<Field>(this, int(m_fields.size()), int(m_calcFields.size()),
+                                         fieldName, FieldKind::Calculated, type);
     Field *raw = field.get();
     m_calcFields.append(raw);
     m_fields.push_back(std::move(field));
@@ -306,7 +305,7 @@ void Dataset::buildView()
         if (m_store->isDeleted(r))
             continue;
         if (indexField) {
-            const int c = indexField->m_storeColumn;
+            const int c = indexField->slot();
             if (!m_masterKey.isValid() || m_store->isNull(r, c)
                 || m_store->integer(r, c) != m_masterKey.toLongLong())
                 continue;
@@ -344,7 +343,7 @@ QVector<Dataset::SortKey> Dataset::parseSort(const QString &sort) const
                 && words.at(1).compare(u"ASC", Qt::CaseInsensitive) != 0))
             throw DataError(
                     QStringLiteral("%1: неверный порядок сортировки «%2»").arg(name(), sort));
-        keys.append({field->m_storeColumn, field->type(), descending});
+        keys.append({field->slot(), field->type(), descending});
     }
     return keys;
 }
@@ -533,7 +532,7 @@ QVariant Dataset::storedValue(int storeRow, const Field *field) const
 {
     if (storeRow < 0 || !m_store)
         return {};
-    return m_store->value(storeRow, field->m_storeColumn);
+    return m_store->value(storeRow, field->slot());
 }
 
 QVariant Dataset::valueAt(int row, const Field *field) const
@@ -543,14 +542,14 @@ QVariant Dataset::valueAt(int row, const Field *field) const
     switch (field->kind()) {
     case FieldKind::Data:
         if (m_pending && row == m_pos)
-            return m_pending->values.at(field->m_storeColumn);
+            return m_pending->values.at(field->slot());
         return storedValue(storeRowAt(row), field);
     case FieldKind::Lookup:
         return lookupValue(row, field);
     case FieldKind::Calculated:
         if (m_calcTarget && m_calcRow == row)
-            return m_calcTarget->at(field->m_storeColumn);
-        return calculatedValues(row).at(field->m_storeColumn);
+            return m_calcTarget->at(field->slot());
+        return calculatedValues(row).at(field->slot());
     }
     return {};
 }
@@ -560,24 +559,24 @@ QVariant Dataset::lookupValue(int row, const Field *field) const
     Dataset *target = field->lookupDataset();
     if (!target || !target->isActive())
         return {};
-    if (field->m_lookupEpoch != m_connection->lookupEpoch()) {
-        field->m_lookupTable = &m_connection->lookupTable(target->updateTable());
-        field->m_lookupEpoch = m_connection->lookupEpoch();
+    LookupLink &link = m_lookupLinks[field->slot()];
+    if (link.epoch != m_connection->lookupEpoch()) {
+        link.table = &m_connection->lookupTable(target->updateTable());
+        link.epoch = m_connection->lookupEpoch();
     }
-    LookupTable &table = *field->m_lookupTable;
-    if (field->m_lookupKeyColumn == -2) {
-        field->m_lookupKeyField = findField(field->keyFields());
-        field->m_lookupKeyColumn = table.columnIndex(field->lookupKeyFields());
-        field->m_lookupResultColumn = table.columnIndex(field->lookupResultField());
-        if (!field->m_lookupKeyField || field->m_lookupKeyColumn < 0
-            || field->m_lookupResultColumn < 0)
+    LookupTable &table = *link.table;
+    if (link.keyColumn == -2) {
+        link.keyField = findField(field->keyFields());
+        link.keyColumn = table.columnIndex(field->lookupKeyFields());
+        link.resultColumn = table.columnIndex(field->lookupResultField());
+        if (!link.keyField || link.keyColumn < 0 || link.resultColumn < 0)
             throw DataError(QStringLiteral("%1: подстановка поля «%2» не найдена")
                                     .arg(name(), field->fieldName()));
     }
-    const QVariant key = valueAt(row, field->m_lookupKeyField);
+    const QVariant key = valueAt(row, link.keyField);
     if (!key.isValid())
         return {};
-    const QVariant result = table.find(field->m_lookupKeyColumn, key, field->m_lookupResultColumn);
+    const QVariant result = table.find(link.keyColumn, key, link.resultColumn);
     try {
         return field->coerce(result);
     } catch (const DataError &) {
@@ -635,7 +634,7 @@ bool Dataset::activeStoredInteger(const Field *field, qint64 *value) const
     const int storeRow = activeStoreRow();
     if (storeRow < 0)
         return false;
-    const int c = field->m_storeColumn;
+    const int c = field->slot();
     *value = m_store->isNull(storeRow, c) ? 0 : m_store->integer(storeRow, c);
     return true;
 }
@@ -645,7 +644,7 @@ bool Dataset::activeStoredText(const Field *field, const QString **text) const
     const int storeRow = activeStoreRow();
     if (storeRow < 0)
         return false;
-    const int c = field->m_storeColumn;
+    const int c = field->slot();
     *text = m_store->isNull(storeRow, c) ? nullptr : &m_store->text(m_store->textId(storeRow, c));
     return true;
 }
@@ -656,7 +655,7 @@ void Dataset::setActiveValue(Field *field, const QVariant &value)
         if (!m_calcTarget)
             throw DataError(QStringLiteral("Поле «%1» вычисляется и не может быть изменено")
                                     .arg(field->name()));
-        (*m_calcTarget)[field->m_storeColumn] = value;
+        (*m_calcTarget)[field->slot()] = value;
         return;
     }
     if (field->kind() == FieldKind::Lookup || field->isReadOnly())
@@ -664,8 +663,8 @@ void Dataset::setActiveValue(Field *field, const QVariant &value)
     checkActive();
     if (!isEditing())
         throw DataError(NotEditing.arg(name()));
-    m_pending->values[field->m_storeColumn] = value;
-    m_pending->changed[field->m_storeColumn] = true;
+    m_pending->values[field->slot()] = value;
+    m_pending->changed[field->slot()] = true;
     m_modified = true;
     ++m_generation;
     emit recordChanged(field);
@@ -722,7 +721,7 @@ void Dataset::append()
     if (m_masterSource) {
         const Field *indexField = findField(m_indexFieldNames);
         if (indexField && m_masterKey.isValid())
-            pending->values[indexField->m_storeColumn] = indexField->coerce(m_masterKey);
+            pending->values[indexField->slot()] = indexField->coerce(m_masterKey);
     }
     m_pending = std::move(pending);
     m_posBeforeInsert = m_pos;
@@ -784,7 +783,7 @@ void Dataset::post()
     if (m_state == DatasetState::Insert) {
         const qint64 key = writer().insert(m_pending->values);
         if (m_keyField)
-            m_pending->values[m_keyField->m_storeColumn] = int(key);
+            m_pending->values[m_keyField->slot()] = int(key);
         const int row = m_store->addRow();
         for (int c = 0; c < m_dataFields.size(); ++c)
             m_store->set(row, c, m_pending->values.at(c));
@@ -843,5 +842,5 @@ SqlWriter Dataset::writer() const
     for (const Field *field : std::as_const(m_dataFields))
         columns.append({field->fieldName(), field->type() == FieldType::AutoNumber});
     return SqlWriter(m_connection, updateTable(), std::move(columns),
-                     m_keyField ? m_keyField->m_storeColumn : -1);
+                     m_keyField ? m_keyField->slot() : -1);
 }

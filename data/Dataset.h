@@ -15,6 +15,7 @@
 
 class Connection;
 class DataSource;
+class LookupTable;
 class RowStore;
 class SqlWriter;
 
@@ -156,6 +157,16 @@ signals:
 
 private:
     struct PendingRow;
+    // What a lookup field resolved at its first read: this dataset's key field and the columns of
+    // the looked-into table (the table itself asked for again after the connection drops it).
+    struct LookupLink
+    {
+        const Field *keyField = nullptr;
+        LookupTable *table = nullptr;
+        quint64 epoch = 0;
+        int keyColumn = -2; // -2: not resolved yet
+        int resultColumn = -2;
+    };
 
     void checkActive() const;
     void readRows();
@@ -195,6 +206,7 @@ private:
     QVector<Field *> m_dataFields;
     QVector<Field *> m_calcFields;
     Field *m_keyField = nullptr;
+    mutable std::vector<LookupLink> m_lookupLinks; // by the lookup fields' slots
     std::function<void(Dataset &)> m_onCalcFields;
 
     DataSource *m_masterSource = nullptr;

@@ -39,9 +39,10 @@ bool onlyMaskLiterals(const QString &text, const QString &mask)
 
 } // namespace
 
-Field::Field(Dataset *dataset, QString fieldName, FieldKind kind, FieldType type, int size)
+Field::Field(Dataset *dataset, int index, int slot, QString fieldName, FieldKind kind,
+             FieldType type, int size)
     : m_dataset(dataset), m_fieldName(std::move(fieldName)), m_kind(kind), m_type(type),
-      m_size(size)
+      m_size(size), m_index(index), m_slot(slot)
 { }
 
 QString Field::name() const

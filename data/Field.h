@@ -7,7 +7,6 @@
 #include <QVariant>
 
 class Dataset;
-class LookupTable;
 
 enum class FieldKind {
     Data, // a stored column
@@ -28,7 +27,10 @@ enum class FieldType { AutoNumber, Integer, Text, Date, Boolean, Float };
 class Field
 {
 public:
-    Field(Dataset *dataset, QString fieldName, FieldKind kind, FieldType type, int size = 0);
+    // Made by the dataset as the field is declared: index among all its fields, slot among its
+    // fields of the same kind.
+    Field(Dataset *dataset, int index, int slot, QString fieldName, FieldKind kind, FieldType type,
+          int size = 0);
 
     Dataset *dataset() const { return m_dataset; }
     const QString &fieldName() const { return m_fieldName; }
@@ -38,6 +40,9 @@ public:
     FieldType type() const { return m_type; }
     int size() const { return m_size; } // maximum characters of a text field, else 0
     int index() const { return m_index; } // position among the dataset's fields
+    // Position among the dataset's fields of the same kind: a data field's column in the stored
+    // rows, a lookup's or a calculated field's place among those.
+    int slot() const { return m_slot; }
 
     // Attributes that grids, editors and reports use.
     QString displayLabel() const { return m_displayLabel.isEmpty() ? m_fieldName : m_displayLabel; }
@@ -109,14 +114,13 @@ public:
     static QString formatFloat(double value, const QLocale &locale = QLocale());
 
 private:
-    friend class Dataset;
     Dataset *m_dataset;
     QString m_fieldName;
     FieldKind m_kind;
     FieldType m_type;
     int m_size;
-    int m_index = -1;
-    int m_storeColumn = -1; // column of a data field in the row store, calc slot of a calc field
+    int m_index;
+    int m_slot;
     QString m_displayLabel;
     int m_displayWidth = 0;
     bool m_visible = true;
@@ -130,10 +134,4 @@ private:
     QString m_keyFields;
     QString m_lookupKeyFields;
     QString m_lookupResultField;
-    // Resolved at the first lookup: this dataset's key field and the looked-into columns.
-    mutable const Field *m_lookupKeyField = nullptr;
-    mutable LookupTable *m_lookupTable = nullptr;
-    mutable quint64 m_lookupEpoch = 0;
-    mutable int m_lookupKeyColumn = -2;
-    mutable int m_lookupResultColumn = -2;
 };
