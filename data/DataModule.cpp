@@ -56,7 +56,7 @@ DataModule::DataModule(const QString &databaseFile, QObject *parent) : QObject(p
     declareTeachers();
     declareCurriculum();
     curriculum.dataset->setOnCalcFields(
-            [this](Dataset &dataSet) { calculateTeachingLoad(dataSet); });
+            [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
 
     openAll();
 }
@@ -281,28 +281,27 @@ void DataModule::declareCurriculum()
     curriculum.staffRates->setDisplayWidth(4);
 }
 
-void DataModule::calculateTeachingLoad(Dataset &dataSet)
+void DataModule::calculateTeachingLoad(const RowValues &in, CalculatedValues &out)
 {
-    Q_UNUSED(dataSet);
-    const QString formaObuch = curriculum.studyForm->asString();
-    const QString formaKontr = curriculum.assessmentForm->asString();
-    const QString kursRab = curriculum.hasCoursework->asString();
+    const QString formaObuch = in.asString(curriculum.studyForm);
+    const QString formaKontr = in.asString(curriculum.assessmentForm);
+    const QString kursRab = in.asString(curriculum.hasCoursework);
     TeachingLoadInput input;
     input.formaObuch = formaObuch;
     input.formaKontr = formaKontr;
     input.kursRab = kursRab;
-    input.lekcii = curriculum.lectures->asInteger();
-    input.praktika = curriculum.practicals->asInteger();
-    input.labRab = curriculum.labs->asInteger();
-    input.samostRab = curriculum.independentWork->asInteger();
-    input.kolvoStuds = curriculum.studentCount->asInteger();
+    input.lekcii = in.asInteger(curriculum.lectures);
+    input.praktika = in.asInteger(curriculum.practicals);
+    input.labRab = in.asInteger(curriculum.labs);
+    input.samostRab = in.asInteger(curriculum.independentWork);
+    input.kolvoStuds = in.asInteger(curriculum.studentCount);
 
     const TeachingLoad load = computeTeachingLoad(input);
-    curriculum.consultations->setAsFloat(load.konsult);
-    curriculum.creditTests->setAsFloat(load.zachet);
-    curriculum.examinations->setAsFloat(load.ekzamen);
-    curriculum.coursework->setAsInteger(load.kursovaya);
-    curriculum.classroomTotal->setAsFloat(load.auditItogo);
-    curriculum.total->setAsFloat(load.itogo);
-    curriculum.staffRates->setAsFloat(load.kolvoStavok);
+    out.setAsFloat(curriculum.consultations, load.konsult);
+    out.setAsFloat(curriculum.creditTests, load.zachet);
+    out.setAsFloat(curriculum.examinations, load.ekzamen);
+    out.setAsInteger(curriculum.coursework, load.kursovaya);
+    out.setAsFloat(curriculum.classroomTotal, load.auditItogo);
+    out.setAsFloat(curriculum.total, load.itogo);
+    out.setAsFloat(curriculum.staffRates, load.kolvoStavok);
 }

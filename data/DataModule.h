@@ -130,9 +130,6 @@ public:
                         QObject *parent = nullptr);
     ~DataModule() override;
 
-    // The calculated fields of a curriculum row: its teaching load.
-    void calculateTeachingLoad(Dataset &dataSet);
-
     Connection *connection = nullptr;
 
     DisciplinesTable disciplines;
@@ -151,5 +148,7 @@ private:
     void declareSpecialties();
     void declareTeachers();
     void declareCurriculum();
+    // The calculated fields of a curriculum row: its teaching load.
+    void calculateTeachingLoad(const RowValues &in, CalculatedValues &out);
     void openAll();
 };

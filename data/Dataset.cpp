@@ -547,8 +547,6 @@ QVariant Dataset::valueAt(int row, const Field *field) const
     case FieldKind::Lookup:
         return lookupValue(row, field);
     case FieldKind::Calculated:
-        if (m_calcTarget && m_calcRow == row)
-            return m_calcTarget->at(field->slot());
         return calculatedValues(row).at(field->slot());
     }
     return {};
@@ -593,19 +591,10 @@ const QVector<QVariant> &Dataset::calculatedValues(int row) const
     values.fill(QVariant(), m_calcFields.size());
     m_calcCacheRow = -2;
     if (m_onCalcFields) {
-        const int savedRow = m_calcRow;
-        QVector<QVariant> *savedTarget = m_calcTarget;
-        m_calcRow = row;
-        m_calcTarget = &values;
-        try {
-            m_onCalcFields(const_cast<Dataset &>(*this));
-        } catch (...) {
-            m_calcRow = savedRow;
-            m_calcTarget = savedTarget;
-            throw;
-        }
-        m_calcRow = savedRow;
-        m_calcTarget = savedTarget;
+        const RowValues in(*this, row, m_store.get(),
+                           m_pending && row == m_pos ? -1 : storeRowAt(row));
+        CalculatedValues out(*this, values);
+        m_onCalcFields(in, out);
     }
     m_calcCache = std::move(values);
     m_calcCacheRow = row;
@@ -615,18 +604,15 @@ const QVector<QVariant> &Dataset::calculatedValues(int row) const
 
 QVariant Dataset::activeValue(const Field *field) const
 {
-    if (m_calcTarget)
-        return valueAt(m_calcRow, field);
     return valueAt(m_pos, field);
 }
 
 // The stored row of the active record; -1 when it is a pending row (or there is none).
 int Dataset::activeStoreRow() const
 {
-    const int row = m_calcTarget ? m_calcRow : m_pos;
-    if (!isActive() || (m_pending && row == m_pos))
+    if (!isActive() || m_pending)
         return -1;
-    return storeRowAt(row);
+    return storeRowAt(m_pos);
 }
 
 bool Dataset::activeStoredInteger(const Field *field, qint64 *value) const
@@ -651,13 +637,9 @@ bool Dataset::activeStoredText(const Field *field, const QString **text) const
 
 void Dataset::setActiveValue(Field *field, const QVariant &value)
 {
-    if (field->kind() == FieldKind::Calculated) {
-        if (!m_calcTarget)
-            throw DataError(QStringLiteral("Поле «%1» вычисляется и не может быть изменено")
-                                    .arg(field->name()));
-        (*m_calcTarget)[field->slot()] = value;
-        return;
-    }
+    if (field->kind() == FieldKind::Calculated)
+        throw DataError(QStringLiteral("Поле «%1» вычисляется и не может быть изменено")
+                                .arg(field->name()));
     if (field->kind() == FieldKind::Lookup || field->isReadOnly())
         throw DataError(QStringLiteral("Поле «%1» нельзя изменить").arg(field->fieldName()));
     checkActive();

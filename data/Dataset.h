@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CalculatedFields.h"
 #include "data/Field.h"
 
 #include <QHash>
@@ -9,7 +10,6 @@
 #include <QVariant>
 #include <QVector>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,8 +40,10 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 //    pending row like append().
 //  - setSort("FIO ASC, Doljnost DESC") reorders the open rows; the cursor stays on its row; a
 //    reopen drops the sort.
-//  - lookup and calculated values are derived from the row's stored values whenever they are
-//    read: lookups first, then the calculated-fields hook.
+//  - lookup and calculated values are derived from the row's stored values when they are read.
+//    The calculated-fields hook is a function of one row, not of the cursor: it reads that row's
+//    stored and lookup values from `in` and sets its calculated fields in `out`. The last row's
+//    calculated values are kept until the rows or a looked-into table change.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -78,9 +80,8 @@ public:
     Field *fieldByName(const QString &fieldName) const; // throws DataError when missing
     Field *keyField() const { return m_keyField; }
 
-    // The hook that fills calculated fields. While it runs, every field reads the row being
-    // calculated and calculated fields may be written.
-    void setOnCalcFields(std::function<void(Dataset &)> hook) { m_onCalcFields = std::move(hook); }
+    // The hook that fills the calculated fields of a row from its stored and lookup values.
+    void setOnCalcFields(CalculatedFieldsHook hook) { m_onCalcFields = std::move(hook); }
 
     // Detail link: the dataset holds only the rows whose indexFieldNames equal masterFields of the
     // master source's current row.
@@ -207,7 +208,7 @@ private:
     QVector<Field *> m_calcFields;
     Field *m_keyField = nullptr;
     mutable std::vector<LookupLink> m_lookupLinks; // by the lookup fields' slots
-    std::function<void(Dataset &)> m_onCalcFields;
+    CalculatedFieldsHook m_onCalcFields;
 
     DataSource *m_masterSource = nullptr;
     QString m_masterFields;
@@ -227,9 +228,8 @@ private:
     std::unique_ptr<PendingRow> m_pending;
     QString m_updateRefusal;
 
-    // The row being calculated while the hook runs; -1 otherwise.
-    mutable int m_calcRow = -1;
-    mutable QVector<QVariant> *m_calcTarget = nullptr;
+    // The calculated values of the last row calculated, while the rows and lookups stay as they
+    // were then: a grid reads every calculated field of a row in turn.
     mutable int m_calcCacheRow = -2;
     mutable quint64 m_calcCacheGeneration = 0;
     mutable QVector<QVariant> m_calcCache;

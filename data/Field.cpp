@@ -148,10 +148,6 @@ void Field::setAsString(const QString &text)
 
 void Field::setAsFloat(double value)
 {
-    if (m_kind == FieldKind::Calculated && m_type == FieldType::Float) {
-        m_dataset->setActiveValue(this, QVariant(value)); // already of the field's type
-        return;
-    }
     setValue(value);
 }
 

@@ -17,9 +17,8 @@ enum class FieldKind {
 enum class FieldType { AutoNumber, Integer, Text, Date, Boolean, Float };
 
 // One field object of a dataset. It reads and writes the dataset's active record: the current
-// row, or the row being calculated while the calculated-fields hook runs. Values travel as
-// QVariant: int for AutoNumber and Integer, QString, QDate, bool, double; an invalid QVariant is
-// null.
+// row, or the pending row while one is edited or inserted. Values travel as QVariant: int for
+// AutoNumber and Integer, QString, QDate, bool, double; an invalid QVariant is null.
 //
 // Conversions follow the default QLocale (the system locale unless a test sets another one):
 // dates show in the long date format without the weekday and are edited in the order of the short
@@ -88,8 +87,9 @@ public:
     QString editText() const { return editTextOf(value()); }
 
     // Writes into the active record. A data field must be in a row being edited or inserted; a
-    // calculated field only while the hook runs. Throws DataError otherwise or when the value
-    // cannot be converted to the field's type.
+    // calculated field is never written here (the calculated-fields hook sets it through its
+    // CalculatedValues). Throws DataError otherwise or when the value cannot be converted to the
+    // field's type.
     void setValue(const QVariant &value);
     void clear() { setValue(QVariant()); }
     void setAsString(const QString &text);

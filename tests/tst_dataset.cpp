@@ -41,6 +41,11 @@ private slots:
     void fieldConversions();
     void openRefusesBadFiles_data();
     void openRefusesBadFiles();
+    void hookReadsTheRowItCalculates_data();
+    void hookReadsTheRowItCalculates();
+    void hookRefusesWhatIsNotItsOwn_data();
+    void hookRefusesWhatIsNotItsOwn();
+    void lastCalculatedRowIsKeptUntilItsInputsChange();
 };
 
 // Each step is one letter: a append, e edit, w write a name, p post, c cancel, d delete,
@@ -549,6 +554,244 @@ void TestDataset::openRefusesBadFiles()
     missing.setFileName(dir.filePath(u"nothing.mdb"_qs));
     QVERIFY_THROWS_EXCEPTION(DataError, missing.open());
     QVERIFY(!QFile::exists(dir.filePath(u"nothing.mdb"_qs)));
+}
+
+// Curriculum rows in a dataset of the test's own, with a lookup into the groups, two calculated
+// fields and whatever calculated-fields hook the test sets.
+struct CalculatedPlan
+{
+    explicit CalculatedPlan(const QString &path)
+    {
+        connection.setFileName(path);
+        connection.open();
+        groups.setTableName(u"Grups"_qs);
+        groups.addDataField(u"ID_grupi"_qs, FieldType::AutoNumber);
+        groupStudents = groups.addDataField(u"Kolvo_studs"_qs, FieldType::Integer);
+        groupShare = groups.addCalculatedField(u"Share"_qs, FieldType::Float);
+        plan.setTableName(u"Uch_plan"_qs);
+        inputs = {plan.addDataField(u"ID"_qs, FieldType::AutoNumber),
+                  plan.addDataField(u"ID_grupi"_qs, FieldType::Integer),
+                  plan.addDataField(u"Lekcii"_qs, FieldType::Integer),
+                  plan.addDataField(u"Forma_obuch"_qs, FieldType::Text, 50),
+                  plan.addDataField(u"Kurs_rab"_qs, FieldType::Boolean),
+                  plan.addLookupField(u"Kolvo_studs"_qs, FieldType::Integer, 0, &groups,
+                                      u"ID_grupi"_qs, u"ID_grupi"_qs, u"Kolvo_studs"_qs)};
+        group = inputs.at(1);
+        lekcii = inputs.at(2);
+        formaObuch = inputs.at(3);
+        kursRab = inputs.at(4);
+        students = inputs.at(5);
+        kursRab->setDisplayValues(u"Да;Нет"_qs);
+        total = plan.addCalculatedField(u"Total"_qs, FieldType::Float);
+        label = plan.addCalculatedField(u"Label"_qs, FieldType::Text);
+        groups.open();
+        plan.open();
+    }
+
+    Connection connection;
+    Dataset groups{&connection, u"Grups"_qs};
+    Dataset plan{&connection, u"Plan"_qs};
+    Field *groupStudents, *groupShare;
+    QList<Field *> inputs; // every data and lookup field of plan
+    Field *group, *lekcii, *formaObuch, *kursRab, *students, *total, *label;
+};
+
+// Reads fields as they read their dataset's active record, in the calculated-fields hook's terms.
+struct ActiveRecord
+{
+    QVariant value(const Field *field) const { return field->value(); }
+    bool isNull(const Field *field) const { return field->isNull(); }
+    QString asString(const Field *field) const { return field->asString(); }
+    double asFloat(const Field *field) const { return field->asFloat(); }
+    int asInteger(const Field *field) const { return field->asInteger(); }
+    bool asBoolean(const Field *field) const { return field->asBoolean(); }
+    QDate asDate(const Field *field) const { return field->asDate(); }
+};
+
+// Every accessor of every field, through RowValues or ActiveRecord.
+template<typename Row>
+QVariantList readEvery(const QList<Field *> &fields, const Row &row)
+{
+    QVariantList seen;
+    for (const Field *field : fields)
+        seen << row.value(field) << row.isNull(field) << row.asString(field) << row.asFloat(field)
+             << row.asInteger(field) << row.asBoolean(field) << row.asDate(field);
+    return seen;
+}
+
+// Each step is one letter: a append, e edit, w write values into the pending row.
+void TestDataset::hookReadsTheRowItCalculates_data()
+{
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("calculated"); // -1: the current row
+    QTest::newRow("current row") << 0 << QString() << -1;
+    QTest::newRow("another row than the current one") << 0 << QString() << 2;
+    QTest::newRow("row of nulls") << 1 << QString() << 4;
+    QTest::newRow("dangling group") << 0 << QString() << 5;
+    QTest::newRow("row being edited, as read") << 1 << u"e"_qs << -1;
+    QTest::newRow("row being edited, as written") << 1 << u"ew"_qs << -1;
+    QTest::newRow("stored row while another is edited") << 1 << u"ew"_qs << 3;
+    QTest::newRow("new row, untouched") << 0 << u"a"_qs << -1;
+    QTest::newRow("new row, written") << 0 << u"aw"_qs << -1;
+}
+
+void TestDataset::hookReadsTheRowItCalculates()
+{
+    QFETCH(int, cursor);
+    QFETCH(QString, steps);
+    QFETCH(int, calculated);
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"PRAGMA foreign_keys = OFF; INSERT INTO Uch_plan (ID) VALUES (5);"
+            u"INSERT INTO Uch_plan (ID, ID_grupi, Lekcii, Kurs_rab) VALUES (6, 99, -4, 0)"_qs);
+    CalculatedPlan f(db.path());
+    QVariantList seen;
+    int runs = 0;
+    f.plan.setOnCalcFields([&](const RowValues &in, CalculatedValues &) {
+        ++runs;
+        seen = readEvery(f.inputs, in);
+    });
+
+    f.plan.moveTo(cursor);
+    if (steps.contains(u'a'))
+        f.plan.append();
+    if (steps.contains(u'e'))
+        f.plan.edit();
+    if (steps.contains(u'w')) {
+        f.group->setAsInteger(3);
+        f.lekcii->setAsInteger(7);
+        f.formaObuch->clear();
+        f.kursRab->setValue(true);
+    }
+    const int current = f.plan.recNo();
+    const int row = calculated < 0 ? current : calculated;
+    f.plan.valueAt(row, f.total);
+    QCOMPARE(runs, 1);
+    QCOMPARE(f.plan.recNo(), current); // calculating moves no cursor
+
+    // What the fields give with that row as the active record.
+    if (row != f.plan.recNo()) {
+        f.plan.cancel();
+        f.plan.moveTo(row);
+    }
+    QCOMPARE(seen, readEvery(f.inputs, ActiveRecord()));
+}
+
+void TestDataset::hookRefusesWhatIsNotItsOwn_data()
+{
+    QTest::addColumn<QString>("wrong");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("reading a calculated field")
+            << u"read calculated"_qs
+            << u"Поле «PlanTotal» нельзя прочитать при вычислении полей набора данных «Plan»"_qs;
+    QTest::newRow("reading a field of another dataset")
+            << u"read other"_qs
+            << u"Поле «GrupsKolvo_studs» нельзя прочитать при вычислении полей набора данных "
+               u"«Plan»"_qs;
+    QTest::newRow("setting a data field")
+            << u"set data"_qs << u"Поле «PlanLekcii» не вычисляется в наборе данных «Plan»"_qs;
+    QTest::newRow("setting a lookup field")
+            << u"set lookup"_qs
+            << u"Поле «PlanKolvo_studs» не вычисляется в наборе данных «Plan»"_qs;
+    QTest::newRow("setting a calculated field of another dataset")
+            << u"set other"_qs << u"Поле «GrupsShare» не вычисляется в наборе данных «Plan»"_qs;
+    QTest::newRow("setting a value that does not convert")
+            << u"set text"_qs << u"«много» — недопустимое число"_qs;
+    QTest::newRow("setting a calculated field outside the hook")
+            << u"outside"_qs << u"Поле «PlanTotal» вычисляется и не может быть изменено"_qs;
+}
+
+void TestDataset::hookRefusesWhatIsNotItsOwn()
+{
+    QFETCH(QString, wrong);
+    QFETCH(QString, message);
+    TestDatabase db;
+    db.fillReferenceData();
+    CalculatedPlan f(db.path());
+    auto good = [&f](const RowValues &in, CalculatedValues &out) {
+        out.setValue(f.total, in.asInteger(f.lekcii));
+    };
+    // The wrong step comes after a value is set: the set value must not be kept.
+    f.plan.setOnCalcFields([&](const RowValues &in, CalculatedValues &out) {
+        good(in, out);
+        out.setValue(f.label, u"наполовину"_qs);
+        if (wrong == u"read calculated")
+            in.value(f.total);
+        else if (wrong == u"read other")
+            in.asInteger(f.groupStudents);
+        else if (wrong == u"set data")
+            out.setValue(f.lekcii, 1);
+        else if (wrong == u"set lookup")
+            out.setValue(f.students, 1);
+        else if (wrong == u"set other")
+            out.setValue(f.groupShare, 1.0);
+        else if (wrong == u"set text")
+            out.setValue(f.total, u"много"_qs);
+    });
+    f.plan.edit();
+    try {
+        if (wrong == u"outside")
+            f.total->setValue(1.0);
+        else
+            f.label->value();
+        QFAIL("the hook's wrong step must fail");
+    } catch (const DataError &e) {
+        QCOMPARE(e.message(), message);
+    }
+    QVERIFY(!f.plan.isModified());
+
+    f.plan.setOnCalcFields(good);
+    QCOMPARE(f.total->value(), QVariant(36.0));
+    QVERIFY(f.label->isNull());
+}
+
+void TestDataset::lastCalculatedRowIsKeptUntilItsInputsChange()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    CalculatedPlan f(db.path());
+    int runs = 0;
+    f.plan.setOnCalcFields([&](const RowValues &in, CalculatedValues &out) {
+        ++runs;
+        out.setValue(f.total, in.asInteger(f.lekcii) + in.asInteger(f.students));
+        out.setValue(f.label, in.asString(f.formaObuch));
+    });
+    // Rows: lectures and students 36 + 25, 10 + 25, 72 + 30, 17 + 18.
+    auto total = [&f](int row) { return f.plan.valueAt(row, f.total).toDouble(); };
+
+    // A grid reads every calculated field of a row, then those of the next one.
+    QCOMPARE(total(0), 61.0);
+    QCOMPARE(f.plan.valueAt(0, f.label), QVariant(u"Очная"_qs));
+    QCOMPARE(f.total->displayText(), u"61"_qs);
+    QCOMPARE(runs, 1);
+    QCOMPARE(total(1), 35.0);
+    QCOMPARE(total(0), 61.0);
+    QCOMPARE(runs, 3);
+
+    f.plan.edit();
+    f.lekcii->setAsInteger(40);
+    QCOMPARE(f.total->asFloat(), 65.0);
+    QCOMPARE(runs, 4);
+    f.plan.cancel();
+    QCOMPARE(f.total->asFloat(), 61.0);
+    QCOMPARE(runs, 5);
+
+    // The same row number is another row after a sort.
+    f.plan.setSort(u"Lekcii DESC"_qs);
+    QCOMPARE(total(0), 102.0);
+    QCOMPARE(runs, 6);
+
+    // A looked-into table changes.
+    db.exec(u"UPDATE Grups SET Kolvo_studs = 31 WHERE ID_grupi = 3"_qs);
+    f.connection.notifyTableChanged(u"Grups"_qs);
+    QCOMPARE(total(0), 103.0);
+    QCOMPARE(runs, 7);
+    f.groups.close();
+    QCOMPARE(total(0), 72.0);
+    QCOMPARE(runs, 8);
+    QCOMPARE(total(0), 72.0);
+    QCOMPARE(runs, 8);
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+class Dataset;
+class Field;
+class RowStore;
+
+// What the calculated-fields hook reads: the stored and lookup values of the one row being
+// calculated, which need not be the current row. Each accessor gives what the Field accessor of
+// the same name gives while that row is the active record (a pending row's values while it is
+// edited or inserted). Reading a calculated field or a field of another dataset throws DataError.
+class RowValues
+{
+public:
+    // Made by the dataset for one of its rows (as rowCount() counts them); storeRow is that row
+    // in the dataset's row store, -1 for a pending row, whose values the dataset holds apart.
+    RowValues(const Dataset &dataset, int row, const RowStore *store, int storeRow);
+
+    QVariant value(const Field *field) const;
+    bool isNull(const Field *field) const;
+    QString asString(const Field *field) const;
+    double asFloat(const Field *field) const;
+    int asInteger(const Field *field) const;
+    bool asBoolean(const Field *field) const;
+    QDate asDate(const Field *field) const;
+
+private:
+    void checkReadable(const Field *field) const;
+
+    const Dataset &m_dataset;
+    int m_row;
+    const RowStore *m_store;
+    int m_storeRow;
+};
+
+// What the calculated-fields hook writes: the values of that row's calculated fields, each null
+// until the hook sets it.
+class CalculatedValues
+{
+public:
+    // Made by the dataset over the row's values, one for each calculated field by slot.
+    CalculatedValues(const Dataset &dataset, QVector<QVariant> &values);
+
+    // Convert the value to the field's type as Field's setters of the same names do. Throw
+    // DataError when the value does not convert or the field is not a calculated field of this
+    // dataset.
+    void setValue(const Field *field, const QVariant &value);
+    void setAsFloat(const Field *field, double value);
+    void setAsInteger(const Field *field, int value) { setValue(field, value); }
+
+private:
+    int slotOf(const Field *field) const;
+
+    const Dataset &m_dataset;
+    QVector<QVariant> &m_values;
+};
+
+// Fills a row's calculated fields from its other values. It runs whenever a calculated value is
+// read and the row's last calculation no longer holds, so it must be a function of `in` alone.
+using CalculatedFieldsHook = std::function<void(const RowValues &in, CalculatedValues &out)>;
