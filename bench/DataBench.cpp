@@ -44,13 +44,13 @@ struct PlanRow
     int idGrupi = 0;
     int idDiscip = 0;
     int idPrepoda = 0;
-    int lekcii = 0;
-    int praktika = 0;
-    int labRab = 0;
-    int samostRab = 0;
-    std::string formaKontr;
-    bool kursRab = false;
-    std::string formaObuch;
+    int lectures = 0;
+    int practicals = 0;
+    int labs = 0;
+    int independentWork = 0;
+    std::string assessmentForm;
+    bool hasCoursework = false;
+    std::string studyForm;
 };
 
 struct Environment
@@ -90,13 +90,13 @@ std::vector<PlanRow> readPlanRows(sqlite3 *db)
         row.idGrupi = sqlite3_column_int(stmt, 3);
         row.idDiscip = sqlite3_column_int(stmt, 4);
         row.idPrepoda = sqlite3_column_int(stmt, 5);
-        row.lekcii = sqlite3_column_int(stmt, 6);
-        row.praktika = sqlite3_column_int(stmt, 7);
-        row.labRab = sqlite3_column_int(stmt, 8);
-        row.samostRab = sqlite3_column_int(stmt, 9);
-        row.formaKontr = columnText(stmt, 10);
-        row.kursRab = sqlite3_column_int(stmt, 11) != 0;
-        row.formaObuch = columnText(stmt, 12);
+        row.lectures = sqlite3_column_int(stmt, 6);
+        row.practicals = sqlite3_column_int(stmt, 7);
+        row.labs = sqlite3_column_int(stmt, 8);
+        row.independentWork = sqlite3_column_int(stmt, 9);
+        row.assessmentForm = columnText(stmt, 10);
+        row.hasCoursework = sqlite3_column_int(stmt, 11) != 0;
+        row.studyForm = columnText(stmt, 12);
         rows.push_back(std::move(row));
     }
     sqlite3_finalize(stmt);
@@ -396,18 +396,19 @@ void compareReaders(Findings &findings)
     }
     QHash<int, TeachingLoad> loads;
     for (const PlanRow &r : readPlanRows(env->raw)) {
-        const QString formaObuch = QString::fromStdString(r.formaObuch);
-        const QString formaKontr = QString::fromStdString(r.formaKontr);
-        const QString kursRab = r.kursRab ? QStringLiteral("Да") : QStringLiteral("Нет");
+        const QString studyForm = QString::fromStdString(r.studyForm);
+        const QString assessmentForm = QString::fromStdString(r.assessmentForm);
+        const QString hasCoursework
+                = r.hasCoursework ? QStringLiteral("Да") : QStringLiteral("Нет");
         TeachingLoadInput in;
-        in.formaObuch = formaObuch;
-        in.formaKontr = formaKontr;
-        in.kursRab = kursRab;
-        in.lekcii = r.lekcii;
-        in.praktika = r.praktika;
-        in.labRab = r.labRab;
-        in.samostRab = r.samostRab;
-        in.kolvoStuds = students.value(r.idGrupi);
+        in.studyForm = studyForm;
+        in.assessmentForm = assessmentForm;
+        in.hasCoursework = hasCoursework;
+        in.lectures = r.lectures;
+        in.practicals = r.practicals;
+        in.labs = r.labs;
+        in.independentWork = r.independentWork;
+        in.studentCount = students.value(r.idGrupi);
         loads.insert(r.id, computeTeachingLoad(in));
     }
 
@@ -424,10 +425,10 @@ void compareReaders(Findings &findings)
                 && plan.valueAt(row, m.curriculum.disciplineName).toString() == expected.discip
                 && plan.valueAt(row, m.curriculum.teacherName).toString() == expected.prepod
                 && !expected.prepod.isEmpty()
-                && plan.valueAt(row, m.curriculum.consultations).toDouble() == load.konsult
-                && plan.valueAt(row, m.curriculum.total).toDouble() == load.itogo
-                && plan.valueAt(row, m.curriculum.staffRates).toDouble() == load.kolvoStavok
-                && plan.valueAt(row, m.curriculum.coursework).toInt() == load.kursovaya;
+                && plan.valueAt(row, m.curriculum.consultations).toDouble() == load.consultations
+                && plan.valueAt(row, m.curriculum.total).toDouble() == load.total
+                && plan.valueAt(row, m.curriculum.staffRates).toDouble() == load.staffRates
+                && plan.valueAt(row, m.curriculum.coursework).toInt() == load.coursework;
         if (!same && ++mismatches <= 3)
             std::fprintf(stderr, "row with ID %d differs between the readers\n", id);
     }

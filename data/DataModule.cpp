@@ -283,25 +283,25 @@ void DataModule::declareCurriculum()
 
 void DataModule::calculateTeachingLoad(const RowValues &in, CalculatedValues &out)
 {
-    const QString formaObuch = in.asString(curriculum.studyForm);
-    const QString formaKontr = in.asString(curriculum.assessmentForm);
-    const QString kursRab = in.asString(curriculum.hasCoursework);
+    const QString studyForm = in.asString(curriculum.studyForm);
+    const QString assessmentForm = in.asString(curriculum.assessmentForm);
+    const QString hasCoursework = in.asString(curriculum.hasCoursework);
     TeachingLoadInput input;
-    input.formaObuch = formaObuch;
-    input.formaKontr = formaKontr;
-    input.kursRab = kursRab;
-    input.lekcii = in.asInteger(curriculum.lectures);
-    input.praktika = in.asInteger(curriculum.practicals);
-    input.labRab = in.asInteger(curriculum.labs);
-    input.samostRab = in.asInteger(curriculum.independentWork);
-    input.kolvoStuds = in.asInteger(curriculum.studentCount);
+    input.studyForm = studyForm;
+    input.assessmentForm = assessmentForm;
+    input.hasCoursework = hasCoursework;
+    input.lectures = in.asInteger(curriculum.lectures);
+    input.practicals = in.asInteger(curriculum.practicals);
+    input.labs = in.asInteger(curriculum.labs);
+    input.independentWork = in.asInteger(curriculum.independentWork);
+    input.studentCount = in.asInteger(curriculum.studentCount);
 
     const TeachingLoad load = computeTeachingLoad(input);
-    out.setAsFloat(curriculum.consultations, load.konsult);
-    out.setAsFloat(curriculum.creditTests, load.zachet);
-    out.setAsFloat(curriculum.examinations, load.ekzamen);
-    out.setAsInteger(curriculum.coursework, load.kursovaya);
-    out.setAsFloat(curriculum.classroomTotal, load.auditItogo);
-    out.setAsFloat(curriculum.total, load.itogo);
-    out.setAsFloat(curriculum.staffRates, load.kolvoStavok);
+    out.setAsFloat(curriculum.consultations, load.consultations);
+    out.setAsFloat(curriculum.creditTests, load.creditTest);
+    out.setAsFloat(curriculum.examinations, load.examination);
+    out.setAsInteger(curriculum.coursework, load.coursework);
+    out.setAsFloat(curriculum.classroomTotal, load.classroomTotal);
+    out.setAsFloat(curriculum.total, load.total);
+    out.setAsFloat(curriculum.staffRates, load.staffRates);
 }

@@ -28,21 +28,24 @@ inline double store(Extended value)
 
 TeachingLoad computeTeachingLoad(const TeachingLoadInput &in)
 {
-    const bool fullTime = in.formaObuch == u"Очная";
-    const bool test = in.formaKontr == u"Зачет";
-    const bool coursework = in.kursRab == u"Да";
+    const bool fullTime = in.studyForm == u"Очная";
+    const bool test = in.assessmentForm == u"Зачет";
+    const bool coursework = in.hasCoursework == u"Да";
 
     const Extended rate = fullTime ? FullTimeRate : OtherRate;
     TeachingLoad out;
-    out.konsult = store(Extended(in.lekcii) * rate + (test ? Extended(0) : ExtraConsultation));
-    out.zachet = test ? store(Extended(in.kolvoStuds) * TestHoursPerStudent) : 0.0;
-    out.ekzamen = test ? 0.0 : store(Extended(in.kolvoStuds) * ExamHoursPerStudent);
-    out.kursovaya = coursework ? in.kolvoStuds : 0;
-    out.auditItogo = store(((Extended(in.praktika) + Extended(in.lekcii)) + Extended(in.labRab))
-                           + Extended(out.konsult));
-    out.itogo = store(((((Extended(out.ekzamen) + Extended(out.zachet)) + Extended(out.kursovaya))
-                        + Extended(in.samostRab))
-                       + Extended(out.auditItogo)));
-    out.kolvoStavok = store(Extended(out.itogo) / HoursPerRate);
+    out.consultations
+            = store(Extended(in.lectures) * rate + (test ? Extended(0) : ExtraConsultation));
+    out.creditTest = test ? store(Extended(in.studentCount) * TestHoursPerStudent) : 0.0;
+    out.examination = test ? 0.0 : store(Extended(in.studentCount) * ExamHoursPerStudent);
+    out.coursework = coursework ? in.studentCount : 0;
+    out.classroomTotal
+            = store(((Extended(in.practicals) + Extended(in.lectures)) + Extended(in.labs))
+                    + Extended(out.consultations));
+    out.total = store(
+            ((((Extended(out.examination) + Extended(out.creditTest)) + Extended(out.coursework))
+              + Extended(in.independentWork))
+             + Extended(out.classroomTotal)));
+    out.staffRates = store(Extended(out.total) / HoursPerRate);
     return out;
 }

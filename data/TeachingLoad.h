@@ -19,25 +19,25 @@
 
 struct TeachingLoadInput
 {
-    QStringView formaObuch; // form of study
-    QStringView formaKontr; // form of assessment
-    QStringView kursRab; // coursework flag as text: "Да", "Нет" or empty
-    int lekcii = 0;
-    int praktika = 0;
-    int labRab = 0;
-    int samostRab = 0;
-    int kolvoStuds = 0; // students of the row's group, 0 when the group is not found
+    QStringView studyForm; // form of study
+    QStringView assessmentForm; // form of assessment
+    QStringView hasCoursework; // coursework flag as text: "Да", "Нет" or empty
+    int lectures = 0;
+    int practicals = 0;
+    int labs = 0;
+    int independentWork = 0;
+    int studentCount = 0; // students of the row's group, 0 when the group is not found
 };
 
 struct TeachingLoad
 {
-    double konsult = 0;
-    double zachet = 0;
-    double ekzamen = 0;
-    int kursovaya = 0;
-    double auditItogo = 0;
-    double itogo = 0;
-    double kolvoStavok = 0;
+    double consultations = 0;
+    double creditTest = 0;
+    double examination = 0;
+    int coursework = 0;
+    double classroomTotal = 0;
+    double total = 0;
+    double staffRates = 0;
 };
 
 TeachingLoad computeTeachingLoad(const TeachingLoadInput &input);

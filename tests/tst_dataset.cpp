@@ -577,11 +577,11 @@ struct CalculatedPlan
                   plan.addLookupField(u"Kolvo_studs"_qs, FieldType::Integer, 0, &groups,
                                       u"ID_grupi"_qs, u"ID_grupi"_qs, u"Kolvo_studs"_qs)};
         group = inputs.at(1);
-        lekcii = inputs.at(2);
-        formaObuch = inputs.at(3);
-        kursRab = inputs.at(4);
+        lectures = inputs.at(2);
+        studyForm = inputs.at(3);
+        hasCoursework = inputs.at(4);
         students = inputs.at(5);
-        kursRab->setDisplayValues(u"Да;Нет"_qs);
+        hasCoursework->setDisplayValues(u"Да;Нет"_qs);
         total = plan.addCalculatedField(u"Total"_qs, FieldType::Float);
         label = plan.addCalculatedField(u"Label"_qs, FieldType::Text);
         groups.open();
@@ -593,7 +593,7 @@ struct CalculatedPlan
     Dataset plan{&connection, u"Plan"_qs};
     Field *groupStudents, *groupShare;
     QList<Field *> inputs; // every data and lookup field of plan
-    Field *group, *lekcii, *formaObuch, *kursRab, *students, *total, *label;
+    Field *group, *lectures, *studyForm, *hasCoursework, *students, *total, *label;
 };
 
 // Reads fields as they read their dataset's active record, in the calculated-fields hook's terms.
@@ -660,9 +660,9 @@ void TestDataset::hookReadsTheRowItCalculates()
         f.plan.edit();
     if (steps.contains(u'w')) {
         f.group->setAsInteger(3);
-        f.lekcii->setAsInteger(7);
-        f.formaObuch->clear();
-        f.kursRab->setValue(true);
+        f.lectures->setAsInteger(7);
+        f.studyForm->clear();
+        f.hasCoursework->setValue(true);
     }
     const int current = f.plan.recNo();
     const int row = calculated < 0 ? current : calculated;
@@ -710,7 +710,7 @@ void TestDataset::hookRefusesWhatIsNotItsOwn()
     db.fillReferenceData();
     CalculatedPlan f(db.path());
     auto good = [&f](const RowValues &in, CalculatedValues &out) {
-        out.setValue(f.total, in.asInteger(f.lekcii));
+        out.setValue(f.total, in.asInteger(f.lectures));
     };
     // The wrong step comes after a value is set: the set value must not be kept.
     f.plan.setOnCalcFields([&](const RowValues &in, CalculatedValues &out) {
@@ -721,7 +721,7 @@ void TestDataset::hookRefusesWhatIsNotItsOwn()
         else if (wrong == u"read other")
             in.asInteger(f.groupStudents);
         else if (wrong == u"set data")
-            out.setValue(f.lekcii, 1);
+            out.setValue(f.lectures, 1);
         else if (wrong == u"set lookup")
             out.setValue(f.students, 1);
         else if (wrong == u"set other")
@@ -754,8 +754,8 @@ void TestDataset::lastCalculatedRowIsKeptUntilItsInputsChange()
     int runs = 0;
     f.plan.setOnCalcFields([&](const RowValues &in, CalculatedValues &out) {
         ++runs;
-        out.setValue(f.total, in.asInteger(f.lekcii) + in.asInteger(f.students));
-        out.setValue(f.label, in.asString(f.formaObuch));
+        out.setValue(f.total, in.asInteger(f.lectures) + in.asInteger(f.students));
+        out.setValue(f.label, in.asString(f.studyForm));
     });
     // Rows: lectures and students 36 + 25, 10 + 25, 72 + 30, 17 + 18.
     auto total = [&f](int row) { return f.plan.valueAt(row, f.total).toDouble(); };
@@ -770,7 +770,7 @@ void TestDataset::lastCalculatedRowIsKeptUntilItsInputsChange()
     QCOMPARE(runs, 3);
 
     f.plan.edit();
-    f.lekcii->setAsInteger(40);
+    f.lectures->setAsInteger(40);
     QCOMPARE(f.total->asFloat(), 65.0);
     QCOMPARE(runs, 4);
     f.plan.cancel();

@@ -72,7 +72,7 @@ private:
     ReportSet &reports();
     // Curriculum rows of one group and semester for one teacher: `count` rows whose disciplines
     // go round the three of the reference data, with the hours given.
-    void addPlanRows(int count, int semester, int group, int teacher, int lekcii = 10);
+    void addPlanRows(int count, int semester, int group, int teacher, int lectures = 10);
     void addTeachers(int count);
     // Prepares the report once, as the requests do, after opening Uch_plan on the rows of the
     // group and semester or of the teacher.
@@ -196,7 +196,7 @@ ReportSet &TestReportTemplates::reports()
     return *m_reports;
 }
 
-void TestReportTemplates::addPlanRows(int count, int semester, int group, int teacher, int lekcii)
+void TestReportTemplates::addPlanRows(int count, int semester, int group, int teacher, int lectures)
 {
     for (int i = 0; i < count; ++i) {
         m_db->exec(u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
@@ -205,7 +205,7 @@ void TestReportTemplates::addPlanRows(int count, int semester, int group, int te
                            .arg(group)
                            .arg(i % 3 + 1)
                            .arg(teacher)
-                           .arg(lekcii));
+                           .arg(lectures));
     }
 }
 
@@ -497,7 +497,7 @@ void TestReportTemplates::individualPlanRowsPerPage()
 void TestReportTemplates::individualPlanNumberForms_data()
 {
     QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<QStringList>("konsult");
+    QTest::addColumn<QStringList>("consultations");
     QTest::addColumn<QStringList>("totals");
 
     // Teacher 1 of the reference data: an examination with coursework for a group of 25
@@ -519,7 +519,7 @@ void TestReportTemplates::individualPlanNumberForms_data()
 void TestReportTemplates::individualPlanNumberForms()
 {
     QFETCH(QLocale, locale);
-    QFETCH(QStringList, konsult);
+    QFETCH(QStringList, consultations);
     QFETCH(QStringList, totals);
     QLocale::setDefault(locale);
 
@@ -529,7 +529,7 @@ void TestReportTemplates::individualPlanNumberForms()
     QCOMPARE(texts(page, u"frxDBUch_planSemestr"_s), (QStringList{u"1"_s, u"2"_s}));
     QCOMPARE(texts(page, u"frxDBUch_planKolvo_studs"_s), (QStringList{u"25"_s, u"30"_s}));
     QCOMPARE(texts(page, u"frxDBUch_planLekcii"_s), (QStringList{u"36"_s, u"72"_s}));
-    QCOMPARE(texts(page, u"frxDBUch_planKonsult"_s), konsult);
+    QCOMPARE(texts(page, u"frxDBUch_planKonsult"_s), consultations);
     QCOMPARE(texts(page, u"frxDBUch_planKursovaya"_s), (QStringList{u"25"_s, u"0"_s}));
     QCOMPARE(texts(page, u"frxDBUch_planKolvoStavok"_s), (QStringList{u"0,16"_s, u"0,19"_s}));
     QCOMPARE(texts(page, u"frxDBUch_planDiscip"_s),

@@ -31,12 +31,13 @@ static quint64 bits(double d)
 
 void TestTeachingLoad::workedExamples_data()
 {
-    QTest::addColumn<QString>("forma_obuch");
-    QTest::addColumn<QString>("forma_kontr");
-    QTest::addColumn<QString>("kurs_rab");
-    QTest::addColumn<QList<int>>("hours"); // lekcii, praktika, lab_rab, samost_rab, students
-    QTest::addColumn<QList<double>>("expected"); // konsult .. kolvoStavok (kursovaya as double)
-    QTest::addColumn<QStringList>("shown"); // konsult, itogo, kolvoStavok, 15 digits, Russian
+    QTest::addColumn<QString>("studyForm");
+    QTest::addColumn<QString>("assessmentForm");
+    QTest::addColumn<QString>("coursework");
+    QTest::addColumn<QList<int>>("hours"); // lectures, practicals, labs, independent work, students
+    QTest::addColumn<QList<double>>(
+            "expected"); // consultations .. staff rates (coursework as double)
+    QTest::addColumn<QStringList>("shown"); // consultations, total, staff rates, 15 digits, Russian
 
     QTest::newRow("full-time exam with coursework")
             << u"Очная"_qs << u"Экзамен"_qs << u"Да"_qs << QList<int>{36, 18, 18, 30, 25}
@@ -62,40 +63,40 @@ void TestTeachingLoad::workedExamples_data()
 
 void TestTeachingLoad::workedExamples()
 {
-    QFETCH(QString, forma_obuch);
-    QFETCH(QString, forma_kontr);
-    QFETCH(QString, kurs_rab);
+    QFETCH(QString, studyForm);
+    QFETCH(QString, assessmentForm);
+    QFETCH(QString, coursework);
     QFETCH(QList<int>, hours);
     QFETCH(QList<double>, expected);
     QFETCH(QStringList, shown);
 
     TeachingLoadInput in;
-    in.formaObuch = forma_obuch;
-    in.formaKontr = forma_kontr;
-    in.kursRab = kurs_rab;
-    in.lekcii = hours[0];
-    in.praktika = hours[1];
-    in.labRab = hours[2];
-    in.samostRab = hours[3];
-    in.kolvoStuds = hours[4];
+    in.studyForm = studyForm;
+    in.assessmentForm = assessmentForm;
+    in.hasCoursework = coursework;
+    in.lectures = hours[0];
+    in.practicals = hours[1];
+    in.labs = hours[2];
+    in.independentWork = hours[3];
+    in.studentCount = hours[4];
     const TeachingLoad out = computeTeachingLoad(in);
 
-    QCOMPARE(bits(out.konsult), bits(expected[0]));
-    QCOMPARE(out.zachet, expected[1]);
-    QCOMPARE(out.ekzamen, expected[2]);
-    QCOMPARE(out.kursovaya, int(expected[3]));
-    QCOMPARE(QString::number(out.auditItogo, 'g', 15), QString::number(expected[4], 'g', 15));
-    QCOMPARE(QString::number(out.itogo, 'g', 15), QString::number(expected[5], 'g', 15));
-    QCOMPARE(Field::formatFloat(out.konsult), shown[0]);
-    QCOMPARE(Field::formatFloat(out.itogo), shown[1]);
-    QCOMPARE(Field::formatFloat(out.kolvoStavok), shown[2]);
+    QCOMPARE(bits(out.consultations), bits(expected[0]));
+    QCOMPARE(out.creditTest, expected[1]);
+    QCOMPARE(out.examination, expected[2]);
+    QCOMPARE(out.coursework, int(expected[3]));
+    QCOMPARE(QString::number(out.classroomTotal, 'g', 15), QString::number(expected[4], 'g', 15));
+    QCOMPARE(QString::number(out.total, 'g', 15), QString::number(expected[5], 'g', 15));
+    QCOMPARE(Field::formatFloat(out.consultations), shown[0]);
+    QCOMPARE(Field::formatFloat(out.total), shown[1]);
+    QCOMPARE(Field::formatFloat(out.staffRates), shown[2]);
 }
 
 void TestTeachingLoad::conditionsCompareWholeTexts_data()
 {
-    QTest::addColumn<QString>("forma_kontr");
-    QTest::addColumn<QString>("forma_obuch");
-    QTest::addColumn<double>("konsult");
+    QTest::addColumn<QString>("assessmentForm");
+    QTest::addColumn<QString>("studyForm");
+    QTest::addColumn<double>("consultations");
     QTest::newRow("test") << u"Зачет"_qs << u"Очная"_qs << 0.5;
     QTest::newRow("test in lower case counts as an exam") << u"зачет"_qs << u"Очная"_qs << 2.5;
     QTest::newRow("test with a blank counts as an exam") << u"Зачет "_qs << u"Очная"_qs << 2.5;
@@ -105,14 +106,14 @@ void TestTeachingLoad::conditionsCompareWholeTexts_data()
 
 void TestTeachingLoad::conditionsCompareWholeTexts()
 {
-    QFETCH(QString, forma_kontr);
-    QFETCH(QString, forma_obuch);
-    QFETCH(double, konsult);
+    QFETCH(QString, assessmentForm);
+    QFETCH(QString, studyForm);
+    QFETCH(double, consultations);
     TeachingLoadInput in;
-    in.formaKontr = forma_kontr;
-    in.formaObuch = forma_obuch;
-    in.lekcii = 10;
-    QCOMPARE(computeTeachingLoad(in).konsult, konsult);
+    in.assessmentForm = assessmentForm;
+    in.studyForm = studyForm;
+    in.lectures = 10;
+    QCOMPARE(computeTeachingLoad(in).consultations, consultations);
 }
 
 void TestTeachingLoad::freshRowAlreadyHasItsLoad()
