@@ -185,12 +185,10 @@ private:
     // Puts the cursor on a row (announcing the move when it is another row) and sets bof/eof.
     void moveCursor(int pos, bool bof, bool eof);
     void masterChanged();
-    void connectMaster();
     int storeRowAt(int row) const;
     int currentStoreRow() const;
     int activeStoreRow() const;
     QVariant storedValue(int storeRow, const Field *field) const;
-    QVariant derivedValue(int row, const Field *field) const;
     QVariant lookupValue(int row, const Field *field) const;
     const QVector<QVariant> &calculatedValues(int row) const;
     void setStateTo(DatasetState state);
