@@ -8,13 +8,13 @@ JOBS      ?= $(shell nproc)
 # Debian packages needed to build, run and test (real package names: dpkg-query does not
 # know virtual ones such as libqt6svg6-dev, which qt6-svg-dev provides). fp-utils-3.2.2 brings
 # chmcmd, which compiles the user manual; libchm-bin brings extract_chmLib, which its test reads
-# it back with.
+# it back with; libreoffice-writer-nogui reads exported RTF back as a word processor would.
 PACKAGES := cmake ninja-build g++ clang-format git \
 	qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools \
 	libgl1-mesa-dev libsqlite3-dev libbenchmark-dev \
 	fonts-liberation fonts-liberation2 fonts-dejavu-core fontconfig \
 	poppler-utils xvfb xauth \
-	fp-utils-3.2.2 libchm-bin
+	fp-utils-3.2.2 libchm-bin libreoffice-writer-nogui
 
 .PHONY: deps build run test clean
 

@@ -955,8 +955,8 @@ void TestReportEngine::renderedPage()
 
 void TestReportEngine::pdfExport()
 {
-    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
-        QSKIP("pdftotext is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(),
+             "pdftotext is not installed (make deps installs poppler-utils)");
     FakeReportSource source = makeSource(rows(25));
     const PreparedPages pages
             = prepare(listTemplate(Geometry{.footer = 7, .pageFooter = 6}), source);
@@ -987,8 +987,8 @@ void TestReportEngine::pdfExport()
 
 void TestReportEngine::printing()
 {
-    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
-        QSKIP("pdftotext is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(),
+             "pdftotext is not installed (make deps installs poppler-utils)");
     // The printer path: pages of mixed layouts, each on its own paper.
     FakeReportSource source = makeSource(rows(3));
     ReportTemplate portrait = listTemplate(Geometry{});
@@ -1167,8 +1167,10 @@ void TestReportEngine::rtfFillsPagesExactly()
 void TestReportEngine::rtfInLibreOffice()
 {
     const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (soffice.isEmpty() || QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
-        QSKIP("LibreOffice is not installed");
+    // make deps installs both (libreoffice-writer-nogui, poppler-utils).
+    QVERIFY2(!soffice.isEmpty(), "soffice is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(),
+             "pdftotext is not installed");
     FakeReportSource source = makeSource(rows(29));
     ReportTemplate t = listTemplate(
             Geometry{.title = 10, .header = 34, .row = 10, .footer = 7, .pageFooter = 6});

@@ -348,8 +348,8 @@ void TestReportPreview::saveAndOpen()
 
 void TestReportPreview::exports()
 {
-    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
-        QSKIP("pdftotext is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(),
+             "pdftotext is not installed (make deps installs poppler-utils)");
     const QString pdf = m_dir.filePath(u"list.pdf"_s);
     const QString rtf = m_dir.filePath(u"list.rtf"_s);
     show(m_report, [&](ReportPreview &preview) {
@@ -373,8 +373,8 @@ void TestReportPreview::exports()
 
 void TestReportPreview::printing()
 {
-    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
-        QSKIP("pdftotext is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(),
+             "pdftotext is not installed (make deps installs poppler-utils)");
     const QString file = m_dir.filePath(u"printed.pdf"_s);
     show(m_report, [&](ReportPreview &preview) {
         QPrinter printer(QPrinter::HighResolution);
