@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 
 DatasetGrid::DatasetGrid(QWidget *parent) : QTableView(parent), m_model(new DatasetTableModel(this))
 {
@@ -75,10 +76,34 @@ bool DatasetGrid::pickRow(int row)
     Dataset *dataset = m_model->dataset();
     if (!dataset || row == m_model->cursorRow())
         return true;
-    const bool moved = runGuarded(this, [&] { dataset->moveTo(row); });
+    // Taken before the settle, which may drop, add or move rows.
+    const QVariant key = m_model->recordKey(row);
+    const bool moved = runGuarded(this, [&] {
+        dataset->checkBrowseMode();
+        const int target = key.isValid() ? m_model->rowOfRecord(key, row) : row;
+        if (target >= 0) // else the record is gone: the cursor stays where the settle left it
+            dataset->moveTo(target);
+    });
     // Also after a refused move: the selection shows where the cursor really is.
     followCursor(m_model->cursorRow());
     return moved;
+}
+
+int DatasetGrid::firstVisibleRow() const
+{
+    return rowAt(0);
+}
+
+void DatasetGrid::keepPickedRowInPlace(int pickedRow, int firstRow)
+{
+    const int row = m_model->cursorRow();
+    if (row < 0 || (row == pickedRow && firstVisibleRow() == firstRow))
+        return;
+    // Rows are all RowHeight high, so a row's place is its distance from the first row shown.
+    QScrollBar *bar = verticalScrollBar();
+    const int step = verticalScrollMode() == ScrollPerItem ? 1 : RowHeight;
+    bar->setValue(bar->value() + (row - pickedRow - (firstVisibleRow() - firstRow)) * step);
+    scrollTo(m_model->index(row, 0));
 }
 
 void DatasetGrid::rowPicked(const QModelIndex &current)
@@ -89,12 +114,51 @@ void DatasetGrid::rowPicked(const QModelIndex &current)
 
 void DatasetGrid::mousePressEvent(QMouseEvent *event)
 {
-    // The view selects the clicked row after making it current: a refused move must stop the
-    // click before that.
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && !pickRow(index.row())) {
+    m_pressHandled = false;
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || index.row() == m_model->cursorRow()) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    // The view selects whatever row is under the pointer once the press is over: after a refused
+    // move, or when the settle moved another row there, the press must stop before that.
+    const int firstRow = firstVisibleRow();
+    const bool moved = pickRow(index.row());
+    if (moved)
+        keepPickedRowInPlace(index.row(), firstRow);
+    if (!moved || indexAt(point).row() != m_model->cursorRow()) {
+        m_pressHandled = true;
         event->accept();
         return;
     }
     QTableView::mousePressEvent(event);
+}
+
+void DatasetGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressHandled && (event->buttons() & Qt::LeftButton)) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void DatasetGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressHandled) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
+
+void DatasetGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click belongs to the first one.
+    if (m_pressHandled) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }

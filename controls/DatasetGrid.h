@@ -14,6 +14,12 @@ class DatasetTableModel;
 // can be resized by the user and keep their widths when the dataset is reopened; there is no
 // record-indicator column; both scroll bars appear as needed; cells are never edited.
 //
+// Settling the pending row can move the rows under the pointer (a dropped new row shortens the
+// list and pulls it down): the record picked is the one under the pointer when the button went
+// down, found again by its key after the settle, and the view keeps it where it was as far as it
+// can. The rest of that press (a move while pressed, the release, the second press of a double
+// click) picks nothing else.
+//
 // In a .ui file: promote a QTableView to DatasetGrid, header "controls/DatasetGrid.h"; the window
 // calls setDataSource() and addColumn() for each column.
 class DatasetGrid : public QTableView
@@ -34,13 +40,21 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void followCursor(int row);
     void rowPicked(const QModelIndex &current);
-    // Makes row the dataset's current record; false (after showing the error) when refused.
+    // Makes the record of row the dataset's current record, settling a pending row first; false
+    // (after showing the error) when refused.
     bool pickRow(int row);
+    // Scrolls so that the cursor's row is where the picked row was, firstRow rows down.
+    void keepPickedRowInPlace(int pickedRow, int firstRow);
+    int firstVisibleRow() const;
 
     DatasetTableModel *m_model;
     bool m_following = false; // selecting the cursor's row: not a pick
+    bool m_pressHandled = false; // the press picked its record itself: the view's handling is off
 };

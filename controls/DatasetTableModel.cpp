@@ -74,6 +74,30 @@ int DatasetTableModel::cursorRow() const
     return row < m_rows ? row : -1;
 }
 
+QVariant DatasetTableModel::recordKey(int row) const
+{
+    const Dataset *set = dataset();
+    if (!set || !set->keyField() || row < 0 || row >= set->recordCount())
+        return {};
+    const QVariant key = set->valueAt(row, set->keyField());
+    return key.isNull() ? QVariant() : key;
+}
+
+int DatasetTableModel::rowOfRecord(const QVariant &key, int hint) const
+{
+    if (!key.isValid())
+        return -1;
+    if (recordKey(hint) == key)
+        return hint;
+    const Dataset *set = dataset();
+    const int records = set ? set->recordCount() : 0;
+    for (int row = 0; row < records; ++row) {
+        if (recordKey(row) == key)
+            return row;
+    }
+    return -1;
+}
+
 void DatasetTableModel::resetRows()
 {
     beginResetModel();

@@ -37,6 +37,11 @@ public:
     Field *fieldAt(int column) const;
     // The cursor's row, -1 when the dataset is closed or empty.
     int cursorRow() const;
+    // What names the record of a row whatever happens to the rows around it: its key value; an
+    // invalid value for the row being inserted, a row out of range or a dataset without a key.
+    QVariant recordKey(int row) const;
+    // The row that now holds the record with this key, tried at hint first; -1 when none does.
+    int rowOfRecord(const QVariant &key, int hint) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

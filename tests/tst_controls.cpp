@@ -125,6 +125,8 @@ private slots:
     void gridSelectionFollowsAndMovesCursor();
     void gridRefusedSettleShowsErrorAndKeepsRow();
     void gridShowsInsertedRowLast();
+    void gridClickPicksRecordUnderPointer_data();
+    void gridClickPicksRecordUnderPointer();
     void gridScrollsLargeDatasetWithoutSql();
 
     void messageBoxesFollowConvention_data();
@@ -1131,6 +1133,105 @@ void TestControls::gridShowsInsertedRowLast()
     m_module->teachers.dataset->cancel();
     QCOMPARE(grid.model()->rowCount(), 3);
     QCOMPARE(grid.currentIndex().row(), 1);
+}
+
+void TestControls::gridClickPicksRecordUnderPointer_data()
+{
+    QTest::addColumn<QString>("pending");
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("under"); // under the pointer afterwards
+
+    // 20 records, 8 rows on screen. A new row is always the last: with it the grid is scrolled
+    // to its end, and dropping it pulls every row down by one.
+    const auto name = [](int n) { return u"Дисциплина %1"_s.arg(n); };
+    QTest::newRow("new row dropped, row near the top")
+            << u"insert"_s << u"click"_s << name(14) << name(14) << 20 << name(13);
+    QTest::newRow("new row dropped, row above it")
+            << u"insert"_s << u"click"_s << name(20) << name(20) << 20 << name(19);
+    QTest::newRow("new row dropped, pointer moved while pressed")
+            << u"insert"_s << u"wiggle"_s << name(15) << name(15) << 20 << name(14);
+    QTest::newRow("new row dropped, double click")
+            << u"insert"_s << u"double"_s << name(15) << name(15) << 20 << name(14);
+    QTest::newRow("new row posted")
+            << u"insert typed"_s << u"click"_s << name(15) << name(15) << 21 << name(15);
+    QTest::newRow("edited row posted")
+            << u"edit"_s << u"click"_s << name(15) << name(15) << 20 << name(15);
+    QTest::newRow("settle refused: the edited row stays")
+            << u"edit refused"_s << u"click"_s << name(15) << u"Дисциплина 20 (изм.)"_s << 20
+            << name(15);
+    QTest::newRow("nothing pending")
+            << u"none"_s << u"click"_s << name(15) << name(15) << 20 << name(15);
+}
+
+// The record under the pointer when the button goes down is the one picked, whatever settling
+// the pending row does to the rows and to the view.
+void TestControls::gridClickPicksRecordUnderPointer()
+{
+    QFETCH(QString, pending);
+    QFETCH(QString, gesture);
+    QFETCH(QString, clicked);
+    QFETCH(QString, selected);
+    QFETCH(int, records);
+    QFETCH(QString, under);
+
+    m_db->exec(u"WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+               "INSERT INTO Disciplins (Name_discip) SELECT 'Дисциплина ' || i FROM n"_s);
+    Dataset *disciplins = m_module->disciplines.dataset;
+    disciplins->close();
+    disciplins->open();
+    QCOMPARE(disciplins->recordCount(), 20);
+
+    DatasetGrid grid;
+    grid.setDataSource(m_module->disciplines.source);
+    grid.addColumn(u"Name_discip"_s, 200);
+    grid.setFixedSize(240, DatasetGrid::RowHeight * 9 + 2 * grid.frameWidth());
+    QVERIFY(showActive(grid));
+
+    disciplins->last();
+    if (pending == u"insert" || pending == u"insert typed") {
+        disciplins->append();
+        if (pending == u"insert typed")
+            m_module->disciplines.name->setText(u"Философия"_s);
+    } else if (pending != u"none") {
+        disciplins->edit();
+        m_module->disciplines.name->setText(u"Дисциплина 20 (изм.)"_s);
+        if (pending == u"edit refused")
+            m_db->exec(u"UPDATE Disciplins SET Name_discip = 'другое' WHERE ID_discip = 20"_s);
+    }
+    QCoreApplication::processEvents();
+
+    auto rowOf = [&](const QString &name) {
+        for (int row = 0; row < grid.model()->rowCount(); ++row) {
+            if (grid.model()->index(row, 0).data().toString() == name)
+                return row;
+        }
+        return -1;
+    };
+    const QRect cell = grid.visualRect(grid.model()->index(rowOf(clicked), 0));
+    QVERIFY(grid.viewport()->rect().contains(cell));
+    const QPoint point = cell.center();
+    // As the system delivers them: a double click's second press comes as a double-click event.
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, point);
+    if (gesture == u"wiggle")
+        QTest::mouseMove(grid.viewport(), point + QPoint(1, 1));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, point + QPoint(1, 1));
+    if (gesture == u"double") {
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, point);
+    }
+
+    QCOMPARE(m_messages->count(), pending == u"edit refused" ? 1 : 0);
+    QCOMPARE(disciplins->recordCount(), records);
+    QCOMPARE(m_module->disciplines.name->value().toString(), selected);
+    const QModelIndexList rows = grid.selectionModel()->selectedRows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().row(), disciplins->recNo());
+    QCOMPARE(grid.currentIndex().row(), disciplins->recNo());
+    // The view keeps the picked record where it was clicked, as far as the rows left allow.
+    QCOMPARE(grid.indexAt(point).data().toString(), under);
 }
 
 void TestControls::gridScrollsLargeDatasetWithoutSql()

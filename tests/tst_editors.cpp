@@ -224,6 +224,8 @@ private slots:
     void reopensAsLeft();
     void pendingNewRowOnRowChange_data();
     void pendingNewRowOnRowChange();
+    void deleteAfterAddTakesClickedRow_data();
+    void deleteAfterAddTakesClickedRow();
 
     // Faculties and disciplines.
     void editedNameSavedByMovingAway();
@@ -857,6 +859,66 @@ void TestEditors::pendingNewRowOnRowChange()
     QCOMPARE(list.dataset->recNo(), 0);
     if (added)
         QCOMPARE(gridColumn(list.grid).last(), typed);
+}
+
+void TestEditors::deleteAfterAddTakesClickedRow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("rows"); // enough unused rows to scroll the grid
+
+    const QString numbers = u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                            " WHERE i < 15) "_s;
+    QTest::newRow("faculties") << u"FacultiesWindow"_s
+                               << numbers
+                    + u"INSERT INTO Fakultets (Name_fakulteta) SELECT 'Факультет ' || i"
+                      " FROM n"_s;
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s
+                                 << numbers
+                    + u"INSERT INTO Disciplins (Name_discip) SELECT 'Дисциплина ' || i FROM n"_s;
+    QTest::newRow("departments") << u"DepartmentsWindow"_s
+                                 << numbers
+                    + u"INSERT INTO Kafedri (Name_kafedri, ID_fakulteta)"
+                      " SELECT 'Кафедра ' || i, 1 FROM n"_s;
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s
+                                 << numbers
+                    + u"INSERT INTO Specials (Shifr_spec, Name_spec, ID_kafedri)"
+                      " SELECT '01.01.' || i, 'Специальность ' || i, 1 FROM n"_s;
+}
+
+// "Добавить" scrolls the grid to the new row; a click on another row drops it, which pulls the
+// rows down. "Удалить" then deletes the row that was clicked, not the one that came under the
+// pointer.
+void TestEditors::deleteAfterAddTakesClickedRow()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, rows);
+
+    Editors e;
+    e.db.exec(rows);
+    const ListWindow list = listWindow(e, window);
+    list.dataset->close();
+    list.dataset->open();
+    QVERIFY(showWindow(list.window));
+    click(list.window, u"addButton"_s);
+    QCoreApplication::processEvents();
+    QCOMPARE(list.grid->currentIndex().row(), list.dataset->recordCount());
+
+    const int clicked = list.grid->rowAt(DatasetGrid::RowHeight * 3 / 2);
+    const int above = clicked - 1;
+    QVERIFY(above >= 0);
+    const Field *key = list.dataset->fieldByName(list.keyField);
+    const QVariant clickedKey = list.dataset->valueAt(clicked, key);
+    const QVariant aboveKey = list.dataset->valueAt(above, key);
+    clickRow(list.grid, clicked);
+    QCOMPARE(list.dataset->state(), DatasetState::Browse);
+    QCOMPARE(key->value(), clickedKey);
+
+    MessageRecorder recorder({true});
+    QTest::mouseClick(list.del, Qt::LeftButton);
+    QCOMPARE(recorder.texts(), QStringList{DeleteQuestion});
+    const QString countOf = u"SELECT COUNT(*) FROM %1 WHERE %2 = %3"_s;
+    QCOMPARE(e.db.scalar(countOf.arg(list.table, list.keyField).arg(clickedKey.toInt())), u"0"_s);
+    QCOMPARE(e.db.scalar(countOf.arg(list.table, list.keyField).arg(aboveKey.toInt())), u"1"_s);
 }
 
 // ------------------------------------------------------------------------------------------------
