@@ -96,3 +96,12 @@ bool EditMask::isBlank(const QString &maskedText) const
     }
     return true;
 }
+
+qsizetype EditMask::firstFree(const QString &maskedText) const
+{
+    for (qsizetype i = 0; i < m_pattern.size(); ++i) {
+        if (isInput(i) && (i >= maskedText.size() || maskedText.at(i) == Blank))
+            return i;
+    }
+    return -1;
+}

@@ -30,6 +30,8 @@ public:
     QString format(const QString &text) const;
     // Whether no input position of a masked text holds a character.
     bool isBlank(const QString &maskedText) const;
+    // The first input position of a masked text that holds nothing; -1 when every one is filled.
+    qsizetype firstFree(const QString &maskedText) const;
 
 private:
     bool isInput(qsizetype position) const;

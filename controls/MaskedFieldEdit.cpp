@@ -2,6 +2,8 @@
 
 #include "data/Field.h"
 
+#include <QMouseEvent>
+
 MaskedFieldEdit::MaskedFieldEdit(QWidget *parent) : FieldEdit(parent) { }
 
 void MaskedFieldEdit::configureForField(Field *field)
@@ -50,4 +52,15 @@ bool MaskedFieldEdit::isFilled() const
 void MaskedFieldEdit::writeValue(Field &field)
 {
     field.setText(text());
+}
+
+void MaskedFieldEdit::mousePressEvent(QMouseEvent *event)
+{
+    FieldEdit::mousePressEvent(event);
+    if (!showsMask() || event->button() != Qt::LeftButton
+        || (event->modifiers() & Qt::ShiftModifier) || hasSelectedText())
+        return;
+    const qsizetype free = m_mask.firstFree(displayText());
+    if (free >= 0 && cursorPosition() > free)
+        setCursorPosition(int(free));
 }

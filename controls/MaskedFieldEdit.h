@@ -12,6 +12,10 @@
 // a mask holding only its literals clears the field. A partly typed or impossible date is refused
 // like any text the field cannot take (FieldEdit).
 //
+// A click beyond the first input position that holds nothing puts the caret there, so that
+// typing goes on where it can (past the typed digits nothing can be typed); a click on typed
+// digits, with Shift, or that selects text keeps the caret where it points.
+//
 // text() is the masked text also while the display text is shown, so a window's emptiness check
 // sees the literals of an empty mask; isFilled() is false for a mask that holds only its literals.
 // A field without an edit mask makes it a plain FieldEdit.
@@ -31,6 +35,7 @@ public:
     const EditMask &mask() const { return m_mask; }
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void configureForField(Field *field) override;
     void showValue(Field *field, bool editing) override;
     void writeValue(Field &field) override;

@@ -105,6 +105,8 @@ private slots:
     void maskEditorRefusesBadDate_data();
     void maskEditorRefusesBadDate();
     void maskEditorErasedDateClearsField();
+    void maskEditorClickTypesAtFirstFreePosition_data();
+    void maskEditorClickTypesAtFirstFreePosition();
     void refusingEditorIgnoresTheClickThatLeftIt();
     void refusingEditorStopsPostStartedWithoutLeavingIt();
 
@@ -503,19 +505,22 @@ void TestControls::editMaskFormats_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("masked");
     QTest::addColumn<bool>("blank");
+    QTest::addColumn<int>("firstFree");
 
     QTest::newRow("stored with literals")
-            << u"999-999-999-99"_s << u"123-456-789-01"_s << u"123-456-789-01"_s << false;
+            << u"999-999-999-99"_s << u"123-456-789-01"_s << u"123-456-789-01"_s << false << -1;
     QTest::newRow("digits fill around literals")
-            << u"999-999-999-99"_s << u"12345678901"_s << u"123-456-789-01"_s << false;
+            << u"999-999-999-99"_s << u"12345678901"_s << u"123-456-789-01"_s << false << -1;
     QTest::newRow("short text leaves blanks")
-            << u"999999999999"_s << u"1234"_s << u"1234        "_s << false;
+            << u"999999999999"_s << u"1234"_s << u"1234        "_s << false << 4;
     QTest::newRow("blanks of a partly typed text stay")
-            << u"99.99.9999"_s << u"12.0 .    "_s << u"12.0 .    "_s << false;
+            << u"99.99.9999"_s << u"12.0 .    "_s << u"12.0 .    "_s << false << 4;
+    QTest::newRow("a blank before typed digits is free")
+            << u"999-999-999-99"_s << u"12 -456"_s << u"12 -456-   -  "_s << false << 2;
     QTest::newRow("empty: literals only")
-            << u"99.99.9999"_s << QString() << u"  .  .    "_s << true;
+            << u"99.99.9999"_s << QString() << u"  .  .    "_s << true << 0;
     QTest::newRow("section after ';' ignored")
-            << u"!99/99/9999;1;_"_s << QString() << u"  /  /    "_s << true;
+            << u"!99/99/9999;1;_"_s << QString() << u"  /  /    "_s << true << 0;
 }
 
 void TestControls::editMaskFormats()
@@ -524,10 +529,12 @@ void TestControls::editMaskFormats()
     QFETCH(QString, text);
     QFETCH(QString, masked);
     QFETCH(bool, blank);
+    QFETCH(int, firstFree);
 
     const EditMask mask(pattern);
     QCOMPARE(mask.format(text), masked);
     QCOMPARE(mask.isBlank(masked), blank);
+    QCOMPARE(mask.firstFree(masked), firstFree);
 
     // The editor's own input mask places the same text the same way.
     QLineEdit edit;
@@ -674,6 +681,79 @@ void TestControls::maskEditorErasedDateClearsField()
     QVERIFY(!edit->isFilled());
     m_module->teachers.dataset->post();
     QCOMPARE(db(u"SELECT typeof(Date_vidan) FROM Prepods WHERE ID_prepoda = 1"_s), u"null"_s);
+}
+
+void TestControls::maskEditorClickTypesAtFirstFreePosition_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before"); // typed before the click, the editor keeping the focus
+    QTest::addColumn<QString>("where"); // "end", "middle", "left" of the editor, "caret N"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty date, near its right end")
+            << u"Date_rojd"_s << QString() << u"end"_s << u"1512"_s << u"15.12.    "_s;
+    QTest::newRow("empty date, middle")
+            << u"Date_rojd"_s << QString() << u"middle"_s << u"1512"_s << u"15.12.    "_s;
+    QTest::newRow("empty date, left edge")
+            << u"Date_rojd"_s << QString() << u"left"_s << u"1512"_s << u"15.12.    "_s;
+    QTest::newRow("empty date, on a literal")
+            << u"Date_vidan"_s << QString() << u"caret 5"_s << u"0101"_s << u"01.01.    "_s;
+    QTest::newRow("empty GPS, near its right end")
+            << u"GPS"_s << QString() << u"end"_s << u"12345678901"_s << u"123-456-789-01"_s;
+    QTest::newRow("empty INN, middle")
+            << u"INN"_s << QString() << u"middle"_s << u"1234"_s << u"1234        "_s;
+    QTest::newRow("date partly typed, near its right end")
+            << u"Date_rojd"_s << u"150"_s << u"end"_s << u"31970"_s << u"15.03.1970"_s;
+    QTest::newRow("date partly typed, on a typed digit: stays there")
+            << u"Date_rojd"_s << u"150"_s << u"caret 0"_s << u"2"_s << u"25.0 .    "_s;
+    QTest::newRow("GPS partly typed, near its right end")
+            << u"GPS"_s << u"12345"_s << u"end"_s << u"678901"_s << u"123-456-789-01"_s;
+    QTest::newRow("INN partly typed, left edge")
+            << u"INN"_s << u"12"_s << u"left"_s << u"9"_s << u"92          "_s;
+}
+
+// Typing goes on at the first input position that holds nothing, wherever beyond it the click
+// went: behind the mask's end nothing can be typed.
+void TestControls::maskEditorClickTypesAtFirstFreePosition()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(QString, where);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+
+    EditorWindow window;
+    buildEditorWindow(window, u"mask"_s, m_module->teachers.source, field);
+    auto *edit = static_cast<MaskedFieldEdit *>(window.edit);
+    edit->setFixedWidth(200);
+    QVERIFY(showActive(window));
+    window.other->setFocus(Qt::TabFocusReason);
+    m_module->teachers.dataset->append();
+    if (!before.isEmpty()) {
+        edit->setFocus(Qt::TabFocusReason);
+        edit->setCursorPosition(0);
+        typeText(edit, before);
+    }
+
+    int x = 0;
+    if (where == u"end") {
+        x = edit->width() - 4;
+    } else if (where == u"middle") {
+        x = edit->width() / 2;
+    } else if (where == u"left") {
+        x = 4;
+    } else {
+        // Just right of the caret placed before position N.
+        edit->setFocus(Qt::TabFocusReason);
+        edit->setCursorPosition(where.section(u' ', 1).toInt());
+        x = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 1;
+    }
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, edit->height() / 2));
+    QVERIFY(edit->hasFocus());
+    typeText(edit, typed);
+    QCOMPARE(edit->text(), text);
+    QCOMPARE(m_messages->count(), 0);
 }
 
 // The click on "Применить" or on a grid row that takes the focus from an editor holding a bad
