@@ -11,10 +11,13 @@
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
 constexpr int UnlimitedLength = 32767; // QLineEdit's own default
+
+const QString WholeNumberOnly = QStringLiteral("Допускается только целое число");
 
 bool isWholeNumber(const Field *field)
 {
@@ -54,6 +57,7 @@ FieldEdit::FieldEdit(QWidget *parent) : QLineEdit(parent), m_binding(new FieldBi
     connect(m_binding, &FieldBinding::stateChanged, this, &FieldEdit::showField);
     connect(m_binding, &FieldBinding::writeRequested, this, &FieldEdit::commitForDataset);
     connect(this, &QLineEdit::textEdited, this, &FieldEdit::onTextEdited);
+    connect(this, &QLineEdit::inputRejected, this, &FieldEdit::showRefusedKey);
     showField();
 }
 
@@ -153,6 +157,18 @@ void FieldEdit::onTextEdited()
         m_dirty = true;
     else
         showField();
+}
+
+void FieldEdit::showRefusedKey()
+{
+    const Field *field = m_binding->field();
+    if (!field || !isWholeNumber(field) || isReadOnly())
+        return;
+    // A tool tip goes below and right of the point it is given, as if the mouse stood there: the
+    // caret's point half-way down puts it just under the editor, beside the refused key. It goes
+    // away by itself, or at the next click or change of focus.
+    QToolTip::showText(mapToGlobal(QPoint(cursorRect().left(), height() / 2)), WholeNumberOnly,
+                       this);
 }
 
 // The dataset is about to post or settle: a text the field refuses stops it, and the error is

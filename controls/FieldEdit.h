@@ -17,8 +17,11 @@ class FieldBinding;
 // same one anew drops a pending text.
 //
 // A text field takes at most its size in characters, an integer field only digits and a leading
-// sign. The editor is read-only while its field cannot be written (read-only field, closed or
-// missing dataset). "Filled" means a non-empty text, blanks included.
+// sign: a key (or a paste) an integer editor refuses leaves its text as it was and shows
+// "Допускается только целое число" as a tool tip just under the editor at once, so that a comma
+// typed into hours is not dropped unseen. The editor is read-only while its field cannot be
+// written (read-only field, closed or missing dataset). "Filled" means a non-empty text, blanks
+// included.
 //
 // In a .ui file: promote a QLineEdit to FieldEdit, header "controls/FieldEdit.h"; the dynamic
 // property "dataField" names the field; the window calls setDataSource().
@@ -60,6 +63,7 @@ protected:
 private:
     void showField();
     void onTextEdited();
+    void showRefusedKey();
     void commitForDataset();
 
     FieldBinding *m_binding;

@@ -17,6 +17,7 @@
 #include "data/DataError.h"
 #include "data/DataModule.h"
 
+#include <QClipboard>
 #include <QDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -25,6 +26,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -90,6 +92,8 @@ private slots:
     void firstChangeStartsEdit();
     void editorLimitsInput_data();
     void editorLimitsInput();
+    void integerEditorShowsRefusedKey_data();
+    void integerEditorShowsRefusedKey();
     void editorOfReadOnlyFieldTakesNoInput_data();
     void editorOfReadOnlyFieldTakesNoInput();
     void longTextShowsItsBeginningUnfocused();
@@ -406,6 +410,111 @@ void TestControls::editorLimitsInput()
     QCOMPARE(edit->text(), text);
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(m_module->teachers.dataset->fieldByName(field)->value(), stored);
+}
+
+void TestControls::integerEditorShowsRefusedKey_data()
+{
+    QTest::addColumn<QString>("dataset");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("keepValue"); // type over the stored value, else into an empty editor
+    QTest::addColumn<QString>("typed"); // "paste …": the rest pasted at once
+    QTest::addColumn<QStringList>("texts"); // after each key
+    QTest::addColumn<bool>("hint");
+
+    QTest::newRow("hours: a decimal comma") << u"Uch_plan"_s << u"Lekcii"_s << false << u"8,5"_s
+                                            << QStringList{u"8"_s, u"8"_s, u"85"_s} << true;
+    QTest::newRow("hours: a decimal point") << u"Uch_plan"_s << u"Samost_rab"_s << false << u"8.5"_s
+                                            << QStringList{u"8"_s, u"8"_s, u"85"_s} << true;
+    QTest::newRow("students: a letter over the selected value")
+            << u"Grups"_s << u"Kolvo_studs"_s << true << u"x"_s << QStringList{u"25"_s} << true;
+    QTest::newRow("passport series: a space")
+            << u"Prepods"_s << u"Seriya"_s << false << u"45 01"_s
+            << QStringList{u"4"_s, u"45"_s, u"45"_s, u"450"_s, u"4501"_s} << true;
+    QTest::newRow("passport number: a sign after digits")
+            << u"Prepods"_s << u"N_pasporta"_s << false << u"12-3"_s
+            << QStringList{u"1"_s, u"12"_s, u"12"_s, u"123"_s} << true;
+    QTest::newRow("hours: a decimal number pasted")
+            << u"Uch_plan"_s << u"Lekcii"_s << true << u"paste 8,5"_s << QStringList{u"36"_s}
+            << true;
+    QTest::newRow("a leading sign and digits: no hint")
+            << u"Prepods"_s << u"N_pasporta"_s << false << u"-12"_s
+            << QStringList{u"-"_s, u"-1"_s, u"-12"_s} << false;
+    QTest::newRow("a text field takes a comma: no hint")
+            << u"Prepods"_s << u"Telephone"_s << false << u"8,5"_s
+            << QStringList{u"8"_s, u"8,"_s, u"8,5"_s} << false;
+}
+
+// An integer editor that refuses a key says so at once, next to itself, and keeps its text as
+// it was: "8,5" typed into hours is not 85 without a word.
+void TestControls::integerEditorShowsRefusedKey()
+{
+    QFETCH(QString, dataset);
+    QFETCH(QString, field);
+    QFETCH(bool, keepValue);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, hint);
+
+    QTRY_VERIFY(!QToolTip::isVisible()); // the last case's hint is gone
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = static_cast<FieldEdit *>(bind(u"edit"_s, source(dataset), field, &window));
+    layout->addWidget(edit);
+    layout->addStretch();
+    window.resize(240, 120);
+    QVERIFY(showActive(window));
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    if (!keepValue)
+        QTest::keyClick(edit, Qt::Key_Delete);
+
+    QStringList keys;
+    if (typed.startsWith(u"paste ")) {
+        QApplication::clipboard()->setText(typed.mid(6));
+        keys.append(QString());
+    } else {
+        for (const QChar c : typed)
+            keys.append(QString(c));
+    }
+    QStringList shown;
+    bool hintAtOnce = false;
+    for (const QString &key : std::as_const(keys)) {
+        const QString before = edit->text();
+        if (key.isEmpty())
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        else
+            typeText(edit, key);
+        shown.append(edit->text());
+        if (edit->text() == before && !hintAtOnce) {
+            hintAtOnce = QToolTip::isVisible();
+            if (keepValue)
+                QCOMPARE(edit->selectedText(), before); // the selection stays as well
+        }
+    }
+    QCOMPARE(shown, texts);
+    QCOMPARE(hintAtOnce, hint);
+    // Still shown after the keys that followed, where the user looks: just under the editor.
+    QCOMPARE(QToolTip::isVisible(), hint);
+    if (hint) {
+        QCOMPARE(QToolTip::text(), u"Допускается только целое число"_s);
+        QWidget *tip = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits("QTipLabel") && widget->isVisible())
+                tip = widget;
+        }
+        QVERIFY(tip);
+        const QRect editor(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+        const QRect balloon = tip->geometry();
+        QVERIFY2(balloon.top() >= editor.center().y() && balloon.top() <= editor.bottom() + 20
+                         && balloon.left() >= editor.left() && balloon.left() < editor.right(),
+                 qPrintable(u"editor %1,%2 %3x%4, hint at %5,%6"_s.arg(editor.x())
+                                    .arg(editor.y())
+                                    .arg(editor.width())
+                                    .arg(editor.height())
+                                    .arg(balloon.x())
+                                    .arg(balloon.y())));
+    }
+    QCOMPARE(m_messages->count(), 0);
 }
 
 void TestControls::editorOfReadOnlyFieldTakesNoInput_data()
