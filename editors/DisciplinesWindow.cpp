@@ -6,9 +6,8 @@ namespace {
 
 NameListShape disciplinesShape(DataModule &module)
 {
-    // The caption is spelled so on purpose: it is the one users know.
     return {QStringLiteral("DisciplinesWindow"),
-            QStringLiteral("Дисципины"),
+            QStringLiteral("Дисциплины"),
             QSize(329, 283),
             QStringLiteral("Название дисциплины:"),
             module.disciplines.source,

@@ -168,7 +168,7 @@ void TestCurriculum::windowLayout()
     QCOMPARE(items(f.w<QComboBox>("assessmentFormChooser")),
              QStringList({u"Зачет"_qs, u"Экзамен"_qs}));
     QCOMPARE(items(f.w<QComboBox>("studyFormChooser")), QStringList({u"Очная"_qs, u"Заочная"_qs}));
-    QCOMPARE(f.w<QGroupBox>("sortSelector")->title(), u" Сортировать таблицу по по полю "_qs);
+    QCOMPARE(f.w<QGroupBox>("sortSelector")->title(), u" Сортировать таблицу по полю "_qs);
 
     // The four radio items in four columns of one row.
     const char *radios[] = {"sortBySemesterButton", "sortBySpecialtyButton", "sortByGroupButton",

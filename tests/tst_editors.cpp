@@ -270,7 +270,7 @@ void TestEditors::windowShape_data()
                                << QStringList{u"addButton"_s,   u"Добавить"_s,     u"applyButton"_s,
                                               u"Применить"_s,   u"deleteButton"_s, u"Удалить  "_s,
                                               u"closeButton"_s, u"Закрыть"_s};
-    QTest::newRow("disciplines") << u"DisciplinesWindow"_s << u"Дисципины"_s << QSize(329, 283)
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s << u"Дисциплины"_s << QSize(329, 283)
                                  << QStringList{u"addButton"_s,    u"Добавить"_s,
                                                 u"applyButton"_s,  u"Применить"_s,
                                                 u"deleteButton"_s, u"Удалить  "_s,

@@ -156,7 +156,7 @@ void TestMainWindow::manageRows_data()
         " за специальностями"_qs,
         true);
     row("teachersLink", u"Преподаватели"_qs, "teachersNote",
-        u"--  Просмотр и формирование данных о преподвателях.      Фомирование отчета"_qs, true);
+        u"--  Просмотр и формирование данных о преподавателях.      Формирование отчета"_qs, true);
     row("curriculumLink", u"Учебный план"_qs, "curriculumNote",
         u"--  Просмотр и формирование учебного плана"_qs, false);
 }

@@ -6,6 +6,7 @@
 #include "controls/DatasetGrid.h"
 #include "controls/FieldComboBox.h"
 #include "controls/FieldEdit.h"
+#include "controls/HintDisplay.h"
 #include "controls/LookupComboBox.h"
 #include "controls/MaskedFieldEdit.h"
 #include "data/DataModule.h"
@@ -606,30 +607,48 @@ void TestTeachers::cardAddFromList()
 
 void TestTeachers::toolBarItems_data()
 {
-    // Left to right along the tool bar, every item on the same top line.
+    // Left to right along the tool bar, every item on the same top line; the buttons' hints.
     QTest::addColumn<QString>("item");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("separator 1") << u"separatorBeforeAdd"_s << QRect(2, 2, 10, 39);
-    QTest::newRow("add") << u"addButton"_s << QRect(12, 2, 39, 39);
-    QTest::newRow("edit") << u"editButton"_s << QRect(51, 2, 39, 39);
-    QTest::newRow("delete") << u"deleteButton"_s << QRect(90, 2, 39, 39);
-    QTest::newRow("separator 2") << u"separatorBeforeCard"_s << QRect(129, 2, 10, 39);
-    QTest::newRow("card") << u"cardButton"_s << QRect(139, 2, 39, 39);
-    QTest::newRow("separator 3") << u"separatorBeforeSort"_s << QRect(178, 2, 10, 39);
-    QTest::newRow("sort") << u"sortButton"_s << QRect(188, 2, 48, 39);
-    QTest::newRow("separator 4") << u"separatorBeforeReport"_s << QRect(236, 2, 10, 39);
-    QTest::newRow("report") << u"reportButton"_s << QRect(246, 2, 39, 39);
-    QTest::newRow("separator 5") << u"separatorBeforeSearch"_s << QRect(285, 2, 10, 39);
-    QTest::newRow("search") << u"searchPanel"_s << QRect(295, 2, 219, 36);
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("separator 1") << u"separatorBeforeAdd"_s << QRect(2, 2, 10, 39) << QString()
+                                 << QString();
+    QTest::newRow("add") << u"addButton"_s << QRect(12, 2, 39, 39) << u"Добавить"_s
+                         << u"Добавить данные о преподавателе"_s;
+    QTest::newRow("edit") << u"editButton"_s << QRect(51, 2, 39, 39) << u"Редактировать"_s
+                          << u"Редактировать данные преподавателя"_s;
+    QTest::newRow("delete") << u"deleteButton"_s << QRect(90, 2, 39, 39) << u"Удалить"_s
+                            << u"Удалить данные преподавателя"_s;
+    QTest::newRow("separator 2") << u"separatorBeforeCard"_s << QRect(129, 2, 10, 39) << QString()
+                                 << QString();
+    QTest::newRow("card") << u"cardButton"_s << QRect(139, 2, 39, 39) << u"Карточка"_s
+                          << u"Показать карточку преподавателя"_s;
+    QTest::newRow("separator 3") << u"separatorBeforeSort"_s << QRect(178, 2, 10, 39) << QString()
+                                 << QString();
+    QTest::newRow("sort") << u"sortButton"_s << QRect(188, 2, 48, 39) << u"Сортировка"_s
+                          << u"Сортировка таблицы"_s;
+    QTest::newRow("separator 4") << u"separatorBeforeReport"_s << QRect(236, 2, 10, 39) << QString()
+                                 << QString();
+    QTest::newRow("report") << u"reportButton"_s << QRect(246, 2, 39, 39) << u"Отчет"_s
+                            << u"Показать отчет, содержащий список преподавателей"_s;
+    QTest::newRow("separator 5") << u"separatorBeforeSearch"_s << QRect(285, 2, 10, 39) << QString()
+                                 << QString();
+    QTest::newRow("search") << u"searchPanel"_s << QRect(295, 2, 219, 36) << QString() << QString();
 }
 
 void TestTeachers::toolBarItems()
 {
     QFETCH(QString, item);
     QFETCH(QRect, geometry);
+    QFETCH(QString, title);
+    QFETCH(QString, note);
     const QWidget *bar = child(*m_list, u"toolBar"_s);
     QCOMPARE(bar->geometry(), QRect(0, 0, 697, 43));
-    QCOMPARE(child(bar, item, Qt::FindDirectChildrenOnly)->geometry(), geometry);
+    const QWidget *widget = child(bar, item, Qt::FindDirectChildrenOnly);
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(widget->property(HintDisplay::TitleProperty).toString(), title);
+    QCOMPARE(widget->property(HintDisplay::NoteProperty).toString(), note);
 }
 
 void TestTeachers::searchNarrows_data()
