@@ -45,17 +45,17 @@ double RowValues::asFloat(const Field *field) const
     return v.isValid() ? v.toDouble() : 0.0;
 }
 
-int RowValues::asInteger(const Field *field) const
+qint64 RowValues::asInteger(const Field *field) const
 {
     checkReadable(field);
     if (field->kind() == FieldKind::Data
         && (field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber)
         && m_storeRow >= 0) {
         const int c = field->slot();
-        return m_store->isNull(m_storeRow, c) ? 0 : int(m_store->integer(m_storeRow, c));
+        return m_store->isNull(m_storeRow, c) ? 0 : m_store->integer(m_storeRow, c);
     }
     const QVariant v = m_dataset.valueAt(m_row, field);
-    return v.isValid() ? v.toInt() : 0;
+    return v.isValid() ? v.toLongLong() : 0;
 }
 
 bool RowValues::asBoolean(const Field *field) const

@@ -26,7 +26,7 @@ public:
     bool isNull(const Field *field) const;
     QString asString(const Field *field) const;
     double asFloat(const Field *field) const;
-    int asInteger(const Field *field) const;
+    qint64 asInteger(const Field *field) const;
     bool asBoolean(const Field *field) const;
     QDate asDate(const Field *field) const;
 
@@ -52,7 +52,7 @@ public:
     // dataset.
     void setValue(const Field *field, const QVariant &value);
     void setAsFloat(const Field *field, double value);
-    void setAsInteger(const Field *field, int value) { setValue(field, value); }
+    void setAsInteger(const Field *field, qint64 value) { setValue(field, value); }
 
 private:
     int slotOf(const Field *field) const;

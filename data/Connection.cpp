@@ -17,6 +17,8 @@ Connection::~Connection() = default;
 void Connection::open()
 {
     close();
+    m_unreadableCells.clear();
+    m_unreadableSeen.clear();
     const QFileInfo info(m_fileName);
     if (!info.exists()) {
         throw DataError(QStringLiteral("Файл базы данных «%1» не найден в папке «%2».\n"
@@ -129,6 +131,18 @@ LookupTable &Connection::lookupTable(const QString &table)
     if (it == m_lookupTables.end())
         it = m_lookupTables.insert(table, std::make_shared<LookupTable>(*this, table));
     return *it.value();
+}
+
+void Connection::noteUnreadableCell(const UnreadableCell &cell)
+{
+    const QString id = cell.table.toLower() + QLatin1Char('\n') + cell.column.toLower()
+            + QLatin1Char('\n')
+            + (cell.key.isValid() ? cell.key.toString()
+                                  : QLatin1Char('#') + QString::number(cell.row));
+    if (m_unreadableSeen.contains(id))
+        return;
+    m_unreadableSeen.insert(id);
+    m_unreadableCells.append(cell);
 }
 
 void Connection::notifyTableChanged(const QString &table)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "data/Sqlite.h"
+#include "data/UnreadableCells.h"
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -43,6 +45,11 @@ public:
     // pointer to one know when to ask again.
     quint64 lookupEpoch() const { return m_lookupEpoch; }
 
+    // The cells that datasets over this connection read as empty because they could not read
+    // what is stored there, each once, in the order met since the file was opened.
+    const QList<UnreadableCell> &unreadableCells() const { return m_unreadableCells; }
+    void noteUnreadableCell(const UnreadableCell &cell);
+
     // How long a statement waits for another process's lock before it fails.
     static constexpr int BusyTimeoutMs = 5000;
 
@@ -57,4 +64,6 @@ private:
     SqliteDatabase m_db;
     QHash<QString, std::shared_ptr<LookupTable>> m_lookupTables;
     quint64 m_lookupEpoch = 1;
+    QList<UnreadableCell> m_unreadableCells;
+    QSet<QString> m_unreadableSeen; // table, column and key of each
 };

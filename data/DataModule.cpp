@@ -290,11 +290,12 @@ void DataModule::calculateTeachingLoad(const RowValues &in, CalculatedValues &ou
     input.studyForm = studyForm;
     input.assessmentForm = assessmentForm;
     input.hasCoursework = hasCoursework;
-    input.lectures = in.asInteger(curriculum.lectures);
-    input.practicals = in.asInteger(curriculum.practicals);
-    input.labs = in.asInteger(curriculum.labs);
-    input.independentWork = in.asInteger(curriculum.independentWork);
-    input.studentCount = in.asInteger(curriculum.studentCount);
+    // Hours and students are 32-bit fields: their values fit an int.
+    input.lectures = int(in.asInteger(curriculum.lectures));
+    input.practicals = int(in.asInteger(curriculum.practicals));
+    input.labs = int(in.asInteger(curriculum.labs));
+    input.independentWork = int(in.asInteger(curriculum.independentWork));
+    input.studentCount = int(in.asInteger(curriculum.studentCount));
 
     const TeachingLoad load = computeTeachingLoad(input);
     out.setAsFloat(curriculum.consultations, load.consultations);

@@ -5,6 +5,7 @@
 #include "data/DataSource.h"
 #include "data/LookupTable.h"
 #include "data/RowStore.h"
+#include "data/Schema.h"
 #include "data/SqlWriter.h"
 
 #include <QCollator>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 // The row being edited or inserted: values of the data fields, the values as read (for the
 // optimistic check of an update) and which fields were written.
@@ -29,31 +31,6 @@ namespace {
 
 const QString NotEditing = QStringLiteral("Набор данных «%1» не находится в режиме редактирования");
 const QString EmptyDataset = QStringLiteral("Cannot perform this operation on an empty dataset");
-// Parses a stored date: 'YYYY-MM-DD', optionally followed by a time. Anything else reads as null.
-bool parseStoredDate(const char *text, int bytes, qint64 *julianDay)
-{
-    if (bytes < 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    auto digits = [&](int from, int count, int *out) {
-        int v = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return false;
-            v = v * 10 + (text[i] - '0');
-        }
-        *out = v;
-        return true;
-    };
-    int y, m, d;
-    if (!digits(0, 4, &y) || !digits(5, 2, &m) || !digits(8, 2, &d))
-        return false;
-    const QDate date(y, m, d);
-    if (!date.isValid())
-        return false;
-    *julianDay = date.toJulianDay();
-    return true;
-}
-
 } // namespace
 
 Dataset::Dataset(Connection *connection, const QString &name, QObject *parent)
@@ -85,6 +62,9 @@ Field *Dataset::addDataField(const QString &fieldName, FieldType type, int size)
     auto field = std::make_unique<Field>(this, int(m_fields.size()), int(m_dataFields.size()),
                                          fieldName, FieldKind::Data, type, size);
     Q_ASSERT(m_dataFields.size() < RowStore::MaxColumns);
+    // A reference holds whatever key the referenced table has.
+    if (type == FieldType::Integer && Schema::isReference(updateTable(), fieldName))
+        field->setRange(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
     Field *raw = field.get();
     m_dataFields.append(raw);
     if (type == FieldType::AutoNumber)
@@ -216,11 +196,18 @@ void Dataset::readRows()
     }
 
     QVector<FieldType> types;
-    for (const Field *f : std::as_const(m_dataFields))
+    QVector<qint64> minimum, maximum; // of the integer fields
+    for (const Field *f : std::as_const(m_dataFields)) {
         types.append(f->type());
+        minimum.append(f->minimum());
+        maximum.append(f->maximum());
+    }
     auto store = std::make_unique<RowStore>(types);
     sqlite3_stmt *stmt = query.handle();
     const int fieldCount = int(m_dataFields.size());
+    const int keyColumn = m_keyField ? columnOf.at(m_keyField->slot()) : -1;
+    // Each cell in the form the program writes it is taken as it is; any other goes through
+    // readOtherCell.
     while (query.step()) {
         const int row = store->addRow();
         for (int f = 0; f < fieldCount; ++f) {
@@ -231,39 +218,84 @@ void Dataset::readRows()
             switch (types.at(f)) {
             case FieldType::AutoNumber:
             case FieldType::Integer:
+                if (sqlType == SQLITE_INTEGER) {
+                    const qint64 n = sqlite3_column_int64(stmt, c);
+                    if (n >= minimum.at(f) && n <= maximum.at(f)) {
+                        store->setRaw(row, f, quint64(n));
+                        continue;
+                    }
+                }
+                break;
             case FieldType::Boolean:
-                if (sqlType == SQLITE_INTEGER || sqlType == SQLITE_FLOAT)
-                    store->setRaw(row, f, quint64(sqlite3_column_int64(stmt, c)));
-                else
-                    store->set(row, f, m_dataFields.at(f)->coerce(query.value(c)));
-                if (types.at(f) == FieldType::Boolean)
-                    store->setRaw(row, f, store->integer(row, f) != 0 ? 1 : 0);
+                if (sqlType == SQLITE_INTEGER) {
+                    const qint64 n = sqlite3_column_int64(stmt, c);
+                    if (n == 0 || n == 1) {
+                        store->setRaw(row, f, quint64(n));
+                        continue;
+                    }
+                }
                 break;
-            case FieldType::Text: {
-                int bytes = 0;
-                const char *data = query.utf8(c, &bytes);
-                store->setRaw(row, f, quint64(store->internUtf8(data, bytes)));
+            case FieldType::Text:
+                if (sqlType == SQLITE_TEXT) {
+                    int bytes = 0;
+                    const char *data = query.utf8(c, &bytes);
+                    const int id = store->internUtf8(data, bytes);
+                    if (id >= 0) {
+                        store->setRaw(row, f, quint64(id));
+                        continue;
+                    }
+                }
+                break;
+            case FieldType::Date:
+                if (sqlType == SQLITE_TEXT) {
+                    int bytes = 0;
+                    const char *data = query.utf8(c, &bytes);
+                    qint64 julianDay = 0;
+                    if (Field::parseStoredDate(data, bytes, &julianDay)) {
+                        store->setRaw(row, f, quint64(julianDay));
+                        continue;
+                    }
+                }
+                break;
+            case FieldType::Float:
+                if (sqlType == SQLITE_FLOAT) {
+                    const double d = sqlite3_column_double(stmt, c);
+                    quint64 raw;
+                    std::memcpy(&raw, &d, sizeof raw);
+                    store->setRaw(row, f, raw);
+                    continue;
+                }
                 break;
             }
-            case FieldType::Date: {
-                int bytes = 0;
-                const char *data = query.utf8(c, &bytes);
-                qint64 julianDay = 0;
-                if (parseStoredDate(data, bytes, &julianDay))
-                    store->setRaw(row, f, quint64(julianDay));
-                break;
-            }
-            case FieldType::Float: {
-                const double d = sqlite3_column_double(stmt, c);
-                quint64 raw;
-                std::memcpy(&raw, &d, sizeof raw);
-                store->setRaw(row, f, raw);
-                break;
-            }
-            }
+            const QVariant key
+                    = keyColumn >= 0 && sqlite3_column_type(stmt, keyColumn) != SQLITE_NULL
+                    ? QVariant(qint64(sqlite3_column_int64(stmt, keyColumn)))
+                    : QVariant();
+            readOtherCell(*store, row, f, query.stored(c), key);
         }
     }
     m_store = std::move(store);
+}
+
+// A cell in another form than the program writes: its value if the field reads it exactly,
+// else a null and a note for the user. Either way the row keeps what was stored, for the
+// unchanged-row condition of its next update or delete.
+void Dataset::readOtherCell(RowStore &store, int row, int column, StoredValue stored,
+                            const QVariant &key)
+{
+    const Field *field = m_dataFields.at(column);
+    bool readable = false;
+    store.set(row, column, field->fromStored(stored, &readable));
+    if (!readable) {
+        UnreadableCell cell;
+        cell.table = updateTable().isEmpty() ? name() : updateTable();
+        cell.column = field->fieldName();
+        cell.key = key;
+        cell.row = row + 1;
+        cell.reason = field->unreadableReason(stored);
+        m_connection->noteUnreadableCell(cell);
+    }
+    store.keepStoredValue(row, column, std::move(stored));
 }
 
 void Dataset::close()
@@ -535,6 +567,13 @@ QVariant Dataset::storedValue(int storeRow, const Field *field) const
     return m_store->value(storeRow, field->slot());
 }
 
+QVariant Dataset::asRead(int storeRow, int column) const
+{
+    if (const StoredValue *stored = m_store->storedValue(storeRow, column))
+        return QVariant::fromValue(*stored);
+    return m_store->value(storeRow, column);
+}
+
 QVariant Dataset::valueAt(int row, const Field *field) const
 {
     if (!isActive() || row < 0 || row >= rowCount())
@@ -574,12 +613,7 @@ QVariant Dataset::lookupValue(int row, const Field *field) const
     const QVariant key = valueAt(row, link.keyField);
     if (!key.isValid())
         return {};
-    const QVariant result = table.find(link.keyColumn, key, link.resultColumn);
-    try {
-        return field->coerce(result);
-    } catch (const DataError &) {
-        return {};
-    }
+    return field->fromLookupTable(table.find(link.keyColumn, key, link.resultColumn));
 }
 
 const QVector<QVariant> &Dataset::calculatedValues(int row) const
@@ -727,9 +761,10 @@ void Dataset::edit()
     }
     auto pending = std::make_unique<PendingRow>();
     pending->storeRow = currentStoreRow();
-    for (const Field *field : std::as_const(m_dataFields))
+    for (const Field *field : std::as_const(m_dataFields)) {
         pending->values.append(storedValue(pending->storeRow, field));
-    pending->original = pending->values;
+        pending->original.append(asRead(pending->storeRow, field->slot()));
+    }
     pending->changed.fill(false, m_dataFields.size());
     m_pending = std::move(pending);
     m_modified = false;
@@ -765,7 +800,7 @@ void Dataset::post()
     if (m_state == DatasetState::Insert) {
         const qint64 key = writer().insert(m_pending->values);
         if (m_keyField)
-            m_pending->values[m_keyField->slot()] = int(key);
+            m_pending->values[m_keyField->slot()] = key;
         const int row = m_store->addRow();
         for (int c = 0; c < m_dataFields.size(); ++c)
             m_store->set(row, c, m_pending->values.at(c));
@@ -798,7 +833,7 @@ void Dataset::deleteRecord()
     const int storeRow = storeRowAt(m_pos);
     QVector<QVariant> read;
     for (int c = 0; c < m_dataFields.size(); ++c)
-        read.append(m_store->value(storeRow, c));
+        read.append(asRead(storeRow, c));
     writer().remove(read);
     m_pending.reset();
     m_modified = false;

@@ -18,6 +18,7 @@ class DataSource;
 class LookupTable;
 class RowStore;
 class SqlWriter;
+class StoredValue;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
@@ -28,12 +29,16 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 // Contract of the operations (all run on the UI thread; every failure throws DataError and leaves
 // the dataset as it was):
 //  - open() reads all rows and puts the cursor on the first; close() drops rows and any pending
-//  row.
+//  row. A cell whose field cannot show exactly what is stored there (Field::fromStored) reads as
+//  null and is noted in the connection's unreadable cells; it does not stop the open.
 //  - append() settles a pending row (post if modified, else cancel), then adds an empty row at the
 //    end in Insert state; in a detail dataset the new row takes the master row's key.
 //  - edit() puts the current row in Edit state; on an empty dataset it appends instead.
 //  - post() writes the pending row at once (INSERT or UPDATE of the changed columns). An UPDATE
-//    whose row was changed or deleted by another user fails and keeps the pending row.
+//    whose row was changed or deleted by another user fails and keeps the pending row. The row
+//    is required to hold what was stored when it was read, in the form it was stored in, so a
+//    cell the program could not read, or read from another form, never blocks an update or a
+//    delete; an unchanged column keeps its stored value.
 //  - cancel() drops the pending row; deleteRecord() deletes the current row at once, cancels in
 //    Insert state and fails on an empty dataset.
 //  - every cursor move (first, last, next, prior, moveTo, locate) and setSort() first settle a
@@ -69,7 +74,8 @@ public:
     void setUpdateTable(const QString &table) { m_updateTable = table; }
     QString updateTable() const { return m_updateTable.isEmpty() ? m_tableName : m_updateTable; }
 
-    // Field declaration, in the order grids list them.
+    // Field declaration, in the order grids list them. An Integer data field of a column that
+    // refers to a key (data/Schema.h) takes the range of keys: set the table first.
     Field *addDataField(const QString &fieldName, FieldType type, int size = 0);
     Field *addLookupField(const QString &fieldName, FieldType type, int size,
                           Dataset *lookupDataset, const QString &keyFields,
@@ -171,6 +177,8 @@ private:
 
     void checkActive() const;
     void readRows();
+    void readOtherCell(RowStore &store, int row, int column, StoredValue stored,
+                       const QVariant &key);
     void buildView();
     struct SortKey
     {
@@ -189,6 +197,9 @@ private:
     int currentStoreRow() const;
     int activeStoreRow() const;
     QVariant storedValue(int storeRow, const Field *field) const;
+    // A cell as the unchanged-row condition must find it: what was stored when the field does
+    // not show that exactly (a StoredValue), else its value.
+    QVariant asRead(int storeRow, int column) const;
     QVariant lookupValue(int row, const Field *field) const;
     const QVector<QVariant> &calculatedValues(int row) const;
     void setStateTo(DatasetState state);

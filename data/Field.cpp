@@ -2,8 +2,12 @@
 
 #include "data/DataError.h"
 #include "data/Dataset.h"
+#include "data/Sqlite.h"
 
 #include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -37,13 +41,86 @@ bool onlyMaskLiterals(const QString &text, const QString &mask)
     return true;
 }
 
+// Russian plural of a count: 1 байт, 2 байта, 5 байт.
+QString countOf(qsizetype n, const char16_t *one, const char16_t *few, const char16_t *many)
+{
+    const qsizetype lastTwo = n % 100, last = n % 10;
+    const char16_t *word = (lastTwo >= 11 && lastTwo <= 14) ? many
+            : last == 1                                     ? one
+            : (last >= 2 && last <= 4)                      ? few
+                                                            : many;
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf16(word);
+}
+
+// A stored value as a message names it: the text in quotes (shortened), the number, or what
+// kind of value it is when it cannot be shown.
+QString describeStored(const StoredValue &stored)
+{
+    switch (stored.kind()) {
+    case StoredValue::Kind::Null:
+        return QStringLiteral("пусто");
+    case StoredValue::Kind::Integer:
+        return QString::number(stored.integerValue());
+    case StoredValue::Kind::Float:
+        return Field::formatFloat(stored.realValue());
+    case StoredValue::Kind::Text: {
+        if (!QByteArrayView(stored.bytes()).isValidUtf8())
+            return QStringLiteral("текст в неверной кодировке (не UTF-8)");
+        constexpr int Shown = 30;
+        QString text = QString::fromUtf8(stored.bytes());
+        if (text.size() > Shown)
+            text = text.left(Shown) + QChar(0x2026);
+        return QStringLiteral("«") + text + QStringLiteral("»");
+    }
+    case StoredValue::Kind::Blob:
+        return QStringLiteral("двоичные данные (")
+                + countOf(stored.bytes().size(), u"байт", u"байта", u"байт") + QLatin1Char(')');
+    }
+    return {};
+}
+
+// The time after a stored date when it is midnight: " 00:00", "T00:00:00", " 00:00:00.000".
+bool isMidnight(QByteArrayView time)
+{
+    static const QRegularExpression midnight(
+            QRegularExpression::anchoredPattern(QStringLiteral("[ T]00:00(:00(\\.0+)?)?")));
+    return midnight.match(QString::fromLatin1(time)).hasMatch();
+}
+
+constexpr qint64 Int32Min = std::numeric_limits<qint32>::min();
+constexpr qint64 Int32Max = std::numeric_limits<qint32>::max();
+constexpr qint64 Int64Min = std::numeric_limits<qint64>::min();
+constexpr qint64 Int64Max = std::numeric_limits<qint64>::max();
+
+// A double that is a whole number of the range, as that integer.
+bool wholeNumber(double d, qint64 minimum, qint64 maximum, qint64 *n)
+{
+    // 2^63 is the first double beyond qint64; -2^63 is its smallest value.
+    constexpr double Limit = 9223372036854775808.0;
+    if (!(d >= -Limit && d < Limit) || std::trunc(d) != d)
+        return false;
+    *n = qint64(d);
+    return *n >= minimum && *n <= maximum;
+}
+
 } // namespace
 
 Field::Field(Dataset *dataset, int index, int slot, QString fieldName, FieldKind kind,
              FieldType type, int size)
     : m_dataset(dataset), m_fieldName(std::move(fieldName)), m_kind(kind), m_type(type),
       m_size(size), m_index(index), m_slot(slot)
-{ }
+{
+    if (type == FieldType::AutoNumber)
+        setRange(Int64Min, Int64Max);
+    else if (type == FieldType::Integer)
+        setRange(Int32Min, Int32Max);
+}
+
+void Field::setRange(qint64 minimum, qint64 maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+}
 
 QString Field::name() const
 {
@@ -109,16 +186,16 @@ QString Field::asString() const
     return asStringOf(value());
 }
 
-int Field::asInteger() const
+qint64 Field::asInteger() const
 {
     if (m_kind == FieldKind::Data
         && (m_type == FieldType::Integer || m_type == FieldType::AutoNumber)) {
         qint64 n = 0;
         if (m_dataset->activeStoredInteger(this, &n))
-            return int(n);
+            return n;
     }
     const QVariant v = value();
-    return v.isValid() ? v.toInt() : 0;
+    return v.isValid() ? v.toLongLong() : 0;
 }
 
 bool Field::asBoolean() const
@@ -199,8 +276,11 @@ QVariant Field::coerce(const QVariant &value) const
     switch (m_type) {
     case FieldType::AutoNumber:
     case FieldType::Integer:
-        if (id == QMetaType::Int)
-            return value;
+        if (id == QMetaType::LongLong) {
+            const qint64 n = value.toLongLong();
+            if (n >= m_minimum && n <= m_maximum)
+                return value;
+        }
         break;
     case FieldType::Text:
         if (id == QMetaType::QString)
@@ -230,16 +310,14 @@ QVariant Field::coerce(const QVariant &value) const
             if (!ok)
                 n = s.toLongLong(&ok);
         } else if (value.typeId() == QMetaType::Double) {
-            const double d = value.toDouble();
-            ok = d == double(qint64(d));
-            n = qint64(d);
+            ok = wholeNumber(value.toDouble(), Int64Min, Int64Max, &n);
         } else {
             n = value.toLongLong(&ok);
         }
-        if (!ok || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        if (!ok || n < m_minimum || n > m_maximum)
             throw DataError(
                     QStringLiteral("«%1» — недопустимое целое число").arg(value.toString()));
-        return int(n);
+        return n;
     }
     case FieldType::Text:
         return value.toString();
@@ -289,6 +367,137 @@ QVariant Field::coerce(const QVariant &value) const
     }
     }
     return value;
+}
+
+QVariant Field::fromStored(const StoredValue &stored, bool *readable) const
+{
+    using Kind = StoredValue::Kind;
+    *readable = true;
+    const Kind kind = stored.kind();
+    if (kind == Kind::Null)
+        return {};
+    switch (m_type) {
+    case FieldType::AutoNumber:
+    case FieldType::Integer: {
+        qint64 n = 0;
+        if (kind == Kind::Integer && stored.integerValue() >= m_minimum
+            && stored.integerValue() <= m_maximum)
+            return stored.integerValue();
+        if (kind == Kind::Float && wholeNumber(stored.realValue(), m_minimum, m_maximum, &n))
+            return n;
+        break;
+    }
+    case FieldType::Boolean:
+        if (kind == Kind::Integer && (stored.integerValue() == 0 || stored.integerValue() == 1))
+            return stored.integerValue() == 1;
+        if (kind == Kind::Float && (stored.realValue() == 0 || stored.realValue() == 1))
+            return stored.realValue() == 1;
+        break;
+    case FieldType::Text:
+        if (kind == Kind::Text && QByteArrayView(stored.bytes()).isValidUtf8())
+            return QString::fromUtf8(stored.bytes());
+        break;
+    case FieldType::Date: {
+        const QByteArray &text = stored.bytes();
+        qint64 julianDay = 0;
+        if (kind == Kind::Text
+            && parseStoredDate(text.constData(), qMin(text.size(), 10), &julianDay)
+            && (text.size() == 10 || isMidnight(QByteArrayView(text).sliced(10))))
+            return QDate::fromJulianDay(julianDay);
+        break;
+    }
+    case FieldType::Float:
+        if (kind == Kind::Float)
+            return stored.realValue();
+        // An integer beyond 2^53 that a double would round is not shown rounded.
+        if (kind == Kind::Integer) {
+            const double d = double(stored.integerValue());
+            qint64 back = 0;
+            if (wholeNumber(d, Int64Min, Int64Max, &back) && back == stored.integerValue())
+                return d;
+        }
+        break;
+    }
+    *readable = false;
+    return {};
+}
+
+QVariant Field::fromLookupTable(const QVariant &value) const
+{
+    bool readable = false;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return fromStored(StoredValue::integer(value.toLongLong()), &readable);
+    case QMetaType::Double:
+        return fromStored(StoredValue::real(value.toDouble()), &readable);
+    case QMetaType::QString:
+        if (m_type == FieldType::Text)
+            return value;
+        return fromStored(StoredValue::text(value.toString().toUtf8()), &readable);
+    default:
+        return {};
+    }
+}
+
+QString Field::unreadableReason(const StoredValue &stored) const
+{
+    QString expected;
+    switch (m_type) {
+    case FieldType::AutoNumber:
+    case FieldType::Integer:
+        if (stored.kind() == StoredValue::Kind::Integer
+            || (stored.kind() == StoredValue::Kind::Float
+                && std::trunc(stored.realValue()) == stored.realValue())) {
+            const bool below = stored.kind() == StoredValue::Kind::Integer
+                    ? stored.integerValue() < m_minimum
+                    : stored.realValue() < 0;
+            expected = below
+                    ? QStringLiteral("меньше наименьшего допустимого числа %1").arg(m_minimum)
+                    : QStringLiteral("больше наибольшего допустимого числа %1").arg(m_maximum);
+        } else {
+            expected = QStringLiteral("не целое число");
+        }
+        break;
+    case FieldType::Boolean:
+        expected = QStringLiteral("не логическое значение (1 или 0)");
+        break;
+    case FieldType::Text:
+        if (stored.kind() == StoredValue::Kind::Text)
+            return describeStored(stored);
+        expected = QStringLiteral("не текст");
+        break;
+    case FieldType::Date:
+        expected = QStringLiteral("не дата в виде ГГГГ-ММ-ДД");
+        break;
+    case FieldType::Float:
+        expected = QStringLiteral("не число");
+        break;
+    }
+    return describeStored(stored) + QStringLiteral(" — ") + expected;
+}
+
+bool Field::parseStoredDate(const char *text, qsizetype bytes, qint64 *julianDay)
+{
+    if (bytes != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    auto digits = [&](int from, int count, int *out) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            v = v * 10 + (text[i] - '0');
+        }
+        *out = v;
+        return true;
+    };
+    int y, m, d;
+    if (!digits(0, 4, &y) || !digits(5, 2, &m) || !digits(8, 2, &d))
+        return false;
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return false;
+    *julianDay = date.toJulianDay();
+    return true;
 }
 
 QString Field::asStringOf(const QVariant &value) const

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class Dataset;
+class StoredValue;
 
 enum class FieldKind {
     Data, // a stored column
@@ -17,8 +18,12 @@ enum class FieldKind {
 enum class FieldType { AutoNumber, Integer, Text, Date, Boolean, Float };
 
 // One field object of a dataset. It reads and writes the dataset's active record: the current
-// row, or the pending row while one is edited or inserted. Values travel as QVariant: int for
+// row, or the pending row while one is edited or inserted. Values travel as QVariant: qint64 for
 // AutoNumber and Integer, QString, QDate, bool, double; an invalid QVariant is null.
+//
+// An integer field holds the integers of its range: any 64-bit integer for an AutoNumber (SQLite
+// assigns keys of 64 bits) and for a column that refers to a key, a 32-bit signed integer for the
+// other Integer columns, as the columns are declared (data/Schema.h).
 //
 // Conversions follow the default QLocale (the system locale unless a test sets another one):
 // dates show in the long date format without the weekday and are edited in the order of the short
@@ -65,6 +70,10 @@ public:
     }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isNumeric() const;
+    // The integers an AutoNumber or Integer field holds, both ends included.
+    qint64 minimum() const { return m_minimum; }
+    qint64 maximum() const { return m_maximum; }
+    void setRange(qint64 minimum, qint64 maximum);
 
     // Lookup definition: this row's keyFields, searched for in lookupKeyFields of the table that
     // lookupDataset reads, gives lookupResultField. Null while lookupDataset is closed.
@@ -80,7 +89,7 @@ public:
     bool isNull() const { return !value().isValid(); }
     QString asString() const;
     double asFloat() const;
-    int asInteger() const;
+    qint64 asInteger() const;
     bool asBoolean() const;
     QDate asDate() const;
     QString displayText() const { return displayTextOf(value()); }
@@ -93,7 +102,7 @@ public:
     void setValue(const QVariant &value);
     void clear() { setValue(QVariant()); }
     void setAsString(const QString &text);
-    void setAsInteger(int value) { setValue(value); }
+    void setAsInteger(qint64 value) { setValue(value); }
     void setAsFloat(double value);
     void setAsBoolean(bool value) { setValue(value); }
     // Text typed into an editor: parsed by type and, for dates, by the edit mask's date order.
@@ -105,8 +114,25 @@ public:
     QString asStringOf(const QVariant &value) const;
     QString displayTextOf(const QVariant &value) const;
     QString editTextOf(const QVariant &value) const;
-    // Converts a value to the field's type (int, QString, QDate, bool, double); throws DataError.
+    // Converts a value to the field's type (qint64, QString, QDate, bool, double); throws
+    // DataError.
     QVariant coerce(const QVariant &value) const;
+
+    // A value as the database stored it, read as this field's value: exactly, or not at all. An
+    // integer field reads an integer of its range (or a whole float within it); a Boolean 0 or
+    // 1; a text valid UTF-8 text; a date 'YYYY-MM-DD' text, with nothing or a midnight time
+    // after it; a float a float or an integer that a double holds exactly. Anything else reads
+    // as null with *readable set to false; a stored null reads as null and is readable.
+    QVariant fromStored(const StoredValue &stored, bool *readable) const;
+    // The same for a value of a lookup table (data/LookupTable.h), which holds stored values as
+    // qint64, double or QString: null when this field cannot read it exactly.
+    QVariant fromLookupTable(const QVariant &value) const;
+    // Why a stored value that fromStored refuses cannot be read, in the user's words: "«двадцать»
+    // — не целое число".
+    QString unreadableReason(const StoredValue &stored) const;
+
+    // A date as the program stores it, exactly 'YYYY-MM-DD': its Julian day, or false.
+    static bool parseStoredDate(const char *text, qsizetype bytes, qint64 *julianDay);
 
     // Date helpers that follow the default locale.
     static QString longDateFormat(const QLocale &locale = QLocale());
@@ -121,6 +147,8 @@ private:
     int m_size;
     int m_index;
     int m_slot;
+    qint64 m_minimum = 0;
+    qint64 m_maximum = 0;
     QString m_displayLabel;
     int m_displayWidth = 0;
     bool m_visible = true;

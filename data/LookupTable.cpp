@@ -3,8 +3,9 @@
 #include "data/Connection.h"
 #include "data/DataError.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
-#include <limits>
 
 LookupTable::LookupTable(Connection &connection, QString table)
     : m_connection(connection), m_table(std::move(table))
@@ -21,14 +22,30 @@ void LookupTable::load()
     for (int c = 0; c < count; ++c)
         m_columns.append(query.columnName(c).toLower());
     m_values.resize(count);
+    sqlite3_stmt *stmt = query.handle();
     while (query.step()) {
         for (int c = 0; c < count; ++c) {
-            // Whole numbers as int, the type of the program's integer fields.
-            QVariant v = query.value(c);
-            if (v.typeId() == QMetaType::LongLong
-                && v.toLongLong() >= std::numeric_limits<int>::min()
-                && v.toLongLong() <= std::numeric_limits<int>::max())
-                v = int(v.toLongLong());
+            // Values as they are stored, integers with all their 64 bits; bytes that are not
+            // valid UTF-8 text are no text a lookup could show. The lookup field then takes
+            // only what it reads exactly (Field::coerce).
+            QVariant v;
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                v = qint64(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                v = sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT: {
+                int bytes = 0;
+                const char *data = query.utf8(c, &bytes);
+                if (QByteArrayView(data, bytes).isValidUtf8())
+                    v = QString::fromUtf8(data, bytes);
+                break;
+            }
+            default: // a null, or a blob
+                break;
+            }
             m_values[c].append(std::move(v));
         }
     }
@@ -39,8 +56,8 @@ void LookupTable::load()
 int LookupTable::KeyIndex::row(qint64 key) const
 {
     if (!rowByKey.isEmpty() || sorted.isEmpty()) {
-        const qint64 slot = key - base;
-        return slot >= 0 && slot < rowByKey.size() ? rowByKey.at(slot) : -1;
+        const quint64 slot = quint64(key) - quint64(base);
+        return slot < quint64(rowByKey.size()) ? rowByKey.at(qsizetype(slot)) : -1;
     }
     const auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair<qint64, int>(key, -1));
     return it != sorted.end() && it->first == key ? it->second : -1;
@@ -52,20 +69,22 @@ const LookupTable::KeyIndex &LookupTable::index(int keyColumn)
     if (index.built)
         return index;
     const QVector<QVariant> &keys = m_values.at(keyColumn);
+    // Only integers are keys: a text or a float there matches no key.
     for (int r = 0; r < keys.size(); ++r)
-        if (keys.at(r).isValid())
+        if (keys.at(r).typeId() == QMetaType::LongLong)
             index.sorted.append({keys.at(r).toLongLong(), r});
     std::stable_sort(index.sorted.begin(), index.sorted.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     if (!index.sorted.isEmpty()) {
         const qint64 low = index.sorted.first().first;
-        const qint64 span = index.sorted.last().first - low + 1;
-        if (span <= 4 * qint64(index.sorted.size()) + 1024) {
+        // Keys may lie anywhere in 64 bits: their distance is taken without overflow.
+        const quint64 distance = quint64(index.sorted.last().first) - quint64(low);
+        if (distance < 4 * quint64(index.sorted.size()) + 1024) {
             index.base = low;
-            index.rowByKey.fill(-1, span);
+            index.rowByKey.fill(-1, qsizetype(distance) + 1);
             // The first row of each key wins, as the sorted search finds it.
             for (auto it = index.sorted.crbegin(); it != index.sorted.crend(); ++it)
-                index.rowByKey[it->first - low] = it->second;
+                index.rowByKey[qsizetype(quint64(it->first) - quint64(low))] = it->second;
             index.sorted.clear();
         }
     }

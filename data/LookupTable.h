@@ -16,7 +16,8 @@ public:
     LookupTable(Connection &connection, QString table);
 
     // The value of resultColumn in the first row whose keyColumn equals key; invalid (null) when no
-    // row matches or key is null.
+    // row matches or key is null. Values are as stored: qint64, double or QString; a blob, and
+    // bytes that are not valid UTF-8 text, read as null (Field::fromLookupTable reads them).
     QVariant find(const QString &keyColumn, const QVariant &key, const QString &resultColumn);
     // The same by column positions (columnIndex), for callers that look up many rows.
     QVariant find(int keyColumn, const QVariant &key, int resultColumn);

@@ -36,15 +36,15 @@ void openTeacher(Dataset *plan, const QVariant &teacher)
     plan->open();
 }
 
-QList<int> teachersWithRows(Connection &connection)
+QList<qint64> teachersWithRows(Connection &connection)
 {
     SqliteStatement query(connection.database(),
                           QStringLiteral("SELECT u.ID_prepoda FROM Uch_plan u"
                                          " JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda"
                                          " GROUP BY u.ID_prepoda ORDER BY p.FIO, u.ID_prepoda"));
-    QList<int> teachers;
+    QList<qint64> teachers;
     while (query.step())
-        teachers << int(query.int64(0));
+        teachers << query.int64(0);
     return teachers;
 }
 

@@ -20,7 +20,7 @@ void openGroupSemester(Dataset *plan, int semester, const QVariant &group);
 void openTeacher(Dataset *plan, const QVariant &teacher);
 
 // The keys of the teachers with curriculum rows, by name, then by key.
-QList<int> teachersWithRows(Connection &connection);
+QList<qint64> teachersWithRows(Connection &connection);
 // Whether a group with this key exists.
 bool groupExists(Connection &connection, int group);
 } // namespace PlanQueries

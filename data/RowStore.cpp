@@ -32,7 +32,7 @@ QVariant RowStore::value(int row, int column) const
     switch (m_types.at(column)) {
     case FieldType::AutoNumber:
     case FieldType::Integer:
-        return int(qint64(c));
+        return qint64(c);
     case FieldType::Text:
         return m_strings.at(int(c));
     case FieldType::Date:
@@ -55,6 +55,8 @@ void RowStore::setText(int row, int column, const QString &text)
 
 void RowStore::set(int row, int column, const QVariant &v)
 {
+    if (!m_storedValues.isEmpty())
+        m_storedValues.remove(qint64(row) * MaxColumns + column);
     if (!v.isValid() || v.isNull()) {
         setNull(row, column);
         return;
@@ -83,6 +85,19 @@ void RowStore::set(int row, int column, const QVariant &v)
     }
 }
 
+void RowStore::keepStoredValue(int row, int column, StoredValue stored)
+{
+    m_storedValues.insert(qint64(row) * MaxColumns + column, std::move(stored));
+}
+
+const StoredValue *RowStore::storedValue(int row, int column) const
+{
+    if (m_storedValues.isEmpty())
+        return nullptr;
+    const auto it = m_storedValues.constFind(qint64(row) * MaxColumns + column);
+    return it == m_storedValues.constEnd() ? nullptr : &it.value();
+}
+
 int RowStore::intern(const QString &text)
 {
     const auto it = m_stringIds.constFind(text);
@@ -99,6 +114,10 @@ int RowStore::internUtf8(const char *data, int bytes)
     const auto it = m_utf8Ids.constFind(QByteArray::fromRawData(data, bytes));
     if (it != m_utf8Ids.constEnd())
         return it.value();
+    // QString::fromUtf8 would put a replacement character for each bad byte: a text that is
+    // not what was stored.
+    if (!QByteArrayView(data, bytes).isValidUtf8())
+        return -1;
     const int id = intern(QString::fromUtf8(data, bytes));
     m_utf8Ids.insert(QByteArray(data, bytes), id);
     return id;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Field.h"
+#include "data/Sqlite.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -15,6 +16,10 @@
 //
 // Cells by type: AutoNumber and Integer as a signed 64-bit integer, Text as a text id, Date as a
 // Julian day, Boolean as 0 or 1, Float as the bits of a double.
+//
+// A cell that was read from a value its field does not show exactly (a null in its place, or a
+// date stored with a time) also keeps that value as it was stored, apart from the cells: rows of
+// such cells are rare, and the others cost nothing for it.
 class RowStore
 {
 public:
@@ -40,10 +45,11 @@ public:
     const QString &text(int id) const { return m_strings.at(id); }
     int stringCount() const { return int(m_strings.size()); }
 
-    // A cell as a field of the column's type reads it: int, QString, QDate, bool, double;
+    // A cell as a field of the column's type reads it: qint64, QString, QDate, bool, double;
     // invalid for a null.
     QVariant value(int row, int column) const;
 
+    // setNull and setRaw fill the cells of a row being read; they leave the stored values alone.
     void setNull(int row, int column) { m_nulls[row] |= quint64(1) << column; }
     // Writes a cell as it is stored (see above) and clears its null bit.
     void setRaw(int row, int column, quint64 raw)
@@ -52,12 +58,19 @@ public:
         m_nulls[row] &= ~(quint64(1) << column);
     }
     void setText(int row, int column, const QString &text);
-    // A value of the column's type, or a null for an invalid or null QVariant.
+    // A value of the column's type, or a null for an invalid or null QVariant. The cell no longer
+    // keeps a stored value: it holds what was written.
     void set(int row, int column, const QVariant &value);
+
+    // The value a cell was read from, when its field does not show that value exactly.
+    void keepStoredValue(int row, int column, StoredValue stored);
+    // nullptr for a cell that holds what was stored.
+    const StoredValue *storedValue(int row, int column) const;
 
     // The id of a text, adding it to the pool when it is new.
     int intern(const QString &text);
-    // The same through the UTF-8 bytes of a text, converting only a text not seen before.
+    // The same through the UTF-8 bytes of a text, converting only a text not seen before; -1
+    // when the bytes are not valid UTF-8 (they are then not taken into the pool).
     int internUtf8(const char *data, int bytes);
 
 private:
@@ -73,4 +86,5 @@ private:
     QVector<QString> m_strings;
     QHash<QString, int> m_stringIds;
     QHash<QByteArray, int> m_utf8Ids;
+    QHash<qint64, StoredValue> m_storedValues; // by row * MaxColumns + column
 };

@@ -126,6 +126,15 @@ const QList<ReferenceDecl> &references()
     return all;
 }
 
+bool isReference(const QString &table, const QString &column)
+{
+    for (const ReferenceDecl &r : references())
+        if (r.table.compare(table, Qt::CaseInsensitive) == 0
+            && r.column.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 QString sqlType(ColumnType type)
 {
     switch (type) {

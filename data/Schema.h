@@ -8,8 +8,8 @@
 // file (orventa-cli init) and checks an existing one before any dataset opens.
 
 enum class ColumnType {
-    AutoNumber, // INTEGER PRIMARY KEY AUTOINCREMENT, assigned by the database
-    Integer, // 32-bit signed integer
+    AutoNumber, // INTEGER PRIMARY KEY AUTOINCREMENT, assigned by the database: any 64-bit integer
+    Integer, // 32-bit signed integer; a reference to a key holds any key (see isReference)
     Text, // Unicode text of up to 50 characters
     Date, // a calendar date, stored as 'YYYY-MM-DD' text
     Boolean, // yes/no, stored as 0 or 1
@@ -44,6 +44,8 @@ namespace Schema {
 const QList<TableDecl> &tables();
 const TableDecl *table(const QString &name);
 const QList<ReferenceDecl> &references();
+// Whether a column of a table refers to the key of another table.
+bool isReference(const QString &table, const QString &column);
 
 // SQL type text written into a new file for each column type.
 QString sqlType(ColumnType type);

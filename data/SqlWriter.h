@@ -13,7 +13,9 @@ class DataError;
 // refused reference, is reported as a DataError in the user's words.
 //
 // A statement is built apart from running it, as a text with a "?" for each value and the values
-// to bind in that order. Rows are given as the values of the columns, in the columns' order.
+// to bind in that order. Rows are given as the values of the columns, in the columns' order. In a
+// row as read, a cell that was not read exactly is given as the StoredValue it was read from
+// (data/Sqlite.h): the condition then asks for that very value.
 class SqlWriter
 {
 public:

@@ -6,6 +6,59 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
+StoredValue StoredValue::integer(qint64 value)
+{
+    StoredValue v;
+    v.m_kind = Kind::Integer;
+    v.m_integer = value;
+    return v;
+}
+
+StoredValue StoredValue::real(double value)
+{
+    StoredValue v;
+    v.m_kind = Kind::Float;
+    v.m_real = value;
+    return v;
+}
+
+StoredValue StoredValue::text(QByteArray utf8)
+{
+    StoredValue v;
+    v.m_kind = Kind::Text;
+    v.m_bytes = std::move(utf8);
+    return v;
+}
+
+StoredValue StoredValue::blob(QByteArray bytes)
+{
+    StoredValue v;
+    v.m_kind = Kind::Blob;
+    v.m_bytes = std::move(bytes);
+    return v;
+}
+
+bool StoredValue::operator==(const StoredValue &other) const
+{
+    if (m_kind != other.m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::Null:
+        return true;
+    case Kind::Integer:
+        return m_integer == other.m_integer;
+    case Kind::Float:
+        // Bit for bit: the same stored value, not an equal number.
+        return std::memcmp(&m_real, &other.m_real, sizeof m_real) == 0;
+    case Kind::Text:
+    case Kind::Blob:
+        return m_bytes == other.m_bytes;
+    }
+    return false;
+}
+
 SqliteDatabase::~SqliteDatabase()
 {
     close();
@@ -155,7 +208,30 @@ SqliteStatement::~SqliteStatement()
 void SqliteStatement::bind(int index, const QVariant &value)
 {
     int rc = SQLITE_OK;
-    if (!value.isValid() || value.isNull()) {
+    if (value.metaType() == QMetaType::fromType<StoredValue>()) {
+        const StoredValue stored = value.value<StoredValue>();
+        const QByteArray &bytes = stored.bytes();
+        switch (stored.kind()) {
+        case StoredValue::Kind::Null:
+            rc = sqlite3_bind_null(m_stmt, index);
+            break;
+        case StoredValue::Kind::Integer:
+            rc = sqlite3_bind_int64(m_stmt, index, stored.integerValue());
+            break;
+        case StoredValue::Kind::Float:
+            rc = sqlite3_bind_double(m_stmt, index, stored.realValue());
+            break;
+        case StoredValue::Kind::Text:
+            rc = sqlite3_bind_text(m_stmt, index, bytes.constData(), int(bytes.size()),
+                                   SQLITE_TRANSIENT);
+            break;
+        case StoredValue::Kind::Blob:
+            // A zero-length blob is still a blob, not a null.
+            rc = sqlite3_bind_blob(m_stmt, index, bytes.isEmpty() ? "" : bytes.constData(),
+                                   int(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+    } else if (!value.isValid() || value.isNull()) {
         rc = sqlite3_bind_null(m_stmt, index);
     } else {
         switch (value.typeId()) {
@@ -281,6 +357,27 @@ QVariant SqliteStatement::value(int column) const
         return real(column);
     default:
         return text(column);
+    }
+}
+
+StoredValue SqliteStatement::stored(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return StoredValue::integer(sqlite3_column_int64(m_stmt, column));
+    case SQLITE_FLOAT:
+        return StoredValue::real(sqlite3_column_double(m_stmt, column));
+    case SQLITE_TEXT: {
+        int bytes = 0;
+        const char *data = utf8(column, &bytes);
+        return StoredValue::text(QByteArray(data, bytes));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+        return StoredValue::blob(QByteArray(data, sqlite3_column_bytes(m_stmt, column)));
+    }
+    default:
+        return {};
     }
 }
 

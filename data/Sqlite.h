@@ -1,10 +1,42 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// A cell exactly as SQLite holds it: its storage class and its content (the bytes of a text as
+// they are, valid UTF-8 or not). A dataset keeps one for each cell whose value its field does not
+// show exactly, so that a later UPDATE or DELETE can require the row to still hold that very
+// value; carried in a QVariant, SqliteStatement::bind binds it as it was stored.
+class StoredValue
+{
+public:
+    enum class Kind { Null, Integer, Float, Text, Blob };
+
+    StoredValue() = default;
+    static StoredValue integer(qint64 value);
+    static StoredValue real(double value);
+    static StoredValue text(QByteArray utf8);
+    static StoredValue blob(QByteArray bytes);
+
+    Kind kind() const { return m_kind; }
+    qint64 integerValue() const { return m_integer; }
+    double realValue() const { return m_real; }
+    const QByteArray &bytes() const { return m_bytes; } // of a text or a blob
+
+    bool operator==(const StoredValue &other) const;
+
+private:
+    Kind m_kind = Kind::Null;
+    qint64 m_integer = 0;
+    double m_real = 0;
+    QByteArray m_bytes;
+};
+Q_DECLARE_METATYPE(StoredValue)
 
 // A thin owner of one sqlite3 handle and its prepared statements. All members run on the thread
 // that opened the database. Errors are thrown as DataError carrying SQLite's extended code.
@@ -44,6 +76,7 @@ public:
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
+    // A QVariant holding a StoredValue is bound as that value was stored.
     void bind(int index, const QVariant &value);
     void bind(const QString &name, const QVariant &value);
     int parameterCount() const;
@@ -62,6 +95,8 @@ public:
     // Raw UTF-8 text of a column; valid until the next step.
     const char *utf8(int column, int *bytes) const;
     QVariant value(int column) const;
+    // A column of the current row exactly as SQLite holds it.
+    StoredValue stored(int column) const;
 
     sqlite3_stmt *handle() const { return m_stmt; }
 

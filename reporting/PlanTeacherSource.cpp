@@ -1,7 +1,6 @@
 #include "reporting/PlanTeacherSource.h"
 
 #include "data/Connection.h"
-#include "data/DataError.h"
 #include "data/Dataset.h"
 #include "data/LookupTable.h"
 
@@ -71,11 +70,7 @@ QVariant PlanTeacherSource::valueOf(const Field &field, const QVariant &key) con
         value = connection->lookupTable(target->updateTable())
                         .find(field.lookupKeyFields(), lookupKey, field.lookupResultField());
     }
-    try {
-        return field.coerce(value);
-    } catch (const DataError &) {
-        return {};
-    }
+    return field.fromLookupTable(value);
 }
 
 QVariant PlanTeacherSource::value(const QString &field) const

@@ -182,7 +182,7 @@ void TeacherListWindow::countByDegree()
         Messages::warning(this, QStringLiteral("Необходимо выбрать Кафедру"));
         return;
     }
-    const int department = departmentChooser->keyValue().toInt();
+    const QVariant department = departmentChooser->keyValue();
 
     Dataset *teachers = m_module.teachers.dataset;
     const std::pair<const QString &, QLabel *> passes[] = {{Candidate, candidateCountLabel},

@@ -998,7 +998,7 @@ void TestControls::comboStoresItemTextInIntegerField()
     QTest::keyClick(combo, Qt::Key_Down);
     QTest::keyClick(combo, Qt::Key_Down);
     const QVariant value = m_module->curriculum.semester->value();
-    QCOMPARE(value.typeId(), QMetaType::Int);
+    QCOMPARE(value.typeId(), QMetaType::LongLong);
     QCOMPARE(value.toInt(), 3);
     m_module->curriculum.dataset->post();
     QCOMPARE(db(u"SELECT Semestr || '/' || typeof(Semestr) FROM Uch_plan WHERE ID = 1"_s),

@@ -21,6 +21,7 @@ private slots:
     void utf8KeysOutliveTheirBuffer();
     void deletedRowsKeepTheirPlace_data();
     void deletedRowsKeepTheirPlace();
+    void storedValuesAreKeptPerCellUntilWritten();
 };
 
 static quint64 bits(double d)
@@ -45,18 +46,28 @@ void TestRowStore::valueRoundTrips_data()
     const QDate birthday(1980, 4, 5);
     const QDate ancient(-4800, 1, 1); // before the first Julian day: a negative cell
 
-    QTest::newRow("auto-number") << autoNumber << QVariant(123456) << QVariant(123456)
+    const qint64 int64Min = std::numeric_limits<qint64>::min(),
+                 int64Max = std::numeric_limits<qint64>::max();
+    // Integers read as qint64, with all their 64 bits.
+    auto wide = [](qint64 n) { return QVariant(n); };
+    QTest::newRow("auto-number") << autoNumber << QVariant(123456) << wide(123456)
                                  << qint64(123456);
-    QTest::newRow("integer") << integer << QVariant(42) << QVariant(42) << qint64(42);
+    QTest::newRow("auto-number beyond 32 bits")
+            << autoNumber << wide(5000000000) << wide(5000000000) << qint64(5000000000);
+    QTest::newRow("integer") << integer << QVariant(42) << wide(42) << qint64(42);
     QTest::newRow("negative integer keeps its sign")
-            << integer << QVariant(-7) << QVariant(-7) << qint64(-7);
-    QTest::newRow("smallest int") << integer << QVariant(intMin) << QVariant(intMin)
-                                  << qint64(intMin);
-    QTest::newRow("largest int") << integer << QVariant(intMax) << QVariant(intMax)
-                                 << qint64(intMax);
-    QTest::newRow("zero is not a null") << integer << QVariant(0) << QVariant(0) << qint64(0);
-    QTest::newRow("integer given as a long long reads as int")
-            << integer << QVariant(qint64(5)) << QVariant(5) << qint64(5);
+            << integer << QVariant(-7) << wide(-7) << qint64(-7);
+    QTest::newRow("smallest int") << integer << QVariant(intMin) << wide(intMin) << qint64(intMin);
+    QTest::newRow("largest int") << integer << QVariant(intMax) << wide(intMax) << qint64(intMax);
+    QTest::newRow("5000000000 is not cut to 32 bits")
+            << integer << wide(5000000000) << wide(5000000000) << qint64(5000000000);
+    QTest::newRow("smallest 64-bit integer")
+            << integer << wide(int64Min) << wide(int64Min) << int64Min;
+    QTest::newRow("largest 64-bit integer")
+            << integer << wide(int64Max) << wide(int64Max) << int64Max;
+    QTest::newRow("zero is not a null") << integer << QVariant(0) << wide(0) << qint64(0);
+    QTest::newRow("integer given as an int reads as qint64")
+            << integer << QVariant(5) << wide(5) << qint64(5);
     QTest::newRow("text") << text << QVariant(u"Иванов Иван Иванович"_qs)
                           << QVariant(u"Иванов Иван Иванович"_qs) << qint64(0);
     QTest::newRow("empty text is not a null")
@@ -297,6 +308,39 @@ void TestRowStore::deletedRowsKeepTheirPlace()
     QVERIFY(!store.isDeleted(added));
     QVERIFY(store.isNull(added, 0));
     QVERIFY(store.isNull(added, 1));
+}
+
+void TestRowStore::storedValuesAreKeptPerCellUntilWritten()
+{
+    // Two rows of the widest row: the last cell of one row and the first of the next are
+    // neighbours in any numbering of cells.
+    RowStore store(QVector<FieldType>(RowStore::MaxColumns, FieldType::Integer));
+    store.addRow();
+    store.addRow();
+    const StoredValue text = StoredValue::text("двадцать");
+    const StoredValue real = StoredValue::real(25.5);
+    store.keepStoredValue(0, RowStore::MaxColumns - 1, text);
+    store.keepStoredValue(1, 0, real);
+    for (int row = 0; row < 2; ++row) {
+        for (int c = 0; c < store.columns(); ++c) {
+            const StoredValue *kept = store.storedValue(row, c);
+            if (row == 0 && c == RowStore::MaxColumns - 1)
+                QVERIFY(kept && *kept == text);
+            else if (row == 1 && c == 0)
+                QVERIFY(kept && *kept == real);
+            else
+                QVERIFY(!kept);
+        }
+    }
+    // The cell itself stays null: the stored value is beside it, not in it.
+    QVERIFY(store.isNull(1, 0));
+
+    // Written with set, the cell holds what was written and nothing else.
+    store.set(1, 0, 25);
+    QVERIFY(!store.storedValue(1, 0));
+    QCOMPARE(store.value(1, 0), QVariant(qint64(25)));
+    store.set(0, RowStore::MaxColumns - 1, QVariant());
+    QVERIFY(!store.storedValue(0, RowStore::MaxColumns - 1));
 }
 
 QTEST_GUILESS_MAIN(TestRowStore)

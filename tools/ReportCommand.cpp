@@ -195,7 +195,7 @@ QString prepare(DataModule &module, const ReportSet &reports, const Options &opt
         report->prepare();
         return {};
     case Kind::IndividualPlan: {
-        QList<int> ids;
+        QList<qint64> ids;
         if (options.all) {
             ids = PlanQueries::teachersWithRows(*module.connection);
             if (ids.isEmpty())
@@ -207,7 +207,7 @@ QString prepare(DataModule &module, const ReportSet &reports, const Options &opt
         }
         report = &reports.individualPlan();
         // One plan after another: each run appends its pages on new pages.
-        for (const int id : std::as_const(ids)) {
+        for (const qint64 id : std::as_const(ids)) {
             PlanQueries::openTeacher(module.curriculum.dataset, id);
             if (module.curriculum.dataset->isEmpty())
                 return NotFound;
