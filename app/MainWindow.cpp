@@ -8,6 +8,7 @@
 #include "curriculum/CurriculumWindow.h"
 #include "data/DataModule.h"
 #include "data/PlanQueries.h"
+#include "data/UnreadableCells.h"
 #include "editors/AddGroupsDialog.h"
 #include "editors/DepartmentsWindow.h"
 #include "editors/DisciplinesWindow.h"
@@ -232,6 +233,20 @@ void MainWindow::openWindows(DataModule &module, ReportSet &reports)
     auto *teacherCard = new TeacherCardDialog(module, reports, this);
     m_teacherListWindow = new TeacherListWindow(module, reports, *teacherCard, this);
     m_curriculumWindow = new CurriculumWindow(module, this);
+}
+
+void MainWindow::tellAboutUnreadableValues()
+{
+    if (!m_module)
+        return;
+    const QString notice = unreadableCellsNotice(m_module->connection->unreadableCells());
+    if (notice.isEmpty())
+        return;
+    Messages::warning(this,
+                      notice
+                              + QStringLiteral("\n\nТакие записи можно изменять и удалять: при "
+                                               "сохранении в поле записывается введённое "
+                                               "значение, остальные поля остаются как были."));
 }
 
 void MainWindow::highlightLink(LinkLabel *sender)

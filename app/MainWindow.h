@@ -55,6 +55,10 @@ public:
     void printSemesterPlan();
     void printIndividualPlan();
     void openManual();
+    // Says which cells of the database the datasets could not read (they show empty), in one
+    // warning over this window; nothing when there are none. Start-up calls it once the window
+    // is on the screen.
+    void tellAboutUnreadableValues();
 
     // The application-wide office-style hint display.
     HintDisplay *hints;

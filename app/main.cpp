@@ -82,6 +82,8 @@ int main(int argc, char *argv[])
     }
 
     program.mainWindow->show();
+    // Once the main window is on the screen, over it.
+    QTimer::singleShot(0, program.mainWindow.get(), &MainWindow::tellAboutUnreadableValues);
     scheduleSmokeRunQuit(*program.mainWindow);
     return app.exec();
 }

@@ -57,6 +57,8 @@ private slots:
     void badArguments();
     void failures_data();
     void failures();
+    void unreadableValuesAreNotedAndReportWritten_data();
+    void unreadableValuesAreNotedAndReportWritten();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -318,6 +320,77 @@ void TestCliReport::failures()
     QCOMPARE(QDir(m_db->dir()).entryList(QDir::Files),
              (QStringList{u"DataBase.mdb"_s, u"out.pdf"_s}));
     QCOMPARE(fileHash(m_db->path()), before);
+}
+
+void TestCliReport::unreadableValuesAreNotedAndReportWritten_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent"); // what the cells would show cut or mis-read
+
+    const QStringList cutOrReplaced{u"705032704"_s, u"\uFFFD"_s};
+    QTest::newRow("semester-plan")
+            << QStringList{u"semester-plan"_s, u"--semester"_s, u"1"_s, u"--group"_s, u"1"_s} << 1
+            << QStringList{u"ИС-21"_s, u"Базы данных"_s, u"Программирование"_s,
+                           u"Петрова Анна Сергеевна"_s}
+            << cutOrReplaced;
+    QTest::newRow("individual-plan")
+            << QStringList{u"individual-plan"_s, u"--teacher"_s, u"1"_s} << 1
+            << QStringList{u"Иванов Иван Иванович Итог"_s, u"Базы данных"_s} << cutOrReplaced;
+    QTest::newRow("individual-plan --all")
+            << QStringList{u"individual-plan"_s, u"--all"_s} << 3
+            << QStringList{u"Иванов Иван Иванович"_s, u"Петрова Анна Сергеевна"_s,
+                           u"Сидоров Пётр Алексеевич"_s}
+            << cutOrReplaced;
+    QTest::newRow("teacher-card with a date in another form")
+            << QStringList{u"teacher-card"_s, u"--teacher"_s, u"3"_s} << 1
+            << QStringList{u"Сидоров Пётр Алексеевич"_s, u"Кафедра экономики"_s}
+            << QStringList{u"1970"_s};
+    QTest::newRow("teacher-card with an address in invalid UTF-8")
+            << QStringList{u"teacher-card"_s, u"--teacher"_s, u"2"_s} << 1
+            << QStringList{u"Петрова Анна Сергеевна"_s, u"44-55-66"_s} << cutOrReplaced;
+    QTest::newRow("teachers") << QStringList{u"teachers"_s} << 1
+                              << QStringList{u"Иванов Иван Иванович"_s, u"Петрова Анна Сергеевна"_s,
+                                             u"Сидоров Пётр Алексеевич"_s}
+                              << cutOrReplaced;
+}
+
+// Values another tool wrote that the program cannot read: every report is still written, with
+// those cells empty, and a note on standard error names them once.
+void TestCliReport::unreadableValuesAreNotedAndReportWritten()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, pages);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    m_db->exec(u"UPDATE Grups SET Kolvo_studs = 5000000000 WHERE ID_grupi = 1;"
+               "UPDATE Uch_plan SET Kurs_rab = 'да' WHERE ID = 1;"
+               "UPDATE Uch_plan SET Lekcii = 10.5 WHERE ID = 2;"
+               "UPDATE Prepods SET Date_rojd = '06.05.1970' WHERE ID_prepoda = 3;"
+               "UPDATE Prepods SET Dom_adress = CAST(X'C328' AS TEXT) WHERE ID_prepoda = 2"_s);
+    const QString file = QDir(m_db->dir()).filePath(u"out.pdf"_s);
+    const CliResult r = runCli(QStringList{u"report"_s} + arguments + QStringList{u"--pdf"_s, file},
+                               m_db->dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(u"страниц: %1"_s.arg(pages)), qPrintable(r.out));
+    QCOMPARE(r.err.count(u"не может прочитать"_s), 1);
+    for (const QString &line :
+         {u"Группы (Grups), столбец Kolvo_studs, запись с кодом 1: 5000000000"_s,
+          u"Учебный план (Uch_plan), столбец Kurs_rab, запись с кодом 1: «да»"_s,
+          u"Учебный план (Uch_plan), столбец Lekcii, запись с кодом 2: 10,5"_s,
+          u"Преподаватели (Prepods), столбец Date_rojd, запись с кодом 3: «06.05.1970»"_s,
+          u"Преподаватели (Prepods), столбец Dom_adress, запись с кодом 2"_s})
+        QVERIFY2(r.err.contains(line), qPrintable(r.err));
+
+    const PdfText pdf = readPdf(file);
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    QCOMPARE(pdf.pages.size(), pages);
+    const QString text = pdf.pages.join(u'\n');
+    for (const QString &part : expected)
+        QVERIFY2(text.contains(part), qPrintable(part + u"\n"_s + text));
+    for (const QString &part : absent)
+        QVERIFY2(!text.contains(part), qPrintable(part + u"\n"_s + text));
 }
 
 QTEST_GUILESS_MAIN(TestCliReport)

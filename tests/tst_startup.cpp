@@ -215,6 +215,7 @@ private slots:
     void databaseFailureEndsStartup_data();
     void databaseFailureEndsStartup();
     void goodDatabaseReachesMainWindow();
+    void unreadableValuesAreToldOnce();
 
     void splashWindow();
     void splashElements_data();
@@ -224,6 +225,7 @@ private slots:
 private:
     std::map<QString, std::unique_ptr<Run>> m_runs;
     const QString GoodRun = QStringLiteral("good database");
+    const QString UnreadableRun = QStringLiteral("unreadable values");
 };
 
 void tst_Startup::initTestCase()
@@ -256,6 +258,28 @@ void tst_Startup::initTestCase()
     good->start(extra,
                 {QStringLiteral("--help"), QStringLiteral("other.mdb"), QStringLiteral("-x")});
     m_runs[GoodRun] = std::move(good);
+
+    // Values another tool wrote that the program cannot read.
+    auto unreadable = std::make_unique<Run>();
+    QVERIFY(unreadable->dir.isValid());
+    try {
+        DemoSizes sizes;
+        createDatabaseFile(unreadable->database(), &sizes);
+    } catch (const DataError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(unreadable->database()).constData(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db,
+                                "UPDATE Grups SET Kolvo_studs = 'двадцать' WHERE ID_grupi = 2;"
+                                "UPDATE Grups SET Kolvo_studs = X'00' WHERE ID_grupi = 3;"
+                                "UPDATE Uch_plan SET Kurs_rab = 'да' WHERE ID = 1;"
+                                "UPDATE Prepods SET Date_rojd = '06.05.1970' WHERE ID_prepoda = 1",
+                                nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(rc, SQLITE_OK);
+    unreadable->start(extra);
+    m_runs[UnreadableRun] = std::move(unreadable);
 }
 
 void tst_Startup::databaseFailureEndsStartup_data()
@@ -311,6 +335,37 @@ void tst_Startup::goodDatabaseReachesMainWindow()
     // The main window comes only after the five seconds of the splash.
     QVERIFY2(run.elapsedMs >= SplashMs + 300, qPrintable(QString::number(run.elapsedMs)));
     QCOMPARE(run.entries(), run.entriesBefore);
+}
+
+// The program starts over a file with cells it cannot read, and says once which they are.
+void tst_Startup::unreadableValuesAreToldOnce()
+{
+    Run &run = *m_runs.at(UnreadableRun);
+    QVERIFY2(run.finish(), "the program did not end");
+    const QString err = QString::fromUtf8(run.process.readAllStandardError());
+    const QString out = QString::fromUtf8(run.process.readAllStandardOutput());
+
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(run.process.exitCode() == 0, qPrintable(err));
+    QVERIFY2(out.contains(QStringLiteral("main window: visible=1")), qPrintable(out));
+    // One warning box (answered on standard error in scripted runs), no error box.
+    QCOMPARE(err.count(QStringLiteral("Внимание: ")), 1);
+    QVERIFY2(!err.contains(QStringLiteral("Подсистема \"Орвента\": ")), qPrintable(err));
+    QCOMPARE(err.count(QStringLiteral("не может прочитать")), 1);
+    for (const QString &line :
+         {QStringLiteral("Группы (Grups), столбец Kolvo_studs, запись с кодом 2: «двадцать» — "
+                         "не целое число"),
+          QStringLiteral("Группы (Grups), столбец Kolvo_studs, запись с кодом 3: двоичные данные "
+                         "(1 байт) — не целое число"),
+          QStringLiteral("Преподаватели (Prepods), столбец Date_rojd, запись с кодом 1: "
+                         "«06.05.1970» — не дата в виде ГГГГ-ММ-ДД"),
+          QStringLiteral("Учебный план (Uch_plan), столбец Kurs_rab, запись с кодом 1: «да» — не "
+                         "логическое значение (1 или 0)")})
+        QVERIFY2(err.contains(line), qPrintable(err));
+    // Reading changes nothing in the file.
+    QFile file(run.database());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.readAll() == run.fileBefore, "the database file was changed");
 }
 
 void tst_Startup::splashWindow()

@@ -6,6 +6,7 @@
 #include "data/DataModule.h"
 #include "data/Dataset.h"
 #include "data/PlanQueries.h"
+#include "data/UnreadableCells.h"
 #include "reporting/ReportSet.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
@@ -275,6 +276,10 @@ int runReport(const QStringList &arguments)
     Report *report = nullptr;
     try {
         DataModule module(options.database);
+        // Cells the datasets could not read print empty: said once, and the report is written.
+        if (const QString notice = unreadableCellsNotice(module.connection->unreadableCells());
+            !notice.isEmpty())
+            Cli::printError(u"orventa-cli report: "_s + notice + u'\n');
         const ReportSet reports(module);
         if (const QString error = prepare(module, reports, options, report); !error.isEmpty())
             return fail(error);
