@@ -9,12 +9,17 @@ JOBS      ?= $(shell nproc)
 # know virtual ones such as libqt6svg6-dev, which qt6-svg-dev provides). fp-utils-3.2.2 brings
 # chmcmd, which compiles the user manual; libchm-bin brings extract_chmLib, which its test reads
 # it back with; libreoffice-writer-nogui reads exported RTF back as a word processor would.
+# libxlsxwriter-dev writes XLSX, mdbtools-dev (libmdb) reads Access files; in the tests
+# python3-openpyxl reads the XLSX back, libreoffice-calc-nogui prints it to PDF, and mdbtools'
+# mdb-export shows what an Access file holds.
 PACKAGES := cmake ninja-build g++ clang-format git \
 	qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools \
 	libgl1-mesa-dev libsqlite3-dev libbenchmark-dev \
 	fonts-liberation fonts-liberation2 fonts-dejavu-core fontconfig \
 	poppler-utils xvfb xauth \
-	fp-utils-3.2.2 libchm-bin libreoffice-writer-nogui
+	fp-utils-3.2.2 libchm-bin libreoffice-writer-nogui \
+	pkgconf libxlsxwriter-dev mdbtools-dev \
+	python3-openpyxl libreoffice-calc-nogui mdbtools
 
 .PHONY: deps build run test clean
 

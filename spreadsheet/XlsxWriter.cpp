@@ -1,0 +1,406 @@
+#include "spreadsheet/XlsxWriter.h"
+
+#include "spreadsheet/FileOutput.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+
+using namespace Spreadsheet;
+
+namespace {
+
+// A failed call of the library: what failed, for the message.
+struct WriteFailure
+{
+    QString text;
+};
+
+void check(lxw_error result, const QString &what)
+{
+    if (result == LXW_NO_ERROR)
+        return;
+    if (result == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
+        throw WriteFailure{QStringLiteral("%1: в листе Excel не больше 1 048 576 строк и "
+                                          "16 384 столбцов")
+                                   .arg(what)};
+    if (result == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
+        throw WriteFailure{QStringLiteral("%1: в ячейке Excel не больше 32 767 знаков").arg(what)};
+    throw WriteFailure{what + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(result))};
+}
+
+// The room of the footer's line below the printed table.
+constexpr double FooterLineMm = 8;
+
+// What a cell's value is, for its number format.
+enum class ValueClass { Empty, Number, Date, Text };
+
+enum class Part { Title, Heading, Body, Totals, Closing };
+
+struct FormatKey
+{
+    Part part;
+    ValueClass value;
+    int column; // -1 outside the columns
+    bool turned;
+    bool bold;
+    bool operator==(const FormatKey &) const = default;
+};
+
+size_t qHash(const FormatKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, int(key.part), int(key.value), key.column, key.turned, key.bold);
+}
+
+QString numberFormat(const Column &column)
+{
+    switch (column.kind) {
+    case Kind::Integer:
+        return QStringLiteral("0");
+    case Kind::Number:
+        if (column.decimals < 0)
+            return QStringLiteral("General");
+        if (column.decimals == 0)
+            return QStringLiteral("0");
+        return QStringLiteral("0.") + QString(column.decimals, u'0');
+    default:
+        return QStringLiteral("General");
+    }
+}
+
+class Book
+{
+public:
+    explicit Book(lxw_workbook *workbook) : m_workbook(workbook) { }
+
+    void addSheet(const Sheet &sheet, const QString &name);
+
+private:
+    lxw_format *format(const Sheet &sheet, const FormatKey &key);
+    void writeValue(lxw_worksheet *ws, int row, int column, const QVariant &value,
+                    const Sheet &sheet, Part part);
+    void writeText(lxw_worksheet *ws, int row, int column, const QString &text, lxw_format *format);
+    void writeLine(lxw_worksheet *ws, int row, int columns, const QString &text,
+                   lxw_format *format);
+
+    lxw_workbook *m_workbook;
+    QHash<FormatKey, lxw_format *> m_formats;
+    QString m_where; // the sheet being written, for messages
+};
+
+lxw_format *Book::format(const Sheet &sheet, const FormatKey &key)
+{
+    if (lxw_format *known = m_formats.value(key))
+        return known;
+    lxw_format *f = workbook_add_format(m_workbook);
+    if (!f)
+        throw WriteFailure{QStringLiteral("не хватило памяти для оформления ячеек")};
+    const Column *column = key.column >= 0 ? &sheet.columns.at(key.column) : nullptr;
+    if (key.bold)
+        format_set_bold(f);
+    switch (key.part) {
+    case Part::Title:
+        format_set_align(f, LXW_ALIGN_CENTER);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        break;
+    case Part::Heading:
+        format_set_align(f, LXW_ALIGN_CENTER);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        format_set_text_wrap(f);
+        if (key.turned)
+            format_set_rotation(f, 90);
+        break;
+    case Part::Body:
+    case Part::Totals:
+        switch (column ? column->alignment : Alignment::Automatic) {
+        case Alignment::Automatic:
+            break;
+        case Alignment::Left:
+            format_set_align(f, LXW_ALIGN_LEFT);
+            break;
+        case Alignment::Center:
+            format_set_align(f, LXW_ALIGN_CENTER);
+            break;
+        case Alignment::Right:
+            format_set_align(f, LXW_ALIGN_RIGHT);
+            break;
+        }
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        break;
+    case Part::Closing:
+        format_set_align(f, LXW_ALIGN_LEFT);
+        break;
+    }
+    if (sheet.framed
+        && (key.part == Part::Heading || key.part == Part::Body || key.part == Part::Totals))
+        format_set_border(f, LXW_BORDER_THIN);
+    QString numbers = QStringLiteral("General");
+    if (key.value == ValueClass::Date)
+        numbers = QStringLiteral("dd.mm.yyyy");
+    else if (key.value == ValueClass::Number && column)
+        numbers = numberFormat(*column);
+    else if (key.value == ValueClass::Text)
+        numbers = QStringLiteral("@");
+    if (numbers != u"General")
+        format_set_num_format(f, numbers.toUtf8().constData());
+    m_formats.insert(key, f);
+    return f;
+}
+
+void Book::writeText(lxw_worksheet *ws, int row, int column, const QString &text,
+                     lxw_format *format)
+{
+    if (text.isEmpty()) {
+        check(worksheet_write_blank(ws, row, column, format), m_where);
+        return;
+    }
+    check(worksheet_write_string(ws, row, column, text.toUtf8().constData(), format), m_where);
+}
+
+void Book::writeLine(lxw_worksheet *ws, int row, int columns, const QString &text,
+                     lxw_format *format)
+{
+    if (columns > 1)
+        check(worksheet_merge_range(ws, row, 0, row, columns - 1, text.toUtf8().constData(),
+                                    format),
+              m_where);
+    else
+        writeText(ws, row, 0, text, format);
+}
+
+void Book::writeValue(lxw_worksheet *ws, int row, int c, const QVariant &value, const Sheet &sheet,
+                      Part part)
+{
+    const Column &column = sheet.columns.at(c);
+    auto formatOf = [&](ValueClass kind) {
+        return format(sheet, FormatKey{part, kind, c, false, column.bold});
+    };
+    if (!value.isValid() || value.isNull()) {
+        check(worksheet_write_blank(ws, row, c, formatOf(ValueClass::Empty)), m_where);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        check(worksheet_write_number(ws, row, c, value.toDouble(), formatOf(ValueClass::Number)),
+              m_where);
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        double number = value.toDouble();
+        if (!std::isfinite(number)) {
+            writeText(ws, row, c, numberText(number, column.decimals), formatOf(ValueClass::Text));
+            return;
+        }
+        if (column.kind != Kind::Integer && column.decimals < 0)
+            number = shownNumber(number);
+        check(worksheet_write_number(ws, row, c, number, formatOf(ValueClass::Number)), m_where);
+        return;
+    }
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        if (date.year() < 1900 || date.year() > 9999) {
+            writeText(ws, row, c, date.toString(QStringLiteral("dd.MM.yyyy")),
+                      formatOf(ValueClass::Text));
+            return;
+        }
+        lxw_datetime when{date.year(), date.month(), date.day(), 0, 0, 0.0};
+        check(worksheet_write_datetime(ws, row, c, &when, formatOf(ValueClass::Date)), m_where);
+        return;
+    }
+    case QMetaType::Bool:
+        writeText(ws, row, c, value.toBool() ? column.trueText : column.falseText,
+                  formatOf(ValueClass::Text));
+        return;
+    default:
+        writeText(ws, row, c, value.toString(), formatOf(ValueClass::Text));
+        return;
+    }
+}
+
+QByteArray footerText(const PageSetup &page)
+{
+    auto escaped = [](QString text) { return text.replace(u'&', QStringLiteral("&&")); };
+    QString footer;
+    if (!page.footerLeft.isEmpty())
+        footer += QStringLiteral("&L") + escaped(page.footerLeft);
+    if (!page.footerCenter.isEmpty())
+        footer += QStringLiteral("&C") + escaped(page.footerCenter);
+    if (!page.footerRight.isEmpty())
+        footer += QStringLiteral("&R") + escaped(page.footerRight);
+    return footer.toUtf8();
+}
+
+void Book::addSheet(const Sheet &sheet, const QString &name)
+{
+    m_where = QStringLiteral("лист «%1»").arg(name);
+    lxw_worksheet *ws = workbook_add_worksheet(m_workbook, name.toUtf8().constData());
+    if (!ws)
+        throw WriteFailure{QStringLiteral("%1: Excel не принимает такое имя листа").arg(m_where)};
+    const int columns = int(sheet.columns.size());
+
+    int row = 0;
+    for (const QString &line : sheet.titleLines)
+        writeLine(ws, row++, columns, line,
+                  format(sheet, FormatKey{Part::Title, ValueClass::Text, -1, false, true}));
+
+    const int headingTop = row;
+    const int headingRows = sheet.headingRows();
+    if (sheet.heading.isEmpty()) {
+        for (int c = 0; c < columns; ++c)
+            writeText(ws, row, c, sheet.columns.at(c).title,
+                      format(sheet, FormatKey{Part::Heading, ValueClass::Text, -1, false, true}));
+    } else {
+        QList<QList<bool>> covered(headingRows, QList<bool>(columns, false));
+        for (const HeadingCell &cell : sheet.heading) {
+            lxw_format *f = format(
+                    sheet, FormatKey{Part::Heading, ValueClass::Text, -1, cell.turned, cell.bold});
+            const int top = headingTop + cell.row;
+            if (cell.rowSpan > 1 || cell.columnSpan > 1)
+                check(worksheet_merge_range(ws, top, cell.column, top + cell.rowSpan - 1,
+                                            cell.column + cell.columnSpan - 1,
+                                            cell.text.toUtf8().constData(), f),
+                      m_where);
+            else
+                writeText(ws, top, cell.column, cell.text, f);
+            for (int r = cell.row; r < cell.row + cell.rowSpan; ++r)
+                for (int c = cell.column; c < cell.column + cell.columnSpan; ++c)
+                    covered[r][c] = true;
+        }
+        lxw_format *empty
+                = format(sheet, FormatKey{Part::Heading, ValueClass::Empty, -1, false, false});
+        for (int r = 0; r < headingRows; ++r)
+            for (int c = 0; c < columns; ++c)
+                if (!covered[r][c])
+                    check(worksheet_write_blank(ws, headingTop + r, c, empty), m_where);
+    }
+    for (int r = 0; r < headingRows && r < sheet.headingRowHeights.size(); ++r)
+        if (sheet.headingRowHeights.at(r) > 0)
+            check(worksheet_set_row(ws, headingTop + r, sheet.headingRowHeights.at(r), nullptr),
+                  m_where);
+    row += headingRows;
+    const int bodyTop = row;
+
+    for (const QVariantList &values : sheet.rows) {
+        for (int c = 0; c < columns; ++c)
+            writeValue(ws, row, c, values.value(c), sheet, Part::Body);
+        ++row;
+    }
+    if (!sheet.totals.isEmpty()) {
+        for (int c = 0; c < columns; ++c)
+            writeValue(ws, row, c, sheet.totals.value(c), sheet, Part::Totals);
+        ++row;
+    }
+    if (!sheet.closingLines.isEmpty())
+        ++row; // a blank row between the table and what follows it
+    for (const QString &line : sheet.closingLines)
+        writeLine(ws, row++, columns, line,
+                  format(sheet, FormatKey{Part::Closing, ValueClass::Text, -1, false, false}));
+
+    for (int c = 0; c < columns; ++c)
+        check(worksheet_set_column(ws, c, c, sheet.columns.at(c).width, nullptr), m_where);
+    if (sheet.freezeHeading)
+        worksheet_freeze_panes(ws, bodyTop, 0);
+
+    const PageSetup &page = sheet.page;
+    worksheet_set_paper(ws, 9); // A4
+    if (page.landscape)
+        worksheet_set_landscape(ws);
+    else
+        worksheet_set_portrait(ws);
+    const double inches = page.marginMm / 25.4;
+    const QByteArray footer = footerText(page);
+    // A footer is printed in the bottom margin, its line at the margin's edge: the margin then
+    // grows by a line, or a reader that takes the footer's room from the margin (LibreOffice)
+    // cuts its text.
+    const double bottom = footer.isEmpty() ? inches : inches + FooterLineMm / 25.4;
+    worksheet_set_margins(ws, inches, inches, inches, bottom);
+    if (page.fitToWidth)
+        worksheet_fit_to_pages(ws, 1, 0);
+    if (page.repeatHeading)
+        check(worksheet_repeat_rows(ws, headingTop, bodyTop - 1), m_where);
+    if (!footer.isEmpty()) {
+        lxw_header_footer_options options{};
+        options.margin = inches;
+        check(worksheet_set_footer_opt(ws, footer.constData(), &options), m_where);
+    }
+}
+
+} // namespace
+
+namespace XlsxWriter {
+
+bool write(const QList<Sheet> &sheets, const QString &fileName, QString *error)
+{
+    if (sheets.isEmpty()) {
+        *error = QStringLiteral("Нечего записывать: нет ни одного листа");
+        return false;
+    }
+    QStringList wished;
+    for (const Sheet &sheet : sheets) {
+        if (const QString problem = sheet.check(); !problem.isEmpty()) {
+            *error = QStringLiteral("Лист «%1» нельзя записать: %2").arg(sheet.name, problem);
+            return false;
+        }
+        wished.append(sheet.name);
+    }
+    const QStringList names = sheetNames(wished);
+
+    const QTemporaryDir folder;
+    if (!folder.isValid()) {
+        *error = QStringLiteral("Не удалось создать временный каталог: %1")
+                         .arg(folder.errorString());
+        return false;
+    }
+    const QString madeName = folder.filePath(QStringLiteral("book.xlsx"));
+    const QByteArray folderName = QFile::encodeName(folder.path());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_FALSE;
+    options.tmpdir = const_cast<char *>(folderName.constData());
+    lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(madeName).constData(), &options);
+    if (!workbook) {
+        *error = QStringLiteral("Не удалось начать книгу Excel (не хватило памяти)");
+        return false;
+    }
+    QString failure;
+    try {
+        Book book(workbook);
+        for (qsizetype i = 0; i < sheets.size(); ++i)
+            book.addSheet(sheets.at(i), names.at(i));
+    } catch (const WriteFailure &f) {
+        failure = f.text;
+    }
+    // Closing writes the file; it is the only way to free the workbook, so it runs after a
+    // failure too, and its file is then thrown away with the folder.
+    const lxw_error closed = workbook_close(workbook);
+    if (failure.isEmpty() && closed != LXW_NO_ERROR)
+        failure = QString::fromUtf8(lxw_strerror(closed));
+    if (!failure.isEmpty()) {
+        *error = QStringLiteral("Не удалось составить книгу Excel «%1»: %2")
+                         .arg(QDir::toNativeSeparators(fileName), failure);
+        return false;
+    }
+    QFile made(madeName);
+    if (!made.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Не удалось прочитать составленную книгу Excel: %1")
+                         .arg(made.errorString());
+        return false;
+    }
+    const QByteArray bytes = made.readAll();
+    if (made.error() != QFileDevice::NoError || bytes.size() != made.size()) {
+        *error = QStringLiteral("Не удалось прочитать составленную книгу Excel: %1")
+                         .arg(made.errorString());
+        return false;
+    }
+    return saveBytes(fileName, bytes, error);
+}
+
+} // namespace XlsxWriter

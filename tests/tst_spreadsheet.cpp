@@ -1,0 +1,483 @@
+// Spreadsheets: tab names made valid for Excel, numbers shown as the program shows them, CSV
+// checked byte by byte, XLSX read back with openpyxl (values, types, number formats, merged and
+// turned heading cells, frozen heading, page set-up); an inconsistent table or a folder that is
+// not there writes nothing.
+
+#include "ReportReadBack.h"
+#include "XlsxReadBack.h"
+#include "spreadsheet/CsvWriter.h"
+#include "spreadsheet/Sheet.h"
+#include "spreadsheet/XlsxWriter.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace Spreadsheet;
+
+namespace {
+
+// A number as a workbook holds it: libxlsxwriter writes 16 significant digits (Excel computes
+// with 15).
+double stored(double value)
+{
+    return QString::number(value, 'g', 16).toDouble();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+Column column(const QString &title, Kind kind, int decimals = -1, double width = 10)
+{
+    Column c;
+    c.title = title;
+    c.kind = kind;
+    c.decimals = decimals;
+    c.width = width;
+    return c;
+}
+
+// A list as a window shows it: one row of titles, every kind of value.
+Sheet listSheet()
+{
+    Sheet sheet;
+    sheet.name = u"Учебный план"_s;
+    sheet.columns = {column(u"Семестр"_s, Kind::Integer, -1, 12),
+                     column(u"Дисциплина"_s, Kind::Text, -1, 24),
+                     column(u"Консультация"_s, Kind::Number),
+                     column(u"Кол-во ставок"_s, Kind::Number, 2, 4),
+                     column(u"Дата"_s, Kind::Date),
+                     column(u"Курсовая работа"_s, Kind::Boolean, -1, 9)};
+    sheet.rows = {
+            {1, u"Базы данных"_s, 36 * 0.05 + 2, 143.3 / 900, QDate(1970, 3, 15), true},
+            {2, u"Программирование; «ООП»"_s, 1.5, 0.5, QDate(1898, 1, 1), false},
+            {qint64(10), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+    };
+    return sheet;
+}
+
+// The shape of the individual plan: a title line, a three-storey heading with merged and turned
+// cells, rows, a totals line and the signatures as closing lines and in the footer.
+Sheet planSheet()
+{
+    Sheet sheet;
+    sheet.name = u"Иванов И. И."_s;
+    sheet.titleLines = {u"Индивидуальный план преподавателя кафедры информатики"_s};
+    sheet.columns = {
+            column(u"Дисциплина"_s, Kind::Text, -1, 30), column(u"Лекции"_s, Kind::Integer, -1, 6),
+            column(u"Консультация"_s, Kind::Number, -1, 6), column(u"ИТОГО"_s, Kind::Number, -1, 8),
+            column(u"Кол-во ставок"_s, Kind::Number, 2, 6)};
+    sheet.columns[3].bold = true;
+    sheet.heading = {
+            {0, 0, 3, 1, u"Наименование\nдисциплины"_s, false, false},
+            {0, 1, 1, 3, u"Всего часов"_s, false, false},
+            {1, 1, 1, 1, u"Аудиторные"_s, false, false},
+            {1, 3, 1, 1, u"ИТОГ"_s, false, true},
+            {2, 1, 1, 1, u"Лекции"_s, true, false},
+            {2, 2, 1, 1, u"Консультация"_s, true, false},
+            {2, 3, 1, 1, u"ИТОГО"_s, true, true},
+            {0, 4, 3, 1, u"Кол-во ставок"_s, true, false},
+    };
+    sheet.headingRowHeights = {15, 15, 70};
+    sheet.rows = {{u" Базы данных"_s, 36, 3.8000000000000003, 143.3, 143.3 / 900},
+                  {u" Сети"_s, 10, 1.5, 124.5, 124.5 / 900}};
+    sheet.totals = {u"Итого"_s, 46, 5.3, 267.8, 267.8 / 900};
+    sheet.closingLines = {u"Зав. кафедрой ____________"_s};
+    sheet.page.footerLeft = u"Директор НОРВИЛ ____________"_s;
+    sheet.page.footerCenter = u"Зав. кафедрой & Ко"_s;
+    sheet.page.footerRight = u"Преподаватель ____________"_s;
+    return sheet;
+}
+
+} // namespace
+
+class TestSpreadsheet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sheetNames_data();
+    void sheetNames();
+    void numberText_data();
+    void numberText();
+    void csvBytes();
+    void csvHeadingRows();
+    void csvFileReplacedWhole();
+    void xlsxList();
+    void xlsxPlan();
+    void xlsxSheetNames();
+    void xlsxPrinted();
+    void refusals_data();
+    void refusals();
+};
+
+void TestSpreadsheet::sheetNames_data()
+{
+    QTest::addColumn<QStringList>("wished");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("kept") << QStringList{u"Преподаватели"_s} << QStringList{u"Преподаватели"_s};
+    QTest::newRow("forbidden characters")
+            << QStringList{u"План [1]: 2024/25 *?\\"_s} << QStringList{u"План _1__ 2024_25 ___"_s};
+    QTest::newRow("control characters") << QStringList{u"a\tb\nc"_s} << QStringList{u"a_b_c"_s};
+    QTest::newRow("apostrophes at the ends")
+            << QStringList{u"'О'Брайен'"_s} << QStringList{u"О'Брайен"_s};
+    QTest::newRow("31 characters") << QStringList{u"Константинопольский Александр Вячеславович"_s}
+                                   << QStringList{u"Константинопольский Александр В"_s};
+    QTest::newRow("cut before a surrogate pair")
+            << QStringList{QString(30, u'я') + u"😀"_s} << QStringList{QString(30, u'я')};
+    QTest::newRow("empty") << QStringList{u""_s, u"  "_s, u"'"_s}
+                           << QStringList{u"Лист 1"_s, u"Лист 2"_s, u"Лист 3"_s};
+    QTest::newRow("reserved") << QStringList{u"history"_s} << QStringList{u"history (2)"_s};
+    QTest::newRow("same ignoring case, Cyrillic")
+            << QStringList{u"Иванов И. И."_s, u"ИВАНОВ И. И."_s, u"иванов и. и."_s}
+            << QStringList{u"Иванов И. И."_s, u"ИВАНОВ И. И. (2)"_s, u"иванов и. и. (3)"_s};
+    QTest::newRow("same after cutting")
+            << QStringList{u"Константинопольский Александр Вячеславович"_s,
+                           u"Константинопольский Александр Викторович"_s}
+            << QStringList{u"Константинопольский Александр В"_s,
+                           u"Константинопольский Алексан (2)"_s};
+    QTest::newRow("a suffix taken already") << QStringList{u"Лист"_s, u"Лист (2)"_s, u"Лист"_s}
+                                            << QStringList{u"Лист"_s, u"Лист (2)"_s, u"Лист (3)"_s};
+}
+
+void TestSpreadsheet::sheetNames()
+{
+    QFETCH(QStringList, wished);
+    QFETCH(QStringList, names);
+    const QStringList made = Spreadsheet::sheetNames(wished);
+    QCOMPARE(made, names);
+    for (const QString &name : made)
+        QVERIFY(name.size() <= 31);
+}
+
+void TestSpreadsheet::numberText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+
+    // 36 × 0.05 + 2 is 3.8000000000000003 in binary64: shown with 15 digits it is 3.8.
+    QTest::newRow("15 significant digits") << 3.8000000000000003 << -1 << u"3,8"_s;
+    QTest::newRow("staff rates") << 143.3 / 900 << -1 << u"0,159222222222222"_s;
+    QTest::newRow("small, no exponent") << 2.0 / 900 << -1 << u"0,00222222222222222"_s;
+    QTest::newRow("whole") << 12.0 << -1 << u"12"_s;
+    QTest::newRow("large, no grouping") << 1234567.5 << -1 << u"1234567,5"_s;
+    QTest::newRow("two decimals") << 450.0 / 900 << 2 << u"0,50"_s;
+    QTest::newRow("rounded to two") << 143.3 / 900 << 2 << u"0,16"_s;
+    QTest::newRow("negative") << -4.55 << -1 << u"-4,55"_s;
+    QTest::newRow("no negative zero") << -0.001 << 2 << u"0,00"_s;
+}
+
+void TestSpreadsheet::numberText()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(Spreadsheet::numberText(value, decimals), text);
+}
+
+void TestSpreadsheet::csvBytes()
+{
+    Sheet sheet = listSheet();
+    sheet.rows.append({3, u"  с пробелами "_s, 2.0, 1.0, QDate(2024, 12, 31), true});
+    sheet.rows.append({4, u"Строка 1\r\nСтрока 2 \"в кавычках\""_s});
+    sheet.totals = {u"Итого"_s, QVariant(), 3.8000000000000003 + 1.5, 143.3 / 900 + 0.5};
+    const QByteArray expected = "\xEF\xBB\xBF"
+                                "Семестр;Дисциплина;Консультация;Кол-во ставок;Дата;Курсовая "
+                                "работа\r\n"
+                                "1;Базы данных;3,8;0,16;15.03.1970;Да\r\n"
+                                "2;\"Программирование; «ООП»\";1,5;0,50;01.01.1898;Нет\r\n"
+                                "10;;;;;\r\n"
+                                "3;\"  с пробелами \";2;1,00;31.12.2024;Да\r\n"
+                                "4;\"Строка 1\r\nСтрока 2 \"\"в кавычках\"\"\";;;;\r\n"
+                                "Итого;;5,3;0,66;;\r\n";
+    QCOMPARE(CsvWriter::bytes(sheet), expected);
+}
+
+void TestSpreadsheet::csvHeadingRows()
+{
+    Sheet sheet = planSheet();
+    const QList<QByteArray> lines = CsvWriter::bytes(sheet).split('\n');
+    QCOMPARE(lines.at(0), "\xEF\xBB\xBF\"Наименование");
+    QCOMPARE(lines.at(1), "дисциплины\";Всего часов;;;Кол-во ставок\r");
+    QCOMPARE(lines.at(2), ";Аудиторные;;ИТОГ;\r");
+    QCOMPARE(lines.at(3), ";Лекции;Консультация;ИТОГО;\r");
+    QCOMPARE(lines.at(4), "\" Базы данных\";36;3,8;143,3;0,16\r");
+    QCOMPARE(lines.at(6), "Итого;46;5,3;267,8;0,30\r");
+    QCOMPARE(lines.size(), 8); // the closing line is not written
+}
+
+void TestSpreadsheet::csvFileReplacedWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.csv"_s);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(10000, 'x'));
+    old.close();
+
+    QString error;
+    QVERIFY2(CsvWriter::write(listSheet(), path, &error), qPrintable(error));
+    QCOMPARE(fileBytes(path), CsvWriter::bytes(listSheet()));
+    QCOMPARE(entries(dir.path()), QStringList{u"list.csv"_s});
+}
+
+void TestSpreadsheet::xlsxList()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.xlsx"_s);
+    QString error;
+    QVERIFY2(XlsxWriter::write({listSheet()}, path, &error), qPrintable(error));
+    QCOMPARE(entries(dir.path()), QStringList{u"list.xlsx"_s});
+
+    const XlsxBook book = readXlsx(path);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.sheets.size(), 1);
+    const QJsonObject sheet = book.sheet(0);
+    QCOMPARE(sheet.value(u"name"_s).toString(), u"Учебный план"_s);
+    QCOMPARE(sheet.value(u"maxRow"_s).toInt(), 4);
+
+    const QJsonObject title = xlsxCell(sheet, u"C1"_s);
+    QCOMPARE(title.value(u"value"_s).toString(), u"Консультация"_s);
+    QVERIFY(title.value(u"bold"_s).toBool());
+    QVERIFY(title.value(u"framed"_s).toBool());
+
+    struct Expected
+    {
+        const char16_t *address;
+        QJsonValue value;
+        const char *type;
+        const char16_t *format;
+    };
+    const Expected cells[] = {
+            {u"A2", 1, "n", u"0"},
+            {u"B2", u"Базы данных"_s, "s", u"@"},
+            {u"C2", 3.8, "n", u"General"}, // the value as the program shows it
+            {u"D2", stored(143.3 / 900), "n", u"0.00"}, // the value, shown with two decimals
+            {u"E2", u"1970-03-15T00:00:00"_s, "d", u"dd.mm.yyyy"},
+            {u"F2", u"Да"_s, "s", u"@"},
+            {u"B3", u"Программирование; «ООП»"_s, "s", u"@"},
+            {u"E3", u"01.01.1898"_s, "s", u"@"}, // before 1900: Excel holds no such date
+            {u"F3", u"Нет"_s, "s", u"@"},
+            {u"A4", 10, "n", u"0"},
+            {u"B4", QJsonValue::Null, "n", u"General"},
+    };
+    for (const Expected &e : cells) {
+        const QJsonObject cell = xlsxCell(sheet, QString::fromUtf16(e.address));
+        const QByteArray where = QString::fromUtf16(e.address).toUtf8();
+        QVERIFY2(cell.value(u"value"_s) == e.value, where.constData());
+        QVERIFY2(cell.value(u"type"_s).toString() == QLatin1String(e.type), where.constData());
+        QVERIFY2(cell.value(u"format"_s).toString() == QString::fromUtf16(e.format),
+                 where.constData());
+        QVERIFY2(cell.value(u"framed"_s).toBool(), where.constData());
+    }
+
+    QCOMPARE(sheet.value(u"freeze"_s).toString(), u"A2"_s);
+    QCOMPARE(sheet.value(u"merged"_s).toArray().size(), 0);
+    // Excel adds the padding of its cells to a width in characters.
+    const QJsonObject widths = sheet.value(u"widths"_s).toObject();
+    QCOMPARE(qRound(widths.value(u"A"_s).toDouble()), 13);
+    QCOMPARE(qRound(widths.value(u"B"_s).toDouble()), 25);
+    QCOMPARE(qRound(widths.value(u"D"_s).toDouble()), 5);
+    QCOMPARE(sheet.value(u"orientation"_s).toString(), u"landscape"_s);
+    QCOMPARE(sheet.value(u"paperSize"_s).toInt(), 9);
+    QVERIFY(sheet.value(u"fitToPage"_s).toBool());
+    QCOMPARE(sheet.value(u"fitToHeight"_s).toInt(), 0);
+    QCOMPARE(sheet.value(u"printTitleRows"_s).toString(), u"$1:$1"_s);
+    const QJsonArray margins = sheet.value(u"margins"_s).toArray();
+    for (const QJsonValue &margin : margins)
+        QCOMPARE(qRound(margin.toDouble() * 25.4), 10);
+}
+
+void TestSpreadsheet::xlsxPlan()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"plan.xlsx"_s);
+    QString error;
+    QVERIFY2(XlsxWriter::write({planSheet()}, path, &error), qPrintable(error));
+    const XlsxBook book = readXlsx(path);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    const QJsonObject sheet = book.sheet(0);
+
+    QStringList merged;
+    for (const QJsonValue &range : sheet.value(u"merged"_s).toArray())
+        merged.append(range.toString());
+    QCOMPARE(merged, (QStringList{u"A1:E1"_s, u"A2:A4"_s, u"A9:E9"_s, u"B2:D2"_s, u"E2:E4"_s}));
+    QCOMPARE(xlsxCell(sheet, u"A1"_s).value(u"value"_s).toString(),
+             u"Индивидуальный план преподавателя кафедры информатики"_s);
+    QCOMPARE(xlsxCell(sheet, u"A2"_s).value(u"value"_s).toString(), u"Наименование\nдисциплины"_s);
+    QVERIFY(xlsxCell(sheet, u"A2"_s).value(u"wrap"_s).toBool());
+    QCOMPARE(xlsxCell(sheet, u"B2"_s).value(u"value"_s).toString(), u"Всего часов"_s);
+    QCOMPARE(xlsxCell(sheet, u"D3"_s).value(u"value"_s).toString(), u"ИТОГ"_s);
+    QVERIFY(xlsxCell(sheet, u"D3"_s).value(u"bold"_s).toBool());
+    QVERIFY(!xlsxCell(sheet, u"B2"_s).value(u"bold"_s).toBool());
+    for (const char16_t *turned : {u"B4", u"C4", u"D4", u"E2"})
+        QVERIFY2(xlsxCell(sheet, QString::fromUtf16(turned)).value(u"rotation"_s).toInt() == 90,
+                 qPrintable(QString::fromUtf16(turned)));
+    QCOMPARE(xlsxCell(sheet, u"B2"_s).value(u"rotation"_s).toInt(), 0);
+    // A cell that no heading cell covers is still framed.
+    QCOMPARE(xlsxCell(sheet, u"C3"_s).value(u"value"_s), QJsonValue(QJsonValue::Null));
+    QVERIFY(xlsxCell(sheet, u"C3"_s).value(u"framed"_s).toBool());
+
+    QCOMPARE(xlsxRow(sheet, 5),
+             (QJsonArray{u" Базы данных"_s, 36, 3.8, 143.3, stored(143.3 / 900)}));
+    QCOMPARE(xlsxRow(sheet, 7), (QJsonArray{u"Итого"_s, 46, 5.3, 267.8, stored(267.8 / 900)}));
+    QVERIFY(xlsxCell(sheet, u"D7"_s).value(u"bold"_s).toBool());
+    QVERIFY(xlsxCell(sheet, u"D5"_s).value(u"bold"_s).toBool());
+    QVERIFY(!xlsxCell(sheet, u"C7"_s).value(u"bold"_s).toBool());
+    QCOMPARE(xlsxCell(sheet, u"E7"_s).value(u"format"_s).toString(), u"0.00"_s);
+    QCOMPARE(xlsxCell(sheet, u"A9"_s).value(u"value"_s).toString(),
+             u"Зав. кафедрой ____________"_s);
+    QVERIFY(!xlsxCell(sheet, u"A9"_s).value(u"framed"_s).toBool());
+
+    // The title stays above; the heading stays in view and is printed on every page.
+    QCOMPARE(sheet.value(u"freeze"_s).toString(), u"A5"_s);
+    QCOMPARE(sheet.value(u"printTitleRows"_s).toString(), u"$2:$4"_s);
+    QCOMPARE(sheet.value(u"footer"_s).toArray(),
+             (QJsonArray{u"Директор НОРВИЛ ____________"_s, u"Зав. кафедрой & Ко"_s,
+                         u"Преподаватель ____________"_s}));
+}
+
+void TestSpreadsheet::xlsxSheetNames()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"all.xlsx"_s);
+    Sheet first = listSheet();
+    first.name = u"Иванов: план"_s;
+    Sheet second = listSheet();
+    second.name = u"ИВАНОВ: ПЛАН"_s;
+    Sheet third = planSheet();
+    third.name = QString();
+    QString error;
+    QVERIFY2(XlsxWriter::write({first, second, third}, path, &error), qPrintable(error));
+    const XlsxBook book = readXlsx(path);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QStringList names;
+    for (const QJsonValue &sheet : book.sheets)
+        names.append(sheet.toObject().value(u"name"_s).toString());
+    QCOMPARE(names, (QStringList{u"Иванов_ план"_s, u"ИВАНОВ_ ПЛАН (2)"_s, u"Лист 3"_s}));
+    QCOMPARE(xlsxCell(book.sheet(2), u"A1"_s).value(u"value"_s).toString(),
+             planSheet().titleLines.first());
+}
+
+// Printing the sheet gives the table on A4 landscape pages, each headed by the heading and ended by
+// the footer; the title only on the first page, the totals and the closing line on the last.
+void TestSpreadsheet::xlsxPrinted()
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    // make deps installs both (libreoffice-calc-nogui, poppler-utils).
+    QVERIFY2(!soffice.isEmpty(), "soffice is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty(), "pdfinfo is not installed");
+    QTemporaryDir dir;
+    Sheet sheet = planSheet();
+    for (int i = 0; i < 60; ++i)
+        sheet.rows.append(sheet.rows.at(i % 2));
+    const QString xlsx = dir.filePath(u"plan.xlsx"_s);
+    QString error;
+    QVERIFY2(XlsxWriter::write({sheet}, xlsx, &error), qPrintable(error));
+
+    QProcess office;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, dir.path()); // a profile of its own
+    office.setProcessEnvironment(environment);
+    office.start(soffice,
+                 {u"--headless"_s, u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, dir.path(), xlsx});
+    QVERIFY(office.waitForFinished(120000));
+    const QString pdf = dir.filePath(u"plan.pdf"_s);
+    QVERIFY2(QFile::exists(pdf), office.readAllStandardError().constData());
+
+    QProcess info;
+    info.start(u"pdfinfo"_s, {pdf});
+    QVERIFY(info.waitForFinished(30000));
+    const QString details = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(details.contains(QRegularExpression(u"Page size:\\s+841\\.\\d+ x 595\\.\\d+"_s)),
+             qPrintable(details));
+
+    const PdfText text = readPdf(pdf);
+    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QVERIFY2(text.pages.size() >= 2, qPrintable(QString::number(text.pages.size())));
+    for (qsizetype p = 0; p < text.pages.size(); ++p) {
+        const QString &page = text.pages.at(p);
+        QVERIFY2(page.contains(u"Всего часов"_s), qPrintable(page));
+        QVERIFY2(page.contains(u"Директор НОРВИЛ ____________"_s), qPrintable(page));
+        QVERIFY2(page.contains(u"Преподаватель ____________"_s), qPrintable(page));
+        QCOMPARE(page.contains(sheet.titleLines.first()), p == 0);
+        QCOMPARE(page.contains(u"Итого"_s), p == text.pages.size() - 1);
+    }
+    QCOMPARE(text.pages.join(QString()).count(u"Базы данных"_s), 31);
+    QVERIFY(text.pages.last().contains(u"Зав. кафедрой ____________"_s));
+}
+
+void TestSpreadsheet::refusals_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("overlapping heading cells") << 0 << u"перекрывает другую"_s;
+    QTest::newRow("heading cell outside") << 1 << u"выходит за пределы таблицы"_s;
+    QTest::newRow("row wider than the columns") << 2 << u"в строке 2 больше значений"_s;
+    QTest::newRow("no columns") << 3 << u"нет столбцов"_s;
+    QTest::newRow("no folder") << 4 << u"no-such-folder"_s;
+}
+
+void TestSpreadsheet::refusals()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, message);
+    Sheet sheet = planSheet();
+    QTemporaryDir dir;
+    QString path = dir.filePath(u"plan.xlsx"_s);
+    switch (fault) {
+    case 0:
+        sheet.heading.append({1, 2, 2, 1, u"лишняя"_s, false, false});
+        break;
+    case 1:
+        sheet.heading.append({3, 4, 1, 2, u"лишняя"_s, false, false});
+        break;
+    case 2:
+        sheet.rows[1].append(u"лишнее"_s);
+        break;
+    case 3:
+        sheet.columns.clear();
+        break;
+    case 4:
+        path = dir.filePath(u"no-such-folder/plan.xlsx"_s);
+        break;
+    }
+    // An existing file stays as it was.
+    const QString existing = dir.filePath(u"plan.xlsx"_s);
+    QFile old(existing);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("earlier");
+    old.close();
+
+    for (const QString &suffix : {u".xlsx"_s, u".csv"_s}) {
+        QString target = path;
+        target.replace(u".xlsx"_s, suffix);
+        QString error;
+        const bool written = suffix == u".xlsx" ? XlsxWriter::write({sheet}, target, &error)
+                                                : CsvWriter::write(sheet, target, &error);
+        QVERIFY(!written);
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QCOMPARE(fileBytes(existing), QByteArray("earlier"));
+        QCOMPARE(entries(dir.path()), QStringList{u"plan.xlsx"_s});
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSpreadsheet)
+#include "tst_spreadsheet.moc"
