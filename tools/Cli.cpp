@@ -1,5 +1,6 @@
 #include "tools/Cli.h"
 
+#include "tools/ExportCommand.h"
 #include "tools/InitCommand.h"
 #include "tools/ReportCommand.h"
 
@@ -12,6 +13,7 @@ const QList<Command> &commands()
     static const QList<Command> all{
             {QStringLiteral("init"), initSynopsis(), &runInit},
             {QStringLiteral("report"), reportSynopsis(), &runReport},
+            {QStringLiteral("export"), exportSynopsis(), &runExport},
             // Further commands are listed here.
     };
     return all;

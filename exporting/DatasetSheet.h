@@ -1,0 +1,41 @@
+#pragma once
+
+#include "spreadsheet/Sheet.h"
+
+#include <QList>
+#include <QString>
+
+class Dataset;
+
+// A dataset's rows as a spreadsheet table (Spreadsheet::Sheet) in the columns a grid shows: the
+// bridge between the data layer and the spreadsheet writers, for the lists of the windows and
+// for orventa-cli export.
+//
+// Each column names a field. Its cells hold the field's values as the grid reads them (lookup
+// and calculated fields included), typed: integers and keys as whole numbers, floats as numbers
+// shown as the program shows them (up to 15 significant digits), dates as dates, yes/no values
+// as the field's texts ("Да", "Нет"), texts as texts; a null is an empty cell. The heading is one
+// row of the columns' titles; the rows are the dataset's records in its current order (a row
+// being inserted is not one of them), and the cursor does not move.
+namespace DatasetSheet {
+
+struct ColumnChoice
+{
+    QString fieldName;
+    QString title; // empty: the field's title (below)
+    double width = 0; // in characters; 0: the field's display width
+};
+
+// The title of a field: its display label, or for a field the program declares without one (keys,
+// the specialty code and student count of a curriculum row, the teaching load) a title in words.
+QString fieldTitle(const Dataset &dataset, const QString &fieldName);
+
+// Every visible field of the dataset, in the order the dataset declares them: the columns of a
+// grid that lists the dataset's fields.
+QList<ColumnChoice> visibleFields(const Dataset &dataset);
+
+// The sheet named `name` with these columns; a column whose field the dataset lacks stays empty.
+Spreadsheet::Sheet make(const Dataset &dataset, const QList<ColumnChoice> &columns,
+                        const QString &name);
+
+} // namespace DatasetSheet

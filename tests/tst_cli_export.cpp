@@ -1,0 +1,310 @@
+// orventa-cli export: each of the seven tables written to XLSX (read back with openpyxl) and CSV
+// (by bytes), in the columns of a grid that lists its fields, titled as the program titles them,
+// with typed values and the curriculum's looked-up names and teaching load; bad arguments, a
+// missing database and a failing write refused with a message and nothing written.
+
+#include "CliRun.h"
+#include "TestDatabase.h"
+#include "XlsxReadBack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QJsonArray texts(const QStringList &list)
+{
+    QJsonArray array;
+    for (const QString &text : list)
+        array.append(text);
+    return array;
+}
+
+const QStringList TeacherTitles{u"Код преподавателя"_s,
+                                u"ФИО"_s,
+                                u"Дата рождения"_s,
+                                u"Ученая степень"_s,
+                                u"Ученое звание"_s,
+                                u"Должность"_s,
+                                u"Пол"_s,
+                                u"Гражданство"_s,
+                                u"Образование"_s,
+                                u"Сем. положение"_s,
+                                u"Домашний адрес"_s,
+                                u"Телефон"_s,
+                                u"Серия"_s,
+                                u"№ паспорта"_s,
+                                u"Кем выдан"_s,
+                                u"Дата выдачи"_s,
+                                u"ГПС"_s,
+                                u"ИНН"_s,
+                                u"Код кафедры"_s,
+                                u"Кафедра"_s};
+
+const QStringList CurriculumTitles{
+        u"Семестр"_s,        u"Специальность"_s, u"Шифр специальности"_s, u"Группа"_s,
+        u"Кол-во студ."_s,   u"Дисциплина"_s,    u"Код преподавателя"_s,  u"Преподаватель"_s,
+        u"Лекции"_s,         u"Практика"_s,      u"Лаб. работа"_s,        u"Консультация"_s,
+        u"Зачет"_s,          u"Экзамен"_s,       u"Курсовые работы"_s,    u"Самост. работа"_s,
+        u"Аудиторные"_s,     u"ИТОГО"_s,         u"Форма контроля"_s,     u"Курсовая работа"_s,
+        u"Форма обучения"_s, u"Кол-во ставок"_s};
+
+} // namespace
+
+class TestCliExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void xlsx_data();
+    void xlsx();
+    void csv();
+    void refusals_data();
+    void refusals();
+    void failedWrite_data();
+    void failedWrite();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void TestCliExport::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    m_db->fillReferenceData();
+}
+
+void TestCliExport::xlsx_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("sheetName");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("checkedRow"); // of the sheet, 1-based
+    QTest::addColumn<QJsonArray>("values");
+
+    QTest::newRow("Disciplins") << u"Disciplins"_s << u"Дисциплины"_s
+                                << QStringList{u"Название дисциплины"_s} << 3 << 2
+                                << QJsonArray{u"Базы данных"_s};
+    // All groups, not only those of the specialty the groups dataset starts on.
+    QTest::newRow("Grups") << u"Grups"_s << u"Группы"_s
+                           << QStringList{u"Код группы"_s, u"Название группы"_s, u"Кол-во студ."_s,
+                                          u"Код специальности"_s}
+                           << 4 << 5 << QJsonArray{4, u"ЭК-21"_s, 18, 3};
+    QTest::newRow("Fakultets") << u"Fakultets"_s << u"Факультеты"_s
+                               << QStringList{u"Название факультета"_s} << 2 << 3
+                               << QJsonArray{u"Экономический факультет"_s};
+    QTest::newRow("Kafedri") << u"Kafedri"_s << u"Кафедры"_s
+                             << QStringList{u"Название кафедры"_s, u"Факультет"_s} << 2 << 2
+                             << QJsonArray{u"Кафедра информационных систем и технологий"_s,
+                                           u"Факультет информационных технологий"_s};
+    QTest::newRow("Specials") << u"Specials"_s << u"Специальности"_s
+                              << QStringList{u"Шифр"_s, u"Название специальности"_s, u"Кафедра"_s}
+                              << 3 << 4
+                              << QJsonArray{u"38.03.01"_s, u"Экономика"_s, u"Кафедра экономики"_s};
+    QTest::newRow("Prepods") << u"Prepods"_s << u"Преподаватели"_s << TeacherTitles << 3 << 2
+                             << QJsonArray{1,
+                                           u"Иванов Иван Иванович"_s,
+                                           u"1970-03-15T00:00:00"_s,
+                                           u"Кандидат наук"_s,
+                                           u"Доцент"_s,
+                                           u"Доцент"_s,
+                                           u"Муж."_s,
+                                           u"РФ"_s,
+                                           u"Высшее"_s,
+                                           u"Женат (замужем)"_s,
+                                           u"ул. Садовая, 1"_s,
+                                           u"11-22-33"_s,
+                                           4501,
+                                           123456,
+                                           u"ОВД района"_s,
+                                           u"2015-06-01T00:00:00"_s,
+                                           u"123-456-789-01"_s,
+                                           u"123456789012"_s,
+                                           1,
+                                           u"Кафедра информационных систем и технологий"_s};
+    // The first worked example of the teaching load: full-time, examination, coursework, 36, 18,
+    // 18 and 30 hours, 25 students.
+    QTest::newRow("Uch_plan") << u"uch_plan"_s << u"Учебный план"_s << CurriculumTitles << 4 << 2
+                              << QJsonArray{1,
+                                            u"Информационные системы"_s,
+                                            u"09.03.02"_s,
+                                            u"ИС-21"_s,
+                                            25,
+                                            u"Базы данных"_s,
+                                            1,
+                                            u"Иванов Иван Иванович"_s,
+                                            36,
+                                            18,
+                                            18,
+                                            3.8,
+                                            0,
+                                            12.5,
+                                            25,
+                                            30,
+                                            75.8,
+                                            143.3,
+                                            u"Экзамен"_s,
+                                            u"Да"_s,
+                                            u"Очная"_s,
+                                            0.159222222222222};
+}
+
+void TestCliExport::xlsx()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, sheetName);
+    QFETCH(QStringList, titles);
+    QFETCH(int, rows);
+    QFETCH(int, checkedRow);
+    QFETCH(QJsonArray, values);
+
+    const QString file = m_db->dir() + u"/out.xlsx"_s;
+    const CliResult run = runCliProgram({u"export"_s, table, u"--xlsx"_s, file}, m_db->dir());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(u"строк: %1"_s.arg(rows)), qPrintable(run.out));
+
+    const XlsxBook book = readXlsx(file);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.sheets.size(), 1);
+    const QJsonObject sheet = book.sheet(0);
+    QCOMPARE(sheet.value(u"name"_s).toString(), sheetName);
+    QCOMPARE(xlsxRow(sheet, 1), texts(titles));
+    QCOMPARE(sheet.value(u"maxRow"_s).toInt(), rows + 1);
+    QCOMPARE(xlsxRow(sheet, checkedRow), values);
+    QCOMPARE(sheet.value(u"freeze"_s).toString(), u"A2"_s);
+    QCOMPARE(sheet.value(u"printTitleRows"_s).toString(), u"$1:$1"_s);
+    QCOMPARE(sheet.value(u"orientation"_s).toString(), u"landscape"_s);
+    // Dates are dates, numbers numbers, yes/no a text.
+    for (qsizetype c = 0; c < values.size(); ++c) {
+        const QString address = QChar(char16_t(u'A' + c)) + QString::number(checkedRow);
+        const QJsonObject cell = xlsxCell(sheet, address);
+        const QString type = cell.value(u"type"_s).toString();
+        if (values.at(c).isDouble())
+            QVERIFY2(type == u"n", qPrintable(address));
+        else if (values.at(c).toString().endsWith(u"T00:00:00"))
+            QVERIFY2(type == u"d" && cell.value(u"format"_s).toString() == u"dd.mm.yyyy",
+                     qPrintable(address));
+        else
+            QVERIFY2(type == u"s", qPrintable(address));
+    }
+}
+
+void TestCliExport::csv()
+{
+    const QString file = m_db->dir() + u"/plan.csv"_s;
+    CliResult run = runCliProgram({u"export"_s, u"Uch_plan"_s, u"--csv=plan.csv"_s}, m_db->dir());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QList<QByteArray> lines = fileBytes(file).split('\n');
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.at(0), "\xEF\xBB\xBF" + CurriculumTitles.join(u';').toUtf8() + '\r');
+    QCOMPARE(lines.at(1),
+             "1;Информационные системы;09.03.02;ИС-21;25;Базы данных;1;Иванов Иван Иванович;"
+             "36;18;18;3,8;0;12,5;25;30;75,8;143,3;Экзамен;Да;Очная;0,159222222222222\r");
+    // Part-time, examination, coursework, 17 lecture hours, 18 students.
+    QCOMPARE(lines.at(4),
+             "2;Экономика;38.03.01;ЭК-21;18;Микроэкономика;3;Сидоров Пётр Алексеевич;"
+             "17;0;0;4,55;0;9;18;0;21,55;48,55;Экзамен;Да;Заочная;0,0539444444444444\r");
+    QCOMPARE(lines.at(5), QByteArray());
+
+    run = runCliProgram({u"export"_s, u"Prepods"_s, u"--csv"_s, u"teachers.csv"_s}, m_db->dir());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QList<QByteArray> teachers = fileBytes(m_db->dir() + u"/teachers.csv"_s).split('\n');
+    QCOMPARE(teachers.at(3),
+             "3;Сидоров Пётр Алексеевич;30.01.1965;Доктор наук;Профессор;Профессор;Муж.;РФ;"
+             "Высшее;Женат (замужем);пр. Мира, 10;77-88-99;4503;111222;ОВД района;09.09.2010;"
+             "111-222-333-44;111122223333;2;Кафедра экономики\r");
+}
+
+void TestCliExport::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unknown table") << QStringList{u"Students"_s, u"--csv"_s, u"out.csv"_s} << 2
+                                   << u"нет таблицы «Students»"_s;
+    QTest::newRow("no table") << QStringList{u"--csv"_s, u"out.csv"_s} << 2 << u"укажите таблицу"_s;
+    QTest::newRow("no output") << QStringList{u"Grups"_s} << 2 << u"укажите файл"_s;
+    QTest::newRow("two outputs") << QStringList{u"Grups"_s, u"--csv"_s, u"out.csv"_s, u"--xlsx"_s,
+                                                u"out.xlsx"_s}
+                                 << 2 << u"укажите один файл"_s;
+    QTest::newRow("two tables") << QStringList{u"Grups"_s, u"Prepods"_s, u"--csv"_s, u"out.csv"_s}
+                                << 2 << u"лишний аргумент «Prepods»"_s;
+    QTest::newRow("unknown option")
+            << QStringList{u"Grups"_s, u"--pdf"_s, u"out.csv"_s} << 2 << u"неизвестный параметр"_s;
+    QTest::newRow("output is the database")
+            << QStringList{u"Grups"_s, u"--xlsx"_s, u"DataBase.mdb"_s} << 2
+            << u"это файл базы данных"_s;
+    QTest::newRow("no database") << QStringList{u"Grups"_s, u"--csv"_s, u"out.csv"_s,
+                                                u"--database"_s, u"none.mdb"_s}
+                                 << 1 << u"«none.mdb» не найден"_s;
+}
+
+void TestCliExport::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QByteArray database = fileBytes(m_db->path());
+    const QStringList before = entries(m_db->dir());
+    const CliResult run = runCliProgram(QStringList{u"export"_s} + arguments, m_db->dir());
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(entries(m_db->dir()), before);
+    QCOMPARE(fileBytes(m_db->path()), database);
+}
+
+void TestCliExport::failedWrite_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("xlsx") << u"--xlsx"_s << u"Не удалось составить книгу Excel"_s;
+    QTest::newRow("csv") << u"--csv"_s << u"Не удалось записать файл"_s;
+}
+
+// A file the system lets write no byte (a full disk does the same): the command fails with a
+// message and status 1, the earlier file stays as it was and nothing is left behind.
+void TestCliExport::failedWrite()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, message);
+    const QString output = m_db->dir() + u"/out"_s;
+    QFile earlier(output);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier export");
+    earlier.close();
+    const QStringList before = entries(m_db->dir());
+
+    // Ignoring SIGXFSZ makes a write past the limit fail with EFBIG instead of ending the program.
+    QProcess process;
+    process.setWorkingDirectory(m_db->dir());
+    process.start(u"/bin/sh"_s,
+                  {u"-c"_s, u"trap '' XFSZ; ulimit -f 0; exec \"$0\" export Prepods \"$1\" out"_s,
+                   QStringLiteral(ORVENTA_CLI), option});
+    QVERIFY(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QCOMPARE(fileBytes(output), QByteArray("earlier export"));
+    QCOMPARE(entries(m_db->dir()), before);
+}
+
+QTEST_GUILESS_MAIN(TestCliExport)
+#include "tst_cli_export.moc"

@@ -1,0 +1,165 @@
+#include "tools/ExportCommand.h"
+
+#include "data/DataError.h"
+#include "data/DataModule.h"
+#include "data/Dataset.h"
+#include "data/Schema.h"
+#include "exporting/DatasetSheet.h"
+#include "spreadsheet/CsvWriter.h"
+#include "spreadsheet/XlsxWriter.h"
+#include "tools/Cli.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Options
+{
+    QString table;
+    QString xlsx;
+    QString csv;
+    QString database = u"DataBase.mdb"_s;
+};
+
+int bad(const QString &text)
+{
+    return Cli::badArguments(u"export: "_s + text);
+}
+
+int fail(const QString &text)
+{
+    Cli::printError(u"orventa-cli export: "_s + text + u'\n');
+    return Cli::Failure;
+}
+
+QString tableList()
+{
+    QStringList names;
+    for (const TableDecl &table : Schema::tables())
+        names.append(table.name);
+    return names.join(u", "_s);
+}
+
+// Returns an empty text or what is wrong with the arguments.
+QString parseOptions(const QStringList &arguments, Options &options)
+{
+    QStringList seen;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString name = arguments.at(i);
+        QString value;
+        bool hasValue = false;
+        if (const qsizetype equals = name.indexOf(u'='); name.startsWith(u"--") && equals > 0) {
+            value = name.mid(equals + 1);
+            name = name.left(equals);
+            hasValue = true;
+        }
+        if (!name.startsWith(u'-')) {
+            if (!options.table.isEmpty())
+                return u"лишний аргумент «%1»"_s.arg(name);
+            options.table = name;
+            continue;
+        }
+        const bool output = name == u"--xlsx" || name == u"--csv";
+        if (!output && name != u"--database")
+            return u"неизвестный параметр «%1»"_s.arg(name);
+        if (seen.contains(name)
+            || (output && (seen.contains(u"--xlsx"_s) || seen.contains(u"--csv"_s))))
+            return output ? u"укажите один файл: --xlsx или --csv"_s
+                          : u"параметр %1 указан дважды"_s.arg(name);
+        seen << name;
+        if (!hasValue) {
+            if (i + 1 >= arguments.size())
+                return u"после %1 нужно значение"_s.arg(name);
+            value = arguments.at(++i);
+        }
+        if (value.isEmpty())
+            return u"пустое значение %1"_s.arg(name);
+        if (name == u"--xlsx")
+            options.xlsx = value;
+        else if (name == u"--csv")
+            options.csv = value;
+        else
+            options.database = value;
+    }
+    if (options.table.isEmpty())
+        return u"укажите таблицу: %1"_s.arg(tableList());
+    if (!Schema::table(options.table))
+        return u"нет таблицы «%1»; таблицы: %2"_s.arg(options.table, tableList());
+    if (options.xlsx.isEmpty() && options.csv.isEmpty())
+        return u"укажите файл: --xlsx ФАЙЛ или --csv ФАЙЛ"_s;
+    return {};
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo first(a), second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+Dataset *datasetOf(DataModule &module, const QString &table)
+{
+    for (Dataset *dataset :
+         {module.disciplines.dataset, module.groups.dataset, module.faculties.dataset,
+          module.departments.dataset, module.specialties.dataset, module.teachers.dataset,
+          module.curriculum.dataset})
+        if (dataset->name().compare(table, Qt::CaseInsensitive) == 0)
+            return dataset;
+    return nullptr;
+}
+
+} // namespace
+
+QString exportSynopsis()
+{
+    return u"  export ТАБЛИЦА (--xlsx ФАЙЛ | --csv ФАЙЛ) [--database ФАЙЛ]\n"
+           "      записать таблицу в книгу Excel или в CSV (UTF-8, разделитель «;»)\n"
+           "      со столбцами, подписанными как в программе; ТАБЛИЦА — одна из:\n"
+           "      "_s
+            + tableList() + u"\n"_s;
+}
+
+int runExport(const QStringList &arguments)
+{
+    if (arguments.size() == 1 && (arguments.first() == u"--help" || arguments.first() == u"-h")) {
+        Cli::printOut(u"Использование: orventa-cli\n"_s + exportSynopsis());
+        return Cli::Success;
+    }
+    Options options;
+    if (const QString error = parseOptions(arguments, options); !error.isEmpty())
+        return bad(error);
+    const QString output = options.xlsx.isEmpty() ? options.csv : options.xlsx;
+    if (sameFile(output, options.database))
+        return bad(u"файл «%1» — это файл базы данных"_s.arg(QDir::toNativeSeparators(output)));
+
+    try {
+        DataModule module(options.database);
+        Dataset *dataset = datasetOf(module, options.table);
+        if (dataset == module.groups.dataset) {
+            // The groups dataset holds the groups of the current specialty only: all of them here.
+            dataset->setMasterSource(nullptr);
+            dataset->close();
+            dataset->open();
+        }
+        const TableDecl *table = Schema::table(options.table);
+        const Spreadsheet::Sheet sheet = DatasetSheet::make(
+                *dataset, DatasetSheet::visibleFields(*dataset), table->russianName);
+        QString error;
+        const bool written = options.xlsx.isEmpty()
+                ? CsvWriter::write(sheet, options.csv, &error)
+                : XlsxWriter::write({sheet}, options.xlsx, &error);
+        if (!written)
+            return fail(error);
+        Cli::printOut(u"Таблица %1 («%2») записана в %3, строк: %4\n"_s
+                              .arg(table->name, table->russianName,
+                                   QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath()))
+                              .arg(sheet.rows.size()));
+    } catch (const DataError &error) {
+        return fail(error.message());
+    }
+    return Cli::Success;
+}
