@@ -1,6 +1,7 @@
 #include "tools/Cli.h"
 
 #include "tools/ExportCommand.h"
+#include "tools/ImportAccessCommand.h"
 #include "tools/InitCommand.h"
 #include "tools/ReportCommand.h"
 
@@ -14,6 +15,7 @@ const QList<Command> &commands()
             {QStringLiteral("init"), initSynopsis(), &runInit},
             {QStringLiteral("report"), reportSynopsis(), &runReport},
             {QStringLiteral("export"), exportSynopsis(), &runExport},
+            {QStringLiteral("import-access"), importAccessSynopsis(), &runImportAccess},
             // Further commands are listed here.
     };
     return all;

@@ -1,0 +1,987 @@
+// Moving an Access database of the older program into a database of ours.
+//  - The importer, fed by a reader of our own with the seven tables as the older program's file
+//    holds them: every row with its key, Cyrillic texts, dates and yes/no in our stored forms,
+//    the program opening the result; each refusal names what is wrong and leaves nothing behind;
+//    --keep-dangling moves dangling references as they are; a failure while writing leaves
+//    nothing either.
+//  - The mdbtools reader over real files made by Access: a Jet 4 file and an ACE file, their rows
+//    compared with what mdb-export (Debian mdbtools) prints at run time, and with dates checked by
+//    hand where mdb-export cannot print them; Cyrillic texts in a Jet 4 page; files that are not
+//    Access files; the old file never written.
+//  - orventa-cli import-access: its refusals with a message and status 1, writing nothing.
+
+#include "CliRun.h"
+#include "data/DataError.h"
+#include "data/DataModule.h"
+#include "data/Schema.h"
+#include "importing/AccessImport.h"
+#include "importing/AccessReader.h"
+#include "importing/MdbReader.h"
+#include "tools/InitCommand.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using T = AccessType;
+
+struct FakeTable
+{
+    QString name;
+    QList<AccessColumn> columns;
+    QList<QVariantList> rows;
+
+    int column(const QString &columnName) const
+    {
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns.at(i).name == columnName)
+                return i;
+        qFatal("no column %s", qPrintable(columnName));
+    }
+};
+
+// A reader of our own: tables, columns and rows as a test sets them.
+class FakeReader : public AccessReader
+{
+public:
+    QList<FakeTable> data;
+
+    QStringList tables() override
+    {
+        QStringList names;
+        for (const FakeTable &table : data)
+            names.append(table.name);
+        return names;
+    }
+    QList<AccessColumn> columns(const QString &table) override { return find(table).columns; }
+    void readRows(const QString &table,
+                  const std::function<void(const QVariantList &values)> &row) override
+    {
+        for (const QVariantList &values : find(table).rows)
+            row(values);
+    }
+
+    FakeTable &find(const QString &table)
+    {
+        for (FakeTable &t : data)
+            if (t.name.compare(table, Qt::CaseInsensitive) == 0)
+                return t;
+        throw DataError(u"no table "_s + table);
+    }
+    void set(const QString &table, int row, const QString &column, const QVariant &value)
+    {
+        FakeTable &t = find(table);
+        t.rows[row][t.column(column)] = value;
+    }
+    void removeColumn(const QString &table, const QString &column)
+    {
+        FakeTable &t = find(table);
+        const int c = t.column(column);
+        t.columns.removeAt(c);
+        for (QVariantList &row : t.rows)
+            row.removeAt(c);
+    }
+};
+
+QDateTime at(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone::utc());
+}
+
+// The seven tables as the older program's Access file holds them: keys and references as Long
+// Integer, texts as Text (a name as Memo), dates as Date/Time, the coursework flag as Yes/No; the
+// columns of Specials in another order; keys with gaps where rows were deleted; a teacher with
+// nothing but a name; a column and a table that are not ours.
+FakeReader oldProgramFile()
+{
+    FakeReader reader;
+    const QVariant null;
+    reader.data = {
+            {u"Fakultets"_s,
+             {{u"ID_fakulteta"_s, T::LongInteger}, {u"Name_fakulteta"_s, T::Text}},
+             {{1, u"Факультет информационных технологий"_s}, {2, u"Экономический факультет"_s}}},
+            {u"Kafedri"_s,
+             {{u"ID_kafedri"_s, T::LongInteger},
+              {u"Name_kafedri"_s, T::Text},
+              {u"ID_fakulteta"_s, T::LongInteger}},
+             {{1, u"Кафедра информационных систем"_s, 1}, {2, u"Кафедра экономики"_s, 2}}},
+            {u"Specials"_s,
+             {{u"ID_spec"_s, T::LongInteger},
+              {u"Shifr_spec"_s, T::Text},
+              {u"Name_spec"_s, T::Text},
+              {u"ID_kafedri"_s, T::LongInteger}},
+             {{1, u"09.03.02"_s, u"Информационные системы"_s, 1},
+              {2, u"09.03.03"_s, u"Прикладная информатика"_s, 1},
+              {3, u"38.03.01"_s, u"Экономика"_s, 2}}},
+            {u"Grups"_s,
+             {{u"ID_grupi"_s, T::LongInteger},
+              {u"Name_grupi"_s, T::Text},
+              {u"Kolvo_studs"_s, T::Integer},
+              {u"ID_spec"_s, T::LongInteger}},
+             {{1, u"ИС-21"_s, 25, 1},
+              {2, u"ИС-22"_s, 20, 1},
+              {3, u"ПИ-21"_s, 30, 2},
+              {4, u"ЭК-21"_s, 18, 3}}},
+            {u"Disciplins"_s,
+             {{u"ID_discip"_s, T::LongInteger}, {u"Name_discip"_s, T::Memo}},
+             {{1, u"Базы данных"_s}, {5, u"Программирование"_s}, {7, u"Микроэкономика"_s}}},
+            {u"Prepods"_s,
+             {{u"ID_prepoda"_s, T::LongInteger},
+              {u"FIO"_s, T::Text},
+              {u"Date_rojd"_s, T::DateTime},
+              {u"Uch_stepen"_s, T::Text},
+              {u"Uch_zvanie"_s, T::Text},
+              {u"Doljnost"_s, T::Text},
+              {u"Sex"_s, T::Text},
+              {u"Grajdanstvo"_s, T::Text},
+              {u"Obrazovanie"_s, T::Text},
+              {u"Sem_poloj"_s, T::Text},
+              {u"Dom_adress"_s, T::Text},
+              {u"Telephone"_s, T::Text},
+              {u"Seriya"_s, T::LongInteger},
+              {u"N_pasporta"_s, T::LongInteger},
+              {u"Vidan"_s, T::Text},
+              {u"Date_vidan"_s, T::DateTime},
+              {u"GPS"_s, T::Text},
+              {u"INN"_s, T::Text},
+              {u"ID_kafedri"_s, T::LongInteger},
+              {u"Photo"_s, T::OleObject}},
+             {{1,
+               u"Иванов Иван Иванович"_s,
+               at(1970, 3, 15),
+               u"Кандидат наук"_s,
+               u"Доцент"_s,
+               u"Доцент"_s,
+               u"Муж."_s,
+               u"РФ"_s,
+               u"Высшее"_s,
+               u"Женат (замужем)"_s,
+               u"ул. Садовая, 1"_s,
+               u"11-22-33"_s,
+               4501,
+               123456,
+               u"ОВД района"_s,
+               at(2015, 6, 1),
+               u"123-456-789-01"_s,
+               u"123456789012"_s,
+               1,
+               QByteArray("\x15\x1c", 2)},
+              {2,
+               u"Петрова Анна Сергеевна"_s,
+               at(1982, 11, 2, 13, 45), // a time of day the older program never showed
+               u"Нет"_s,
+               u"Нет"_s,
+               u"Ст. преподаватель"_s,
+               u"Жен."_s,
+               u"РФ"_s,
+               u"Высшее"_s,
+               u"Холост (Не замужем)"_s,
+               u"ул. Лесная, 5"_s,
+               u""_s,
+               4502,
+               654321,
+               u"ОВД района"_s,
+               at(1899, 12, 30),
+               u"987-654-321-00"_s,
+               u"210987654321"_s,
+               1,
+               null},
+              {4,    u"Ёлкин Семён"_s,
+               null, null,
+               null, null,
+               null, null,
+               null, null,
+               null, null,
+               null, null,
+               null, null,
+               null, null,
+               null, null},
+              {3,
+               u"Сидоров Пётр Алексеевич"_s,
+               at(1965, 1, 30),
+               u"Доктор наук"_s,
+               u"Профессор"_s,
+               u"Профессор"_s,
+               u"Муж."_s,
+               u"РФ"_s,
+               u"Высшее"_s,
+               u"Женат (замужем)"_s,
+               u"пр. Мира, 10"_s,
+               u"77-88-99"_s,
+               4503,
+               111222,
+               u"ОВД района"_s,
+               at(2010, 9, 9),
+               u"111-222-333-44"_s,
+               u"111122223333"_s,
+               2,
+               null}}},
+            {u"Uch_Plan"_s,
+             {{u"ID"_s, T::LongInteger},
+              {u"Semestr"_s, T::LongInteger},
+              {u"ID_spec"_s, T::LongInteger},
+              {u"ID_grupi"_s, T::LongInteger},
+              {u"ID_discip"_s, T::LongInteger},
+              {u"ID_prepoda"_s, T::LongInteger},
+              {u"Lekcii"_s, T::LongInteger},
+              {u"Praktika"_s, T::LongInteger},
+              {u"Lab_rab"_s, T::LongInteger},
+              {u"Samost_rab"_s, T::LongInteger},
+              {u"Forma_kontr"_s, T::Text},
+              {u"Kurs_rab"_s, T::Boolean},
+              {u"Forma_obuch"_s, T::Text}},
+             {{1, 1, 1, 1, 1, 1, 36, 18, 18, 30, u"Экзамен"_s, true, u"Очная"_s},
+              {2, 1, 1, 1, 5, 2, 10, 8, 0, 100, u"Зачет"_s, false, u"Заочная"_s},
+              {3, 2, 2, 3, 1, 1, 72, 36, 0, 54, u"Зачет"_s, false, u"Очная"_s},
+              {4, 2, 3, 4, 7, 3, 17, 0, 0, 0, u"Экзамен"_s, true, u"Заочная"_s}}},
+            {u"Switchboard Items"_s, {{u"ItemText"_s, T::Text}}, {{u"Главное меню"_s}}},
+    };
+    return reader;
+}
+
+// The rows of a table of a database file, ordered by key, with the columns of our schema.
+QList<QVariantList> storedRows(const QString &path, const QString &table)
+{
+    QList<QVariantList> rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    const TableDecl *decl = Schema::table(table);
+    QStringList columns;
+    for (const ColumnDecl &column : decl->columns)
+        columns.append(u'"' + column.name + u'"');
+    const QByteArray sql = u"SELECT %1 FROM \"%2\" ORDER BY \"%3\""_s
+                                   .arg(columns.join(u", "_s), table, decl->keyColumn())
+                                   .toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            QVariantList row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_NULL:
+                    row.append(QVariant());
+                    break;
+                case SQLITE_INTEGER:
+                    row.append(qint64(sqlite3_column_int64(stmt, c)));
+                    break;
+                default:
+                    row.append(QString::fromUtf8(
+                            reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))));
+                }
+            }
+            rows.append(row);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+void createEmpty(const QString &fileName)
+{
+    createDatabaseFile(fileName, nullptr);
+}
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(ORVENTA_FIXTURES "/") + QLatin1String(name);
+}
+
+// CSV as mdb-export prints it: "," between fields, texts in double quotes with quotes doubled,
+// line breaks inside quotes kept.
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            record.append(field);
+            field.clear();
+        } else if (c == u'\n') {
+            record.append(field);
+            records.append(record);
+            record.clear();
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !record.isEmpty()) {
+        record.append(field);
+        records.append(record);
+    }
+    return records;
+}
+
+// What mdb-export prints of a table, dates as "yyyy-MM-dd hh:mm:ss"; the first record is the
+// column names.
+QList<QStringList> mdbExport(const QString &file, const QString &table)
+{
+    QProcess process;
+    process.start(QStringLiteral(ORVENTA_MDB_EXPORT),
+                  {u"-D"_s, u"%Y-%m-%d %H:%M:%S"_s, u"-T"_s, u"%Y-%m-%d %H:%M:%S"_s, file, table});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return parseCsv(QString::fromUtf8(process.readAllStandardOutput()));
+}
+
+struct ReadTable
+{
+    QList<AccessColumn> columns;
+    QList<QVariantList> rows;
+};
+
+ReadTable readAll(AccessReader &reader, const QString &table)
+{
+    ReadTable read;
+    read.columns = reader.columns(table);
+    reader.readRows(table, [&](const QVariantList &values) { read.rows.append(values); });
+    return read;
+}
+
+// A value as mdb-export prints it.
+QString exportText(const QVariant &value, AccessType type)
+{
+    if (!value.isValid())
+        return {};
+    switch (type) {
+    case T::DateTime:
+        return value.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
+    case T::Currency:
+        return QString::number(value.toDouble(), 'f', 4);
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
+
+class TestAccessImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void movesEveryRow();
+    void programOpensTheMovedFile();
+    void refusals_data();
+    void refusals();
+    void keepDangling();
+    void failureWhileWriting_data();
+    void failureWhileWriting();
+
+    void formatOf_data();
+    void formatOf();
+    void dateTimeOf_data();
+    void dateTimeOf();
+    void readsJet4File();
+    void readsAceFile();
+    void readsCyrillicText();
+    void refusesOtherFiles_data();
+    void refusesOtherFiles();
+    void neverWritesTheOldFile();
+
+    void cliRefusals_data();
+    void cliRefusals();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_new;
+};
+
+void TestAccessImport::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_new = m_dir->filePath(u"DataBase.mdb"_s);
+}
+
+void TestAccessImport::movesEveryRow()
+{
+    FakeReader reader = oldProgramFile();
+    const AccessImport::Result result
+            = AccessImport::run(reader, u"DataBase.mdb"_s, m_new, {}, &createEmpty);
+
+    const QList<QPair<QString, qsizetype>> counts{
+            {u"Fakultets"_s, 2},  {u"Kafedri"_s, 2}, {u"Specials"_s, 3}, {u"Grups"_s, 4},
+            {u"Disciplins"_s, 3}, {u"Prepods"_s, 4}, {u"Uch_plan"_s, 4}};
+    QCOMPARE(result.rowsPerTable, counts);
+    QCOMPARE(result.leftOutColumns, QStringList{u"Prepods.Photo"_s});
+    QCOMPARE(result.leftOutTables, QStringList{u"Switchboard Items"_s});
+    QVERIFY(result.keptDangling.isEmpty());
+    QCOMPARE(entries(m_dir->path()), QStringList{u"DataBase.mdb"_s});
+
+    using L = QVariantList;
+    const QVariant null;
+    QCOMPARE(storedRows(m_new, u"Disciplins"_s),
+             (QList<L>{
+                     {1, u"Базы данных"_s}, {5, u"Программирование"_s}, {7, u"Микроэкономика"_s}}));
+    QCOMPARE(storedRows(m_new, u"Specials"_s),
+             (QList<L>{{1, 1, u"09.03.02"_s, u"Информационные системы"_s},
+                       {1, 2, u"09.03.03"_s, u"Прикладная информатика"_s},
+                       {2, 3, u"38.03.01"_s, u"Экономика"_s}}));
+    QCOMPARE(storedRows(m_new, u"Grups"_s).at(3), (L{4, u"ЭК-21"_s, 18, 3}));
+    const QList<L> teachers = storedRows(m_new, u"Prepods"_s);
+    QCOMPARE(teachers.size(), 4);
+    QCOMPARE(teachers.at(0),
+             (L{1, u"Иванов Иван Иванович"_s, u"1970-03-15"_s, u"Кандидат наук"_s, u"Доцент"_s,
+                u"Доцент"_s, u"Муж."_s, u"РФ"_s, u"Высшее"_s, u"Женат (замужем)"_s,
+                u"ул. Садовая, 1"_s, u"11-22-33"_s, 4501, 123456, u"ОВД района"_s, u"2015-06-01"_s,
+                u"123-456-789-01"_s, u"123456789012"_s, 1}));
+    // The time of day is dropped; an empty text is stored as the program stores an emptied field.
+    QCOMPARE(teachers.at(1).at(2), QVariant(u"1982-11-02"_s));
+    QCOMPARE(teachers.at(1).at(11), null);
+    QCOMPARE(teachers.at(1).at(15), QVariant(u"1899-12-30"_s));
+    L nothing(19);
+    nothing[0] = 4;
+    nothing[1] = u"Ёлкин Семён"_s;
+    QCOMPARE(teachers.at(3), nothing);
+    QCOMPARE(storedRows(m_new, u"Uch_plan"_s),
+             (QList<L>{{1, 1, 1, 1, 1, 1, 36, 18, 18, 30, u"Экзамен"_s, 1, u"Очная"_s},
+                       {2, 1, 1, 1, 5, 2, 10, 8, 0, 100, u"Зачет"_s, 0, u"Заочная"_s},
+                       {3, 2, 2, 3, 1, 1, 72, 36, 0, 54, u"Зачет"_s, 0, u"Очная"_s},
+                       {4, 2, 3, 4, 7, 3, 17, 0, 0, 0, u"Экзамен"_s, 1, u"Заочная"_s}}));
+
+    const QString summary = AccessImport::summary(result, m_new);
+    QVERIFY2(summary.contains(u"  Disciplins (Дисциплины): 3\n"_s), qPrintable(summary));
+    QVERIFY2(summary.contains(u"  Uch_plan (Учебный план): 4\n"_s), qPrintable(summary));
+    QVERIFY2(summary.contains(u"Всего строк: 22\n"_s), qPrintable(summary));
+    QVERIFY2(summary.contains(u"Prepods.Photo"_s), qPrintable(summary));
+    QVERIFY2(summary.contains(u"Switchboard Items"_s), qPrintable(summary));
+}
+
+void TestAccessImport::programOpensTheMovedFile()
+{
+    FakeReader reader = oldProgramFile();
+    AccessImport::run(reader, u"DataBase.mdb"_s, m_new, {}, &createEmpty);
+
+    DataModule module(m_new);
+    CurriculumTable &plan = module.curriculum;
+    QVERIFY(plan.dataset->locate(u"ID"_s, 4));
+    QCOMPARE(plan.teacherName->asString(), u"Сидоров Пётр Алексеевич"_s);
+    QCOMPARE(plan.disciplineName->asString(), u"Микроэкономика"_s);
+    QCOMPARE(plan.studentCount->asInteger(), 18);
+    QVERIFY(plan.hasCoursework->asBoolean());
+    QCOMPARE(plan.total->asFloat(), 48.55); // 17 × 0.15 + 2 + 17 + 18 × 0.5 + 18
+    QVERIFY(module.teachers.dataset->locate(u"ID_prepoda"_s, 2));
+    QCOMPARE(module.teachers.birthDate->asDate(), QDate(1982, 11, 2));
+    QCOMPARE(module.teachers.departmentName->asString(), u"Кафедра информационных систем"_s);
+
+    // New rows continue after the largest key moved.
+    module.disciplines.dataset->append();
+    module.disciplines.name->setAsString(u"Сети"_s);
+    module.disciplines.dataset->post();
+    QCOMPARE(module.disciplines.id->asInteger(), 8);
+}
+
+void TestAccessImport::refusals_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QStringList>("message");
+
+    QTest::newRow("no table") << 0
+                              << QStringList{u"нет таблицы Grups (Группы)"_s,
+                                             u"Таблицы файла: Fakultets, Kafedri"_s};
+    QTest::newRow("no column") << 1
+                               << QStringList{
+                                          u"в таблице Prepods (Преподаватели) нет столбца INN"_s};
+    QTest::newRow("wrong type") << 2
+                                << QStringList{u"в таблице Uch_plan (Учебный план) столбец "
+                                               "Kurs_rab имеет тип «Текстовый», а нужен тип для "
+                                               "значений «логическое (да/нет)»"_s};
+    QTest::newRow("a number for an integer")
+            << 3 << QStringList{u"столбец Kolvo_studs имеет тип «Двойное с плавающей точкой»"_s};
+    QTest::newRow("dangling reference")
+            << 4
+            << QStringList{u"есть ссылки на строки, которых нет (1)"_s,
+                           u"Uch_plan (Учебный план), строка ID = 2: ID_prepoda = 99 — в таблице "
+                           "Prepods (Преподаватели) нет строки с ID_prepoda = 99"_s,
+                           u"--keep-dangling"_s};
+    QTest::newRow("key twice") << 5
+                               << QStringList{u"Disciplins (Дисциплины), строка ID_discip = 1: "
+                                              "этот ключ уже встречался в таблице"_s};
+    QTest::newRow("no key") << 6
+                            << QStringList{u"Kafedri (Кафедры), строка 2 по порядку: нет ключа "
+                                           "ID_kafedri"_s};
+    QTest::newRow("integer beyond 32 bits")
+            << 7
+            << QStringList{u"Grups (Группы), строка ID_grupi = 1: Kolvo_studs — число 5000000000 "
+                           "больше, чем помещается в 32 бита"_s};
+    QTest::newRow("no date") << 8
+                             << QStringList{u"Prepods (Преподаватели), строка ID_prepoda = 1: "
+                                            "Date_rojd — не дата"_s};
+    QTest::newRow("new file exists") << 9 << QStringList{u"уже существует"_s};
+    QTest::newRow("no folder for the new file") << 10 << QStringList{u"Каталога"_s};
+}
+
+void TestAccessImport::refusals()
+{
+    QFETCH(int, fault);
+    QFETCH(QStringList, message);
+    FakeReader reader = oldProgramFile();
+    QString target = m_new;
+    switch (fault) {
+    case 0:
+        reader.data.removeAt(3);
+        break;
+    case 1:
+        reader.removeColumn(u"Prepods"_s, u"INN"_s);
+        break;
+    case 2:
+        reader.find(u"Uch_plan"_s).columns[11].type = T::Text;
+        break;
+    case 3:
+        reader.find(u"Grups"_s).columns[2].type = T::Double;
+        break;
+    case 4:
+        reader.set(u"Uch_plan"_s, 1, u"ID_prepoda"_s, 99);
+        break;
+    case 5:
+        reader.set(u"Disciplins"_s, 2, u"ID_discip"_s, 1);
+        break;
+    case 6:
+        reader.set(u"Kafedri"_s, 1, u"ID_kafedri"_s, QVariant());
+        break;
+    case 7:
+        reader.set(u"Grups"_s, 0, u"Kolvo_studs"_s, qint64(5000000000));
+        break;
+    case 8:
+        reader.set(u"Prepods"_s, 0, u"Date_rojd"_s, QDateTime());
+        break;
+    case 9:
+        writeBytes(m_new, "a file of somebody else");
+        break;
+    case 10:
+        target = m_dir->filePath(u"no-such-folder/DataBase.mdb"_s);
+        break;
+    }
+    const QStringList before = entries(m_dir->path());
+    int created = 0;
+    try {
+        AccessImport::run(reader, u"DataBase.mdb"_s, target, {}, [&](const QString &name) {
+            ++created;
+            createEmpty(name);
+        });
+        QFAIL("the import was not refused");
+    } catch (const DataError &error) {
+        for (const QString &part : message)
+            QVERIFY2(error.message().contains(part), qPrintable(error.message()));
+    }
+    QCOMPARE(created, 0); // refused before anything was written
+    QCOMPARE(entries(m_dir->path()), before);
+    if (fault == 9)
+        QCOMPARE(fileBytes(m_new), QByteArray("a file of somebody else"));
+}
+
+void TestAccessImport::keepDangling()
+{
+    FakeReader reader = oldProgramFile();
+    reader.set(u"Uch_plan"_s, 1, u"ID_prepoda"_s, 99);
+    reader.set(u"Prepods"_s, 3, u"ID_kafedri"_s, 7);
+    AccessImport::Options options;
+    options.keepDangling = true;
+    const AccessImport::Result result
+            = AccessImport::run(reader, u"DataBase.mdb"_s, m_new, options, &createEmpty);
+    QCOMPARE(result.keptDangling.size(), 2);
+    QCOMPARE(AccessImport::describe(result.keptDangling.at(0)),
+             u"Prepods (Преподаватели), строка ID_prepoda = 3: ID_kafedri = 7 — в таблице "
+             "Kafedri (Кафедры) нет строки с ID_kafedri = 7"_s);
+    const QString summary = AccessImport::summary(result, m_new);
+    QVERIFY2(summary.contains(u"Перенесены как есть ссылки на строки, которых нет (2)"_s),
+             qPrintable(summary));
+    QCOMPARE(storedRows(m_new, u"Uch_plan"_s).at(1).at(5), QVariant(qint64(99)));
+
+    // The program shows them as it shows any reference that finds nothing.
+    DataModule module(m_new);
+    QVERIFY(module.curriculum.dataset->locate(u"ID"_s, 2));
+    QVERIFY(module.curriculum.teacherName->isNull());
+    QVERIFY(module.teachers.dataset->locate(u"ID_prepoda"_s, 3));
+    QVERIFY(module.teachers.departmentName->isNull());
+}
+
+void TestAccessImport::failureWhileWriting_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the new file cannot be made") << 0 << u"Диск заполнен"_s;
+    QTest::newRow("a row cannot be written") << 1 << u"Name_discip"_s;
+    QTest::newRow("a new file appears meanwhile") << 2 << u"уже существует"_s;
+}
+
+// Whatever fails once writing has begun, neither the new file nor a temporary one is left.
+void TestAccessImport::failureWhileWriting()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, message);
+    FakeReader reader = oldProgramFile();
+    QStringList madeFiles;
+    auto create = [&](const QString &name) {
+        madeFiles.append(name);
+        switch (fault) {
+        case 0:
+            throw DataError(u"Диск заполнен"_s);
+        case 1: {
+            // A file whose Disciplins has no name column: the first discipline fails.
+            createEmpty(name);
+            sqlite3 *db = nullptr;
+            sqlite3_open(QFile::encodeName(name).constData(), &db);
+            sqlite3_exec(db,
+                         "PRAGMA foreign_keys = OFF; DROP TABLE Disciplins; CREATE TABLE "
+                         "Disciplins (ID_discip INTEGER PRIMARY KEY AUTOINCREMENT)",
+                         nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            break;
+        }
+        case 2:
+            createEmpty(name);
+            writeBytes(m_new, "made by another program meanwhile");
+            break;
+        }
+    };
+    try {
+        AccessImport::run(reader, u"DataBase.mdb"_s, m_new, {}, create);
+        QFAIL("the import did not fail");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+    }
+    QCOMPARE(madeFiles.size(), 1);
+    // The temporary file lay beside the new one.
+    QCOMPARE(QFileInfo(madeFiles.first()).absolutePath(), QFileInfo(m_new).absolutePath());
+    if (fault == 2) {
+        QCOMPARE(entries(m_dir->path()), QStringList{u"DataBase.mdb"_s});
+        QCOMPARE(fileBytes(m_new), QByteArray("made by another program meanwhile"));
+    } else {
+        QCOMPARE(entries(m_dir->path()), QStringList());
+    }
+}
+
+void TestAccessImport::formatOf_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("format");
+    auto header = [](const char *signature, char version) {
+        QByteArray head("\x00\x01\x00\x00", 4);
+        head += QByteArray(signature) + '\0';
+        head += QByteArray("\x00\x00\x00\x00", 0x14 - head.size());
+        head += version;
+        head += QByteArray(43, '\0');
+        return head;
+    };
+    QTest::newRow("Jet 3") << header("Standard Jet DB", 0) << int(MdbReader::Format::Jet3);
+    QTest::newRow("Jet 4") << header("Standard Jet DB", 1) << int(MdbReader::Format::Jet4);
+    QTest::newRow("ACE 12") << header("Standard ACE DB", 2) << int(MdbReader::Format::Ace);
+    QTest::newRow("ACE 16") << header("Standard ACE DB", 5) << int(MdbReader::Format::Ace);
+    QTest::newRow("SQLite") << QByteArray("SQLite format 3\0", 16) + QByteArray(48, '\0')
+                            << int(MdbReader::Format::NotAccess);
+    QTest::newRow("signature alone")
+            << QByteArray("Standard Jet DB") << int(MdbReader::Format::NotAccess);
+    QTest::newRow("empty") << QByteArray() << int(MdbReader::Format::NotAccess);
+    QTest::newRow("the real Jet 4 file")
+            << fileBytes(fixture("jet4-datetest.mdb")).left(64) << int(MdbReader::Format::Jet4);
+    QTest::newRow("the real ACE file")
+            << fileBytes(fixture("ace12-asample.accdb")).left(64) << int(MdbReader::Format::Ace);
+}
+
+void TestAccessImport::formatOf()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(int, format);
+    QCOMPARE(int(MdbReader::formatOf(head)), format);
+}
+
+void TestAccessImport::dateTimeOf_data()
+{
+    QTest::addColumn<double>("days");
+    QTest::addColumn<QDateTime>("expected");
+    QTest::newRow("day 0") << 0.0 << at(1899, 12, 30);
+    QTest::newRow("noon") << 2.5 << at(1900, 1, 1, 12);
+    QTest::newRow("a date of the Jet 4 file") << 44532.0 << at(2021, 12, 2);
+    QTest::newRow("a quarter past two") << 44532.09375 << at(2021, 12, 2, 2, 15);
+    // Before day 0 the whole days count backwards and the time of day forwards.
+    QTest::newRow("before 1899-12-30") << -1.25 << at(1899, 12, 29, 6);
+    QTest::newRow("rounded to the next day") << 44532.9999999999 << at(2021, 12, 3);
+    QTest::newRow("the last day Access holds") << 2958465.0 << at(9999, 12, 31);
+    QTest::newRow("the first day Access holds") << -657434.0 << at(100, 1, 1);
+    QTest::newRow("after 9999") << 2958466.0 << QDateTime();
+    QTest::newRow("before 100") << -657435.0 << QDateTime();
+    QTest::newRow("not a number") << qQNaN() << QDateTime();
+}
+
+void TestAccessImport::dateTimeOf()
+{
+    QFETCH(double, days);
+    QFETCH(QDateTime, expected);
+    QCOMPARE(MdbReader::dateTimeOf(days), expected);
+}
+
+// The Jet 4 file's rows as mdb-export prints them. Where mdb-export prints day 00 of 1900 it has
+// no text for the date (years before 1900 or far ahead); there the dates are the stored numbers
+// of days checked by hand: 2958101 is 1.1.9999, -728 1.1.1898, -363 1.1.1899, -463126, -462760
+// and -462395 are 1.1 of the years 632, 633 and 634.
+void TestAccessImport::readsJet4File()
+{
+    const QString file = fixture("jet4-datetest.mdb");
+    MdbReader reader(file);
+    QCOMPARE(reader.format(), MdbReader::Format::Jet4);
+    QCOMPARE(reader.tables(), QStringList{u"DateTest"_s});
+    const ReadTable read = readAll(reader, u"DateTest"_s);
+    QStringList names;
+    QList<int> types;
+    for (const AccessColumn &column : read.columns) {
+        names.append(column.name);
+        types.append(int(column.type));
+    }
+    QCOMPARE(names,
+             (QStringList{u"IDCol"_s, u"DateTimeCol"_s, u"DateCol"_s, u"TimeCol"_s,
+                          u"LongTextCol"_s, u"ShortTextCol"_s}));
+    QCOMPARE(types,
+             (QList<int>{int(T::LongInteger), int(T::DateTime), int(T::DateTime), int(T::DateTime),
+                         int(T::Memo), int(T::Text)}));
+
+    const QList<QStringList> exported = mdbExport(file, u"DateTest"_s);
+    QCOMPARE(exported.value(0), names);
+    QCOMPARE(read.rows.size(), exported.size() - 1);
+    QCOMPARE(read.rows.size(), 6);
+    const QHash<QPair<int, int>, QDate> byHand{
+            {{1, 1}, QDate(9999, 1, 1)}, {{1, 2}, QDate(9999, 1, 1)}, {{1, 3}, QDate(9999, 1, 1)},
+            {{2, 1}, QDate(1898, 1, 1)}, {{2, 2}, QDate(1899, 1, 1)}, {{3, 1}, QDate(632, 1, 1)},
+            {{3, 2}, QDate(633, 1, 1)},  {{3, 3}, QDate(634, 1, 1)}};
+    int checkedByHand = 0;
+    for (int r = 0; r < read.rows.size(); ++r) {
+        for (int c = 0; c < read.columns.size(); ++c) {
+            const QVariant value = read.rows.at(r).at(c);
+            const QString printed = exported.at(r + 1).at(c);
+            const QByteArray where = u"row %1, %2"_s.arg(r + 1).arg(names.at(c)).toUtf8();
+            if (printed.startsWith(u"1900-01-00")) {
+                QVERIFY2(byHand.contains({r, c}), where.constData());
+                QCOMPARE(value.toDateTime(),
+                         QDateTime(byHand.value({r, c}), QTime(0, 0), QTimeZone::utc()));
+                ++checkedByHand;
+            } else {
+                QVERIFY2(exportText(value, read.columns.at(c).type) == printed, where.constData());
+            }
+        }
+    }
+    QCOMPARE(checkedByHand, byHand.size());
+    QCOMPARE(read.rows.at(5).at(4).toString(),
+             u"New line\r\nin field"_s); // as Windows breaks lines
+    QCOMPARE(read.rows.at(2).at(3).toDateTime(), at(1900, 1, 1));
+}
+
+void TestAccessImport::readsAceFile()
+{
+    const QString file = fixture("ace12-asample.accdb");
+    MdbReader reader(file);
+    QCOMPARE(reader.format(), MdbReader::Format::Ace);
+    QCOMPARE(reader.tables(), QStringList{u"Asset Items"_s});
+    const ReadTable read = readAll(reader, u"Asset Items"_s);
+    const QList<QStringList> exported = mdbExport(file, u"Asset Items"_s);
+    QVERIFY(exported.size() > 1);
+    QCOMPARE(read.rows.size(), exported.size() - 1);
+    QCOMPARE(read.columns.size(), 13);
+    QCOMPARE(read.columns.at(7).name, u"Acquired"_s);
+    QCOMPARE(read.columns.at(7).type, T::DateTime);
+    QCOMPARE(read.columns.at(8).type, T::Currency);
+    QCOMPARE(read.columns.at(9).type, T::LongInteger);
+    for (int c = 0; c < read.columns.size(); ++c)
+        QCOMPARE(read.columns.at(c).name, exported.at(0).at(c));
+    for (int r = 0; r < read.rows.size(); ++r)
+        for (int c = 0; c < read.columns.size(); ++c)
+            QVERIFY2(exportText(read.rows.at(r).at(c), read.columns.at(c).type)
+                             == exported.at(r + 1).at(c),
+                     qPrintable(u"row %1, %2: %3"_s.arg(r + 1).arg(read.columns.at(c).name,
+                                                                   exported.at(r + 1).at(c))));
+    QCOMPARE(read.rows.at(0).at(8).toDouble(), 1995.5);
+    QCOMPARE(read.rows.at(0).at(9).toLongLong(), 12);
+}
+
+// Jet 4 keeps a text as UTF-16, compressed to one byte a character while the characters allow
+// it. The file's "Hello" and "Year 9999" are replaced, byte for byte, by texts that switch the
+// compression off ("\0") and carry Cyrillic letters as UTF-16.
+void TestAccessImport::readsCyrillicText()
+{
+    QByteArray bytes = fileBytes(fixture("jet4-datetest.mdb"));
+    const struct
+    {
+        QByteArray from;
+        QString to;
+    } patches[] = {{"Hello", u"Ёж"_s}, {"Year 9999", u"Годы"_s}, {"Year 1999", u"Лета"_s}};
+    for (const auto &patch : patches) {
+        QByteArray cyrillic("\0", 1);
+        for (const QChar c : patch.to)
+            cyrillic += char(c.unicode() & 0xff) + QByteArray(1, char(c.unicode() >> 8));
+        QCOMPARE(cyrillic.size(), patch.from.size());
+        const QByteArray marker("\xff\xfe");
+        const QByteArray from = marker + patch.from;
+        QVERIFY(bytes.contains(from));
+        bytes.replace(from, QByteArray(marker + cyrillic));
+    }
+    const QString file = m_dir->filePath(u"cyrillic.mdb"_s);
+    writeBytes(file, bytes);
+
+    MdbReader reader(file);
+    const ReadTable read = readAll(reader, u"DateTest"_s);
+    QCOMPARE(read.rows.at(0).at(4).toString(), u"Ёж"_s);
+    QCOMPARE(read.rows.at(0).at(5).toString(), u"Ёж"_s);
+    QCOMPARE(read.rows.at(1).at(4).toString(), u"Годы"_s);
+    QCOMPARE(read.rows.at(1).at(5).toString(), u"Лета"_s);
+    QCOMPARE(read.rows.at(2).at(4).toString(), u"Pre-1900 years"_s);
+    const QList<QStringList> exported = mdbExport(file, u"DateTest"_s);
+    QCOMPARE(exported.value(1).value(4), u"Ёж"_s);
+    QCOMPARE(exported.value(2).value(5), u"Лета"_s);
+}
+
+void TestAccessImport::refusesOtherFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const QByteArray jet = fileBytes(fixture("jet4-datetest.mdb"));
+    QTest::newRow("SQLite") << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0')
+                            << u"база данных SQLite"_s;
+    QTest::newRow("text") << QByteArray("ID;Name\n1;Базы данных\n")
+                          << u"не является базой данных Microsoft Access"_s;
+    QTest::newRow("empty") << QByteArray() << u"не является базой данных Microsoft Access"_s;
+    QTest::newRow("the header alone") << jet.left(64) << u"повреждён"_s;
+    QTest::newRow("the header and zeros")
+            << jet.left(64) + QByteArray(20000, '\0') << u"повреждён"_s;
+    QTest::newRow("the first page and noise")
+            << jet.left(4096) + QByteArray(50000, '\x5a') << u"повреждён"_s;
+}
+
+void TestAccessImport::refusesOtherFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString file = m_dir->filePath(u"old.mdb"_s);
+    writeBytes(file, bytes);
+    try {
+        MdbReader reader(file);
+        QFAIL("the file was read");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(u"old.mdb"_s), qPrintable(error.message()));
+    }
+    QCOMPARE(fileBytes(file), bytes);
+}
+
+void TestAccessImport::neverWritesTheOldFile()
+{
+    const QString file = m_dir->filePath(u"old.mdb"_s);
+    QVERIFY(QFile::copy(fixture("jet4-datetest.mdb"), file));
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    const QByteArray before = fileBytes(file);
+    const QDateTime modified = QFileInfo(file).lastModified();
+    {
+        MdbReader reader(file);
+        readAll(reader, u"DateTest"_s);
+        QVERIFY_THROWS_EXCEPTION(DataError,
+                                 AccessImport::run(reader, file, m_new, {}, &createEmpty));
+    }
+    const CliResult run = runCliProgram({u"import-access"_s, file, m_new}, m_dir->path());
+    QCOMPARE(run.status, 1);
+    QCOMPARE(fileBytes(file), before);
+    QCOMPARE(QFileInfo(file).lastModified(), modified);
+    QCOMPARE(entries(m_dir->path()), QStringList{u"old.mdb"_s});
+}
+
+void TestAccessImport::cliRefusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("message");
+
+    QTest::newRow("a Jet 4 file of another program")
+            << QStringList{fixture("jet4-datetest.mdb"), u"DataBase.mdb"_s} << 1
+            << QStringList{u"нет таблицы Fakultets (Факультеты)"_s,
+                           u"нет таблицы Uch_plan (Учебный план)"_s, u"Таблицы файла: DateTest."_s,
+                           u"Ничего не записано."_s};
+    QTest::newRow("an ACE file of another program")
+            << QStringList{fixture("ace12-asample.accdb"), u"DataBase.mdb"_s} << 1
+            << QStringList{u"нет таблицы Prepods (Преподаватели)"_s,
+                           u"Таблицы файла: Asset Items."_s};
+    QTest::newRow("a database of ours") << QStringList{u"ours.mdb"_s, u"DataBase.mdb"_s} << 1
+                                        << QStringList{u"база данных SQLite"_s};
+    QTest::newRow("not an Access file") << QStringList{u"notes.txt"_s, u"DataBase.mdb"_s} << 1
+                                        << QStringList{u"не является базой данных Microsoft "
+                                                       "Access (формата Jet или ACE)"_s};
+    QTest::newRow("no old file") << QStringList{u"none.mdb"_s, u"DataBase.mdb"_s} << 1
+                                 << QStringList{u"Файла «none.mdb» нет."_s};
+    QTest::newRow("the new file exists") << QStringList{fixture("jet4-datetest.mdb"), u"ours.mdb"_s}
+                                         << 1 << QStringList{u"Файл «ours.mdb» уже существует"_s};
+    QTest::newRow("no folder for the new file")
+            << QStringList{fixture("jet4-datetest.mdb"), u"none/DataBase.mdb"_s} << 1
+            << QStringList{u"Каталога"_s};
+    QTest::newRow("one file") << QStringList{u"ours.mdb"_s} << 2
+                              << QStringList{u"укажите старый и новый файлы"_s};
+    QTest::newRow("unknown option") << QStringList{u"--force"_s, u"ours.mdb"_s, u"DataBase.mdb"_s}
+                                    << 2 << QStringList{u"неизвестный параметр «--force»"_s};
+}
+
+void TestAccessImport::cliRefusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QStringList, message);
+    createEmpty(m_dir->filePath(u"ours.mdb"_s));
+    writeBytes(m_dir->filePath(u"notes.txt"_s), "Кафедры: 2\n");
+    const QByteArray ours = fileBytes(m_dir->filePath(u"ours.mdb"_s));
+    const QStringList before = entries(m_dir->path());
+
+    const CliResult run = runCliProgram(QStringList{u"import-access"_s} + arguments, m_dir->path());
+    QCOMPARE(run.status, status);
+    for (const QString &part : message)
+        QVERIFY2(run.err.contains(part), qPrintable(run.err));
+    QCOMPARE(entries(m_dir->path()), before);
+    QCOMPARE(fileBytes(m_dir->filePath(u"ours.mdb"_s)), ours);
+}
+
+QTEST_GUILESS_MAIN(TestAccessImport)
+#include "tst_access_import.moc"
