@@ -10,6 +10,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Spreadsheet;
@@ -254,38 +255,48 @@ void Book::addSheet(const Sheet &sheet, const QString &name)
 
     const int headingTop = row;
     const int headingRows = sheet.headingRows();
+    for (int r = 0; r < headingRows && r < sheet.headingRowHeights.size(); ++r)
+        if (sheet.headingRowHeights.at(r) > 0)
+            check(worksheet_set_row(ws, headingTop + r, sheet.headingRowHeights.at(r), nullptr),
+                  m_where);
     if (sheet.heading.isEmpty()) {
         for (int c = 0; c < columns; ++c)
             writeText(ws, row, c, sheet.columns.at(c).title,
                       format(sheet, FormatKey{Part::Heading, ValueClass::Text, -1, false, true}));
     } else {
+        // Row by row, as a sheet written without merged cells must be.
+        QList<QList<const HeadingCell *>> starts(headingRows, QList<const HeadingCell *>(columns));
         QList<QList<bool>> covered(headingRows, QList<bool>(columns, false));
         for (const HeadingCell &cell : sheet.heading) {
-            lxw_format *f = format(
-                    sheet, FormatKey{Part::Heading, ValueClass::Text, -1, cell.turned, cell.bold});
-            const int top = headingTop + cell.row;
-            if (cell.rowSpan > 1 || cell.columnSpan > 1)
-                check(worksheet_merge_range(ws, top, cell.column, top + cell.rowSpan - 1,
-                                            cell.column + cell.columnSpan - 1,
-                                            cell.text.toUtf8().constData(), f),
-                      m_where);
-            else
-                writeText(ws, top, cell.column, cell.text, f);
+            starts[cell.row][cell.column] = &cell;
             for (int r = cell.row; r < cell.row + cell.rowSpan; ++r)
                 for (int c = cell.column; c < cell.column + cell.columnSpan; ++c)
                     covered[r][c] = true;
         }
         lxw_format *empty
                 = format(sheet, FormatKey{Part::Heading, ValueClass::Empty, -1, false, false});
-        for (int r = 0; r < headingRows; ++r)
-            for (int c = 0; c < columns; ++c)
-                if (!covered[r][c])
-                    check(worksheet_write_blank(ws, headingTop + r, c, empty), m_where);
+        for (int r = 0; r < headingRows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const HeadingCell *cell = starts[r][c];
+                const int top = headingTop + r;
+                if (!cell) {
+                    if (!covered[r][c])
+                        check(worksheet_write_blank(ws, top, c, empty), m_where);
+                    continue;
+                }
+                lxw_format *f = format(
+                        sheet,
+                        FormatKey{Part::Heading, ValueClass::Text, -1, cell->turned, cell->bold});
+                if (cell->rowSpan > 1 || cell->columnSpan > 1)
+                    check(worksheet_merge_range(ws, top, c, top + cell->rowSpan - 1,
+                                                c + cell->columnSpan - 1,
+                                                cell->text.toUtf8().constData(), f),
+                          m_where);
+                else
+                    writeText(ws, top, c, cell->text, f);
+            }
+        }
     }
-    for (int r = 0; r < headingRows && r < sheet.headingRowHeights.size(); ++r)
-        if (sheet.headingRowHeights.at(r) > 0)
-            check(worksheet_set_row(ws, headingTop + r, sheet.headingRowHeights.at(r), nullptr),
-                  m_where);
     row += headingRows;
     const int bodyTop = row;
 
@@ -334,6 +345,16 @@ void Book::addSheet(const Sheet &sheet, const QString &name)
     }
 }
 
+bool hasMergedCells(const Sheet &sheet)
+{
+    if (!sheet.titleLines.isEmpty() || !sheet.closingLines.isEmpty())
+        return sheet.columns.size() > 1;
+    for (const HeadingCell &cell : sheet.heading)
+        if (cell.rowSpan > 1 || cell.columnSpan > 1)
+            return true;
+    return false;
+}
+
 } // namespace
 
 namespace XlsxWriter {
@@ -363,7 +384,10 @@ bool write(const QList<Sheet> &sheets, const QString &fileName, QString *error)
     const QString madeName = folder.filePath(QStringLiteral("book.xlsx"));
     const QByteArray folderName = QFile::encodeName(folder.path());
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    // A sheet without merged cells is written row by row, each row leaving memory as the next
+    // begins: a list of 100,000 rows takes a third of the memory.
+    options.constant_memory
+            = std::any_of(sheets.begin(), sheets.end(), hasMergedCells) ? LXW_FALSE : LXW_TRUE;
     options.tmpdir = const_cast<char *>(folderName.constData());
     lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(madeName).constData(), &options);
     if (!workbook) {

@@ -119,6 +119,7 @@ private slots:
     void csvFileReplacedWhole();
     void xlsxList();
     void xlsxPlan();
+    void xlsxHeadingOfSingleCells();
     void xlsxSheetNames();
     void xlsxPrinted();
     void refusals_data();
@@ -351,6 +352,35 @@ void TestSpreadsheet::xlsxPlan()
     QCOMPARE(sheet.value(u"footer"_s).toArray(),
              (QJsonArray{u"Директор НОРВИЛ ____________"_s, u"Зав. кафедрой & Ко"_s,
                          u"Преподаватель ____________"_s}));
+}
+
+// A heading of two rows whose cells span nothing, listed bottom row first: the sheet has no merged
+// cells and is written row by row, and every heading cell is still there.
+void TestSpreadsheet::xlsxHeadingOfSingleCells()
+{
+    Sheet sheet = listSheet();
+    for (int c = 0; c < sheet.columns.size(); ++c)
+        sheet.heading.append({1, int(c), 1, 1, sheet.columns.at(c).title, true, false});
+    sheet.heading.append({0, 2, 1, 1, u"Часы"_s, false, true});
+    sheet.heading.append({0, 0, 1, 1, u"План"_s, false, true});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.xlsx"_s);
+    QString error;
+    QVERIFY2(XlsxWriter::write({sheet}, path, &error), qPrintable(error));
+    const XlsxBook book = readXlsx(path);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    const QJsonObject read = book.sheet(0);
+    QCOMPARE(xlsxRow(read, 1),
+             (QJsonArray{u"План"_s, QJsonValue::Null, u"Часы"_s, QJsonValue::Null, QJsonValue::Null,
+                         QJsonValue::Null}));
+    QCOMPARE(xlsxRow(read, 2),
+             (QJsonArray{u"Семестр"_s, u"Дисциплина"_s, u"Консультация"_s, u"Кол-во ставок"_s,
+                         u"Дата"_s, u"Курсовая работа"_s}));
+    QCOMPARE(xlsxCell(read, u"D2"_s).value(u"rotation"_s).toInt(), 90);
+    QVERIFY(xlsxCell(read, u"B1"_s).value(u"framed"_s).toBool());
+    QCOMPARE(xlsxRow(read, 3).at(1), QJsonValue(u"Базы данных"_s));
+    QCOMPARE(read.value(u"freeze"_s).toString(), u"A3"_s);
+    QCOMPARE(read.value(u"printTitleRows"_s).toString(), u"$1:$2"_s);
 }
 
 void TestSpreadsheet::xlsxSheetNames()
