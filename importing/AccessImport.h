@@ -21,9 +21,9 @@ class AccessReader;
 //     reference is empty; with keepDangling, rows whose references find nothing are moved as they
 //     are (the program shows such references as empty names) and listed.
 // The rows keep their keys, so every reference still holds, and new rows get keys after the
-// largest. Texts are kept as they are (a text of no characters becomes empty, as the program
-// stores an emptied field); dates lose their time of day and are stored as 'YYYY-MM-DD'; yes/no
-// as 1/0.
+// largest. Texts are kept as they are (a text of no characters is stored as a null, as the
+// program stores an emptied field); dates lose their time of day and are stored as 'YYYY-MM-DD';
+// yes/no as 1/0.
 //
 // The new file is made under a temporary name beside newFile by createDatabase (which writes
 // our schema into a file that does not exist yet), filled in one transaction, and renamed into

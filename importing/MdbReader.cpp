@@ -147,10 +147,8 @@ MdbReader::MdbReader(const QString &fileName) : m_fileName(fileName)
                                 .arg(shown(fileName)));
     }
     // Jet 3 stores texts in a code page the file does not name: a Russian department's is 1251.
-    if (m_format == Format::Jet3)
-        qputenv("MDB_JET3_CHARSET",
-                qgetenv("MDB_JET3_CHARSET").isEmpty() ? QByteArrayLiteral("CP1251")
-                                                      : qgetenv("MDB_JET3_CHARSET"));
+    if (m_format == Format::Jet3 && qEnvironmentVariableIsEmpty("MDB_JET3_CHARSET"))
+        qputenv("MDB_JET3_CHARSET", QByteArrayLiteral("CP1251"));
     MdbHandle *mdb = mdb_open(QFile::encodeName(fileName).constData(), MDB_NOFLAGS);
     if (!mdb)
         throw DataError(QStringLiteral("Файл «%1» (Microsoft Access, %2) повреждён или не "
