@@ -39,6 +39,33 @@ void check(lxw_error result, const QString &what)
 // The room of the footer's line below the printed table.
 constexpr double FooterLineMm = 8;
 
+// The height of a line of the default font (Calibri 11) in a row.
+constexpr double LinePoints = 15;
+
+// How many lines a text takes in a column this many characters wide when words wrap; a word
+// longer than a line is broken.
+int wrappedLines(const QString &text, double width)
+{
+    const qsizetype perLine = std::max<qsizetype>(1, qsizetype(width));
+    int lines = 0;
+    for (const QString &paragraph : text.split(u'\n')) {
+        ++lines;
+        qsizetype used = 0;
+        for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            const qsizetype needed = used == 0 ? word.size() : used + 1 + word.size();
+            if (needed <= perLine) {
+                used = needed;
+                continue;
+            }
+            if (used > 0)
+                ++lines;
+            lines += int((word.size() - 1) / perLine);
+            used = (word.size() - 1) % perLine + 1;
+        }
+    }
+    return lines;
+}
+
 // What a cell's value is, for its number format.
 enum class ValueClass { Empty, Number, Date, Text };
 
@@ -255,10 +282,20 @@ void Book::addSheet(const Sheet &sheet, const QString &name)
 
     const int headingTop = row;
     const int headingRows = sheet.headingRows();
-    for (int r = 0; r < headingRows && r < sheet.headingRowHeights.size(); ++r)
-        if (sheet.headingRowHeights.at(r) > 0)
-            check(worksheet_set_row(ws, headingTop + r, sheet.headingRowHeights.at(r), nullptr),
-                  m_where);
+    for (int r = 0; r < headingRows; ++r) {
+        double height = sheet.headingRowHeights.value(r);
+        // Readers do not grow a row for its wrapped text: a row of titles gets the lines of its
+        // longest title.
+        if (height <= 0 && sheet.heading.isEmpty()) {
+            int lines = 1;
+            for (const Column &column : sheet.columns)
+                lines = std::max(lines, wrappedLines(column.title, column.width));
+            if (lines > 1)
+                height = lines * LinePoints;
+        }
+        if (height > 0)
+            check(worksheet_set_row(ws, headingTop + r, height, nullptr), m_where);
+    }
     if (sheet.heading.isEmpty()) {
         for (int c = 0; c < columns; ++c)
             writeText(ws, row, c, sheet.columns.at(c).title,

@@ -290,6 +290,8 @@ void TestSpreadsheet::xlsxList()
 
     QCOMPARE(sheet.value(u"freeze"_s).toString(), u"A2"_s);
     QCOMPARE(sheet.value(u"merged"_s).toArray().size(), 0);
+    // The titles wrap: "Кол-во ставок" takes four lines of a column four characters wide.
+    QCOMPARE(sheet.value(u"heights"_s).toObject(), (QJsonObject{{u"1"_s, 60}}));
     // Excel adds the padding of its cells to a width in characters.
     const QJsonObject widths = sheet.value(u"widths"_s).toObject();
     QCOMPARE(qRound(widths.value(u"A"_s).toDouble()), 13);
@@ -346,6 +348,8 @@ void TestSpreadsheet::xlsxPlan()
              u"Зав. кафедрой ____________"_s);
     QVERIFY(!xlsxCell(sheet, u"A9"_s).value(u"framed"_s).toBool());
 
+    // 15 points is the default height, which a workbook does not record.
+    QCOMPARE(sheet.value(u"heights"_s).toObject(), (QJsonObject{{u"4"_s, 70}}));
     // The title stays above; the heading stays in view and is printed on every page.
     QCOMPARE(sheet.value(u"freeze"_s).toString(), u"A5"_s);
     QCOMPARE(sheet.value(u"printTitleRows"_s).toString(), u"$2:$4"_s);

@@ -6,8 +6,9 @@ Usage: xlsx_dump.py FILE
 For every sheet: its name; its cells (those with a value or a format) by address with the value
 (dates as ISO text), openpyxl's data type, the number format, bold, the text rotation and
 wrapping, the horizontal alignment and whether the cell is framed; the merged ranges; the frozen
-cell; the column widths; the page set-up (orientation, paper, fit to width, margins in inches);
-the rows repeated on every printed page; the footer's parts as printed.
+cell; the column widths; the heights of the rows given one; the page set-up (orientation, paper,
+fit to width, margins in inches); the rows repeated on every printed page; the footer's parts as
+printed.
 """
 import datetime
 import json
@@ -50,6 +51,9 @@ def dump(path):
                                   for side in (border.left, border.right, border.top,
                                                border.bottom)),
                 }
+        heights = {str(number): dimension.height
+                   for number, dimension in ws.row_dimensions.items()
+                   if dimension.customHeight}
         widths = {}
         for letter, dimension in ws.column_dimensions.items():
             if dimension.width:
@@ -65,6 +69,7 @@ def dump(path):
             "merged": sorted(str(r) for r in ws.merged_cells.ranges),
             "freeze": ws.freeze_panes,
             "widths": widths,
+            "heights": heights,
             "orientation": setup.orientation,
             "paperSize": int(setup.paperSize) if setup.paperSize is not None else None,
             "fitToPage": bool(ws.sheet_properties.pageSetUpPr.fitToPage)
