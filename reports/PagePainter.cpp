@@ -147,7 +147,11 @@ void PagePainter::drawLines(QPainter &painter, const TextLayouter::Result &layou
 {
     for (const TextLayouter::Line &line : layout.lines) {
         if (line.glyphs.isEmpty()) {
-            painter.drawText(origin + line.baseline, line.text);
+            painter.save();
+            painter.translate(origin + line.baseline);
+            painter.scale(layout.fallbackScale, layout.fallbackScale);
+            painter.drawText(QPointF(), line.text);
+            painter.restore();
             continue;
         }
         QGlyphRun run;

@@ -61,9 +61,15 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(FrameSides)
 struct ReportFont
 {
     QString family = QStringLiteral("Arial");
-    // Character height in pixels at 96 dpi: 11 is 8 pt, 13 is 10 pt, 19 is 14 pt, 21 is 16 pt.
+    // Character height in pixels at 96 dpi, as the templates give it: 11 is 8 pt, 13 is 10 pt,
+    // 19 is 14 pt, 21 is 16 pt.
     int pixelHeight = 13;
     bool bold = false;
+
+    // The size the text prints at, in half points (16 for 11 px; the rule is in
+    // ReportTemplate.cpp) and in report units (10.67 for 11 px).
+    int halfPoints() const;
+    double unitSize() const;
 
     bool operator==(const ReportFont &) const = default;
 };

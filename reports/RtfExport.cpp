@@ -282,9 +282,8 @@ void DocumentWriter::writeRow(QByteArray &out, const QList<Cell> &cells, int hei
             continue;
         }
         const PreparedObject &o = *cell.box->object;
-        // Half points, rounded down: 13 px (9.75 pt) is written as 9.5 pt, so that a text that
-        // fits its cell on paper does not wrap in the word processor.
-        const int halfPoints = std::max(2, int(o.font.pixelHeight * 144 / 96));
+        // The size as printed (13 px is 10 pt).
+        const int halfPoints = o.font.halfPoints();
         out += "\\pard\\plain\\intbl";
         out += o.hAlign == HAlign::Left ? "\\ql" : o.hAlign == HAlign::Center ? "\\qc" : "\\qr";
         out += "\\f" + number(fontIndex(o.font.family)) + "\\fs" + number(halfPoints);

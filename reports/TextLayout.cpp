@@ -50,7 +50,8 @@ public:
             return 0.0;
         if (usesGlyphs())
             return m_prefix.at(to) - m_prefix.at(from);
-        return m_entry.metrics.horizontalAdvance(m_text.mid(from, to - from));
+        return m_entry.metrics.horizontalAdvance(m_text.mid(from, to - from))
+                * m_entry.fallbackScale;
     }
 
     // Fills the line's glyphs and positions for the characters [from, to).
@@ -129,13 +130,32 @@ const TextLayouter::Entry &TextLayouter::entry(const ReportFont &font)
     const QString key = entryKey(font);
     auto it = m_entries.constFind(key);
     if (it == m_entries.constEnd()) {
+        // The printed size is rarely a whole number of units (8 pt is 10.67): the glyphs come
+        // from a raw font set to it exactly; QFont takes whole pixels only, so the font for the
+        // text engine has the nearest whole size and is drawn scaled.
+        const double size = font.unitSize();
         QFont qfont(font.family);
-        qfont.setPixelSize(std::max(1, font.pixelHeight));
+        qfont.setPixelSize(std::max(1, qRound(size)));
         qfont.setBold(font.bold);
         qfont.setHintingPreference(QFont::PreferNoHinting);
         qfont.setStyleStrategy(QFont::PreferOutline);
         qfont.setKerning(false);
-        it = m_entries.insert(key, Entry{qfont, QFontMetricsF(qfont), QRawFont::fromFont(qfont)});
+        Entry e{.font = qfont,
+                .metrics = QFontMetricsF(qfont),
+                .raw = QRawFont::fromFont(qfont),
+                .size = size,
+                .fallbackScale = size / qfont.pixelSize()};
+        if (e.raw.isValid()) {
+            e.raw.setPixelSize(size);
+            e.ascent = e.raw.ascent();
+            e.descent = e.raw.descent();
+            e.lineSpacing = e.raw.ascent() + e.raw.descent() + e.raw.leading();
+        } else {
+            e.ascent = e.metrics.ascent() * e.fallbackScale;
+            e.descent = e.metrics.descent() * e.fallbackScale;
+            e.lineSpacing = e.metrics.lineSpacing() * e.fallbackScale;
+        }
+        it = m_entries.insert(key, e);
     }
     return it.value();
 }
@@ -223,9 +243,10 @@ TextLayouter::Result TextLayouter::layout(const PreparedObject &text)
 
     const Entry &e = entry(text.font);
     result.rawFont = e.raw;
+    result.fallbackScale = e.fallbackScale;
     const double innerWidth = std::max(0.0, result.box.width() - 2 * Reports::TextGapX);
     const double innerHeight = std::max(0.0, result.box.height() - 2 * Reports::TextGapY);
-    const double lineHeight = e.metrics.lineSpacing();
+    const double lineHeight = e.lineSpacing;
     const int fitting = std::max(1, int((innerHeight + Tolerance) / lineHeight));
 
     const QStringList paragraphs = text.text.split(u'\n');
@@ -263,7 +284,7 @@ TextLayouter::Result TextLayouter::layout(const PreparedObject &text)
         }
         if (x < -Tolerance || x + line.width > result.box.width() + Tolerance)
             result.overflows = true;
-        line.baseline = QPointF(x, top + i * lineHeight + e.metrics.ascent());
+        line.baseline = QPointF(x, top + i * lineHeight + e.ascent);
     }
     return result;
 }

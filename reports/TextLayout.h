@@ -17,9 +17,10 @@
 // placed by the cell's alignment. A turned text is laid out in a box with the cell's sides
 // swapped; the caller turns the painter.
 //
-// Positions are report units. Fonts get their pixel height in units, no hinting and no kerning,
-// and each glyph advances by its width rounded to whole units, as on a 96 dpi screen; so the
-// layout is the same on the screen, on paper and in a PDF. Text the font covers is measured
+// Positions are report units. Fonts print at the point size their pixel height stands for
+// (ReportFont::unitSize: 11 px is 8 pt, 10.67 units), with no hinting and no kerning, and each
+// glyph advances by its width rounded to whole units, as on a 96 dpi screen; so the layout is the
+// same on the screen, on paper and in a PDF. Text the font covers is measured
 // and drawn as glyph runs straight from the font's tables, which is many times faster than
 // shaping every cell; other text (characters the font lacks) goes through Qt's text engine with
 // its font fallback. A layouter caches fonts; use one per thread.
@@ -44,9 +45,13 @@ public:
         QSizeF box; // the text box: the cell, sides swapped when turned by 90 or 270
         // Some visible text reaches past the box and has to be clipped.
         bool overflows = false;
-        QRawFont rawFont; // for the glyph runs of the lines
+        QRawFont rawFont; // for the glyph runs of the lines, at the printed size
+        // Lines drawn as text are drawn with font() scaled by this (about 1): QFont has whole
+        // pixel sizes only.
+        double fallbackScale = 1.0;
     };
 
+    // The font for the lines drawn as text, at the whole pixel size nearest to the printed size.
     QFont font(const ReportFont &font);
     Result layout(const PreparedObject &text);
     // The text cut where it is laid out: its lines (with "\n" between them) in pieces that show
@@ -66,8 +71,14 @@ public:
     struct Entry
     {
         QFont font;
-        QFontMetricsF metrics;
-        QRawFont raw;
+        QFontMetricsF metrics; // of font
+        QRawFont raw; // at size
+        double size = 0.0; // the printed size, in units
+        double fallbackScale = 1.0; // size / font's pixel size
+        // Of the font at its printed size.
+        double ascent = 0.0;
+        double descent = 0.0;
+        double lineSpacing = 0.0;
     };
 
 private:

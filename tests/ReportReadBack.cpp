@@ -2,10 +2,13 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <initializer_list>
 
 PdfText readPdf(const QString &fileName)
@@ -25,6 +28,213 @@ PdfText readPdf(const QString &fileName)
     result.pages = QString::fromUtf8(process.readAllStandardOutput()).split(u'\f');
     if (!result.pages.isEmpty() && result.pages.last().trimmed().isEmpty())
         result.pages.removeLast();
+    return result;
+}
+
+PdfWords readPdfWords(const QString &fileName)
+{
+    PdfWords result;
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                   fileName, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        result.error = QStringLiteral("pdftotext failed: ")
+                + QString::fromUtf8(process.readAllStandardError()) + process.errorString();
+        return result;
+    }
+    QXmlStreamReader xml(process.readAllStandardOutput());
+    int page = -1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"page") {
+            ++page;
+        } else if (xml.name() == u"word") {
+            const QXmlStreamAttributes a = xml.attributes();
+            PdfWord word;
+            word.page = page;
+            word.box = QRectF(QPointF(a.value(QStringLiteral("xMin")).toDouble(),
+                                      a.value(QStringLiteral("yMin")).toDouble()),
+                              QPointF(a.value(QStringLiteral("xMax")).toDouble(),
+                                      a.value(QStringLiteral("yMax")).toDouble()));
+            word.text = xml.readElementText();
+            result.words << word;
+        }
+    }
+    if (xml.hasError())
+        result.error = QStringLiteral("pdftotext -bbox: ") + xml.errorString();
+    return result;
+}
+
+namespace {
+
+// A PDF transform [a b c d e f]; points are row vectors, so `m * n` applies m first.
+struct PdfMatrix
+{
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+    PdfMatrix operator*(const PdfMatrix &n) const
+    {
+        return PdfMatrix{a * n.a + b * n.c, a * n.b + b * n.d,       c * n.a + d * n.c,
+                         c * n.b + d * n.d, e * n.a + f * n.c + n.e, e * n.b + f * n.d + n.f};
+    }
+    // How much the transform stretches a vertical line: a text's height.
+    double verticalScale() const { return std::hypot(c, d); }
+};
+
+// The data of object `number`'s stream, decompressed.
+QByteArray objectStream(const QByteArray &pdf, int number, QString *error)
+{
+    const QByteArray head = "\n" + QByteArray::number(number) + " 0 obj";
+    qsizetype at = pdf.indexOf(head);
+    if (at < 0) {
+        *error = QStringLiteral("no object %1").arg(number);
+        return {};
+    }
+    const qsizetype streamAt = pdf.indexOf("stream", at);
+    const qsizetype objectEnd = pdf.indexOf("endobj", at);
+    if (streamAt < 0 || (objectEnd >= 0 && objectEnd < streamAt)) {
+        *error = QStringLiteral("object %1 has no stream").arg(number);
+        return {};
+    }
+    const QByteArray dictionary = pdf.mid(at, streamAt - at);
+    qsizetype start = streamAt + 6;
+    if (pdf.mid(start, 2) == "\r\n")
+        start += 2;
+    else if (pdf.at(start) == '\n' || pdf.at(start) == '\r')
+        start += 1;
+    const qsizetype end = pdf.indexOf("endstream", start);
+    if (end < 0) {
+        *error = QStringLiteral("object %1: stream not ended").arg(number);
+        return {};
+    }
+    QByteArray data = pdf.mid(start, end - start);
+    if (!dictionary.contains("/FlateDecode"))
+        return data;
+    // qUncompress wants the expected size first; it grows the buffer when that is too small.
+    QByteArray sized(4, '\0');
+    sized += data;
+    const QByteArray plain = qUncompress(sized);
+    if (plain.isEmpty())
+        *error = QStringLiteral("object %1: stream does not decompress").arg(number);
+    return plain;
+}
+
+// Walks one content stream: the transforms (q, Q, cm), the text matrix (BT, Tm) and the font
+// size (Tf); a text object's size is taken at its first text shown.
+void readContentSizes(const QByteArray &content, QList<double> &sizes)
+{
+    QList<PdfMatrix> saved;
+    PdfMatrix ctm;
+    PdfMatrix tm;
+    double fontSize = 0;
+    bool inText = false;
+    bool shown = false;
+    QList<double> operands;
+    const auto matrixOperand = [&operands] {
+        const qsizetype n = operands.size();
+        if (n < 6)
+            return PdfMatrix{};
+        return PdfMatrix{operands[n - 6], operands[n - 5], operands[n - 4],
+                         operands[n - 3], operands[n - 2], operands[n - 1]};
+    };
+    const auto isDelimiter = [](char c) {
+        return std::isspace(uchar(c)) || c == '(' || c == ')' || c == '<' || c == '>' || c == '['
+                || c == ']' || c == '{' || c == '}' || c == '/' || c == '%';
+    };
+    qsizetype i = 0;
+    const qsizetype size = content.size();
+    while (i < size) {
+        const char c = content.at(i);
+        if (std::isspace(uchar(c)) || c == '[' || c == ']') {
+            ++i;
+        } else if (c == '%') {
+            while (i < size && content.at(i) != '\n' && content.at(i) != '\r')
+                ++i;
+        } else if (c == '(') {
+            int depth = 0;
+            for (; i < size; ++i) {
+                if (content.at(i) == '\\') {
+                    ++i;
+                } else if (content.at(i) == '(') {
+                    ++depth;
+                } else if (content.at(i) == ')' && --depth == 0) {
+                    ++i;
+                    break;
+                }
+            }
+        } else if (c == '<' && content.mid(i, 2) != "<<") {
+            i = content.indexOf('>', i);
+            i = i < 0 ? size : i + 1;
+        } else if (c == '<' || c == '>') {
+            i += 2; // a dictionary's brackets
+        } else if (c == '/') {
+            ++i;
+            while (i < size && !isDelimiter(content.at(i)))
+                ++i;
+        } else {
+            const qsizetype from = i;
+            while (i < size && !isDelimiter(content.at(i)))
+                ++i;
+            const QByteArray token = content.mid(from, i - from);
+            bool isNumber = false;
+            const double value = token.toDouble(&isNumber);
+            if (isNumber) {
+                operands << value;
+                continue;
+            }
+            if (token == "q") {
+                saved << ctm;
+            } else if (token == "Q") {
+                if (!saved.isEmpty())
+                    ctm = saved.takeLast();
+            } else if (token == "cm") {
+                ctm = matrixOperand() * ctm;
+            } else if (token == "BT") {
+                inText = true;
+                shown = false;
+                tm = PdfMatrix{};
+            } else if (token == "ET") {
+                inText = false;
+            } else if (token == "Tm") {
+                tm = matrixOperand();
+            } else if (token == "Tf" && !operands.isEmpty()) {
+                fontSize = operands.last();
+            } else if (inText && !shown
+                       && (token == "Tj" || token == "TJ" || token == "'" || token == "\"")) {
+                sizes << fontSize * (tm * ctm).verticalScale();
+                shown = true;
+            }
+            operands.clear();
+        }
+    }
+}
+
+} // namespace
+
+PdfFontSizes readPdfFontSizes(const QString &fileName)
+{
+    PdfFontSizes result;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    const QByteArray pdf = file.readAll();
+    // Every page's content: "/Contents N 0 R" in its page object.
+    static const QRegularExpression contents(QStringLiteral("/Contents\\s+(\\d+)\\s+0\\s+R"));
+    QRegularExpressionMatchIterator it = contents.globalMatch(QString::fromLatin1(pdf));
+    if (!it.hasNext())
+        result.error = QStringLiteral("no page contents");
+    while (it.hasNext()) {
+        const int number = it.next().captured(1).toInt();
+        const QByteArray content = objectStream(pdf, number, &result.error);
+        if (!result.error.isEmpty())
+            return result;
+        readContentSizes(content, result.sizes);
+    }
     return result;
 }
 

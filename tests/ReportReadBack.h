@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,32 @@ struct PdfText
     QString error; // empty when the file was read
 };
 PdfText readPdf(const QString &fileName);
+
+// The words of a PDF file with their boxes, through `pdftotext -bbox`: in points from the top
+// left corner of their page (page from 0).
+struct PdfWord
+{
+    int page = 0;
+    QRectF box;
+    QString text;
+};
+struct PdfWords
+{
+    QList<PdfWord> words;
+    QString error; // empty when the file was read
+};
+PdfWords readPdfWords(const QString &fileName);
+
+// The size of every text a PDF file shows, in points as printed: the size its font is set to
+// (Tf) under the text and page transforms, one for each text object (BT … ET) of the pages'
+// contents, in the order of the file. Reads page contents uncompressed or Flate-compressed, as
+// Qt writes them.
+struct PdfFontSizes
+{
+    QList<double> sizes;
+    QString error; // empty when the file was read
+};
+PdfFontSizes readPdfFontSizes(const QString &fileName);
 
 // An RTF document read back in one pass: its control words in order, and its text by section,
 // each split into its header, body and footer.

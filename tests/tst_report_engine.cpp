@@ -260,6 +260,8 @@ private slots:
 
     void pdfExport();
     void printing();
+    void fontSizes_data();
+    void fontSizes();
     void rtfStructure();
     void rtfFillsPagesExactly();
     void rtfInLibreOffice();
@@ -789,7 +791,7 @@ void TestReportEngine::wordWrap_data()
     const QString name = u"Информационные технологии в управлении"_s;
     QTest::newRow("fits on one line") << u"Лекции"_s << 50.0 << 10.0 << true << 1 << 1;
     QTest::newRow("wraps at words, all fit") << name << 30.0 << 20.0 << true << 3 << 3;
-    // A 10 mm cell holds two 13 px lines (37.8 units less 2 gaps = 35.8; a line is ~15).
+    // A 10 mm cell holds two 13 px (10 pt) lines (37.8 units less 2 gaps = 35.8; a line is 15.3).
     // "Информационные" is wider than 20 mm less the gaps: broken between characters.
     QTest::newRow("wraps, cut to the cell") << name << 20.0 << 10.0 << true << 5 << 2;
     QTest::newRow("one line high cell shows one line") << name << 20.0 << 5.0 << true << 5 << 1;
@@ -828,13 +830,20 @@ void TestReportEngine::wordWrap()
     QCOMPARE(all.lines.size(), totalLines);
     const double inner = cell.rect.width() - 2 * Reports::TextGapX;
     QStringList lines;
-    const QFontMetricsF metrics(layouter.font(cell.font));
+    // The font at the size it prints at (13 px is 10 pt, 13.33 units).
+    const QRawFont &raw = all.rawFont;
+    QVERIFY(raw.isValid());
+    QCOMPARE(raw.pixelSize(), 40.0 / 3.0);
     for (const TextLayouter::Line &line : all.lines) {
         lines << line.text;
         if (wrap && line.text.size() > 1)
             QVERIFY2(line.width <= inner + 0.01, qPrintable(line.text));
-        QVERIFY(qAbs(line.width - metrics.horizontalAdvance(line.text))
-                <= 0.5 * line.text.size() + 0.01);
+        double width = 0.0;
+        for (const QPointF &advance :
+             raw.advancesForGlyphIndexes(raw.glyphIndexesForString(line.text),
+                                         QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics))
+            width += advance.x();
+        QVERIFY(qAbs(line.width - width) <= 0.5 * line.text.size() + 0.01);
     }
     QCOMPARE(layouter.breakLines(text, cell.font, inner, wrap), lines);
     QString joined = lines.join(QString());
@@ -846,7 +855,7 @@ void TestReportEngine::wordWrap()
     for (const TextLayouter::Line &line : layout.lines) {
         QVERIFY(line.baseline.x() >= Reports::TextGapX - 0.01);
         if (visibleLines > 1)
-            QVERIFY(line.baseline.y() + metrics.descent() <= cell.rect.height() - 0.99);
+            QVERIFY(line.baseline.y() + raw.descent() <= cell.rect.height() - 0.99);
     }
 }
 
@@ -1014,6 +1023,83 @@ void TestReportEngine::printing()
         QVERIFY2(info.contains(QRegularExpression(u"Page\\s+2 size:\\s+595(\\.\\d+)? x 84[12]"_s)),
                  qPrintable(info));
     }
+}
+
+void TestReportEngine::fontSizes_data()
+{
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<double>("points");
+
+    // The sizes of the templates: the point sizes their designer chose.
+    QTest::newRow("11 px") << 11 << 8.0;
+    QTest::newRow("13 px") << 13 << 10.0;
+    QTest::newRow("19 px") << 19 << 14.0;
+    QTest::newRow("21 px") << 21 << 16.0;
+    // Heights that are exact in points stay exact.
+    QTest::newRow("12 px") << 12 << 9.0;
+    QTest::newRow("10 px, a half point") << 10 << 7.5;
+}
+
+// A text prints at the size in points that its height in pixels stands for, the same in the PDF,
+// on the printer and in the RTF, bold or not.
+void TestReportEngine::fontSizes()
+{
+    QFETCH(int, pixels);
+    QFETCH(double, points);
+    QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(),
+             "pdftotext is not installed (make deps installs poppler-utils)");
+
+    PreparedPage page;
+    page.orientation = QPageLayout::Landscape;
+    for (const bool bold : {false, true}) {
+        PreparedObject cell;
+        cell.name = bold ? u"Bold"_s : u"Regular"_s;
+        cell.rect = mmRect(20, bold ? 40 : 20, 150, 15);
+        cell.text = u"Фамилия Имя Отчество 123"_s;
+        cell.font = font(pixels, bold);
+        QCOMPARE(cell.font.halfPoints(), qRound(points * 2));
+        page.objects << cell;
+    }
+    const PreparedPages pages{page};
+
+    const QString pdf = m_dir.filePath(u"sizes.pdf"_s);
+    QString error;
+    QVERIFY2(PdfExport::write(pages, pdf, u"Размеры"_s, &error), qPrintable(error));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = m_dir.filePath(u"sizes-printed.pdf"_s);
+    printer.setOutputFileName(printed);
+    QVERIFY(PagePrinter::print(printer, pages, 0, 0, false));
+    for (const QString &file : {pdf, printed}) {
+        const PdfFontSizes sizes = readPdfFontSizes(file);
+        QVERIFY2(sizes.error.isEmpty(), qPrintable(sizes.error));
+        QCOMPARE(sizes.sizes.size(), 2);
+        for (const double size : sizes.sizes)
+            QVERIFY2(qAbs(size - points) < 0.001, qPrintable(u"%1 pt in %2"_s.arg(size).arg(file)));
+        // And the glyphs are that big: a line of the text is as high as its font's box at that
+        // size (pdftotext takes the height from the font).
+        const PdfWords words = readPdfWords(file);
+        QVERIFY2(words.error.isEmpty(), qPrintable(words.error));
+        QVERIFY(!words.words.isEmpty());
+        const QRawFont raw = QRawFont::fromFont(TextLayouter().font(font(pixels)));
+        const double emHeight = (raw.ascent() + raw.descent()) / raw.pixelSize();
+        for (const PdfWord &word : words.words)
+            QVERIFY2(qAbs(word.box.height() - points * emHeight) < 0.05 * points,
+                     qPrintable(u"%1: %2"_s.arg(word.text).arg(word.box.height())));
+    }
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(RtfExport::write(buffer, pages, u"Размеры"_s));
+    const RtfDocument doc = parseRtf(buffer.data());
+    QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
+    QList<int> halfPoints;
+    for (const RtfDocument::Word &w : doc.find("fs")) {
+        // The tiny paragraphs that close tables are 1 pt.
+        if (w.parameter != 2)
+            halfPoints << w.parameter;
+    }
+    QCOMPARE(halfPoints, (QList<int>{qRound(points * 2), qRound(points * 2)}));
 }
 
 void TestReportEngine::rtfStructure()
