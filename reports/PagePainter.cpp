@@ -146,10 +146,13 @@ void PagePainter::drawLines(QPainter &painter, const TextLayouter::Result &layou
                             const QPointF &origin)
 {
     for (const TextLayouter::Line &line : layout.lines) {
-        if (line.glyphs.isEmpty()) {
+        const bool scaled = line.glyphs.isEmpty() || line.stretch != 1.0;
+        if (scaled) {
             painter.save();
             painter.translate(origin + line.baseline);
-            painter.scale(layout.fallbackScale, layout.fallbackScale);
+        }
+        if (line.glyphs.isEmpty()) {
+            painter.scale(line.stretch * layout.fallbackScale, layout.fallbackScale);
             painter.drawText(QPointF(), line.text);
             painter.restore();
             continue;
@@ -157,6 +160,13 @@ void PagePainter::drawLines(QPainter &painter, const TextLayouter::Result &layou
         QGlyphRun run;
         run.setRawFont(layout.rawFont);
         run.setGlyphIndexes(line.glyphs);
+        if (scaled) {
+            painter.scale(line.stretch, 1.0);
+            run.setPositions(line.positions);
+            painter.drawGlyphRun(QPointF(), run);
+            painter.restore();
+            continue;
+        }
         QList<QPointF> positions = line.positions;
         for (QPointF &position : positions)
             position += origin + line.baseline;

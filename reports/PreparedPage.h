@@ -83,6 +83,8 @@ namespace Reports {
 //     text ReportTitle1/Memo1 37.80,37.80 1046.93x26.46 "Список преподавателей"
 //     line -/Line1 37.80,117.17 - 109.61,117.17 w2.00
 // Numbers have two decimals; "\n" in a text is written as \n, quotes and backslashes escaped.
+// A font is written as the template gives it, its character height in pixels ("Arial 13b" prints
+// at 10 pt bold: ReportFont::halfPoints), like every other size here in the template's units.
 QString dumpPages(const PreparedPages &pages);
 QString bandKindName(BandKind kind);
 

@@ -78,6 +78,30 @@ struct Span
     qsizetype to;
 };
 
+// A number, a date or a code: digits with signs, separators (the group separators of the locales
+// too) and blanks only around it. Such a text is never broken between its characters, which
+// would make two numbers of one; one wider than its cell is drawn narrower instead.
+bool isNumber(const QString &paragraph)
+{
+    const QString text = paragraph.trimmed();
+    bool digit = false;
+    for (const QChar ch : text) {
+        if (ch.isDigit())
+            digit = true;
+        else if (!QStringView(u".,:+-\u2212\u00a0\u202f/").contains(ch))
+            return false;
+    }
+    return digit;
+}
+
+// A hyphen between two letters, after which a line may end.
+bool isCompoundHyphen(const QString &paragraph, qsizetype i)
+{
+    return (paragraph.at(i) == u'-' || paragraph.at(i) == u'\u2010') && i > 0
+            && i + 1 < paragraph.size() && paragraph.at(i - 1).isLetter()
+            && paragraph.at(i + 1).isLetter();
+}
+
 // Breaks one paragraph (no "\n") at words into spans of characters.
 QList<Span> breakParagraph(const QString &paragraph, const Measure &measure, double width)
 {
@@ -87,20 +111,24 @@ QList<Span> breakParagraph(const QString &paragraph, const Measure &measure, dou
     QList<Span> spans;
     qsizetype pos = 0;
     while (pos < size) {
-        // Candidate ends: before each run of blanks after a word, and the paragraph's end.
+        // Candidate ends: before each run of blanks after a word, after the hyphen of a
+        // compound word ("Петрова-" / "Водкина"), and the paragraph's end.
         qsizetype lastFit = -1;
         qsizetype next = -1; // where the following line starts for lastFit
         qsizetype i = pos;
         while (i < size && paragraph.at(i) == u' ')
             ++i; // leading blanks belong to the first word
         while (i <= size) {
-            while (i < size && paragraph.at(i) != u' ')
+            while (i < size && paragraph.at(i) != u' ' && !isCompoundHyphen(paragraph, i))
+                ++i;
+            const bool hyphen = i < size && paragraph.at(i) != u' ';
+            if (hyphen)
                 ++i;
             const qsizetype end = i;
             if (measure.width(pos, end) > width + Tolerance)
                 break;
             lastFit = end;
-            while (i < size && paragraph.at(i) == u' ')
+            while (!hyphen && i < size && paragraph.at(i) == u' ')
                 ++i;
             next = i;
             if (i >= size)
@@ -125,8 +153,15 @@ QList<Span> breakParagraph(const QString &paragraph, const Measure &measure, dou
 
 } // namespace
 
+size_t qHash(const TextLayouter::LineCountKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.text, key.entry, key.width, key.wordWrap);
+}
+
 const TextLayouter::Entry &TextLayouter::entry(const ReportFont &font)
 {
+    if (m_lastEntry && font == m_lastFont)
+        return *m_lastEntry;
     const QString key = entryKey(font);
     auto it = m_entries.constFind(key);
     if (it == m_entries.constEnd()) {
@@ -156,7 +191,11 @@ const TextLayouter::Entry &TextLayouter::entry(const ReportFont &font)
             e.lineSpacing = e.metrics.lineSpacing() * e.fallbackScale;
         }
         it = m_entries.insert(key, e);
+        // Entries moved: the counts keep pointers to them.
+        m_lineCounts.clear();
     }
+    m_lastFont = font;
+    m_lastEntry = &it.value();
     return it.value();
 }
 
@@ -165,6 +204,19 @@ QFont TextLayouter::font(const ReportFont &font)
     return entry(font).font;
 }
 
+namespace {
+
+// The lines of one paragraph: broken at words when the text wraps and is not a number.
+QList<Span> paragraphLines(const QString &paragraph, const Measure &measure, double width,
+                           bool wordWrap)
+{
+    if (!wordWrap || isNumber(paragraph))
+        return {Span{0, paragraph.size()}};
+    return breakParagraph(paragraph, measure, width);
+}
+
+} // namespace
+
 QStringList TextLayouter::breakLines(const QString &text, const ReportFont &font, double width,
                                      bool wordWrap)
 {
@@ -172,15 +224,33 @@ QStringList TextLayouter::breakLines(const QString &text, const ReportFont &font
     QStringList lines;
     const QStringList paragraphs = text.split(u'\n');
     for (const QString &paragraph : paragraphs) {
-        if (!wordWrap) {
-            lines << paragraph;
-            continue;
-        }
         const Measure measure(e, paragraph);
-        for (const Span &span : breakParagraph(paragraph, measure, width))
+        for (const Span &span : paragraphLines(paragraph, measure, width, wordWrap))
             lines << paragraph.mid(span.from, span.to - span.from);
     }
     return lines;
+}
+
+double TextLayouter::heightNeeded(const PreparedObject &text)
+{
+    if (text.text.isEmpty() || text.rotation == 90 || text.rotation == 270)
+        return text.rect.height();
+    const Entry &e = entry(text.font);
+    const double innerWidth = std::max(0.0, text.rect.width() - 2 * Reports::TextGapX);
+    const LineCountKey key{text.text, &e, qRound64(innerWidth * 100), text.wordWrap};
+    auto it = m_lineCounts.constFind(key);
+    if (it == m_lineCounts.constEnd()) {
+        qsizetype lines = 0;
+        const QStringList paragraphs = text.text.split(u'\n');
+        for (const QString &paragraph : paragraphs) {
+            const Measure measure(e, paragraph);
+            lines += paragraphLines(paragraph, measure, innerWidth, text.wordWrap).size();
+        }
+        if (m_lineCounts.size() > 100000)
+            m_lineCounts.clear();
+        it = m_lineCounts.insert(key, lines);
+    }
+    return it.value() * e.lineSpacing + 2 * Reports::TextGapY;
 }
 
 QList<TextLayouter::Piece> TextLayouter::pieces(const PreparedObject &text)
@@ -215,12 +285,33 @@ QList<TextLayouter::Piece> TextLayouter::pieces(const PreparedObject &text)
         const QList<QPointF> advances = shown.rawFont.advancesForGlyphIndexes(
                 line.glyphs, QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics);
         for (qsizetype c = 0; c < line.glyphs.size(); ++c) {
-            const double left = line.baseline.x() + line.positions.at(c).x();
-            const double right = left + std::round(advances.at(c).x());
+            const double left = line.baseline.x() + line.positions.at(c).x() * line.stretch;
+            const double right = left + std::round(advances.at(c).x()) * line.stretch;
             add(line.text.mid(c, 1), left >= -Tolerance && right <= shown.box.width() + Tolerance);
         }
     }
     return result;
+}
+
+double TextLayouter::lineRoom(const PreparedObject &text) const
+{
+    const bool turned = text.rotation == 90 || text.rotation == 270;
+    return std::max(0.0, (turned ? text.rect.height() : text.rect.width()) - 2 * Reports::TextGapX);
+}
+
+double TextLayouter::naturalWidth(const QString &text, const ReportFont &font)
+{
+    const Entry &e = entry(font);
+    if (!e.raw.isValid())
+        return e.metrics.horizontalAdvance(text) * e.fallbackScale;
+    const QList<quint32> glyphs = e.raw.glyphIndexesForString(text);
+    if (glyphs.contains(0u))
+        return e.metrics.horizontalAdvance(text) * e.fallbackScale;
+    double width = 0.0;
+    for (const QPointF &advance : e.raw.advancesForGlyphIndexes(
+                 glyphs, QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics))
+        width += advance.x();
+    return width;
 }
 
 QString TextLayouter::visibleText(const PreparedObject &text)
@@ -252,8 +343,7 @@ TextLayouter::Result TextLayouter::layout(const PreparedObject &text)
     const QStringList paragraphs = text.text.split(u'\n');
     for (const QString &paragraph : paragraphs) {
         const Measure measure(e, paragraph);
-        const QList<Span> spans = text.wordWrap ? breakParagraph(paragraph, measure, innerWidth)
-                                                : QList<Span>{Span{0, paragraph.size()}};
+        const QList<Span> spans = paragraphLines(paragraph, measure, innerWidth, text.wordWrap);
         for (const Span &span : spans) {
             ++result.totalLines;
             if (result.lines.size() >= fitting)
@@ -262,6 +352,10 @@ TextLayouter::Result TextLayouter::layout(const PreparedObject &text)
             line.text = paragraph.mid(span.from, span.to - span.from);
             line.width = measure.width(span.from, span.to);
             measure.glyphsOf(span.from, span.to, line);
+            if (line.width > innerWidth + Tolerance && innerWidth > 0 && isNumber(line.text)) {
+                line.stretch = innerWidth / line.width;
+                line.width = innerWidth;
+            }
             result.lines << line;
         }
     }

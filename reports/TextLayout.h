@@ -13,9 +13,10 @@
 
 // Lays a prepared text out inside its cell: lines broken at words to the cell's width less the
 // gaps (a word wider than the line is broken between characters), "\n" starting a new line, and
-// only the lines that fit the cell's height less the gaps kept, the first always. The lines are
-// placed by the cell's alignment. A turned text is laid out in a box with the cell's sides
-// swapped; the caller turns the painter.
+// only the lines that fit the cell's height less the gaps kept, the first always. A number (digits
+// with signs and separators: a total, a date, a code) is never broken: one wider than the line
+// is drawn narrower to fit it. The lines are placed by the cell's alignment. A turned text is laid
+// out in a box with the cell's sides swapped; the caller turns the painter.
 //
 // Positions are report units. Fonts print at the point size their pixel height stands for
 // (ReportFont::unitSize: 11 px is 8 pt, 10.67 units), with no hinting and no kerning, and each
@@ -36,6 +37,9 @@ public:
         // line must be drawn as text.
         QList<quint32> glyphs;
         QList<QPointF> positions;
+        // Below 1 for a number drawn narrower: glyphs and positions are scaled horizontally by it
+        // from the baseline's start; width is the scaled one.
+        double stretch = 1.0;
     };
 
     struct Result
@@ -67,6 +71,14 @@ public:
     // The lines of a text broken to the width, for a given font.
     QStringList breakLines(const QString &text, const ReportFont &font, double width,
                            bool wordWrap);
+    // The height that shows every line of the text with its gaps, at the cell's width; a turned
+    // or empty text needs its cell's height.
+    double heightNeeded(const PreparedObject &text);
+    // The room for a line of the text: its box's width less the gaps.
+    double lineRoom(const PreparedObject &text) const;
+    // The width of a text in the font at its printed size with the glyphs' own advances, not
+    // rounded: as a word processor lays it out.
+    double naturalWidth(const QString &text, const ReportFont &font);
 
     struct Entry
     {
@@ -85,4 +97,21 @@ private:
     const Entry &entry(const ReportFont &font);
 
     QHash<QString, Entry> m_entries;
+    // The entry of the font asked for last: cells of a band mostly share one.
+    ReportFont m_lastFont;
+    const Entry *m_lastEntry = nullptr;
+
+    // How many lines texts take: the engine asks for every cell of every row, and rows repeat
+    // their texts (a teacher's name, a discipline, the hours).
+    struct LineCountKey
+    {
+        QString text;
+        const Entry *entry;
+        qint64 width; // hundredths of a unit
+        bool wordWrap;
+
+        bool operator==(const LineCountKey &) const = default;
+    };
+    friend size_t qHash(const LineCountKey &key, size_t seed);
+    QHash<LineCountKey, qsizetype> m_lineCounts;
 };

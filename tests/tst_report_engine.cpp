@@ -787,20 +787,31 @@ void TestReportEngine::wordWrap_data()
     QTest::addColumn<bool>("wrap");
     QTest::addColumn<int>("totalLines");
     QTest::addColumn<int>("visibleLines");
+    QTest::addColumn<QString>("firstLine"); // empty: not compared
 
     const QString name = u"Информационные технологии в управлении"_s;
-    QTest::newRow("fits on one line") << u"Лекции"_s << 50.0 << 10.0 << true << 1 << 1;
-    QTest::newRow("wraps at words, all fit") << name << 30.0 << 20.0 << true << 3 << 3;
+    QTest::newRow("fits on one line") << u"Лекции"_s << 50.0 << 10.0 << true << 1 << 1 << QString();
+    QTest::newRow("wraps at words, all fit") << name << 30.0 << 20.0 << true << 3 << 3 << QString();
     // A 10 mm cell holds two 13 px (10 pt) lines (37.8 units less 2 gaps = 35.8; a line is 15.3).
     // "Информационные" is wider than 20 mm less the gaps: broken between characters.
-    QTest::newRow("wraps, cut to the cell") << name << 20.0 << 10.0 << true << 5 << 2;
-    QTest::newRow("one line high cell shows one line") << name << 20.0 << 5.0 << true << 5 << 1;
+    QTest::newRow("wraps, cut to the cell") << name << 20.0 << 10.0 << true << 5 << 2 << QString();
+    QTest::newRow("one line high cell shows one line")
+            << name << 20.0 << 5.0 << true << 5 << 1 << QString();
     QTest::newRow("cell lower than a line still shows one")
-            << name << 20.0 << 2.0 << true << 5 << 1;
-    QTest::newRow("new lines") << u"Лекции\n(часы)"_s << 40.0 << 10.0 << true << 2 << 2;
+            << name << 20.0 << 2.0 << true << 5 << 1 << QString();
+    QTest::newRow("new lines") << u"Лекции\n(часы)"_s << 40.0 << 10.0 << true << 2 << 2
+                               << QString();
     QTest::newRow("word longer than the cell")
-            << u"Консультирование"_s << 10.0 << 30.0 << true << 4 << 4;
-    QTest::newRow("no wrap keeps lines") << name << 20.0 << 20.0 << false << 1 << 1;
+            << u"Консультирование"_s << 10.0 << 30.0 << true << 4 << 4 << QString();
+    QTest::newRow("no wrap keeps lines") << name << 20.0 << 20.0 << false << 1 << 1 << QString();
+    QTest::newRow("a compound word breaks after its hyphen")
+            << u"Константинопольский-Преображенский"_s << 55.0 << 10.0 << true << 2 << 2
+            << u"Константинопольский-"_s;
+    // Broken, a number would read as two: it stays on one line, drawn narrower.
+    QTest::newRow("a number is never broken")
+            << u"1234567890"_s << 10.0 << 10.0 << true << 1 << 1 << QString();
+    QTest::newRow("a date is never broken")
+            << u"05.03.1970"_s << 10.0 << 10.0 << true << 1 << 1 << QString();
 }
 
 void TestReportEngine::wordWrap()
@@ -811,6 +822,7 @@ void TestReportEngine::wordWrap()
     QFETCH(bool, wrap);
     QFETCH(int, totalLines);
     QFETCH(int, visibleLines);
+    QFETCH(QString, firstLine);
 
     PreparedObject cell;
     cell.rect = mmRect(0, 0, widthMm, heightMm);
@@ -843,9 +855,16 @@ void TestReportEngine::wordWrap()
              raw.advancesForGlyphIndexes(raw.glyphIndexesForString(line.text),
                                          QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics))
             width += advance.x();
-        QVERIFY(qAbs(line.width - width) <= 0.5 * line.text.size() + 0.01);
+        QVERIFY(qAbs(line.width / line.stretch - width) <= 0.5 * line.text.size() + 0.01);
+        // Only what would not fit is drawn narrower.
+        const bool condensed = line.stretch < 1.0;
+        const bool tooWide = line.width / line.stretch > inner + 0.01;
+        if (wrap)
+            QCOMPARE(condensed, tooWide);
     }
     QCOMPARE(layouter.breakLines(text, cell.font, inner, wrap), lines);
+    if (!firstLine.isEmpty())
+        QCOMPARE(lines.first(), firstLine);
     QString joined = lines.join(QString());
     joined.remove(u' ');
     QString original = text;
