@@ -4,6 +4,8 @@
 #include "reports/ReportError.h"
 #include "reports/ValueFormat.h"
 
+#include <algorithm>
+
 namespace {
 
 // Bands that fit to within this (a hundredth of a unit) fit: heights written in millimetres and
@@ -290,30 +292,112 @@ PreparedObject ReportEngine::makeLine(const ReportLine &line, const QPointF &ori
     return object;
 }
 
-double ReportEngine::pageFooterHeight() const
+double ReportEngine::stretch(QList<PreparedObject> &objects, double bandTop, double bandHeight)
 {
-    double height = 0.0;
-    for (const CompiledBand &band : m_bands) {
-        if (band.band->kind == BandKind::PageFooter)
-            height += band.band->height;
+    QList<double> needed(objects.size(), 0.0);
+    bool grows = false;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const PreparedObject &o = objects.at(i);
+        if (o.kind != PreparedObject::Kind::Text || o.text.isEmpty())
+            continue;
+        needed[i] = m_layouter.heightNeeded(o);
+        grows = grows || needed.at(i) > o.rect.height() + FitTolerance;
     }
-    return height;
+    if (!grows)
+        return bandHeight;
+
+    // The edges across the band: its top and bottom, the cells' tops and bottoms.
+    QList<double> edges{bandTop};
+    if (bandHeight >= 0)
+        edges << bandTop + bandHeight;
+    for (const PreparedObject &o : std::as_const(objects)) {
+        if (o.kind == PreparedObject::Kind::Text)
+            edges << o.rect.top() << o.rect.bottom();
+    }
+    std::sort(edges.begin(), edges.end());
+    QList<double> distinct;
+    for (const double edge : std::as_const(edges)) {
+        if (distinct.isEmpty() || edge > distinct.last() + FitTolerance)
+            distinct << edge;
+    }
+    // The edge at y, or the last one above it.
+    const auto edgeOf = [&distinct](double y) {
+        const auto it = std::upper_bound(distinct.cbegin(), distinct.cend(), y + FitTolerance);
+        return std::max(qsizetype(0), qsizetype(it - distinct.cbegin()) - 1);
+    };
+
+    // Every cell keeps at least its height, or takes the height its text needs. Top down, each
+    // edge goes down as far as the cells ending on it need, stays below the edge above and
+    // never goes up. So a growing cell takes up the room that nothing fills below it (down to
+    // the next cell, or the band's bottom) before it pushes anything.
+    const qsizetype count = distinct.size();
+    QList<QList<std::pair<qsizetype, double>>> endingAt(count); // the cells' tops and heights
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const PreparedObject &o = objects.at(i);
+        if (o.kind != PreparedObject::Kind::Text)
+            continue;
+        const qsizetype top = edgeOf(o.rect.top());
+        const qsizetype bottom = edgeOf(o.rect.bottom());
+        endingAt[bottom] << std::pair{
+                top, std::max(distinct.at(bottom) - distinct.at(top), needed.at(i))};
+    }
+    QList<double> moved(count);
+    moved[0] = distinct.at(0);
+    for (qsizetype k = 1; k < count; ++k) {
+        double y = std::max(distinct.at(k), moved.at(k - 1));
+        for (const auto &[top, height] : std::as_const(endingAt.at(k)))
+            y = std::max(y, moved.at(top) + height);
+        moved[k] = y;
+    }
+
+    // Cells take their edges' places; a line moves with the edge at or above it, so that a rule
+    // under a caption stays under it.
+    for (PreparedObject &o : objects) {
+        if (o.kind == PreparedObject::Kind::Text) {
+            o.rect = QRectF(QPointF(o.rect.left(), moved.at(edgeOf(o.rect.top()))),
+                            QPointF(o.rect.right(), moved.at(edgeOf(o.rect.bottom()))));
+            continue;
+        }
+        const auto shifted = [&](double y) {
+            const qsizetype k = edgeOf(y);
+            return y + moved.at(k) - distinct.at(k);
+        };
+        o.line.setLine(o.line.x1(), shifted(o.line.y1()), o.line.x2(), shifted(o.line.y2()));
+        o.rect = QRectF(o.line.p1(), o.line.p2()).normalized();
+    }
+    return bandHeight >= 0 ? moved.at(edgeOf(bandTop + bandHeight)) - bandTop : bandHeight;
 }
 
-void ReportEngine::printBand(int index)
+ReportEngine::BandInstance ReportEngine::makeBand(int index)
+{
+    const CompiledBand &compiled = m_bands.at(index);
+    const ReportBand &band = *compiled.band;
+    const QPointF origin = m_printable.topLeft();
+    BandInstance instance;
+    for (const CompiledText &text : std::as_const(compiled.texts))
+        instance.objects << makeText(text, origin, band.name, band.kind, true);
+    for (const ReportLine &line : band.lines)
+        instance.objects << makeLine(line, origin, band.name, band.kind, true);
+    instance.height = stretch(instance.objects, origin.y(), band.height);
+    return instance;
+}
+
+void ReportEngine::putBand(int index, BandInstance instance)
 {
     CompiledBand &compiled = m_bands[index];
     const ReportBand &band = *compiled.band;
     PreparedPage &page = m_pages.last();
-    const QPointF origin = m_printable.topLeft() + QPointF(0.0, m_y);
+    const QPointF offset(0.0, m_y);
     page.bands << PreparedBand{.name = band.name,
                                .kind = band.kind,
-                               .rect = QRectF(origin, QSizeF(m_printable.width(), band.height))};
-    for (const CompiledText &text : std::as_const(compiled.texts))
-        page.objects << makeText(text, origin, band.name, band.kind, true);
-    for (const ReportLine &line : band.lines)
-        page.objects << makeLine(line, origin, band.name, band.kind, true);
-    m_y += band.height;
+                               .rect = QRectF(m_printable.topLeft() + offset,
+                                              QSizeF(m_printable.width(), instance.height))};
+    for (PreparedObject &object : instance.objects) {
+        object.rect.translate(offset);
+        object.line.translate(offset);
+        page.objects << std::move(object);
+    }
+    m_y += instance.height;
     for (const int aggregate : std::as_const(compiled.resetAfterPrint)) {
         m_aggregates[aggregate].isDouble = false;
         m_aggregates[aggregate].wholeSum = 0;
@@ -321,14 +405,32 @@ void ReportEngine::printBand(int index)
     }
 }
 
+void ReportEngine::printBand(int index)
+{
+    putBand(index, makeBand(index));
+}
+
+double ReportEngine::pageFooterHeight()
+{
+    double height = 0.0;
+    for (int i = 0; i < m_bands.size(); ++i) {
+        if (m_bands.at(i).band->kind == BandKind::PageFooter)
+            height += makeBand(i).height;
+    }
+    return height;
+}
+
 void ReportEngine::printPageObjects()
 {
     PreparedPage &page = m_pages.last();
     const QPointF origin = m_printable.topLeft();
+    QList<PreparedObject> objects;
     for (const CompiledText &text : std::as_const(m_pageTexts))
-        page.objects << makeText(text, origin, QString(), BandKind::MasterData, false);
+        objects << makeText(text, origin, QString(), BandKind::MasterData, false);
     for (const ReportLine &line : m_template.pageLines)
-        page.objects << makeLine(line, origin, QString(), BandKind::MasterData, false);
+        objects << makeLine(line, origin, QString(), BandKind::MasterData, false);
+    stretch(objects, origin.y(), -1.0);
+    page.objects << objects;
 }
 
 void ReportEngine::startPage()
@@ -338,6 +440,8 @@ void ReportEngine::startPage()
             .paper = setup.paper, .orientation = setup.orientation, .margins = setup.margins};
     m_y = 0.0;
     m_pageHasRows = false;
+    // The room kept for the page footers, as they print with what is known now.
+    m_pageFooterHeight = pageFooterHeight();
     if (m_pages.size() == 1) {
         printPageObjects();
         for (int i = 0; i < m_bands.size(); ++i) {
@@ -353,22 +457,30 @@ void ReportEngine::startPage()
 
 void ReportEngine::finishPage()
 {
-    m_y = m_printable.height() - m_pageFooterHeight;
+    // The page footers end on the bottom margin.
+    QList<std::pair<int, BandInstance>> footers;
+    double height = 0.0;
     for (int i = 0; i < m_bands.size(); ++i) {
-        if (m_bands.at(i).band->kind == BandKind::PageFooter)
-            printBand(i);
+        if (m_bands.at(i).band->kind == BandKind::PageFooter) {
+            footers << std::pair{i, makeBand(i)};
+            height += footers.last().second.height;
+        }
     }
+    m_y = m_printable.height() - height;
+    for (auto &[index, instance] : footers)
+        putBand(index, std::move(instance));
 }
 
 void ReportEngine::placeBand(int index)
 {
     const double freeBottom = m_printable.height() - m_pageFooterHeight;
+    BandInstance instance = makeBand(index);
     // A band taller than a whole page prints on its own page and runs over its end.
-    if (m_pageHasRows && m_y + m_bands.at(index).band->height > freeBottom + FitTolerance) {
+    if (m_pageHasRows && m_y + instance.height > freeBottom + FitTolerance) {
         finishPage();
         startPage();
     }
-    printBand(index);
+    putBand(index, std::move(instance));
     m_pageHasRows = true;
 }
 
@@ -381,7 +493,6 @@ bool ReportEngine::prepare(PreparedPages &pages, const ReportProgress &progress)
                                .orientation = m_template.page.orientation,
                                .margins = m_template.page.margins}
                           .printableRect();
-    m_pageFooterHeight = pageFooterHeight();
     m_pages.clear();
     m_line = 0;
 

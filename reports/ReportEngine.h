@@ -3,6 +3,7 @@
 #include "reports/PreparedPage.h"
 #include "reports/ReportExpression.h"
 #include "reports/ReportTemplate.h"
+#include "reports/TextLayout.h"
 
 #include <QHash>
 #include <QList>
@@ -25,6 +26,15 @@ using ReportProgress = std::function<bool(int done, int total)>;
 // does not fit above the page footers starts a new page: the page footers print at the bottom of
 // the page, the page headers at the top of the next. A cell that reads a data source that no band
 // walks shows that source's current row.
+//
+// No printed text is cut off at a cell's bottom. A text with more lines than its cell holds
+// takes the room left free below it first (down to the next object, or to the band's bottom);
+// where that is not enough, the band grows and what lies below moves down (a band "stretches").
+// Cells that shared an edge keep sharing it, so the cells of a table's row grow together and
+// their frames stay joined. Pages are filled with the bands as they have grown: a row that no
+// longer fits goes to the next page. The objects outside bands stretch the same way, on the
+// page. Turned texts keep their cells' sizes; a text that does not wrap keeps its lines whole
+// and is cut at the cell's sides.
 //
 // One engine runs once; it holds pointers into the template and the sources, which must outlive
 // it. The values are written with the locale that is the default when the engine is made.
@@ -78,11 +88,25 @@ private:
     ReportDataSource *findSource(const QString &name, const QString &objectName) const;
     int aggregateFor(const ExpressionPart &part, int ownerBand, const QString &objectName);
 
+    // A band printed for the row at hand, its cells stretched to their texts, at the top of the
+    // printable area.
+    struct BandInstance
+    {
+        double height = 0.0;
+        QList<PreparedObject> objects{};
+    };
+
     void startPage();
     void finishPage();
+    BandInstance makeBand(int index);
+    // Puts the band on the page at m_y and moves m_y past it.
+    void putBand(int index, BandInstance instance);
     void printBand(int index);
     void placeBand(int index);
     void printPageObjects();
+    // Grows the cells of one band instance (bandHeight below 0: the objects outside bands) to
+    // their texts; returns the band's height.
+    double stretch(QList<PreparedObject> &objects, double bandTop, double bandHeight);
     void addToAggregates(const CompiledBand &band);
     QVariant aggregateValue(const Aggregate &aggregate) const;
     QString resolve(const CompiledText &text) const;
@@ -90,7 +114,7 @@ private:
                             BandKind kind, bool inBand) const;
     PreparedObject makeLine(const ReportLine &line, const QPointF &origin, const QString &band,
                             BandKind kind, bool inBand) const;
-    double pageFooterHeight() const;
+    double pageFooterHeight();
 
     const ReportTemplate &m_template;
     QHash<QString, ReportDataSource *> m_sources;
@@ -99,10 +123,11 @@ private:
     QList<CompiledBand> m_bands;
     QList<CompiledText> m_pageTexts;
     QList<Aggregate> m_aggregates;
+    TextLayouter m_layouter;
 
     PreparedPages m_pages;
     QRectF m_printable; // of every page, in units from the paper's corner
-    double m_pageFooterHeight = 0.0;
+    double m_pageFooterHeight = 0.0; // of the page being filled
     double m_y = 0.0; // the next band's top, relative to the printable area
     bool m_pageHasRows = false; // a band besides the title and the page headers is on the page
     int m_line = 0;

@@ -291,12 +291,28 @@ void DocumentWriter::writeRow(QByteArray &out, const QList<Cell> &cells, int hei
             out += "\\b";
         out += ' ';
         // The lines as they are printed, so that the word processor breaks none differently;
-        // what the cell cuts off is kept as hidden text.
+        // what the cell cuts off is kept as hidden text. A word processor places the glyphs by
+        // their own advances, where the printed lines have them rounded to whole units: a line
+        // that would come out wider than its cell (a hundredth kept for the word processor's own
+        // rounding), and a number drawn narrower on paper, is written narrower by its
+        // characters' width in per cent, rounded down.
+        const double room = m_layouter.lineRoom(o) * 0.99;
         for (const TextLayouter::Piece &piece : m_layouter.pieces(o)) {
-            if (piece.shown)
-                out += escapeText(piece.text);
-            else
+            if (!piece.shown) {
                 out += "{\\v " + escapeText(piece.text) + '}';
+                continue;
+            }
+            const QStringList lines = piece.text.split(u'\n');
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    out += escapeText(QStringLiteral("\n"));
+                const double width = m_layouter.naturalWidth(lines.at(i), o.font);
+                if (width > room && room > 0)
+                    out += "{\\charscalex" + number(std::max(1, int(100 * room / width))) + ' '
+                            + escapeText(lines.at(i)) + '}';
+                else
+                    out += escapeText(lines.at(i));
+            }
         }
         out += "\\cell\n";
     }

@@ -1,5 +1,7 @@
 #include "ReportReadBack.h"
 
+#include "reports/TextLayout.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -10,6 +12,48 @@
 #include <cctype>
 #include <cmath>
 #include <initializer_list>
+
+QString withoutBlanks(QString text)
+{
+    return text.remove(u' ').remove(u'\n').remove(u'\t').remove(QChar(0xa0));
+}
+
+QStringList cutOffTexts(const PreparedPages &pages)
+{
+    QStringList found;
+    TextLayouter layouter;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        const PreparedPage &page = pages.at(p);
+        for (const PreparedObject &object : page.objects) {
+            if (object.kind != PreparedObject::Kind::Text || object.text.isEmpty())
+                continue;
+            const QString where = QStringLiteral("page %1, %2/%3 \"%4\": ")
+                                          .arg(p + 1)
+                                          .arg(object.band, object.name, object.text);
+            const TextLayouter::Result layout = layouter.layout(object);
+            if (layout.lines.size() != layout.totalLines)
+                found << where
+                                + QStringLiteral("%1 of %2 lines")
+                                          .arg(layout.lines.size())
+                                          .arg(layout.totalLines);
+            else if (layout.overflows)
+                found << where + QStringLiteral("runs past its cell");
+            else if (withoutBlanks(layouter.visibleText(object)) != withoutBlanks(object.text))
+                found << where + QStringLiteral("shows \"%1\"").arg(layouter.visibleText(object));
+            if (!object.inBand)
+                continue;
+            bool inside = false;
+            for (const PreparedBand &band : page.bands) {
+                if (band.name == object.band
+                    && band.rect.adjusted(-0.01, -0.01, 0.01, 0.01).contains(object.rect))
+                    inside = true;
+            }
+            if (!inside)
+                found << where + QStringLiteral("outside its band");
+        }
+    }
+    return found;
+}
 
 PdfText readPdf(const QString &fileName)
 {

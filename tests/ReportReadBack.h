@@ -6,7 +6,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "reports/PreparedPage.h"
+
 // Reading exported reports back in tests.
+
+// The texts of prepared pages that do not show whole where they print, one line each saying
+// where: a line that does not fit its cell, characters cut off at a side, a text that lies
+// outside the band that printed it. Blanks where lines are broken do not count.
+QStringList cutOffTexts(const PreparedPages &pages);
+// The text without its blanks and line breaks, to compare texts broken into lines.
+QString withoutBlanks(QString text);
 
 // The text of a PDF file page by page, through `pdftotext -layout`.
 struct PdfText

@@ -121,7 +121,7 @@ void TestCliReport::writesPdf_data()
                                                     u"316,4"_s,
                                                     u"0,35"_s,
                                                     u"Доцент"_s,
-                                                    u"Директор НОРВИЛ ____________"_s};
+                                                    u"Директор НОРВИЛ"_s};
     QTest::newRow("teacher-card") << QStringList{u"teacher-card"_s, u"--teacher"_s, u"3"_s} << 1
                                   << QStringList{u"Карточка преподавателя"_s,
                                                  u"Сидоров Пётр Алексеевич"_s,

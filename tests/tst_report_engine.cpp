@@ -221,6 +221,14 @@ QString runTool(const QString &program, const QStringList &arguments, int timeou
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The height of a line of text in a font at the size it prints at, in units.
+double lineSpacing(const ReportFont &font)
+{
+    QRawFont raw = QRawFont::fromFont(TextLayouter().font(font));
+    raw.setPixelSize(font.unitSize());
+    return raw.ascent() + raw.descent() + raw.leading();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Geometry)
@@ -253,6 +261,9 @@ private slots:
     void wordWrap_data();
     void wordWrap();
     void clipping();
+    void stretchedBands_data();
+    void stretchedBands();
+    void paginationWithGrownRows();
     void frameSides_data();
     void frameSides();
     void turnedText();
@@ -898,6 +909,207 @@ void TestReportEngine::clipping()
                                     .arg(ink.width())
                                     .arg(ink.height())));
     }
+}
+
+void TestReportEngine::stretchedBands_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("hours");
+    QTest::addColumn<double>("nameHeight"); // mm, in a band of 10 mm
+    QTest::addColumn<bool>("noteBelow"); // a cell under the name, down to the band's bottom
+    QTest::addColumn<int>("nameLines");
+    // What the band becomes: "kept" at 10 mm; "name" as high as the name's lines; "name and
+    // note" as high as the name's lines and the note below them.
+    QTest::addColumn<QString>("band");
+
+    const QString longName = u"Константинопольский-Преображенский Александр Владимирович"_s;
+    QTest::newRow("short name, one line")
+            << u"Иванов И. И."_s << QVariant(36) << 10.0 << false << 1 << u"kept"_s;
+    QTest::newRow("name wraps onto the lines its cell holds")
+            << u"Иванов Иван Иванович Петров"_s << QVariant(36) << 10.0 << false << 2 << u"kept"_s;
+    QTest::newRow("name takes the free room below its cell")
+            << u"Иванов Иван Иванович Петров"_s << QVariant(36) << 5.0 << false << 2 << u"kept"_s;
+    QTest::newRow("too long even wrapped: the band grows")
+            << longName << QVariant(36) << 10.0 << false << 4 << u"name"_s;
+    QTest::newRow("a cell below moves down") << u"Иванов Иван Иванович Петров"_s << QVariant(36)
+                                             << 5.0 << true << 2 << u"name and note"_s;
+    QTest::newRow("a number wider than its cell prints whole on one line")
+            << u"Иванов И. И."_s << QVariant(1234567890) << 10.0 << false << 1 << u"kept"_s;
+    QTest::newRow("a wide number with decimals")
+            << u"Иванов И. И."_s << QVariant(123456.75) << 10.0 << false << 1 << u"kept"_s;
+}
+
+// A text with more lines than its cell holds takes the free room below it, then the band
+// grows; the cells of the row keep sharing their edges, what lies below moves down, and nothing
+// is cut off. A number is never broken: one wider than its cell is drawn narrower.
+void TestReportEngine::stretchedBands()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, hours);
+    QFETCH(double, nameHeight);
+    QFETCH(bool, noteBelow);
+    QFETCH(int, nameLines);
+    QFETCH(QString, band);
+
+    const auto cell = [](const QString &cellName, double left, double top, double width,
+                         double height, const QString &text) {
+        return ReportText{.name = cellName,
+                          .rect = mmRect(left, top, width, height),
+                          .text = text,
+                          .font = font(13),
+                          .vAlign = VAlign::Top,
+                          .frame = FrameSide::AllSides};
+    };
+    ReportBand rows{.name = u"MasterData1"_s,
+                    .kind = BandKind::MasterData,
+                    .height = mm(10),
+                    .dataSource = Source};
+    rows.texts << cell(u"frxDBListName"_s, 0, 0, 40, nameHeight, u" [frxDBList.\"Name\"]"_s);
+    ReportText hoursCell = cell(u"frxDBListHours"_s, 40, 0, 12, 10, QString());
+    hoursCell.dataSource = Source;
+    hoursCell.dataField = u"Hours"_s;
+    hoursCell.hAlign = HAlign::Center;
+    hoursCell.vAlign = VAlign::Center;
+    rows.texts << hoursCell << cell(u"Memo3"_s, 52, 0, 30, 10, u"Доцент"_s);
+    if (noteBelow)
+        rows.texts << cell(u"Memo4"_s, 0, nameHeight, 40, 10 - nameHeight, u"Примечание"_s);
+    rows.lines << ReportLine{.name = u"Line1"_s, .line = QLineF(0, mm(10), mm(82), mm(10))};
+    ReportTemplate t;
+    t.page.orientation = QPageLayout::Landscape;
+    t.bands << ReportBand{.name = u"PageHeader1"_s,
+                          .kind = BandKind::PageHeader,
+                          .height = mm(8),
+                          .texts = {cell(u"Memo1"_s, 0, 0, 82, 8, u"Фамилия Имя Отчество"_s)}}
+            << rows;
+
+    FakeReportSource source = makeSource({row(name, hours, 0.5), row(u"Петров П. П."_s, 18, 0.25)});
+    const PreparedPages pages = prepare(t, source);
+    QCOMPARE(pages.size(), 1);
+    const PreparedPage &page = pages.first();
+    const QStringList cutOff = cutOffTexts(pages);
+    QVERIFY2(cutOff.isEmpty(), qPrintable(cutOff.join(u'\n')));
+
+    const auto masters = bandsOf(page, BandKind::MasterData);
+    QCOMPARE(masters.size(), 2);
+    const QRectF first = masters.at(0)->rect;
+    const double spacing = lineSpacing(font(13));
+    const double nameNeeds = nameLines * spacing + 2 * Reports::TextGapY;
+    double expected = mm(10);
+    if (band == u"name")
+        expected = nameNeeds;
+    else if (band == u"name and note")
+        expected = std::max(nameNeeds, mm(nameHeight)) + mm(10 - nameHeight);
+    QVERIFY2(qAbs(first.height() - expected) < 0.01, qPrintable(QString::number(first.height())));
+
+    // The name shows its lines; its cell is as high as they need, or as it was.
+    const PreparedObject *nameCell = findObject(page, u"frxDBListName"_s);
+    TextLayouter layouter;
+    QCOMPARE(int(layouter.layout(*nameCell).lines.size()), nameLines);
+    QVERIFY(qAbs(nameCell->rect.top() - first.top()) < 0.01);
+    QVERIFY(qAbs(nameCell->rect.height() - std::max(mm(nameHeight), nameNeeds)) < 0.01);
+    // The cells that reached the band's bottom still do: the row's frames stay joined.
+    for (const QString &cellName : {u"frxDBListHours"_s, u"Memo3"_s, u"Memo4"_s}) {
+        const PreparedObject *o = findObject(page, cellName);
+        if (!o)
+            continue;
+        QVERIFY2(qAbs(o->rect.bottom() - first.bottom()) < 0.01, qPrintable(cellName));
+    }
+    if (noteBelow)
+        QVERIFY(qAbs(findObject(page, u"Memo4"_s)->rect.top() - nameCell->rect.bottom()) < 0.01);
+    // The rule on the band's bottom moves with it, and the next row starts below it.
+    QVERIFY(qAbs(findObject(page, u"Line1"_s)->line.y1() - first.bottom()) < 0.01);
+    QVERIFY(qAbs(masters.at(1)->rect.top() - first.bottom()) < 0.01);
+    QVERIFY(qAbs(masters.at(1)->rect.height() - mm(10)) < 0.01);
+
+    // The hours print whole on one line, drawn narrower where they are wider than the cell: no
+    // ink in the gaps at the cell's sides (clipped, they would run to its edges).
+    const PreparedObject *hoursObject = findObject(page, u"frxDBListHours"_s);
+    const TextLayouter::Result hoursLayout = layouter.layout(*hoursObject);
+    QCOMPARE(hoursLayout.lines.size(), 1);
+    QCOMPARE(hoursLayout.lines.first().text, hoursObject->text);
+    QCOMPARE(hoursObject->text, hours.toString());
+    const double inner = hoursObject->rect.width() - 2 * Reports::TextGapX;
+    QVERIFY(hoursLayout.lines.first().width <= inner + 0.01);
+    PreparedObject alone = *hoursObject;
+    alone.frame = {};
+    const double dpi = 288;
+    const QImage image = PagePainter().render(singleObjectPage(alone), dpi);
+    const double px = dpi / 96;
+    const QRectF r = alone.rect;
+    const QRect leftGap(int(std::ceil((r.left() + 0.2) * px)), int(r.top() * px), int(1.5 * px),
+                        int(r.height() * px));
+    const QRect rightGap(int((r.right() - 1.7) * px), int(r.top() * px), int(1.5 * px),
+                         int(r.height() * px));
+    QVERIFY(!inkBounds(image, QRectF(r.topLeft() * px, r.size() * px).toAlignedRect()).isEmpty());
+    QVERIFY2(inkBounds(image, leftGap).isEmpty(), "ink in the left gap");
+    QVERIFY2(inkBounds(image, rightGap).isEmpty(), "ink in the right gap");
+}
+
+// Pages are filled with the rows as they have grown: a row that no longer fits goes to the next
+// page, below the repeated column titles; the totals follow the last row.
+void TestReportEngine::paginationWithGrownRows()
+{
+    QList<QVariantMap> data;
+    for (int i = 1; i <= 40; ++i) {
+        // Three lines in the 60 mm name cell, which holds two.
+        const QString name = i % 3 == 0
+                ? u"Константинопольский-Преображенский Александр Владимирович %1"_s.arg(i)
+                : u"Преподаватель %1"_s.arg(i);
+        data << row(name, 36, 0.5);
+    }
+    FakeReportSource source = makeSource(data);
+    const Geometry plan{.title = 10, .header = 34, .row = 10, .footer = 7, .pageFooter = 6};
+    const PreparedPages pages = prepare(listTemplate(plan), source);
+    const QStringList cutOff = cutOffTexts(pages);
+    QVERIFY2(cutOff.isEmpty(), qPrintable(cutOff.join(u'\n')));
+
+    // Without growing, 14 rows and 15 rows a page fill three pages; the grown ones take four.
+    QCOMPARE(pages.size(), 4);
+    QStringList lines;
+    int grown = 0;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        const PreparedPage &page = pages.at(p);
+        const auto headers = bandsOf(page, BandKind::PageHeader);
+        QCOMPARE(headers.size(), 1);
+        QCOMPARE(findObject(page, u"Memo3"_s)->text, u"Фамилия Имя Отчество"_s);
+        const double footerTop = bandsOf(page, BandKind::PageFooter).first()->rect.top();
+        QVERIFY(qAbs(footerTop - (page.printableRect().bottom() - mm(plan.pageFooter))) < 0.01);
+        // Bands follow one another and stay above the page footer.
+        double y = page.printableRect().top();
+        for (const PreparedBand &band : page.bands) {
+            if (band.kind == BandKind::PageFooter)
+                continue;
+            QVERIFY(qAbs(band.rect.top() - y) < 0.01);
+            y = band.rect.bottom();
+            QVERIFY2(y <= footerTop + 0.01, qPrintable(u"page %1"_s.arg(p + 1)));
+            if (band.kind == BandKind::MasterData && band.rect.height() > mm(plan.row) + 0.01)
+                ++grown;
+        }
+        // The first band of the next page would not have fitted here.
+        if (p + 1 < pages.size()) {
+            const auto next = pages.at(p + 1).bands;
+            const PreparedBand *moved = nullptr;
+            for (const PreparedBand &band : next) {
+                if (band.kind == BandKind::MasterData || band.kind == BandKind::Footer) {
+                    moved = &band;
+                    break;
+                }
+            }
+            QVERIFY(moved);
+            QVERIFY2(y + moved->rect.height() > footerTop + 0.01,
+                     qPrintable(u"page %1"_s.arg(p + 1)));
+        }
+        for (const PreparedObject &object : page.objects) {
+            if (object.name == u"Line")
+                lines << object.text;
+        }
+    }
+    QCOMPARE(grown, 13);
+    QStringList expected;
+    for (int i = 1; i <= 40; ++i)
+        expected << QString::number(i);
+    QCOMPARE(lines, expected);
+    QCOMPARE(bandsOf(pages.last(), BandKind::Footer).size(), 1);
 }
 
 void TestReportEngine::frameSides_data()

@@ -14,6 +14,8 @@
 #include "reports/TextLayout.h"
 
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -54,8 +56,13 @@ private slots:
     void teacherCardPrintsCurrentTeacher();
     void secondShowingKeepsEarlierPages_data();
     void secondShowingKeepsEarlierPages();
-    void longTextsWrapAndAreClipped_data();
-    void longTextsWrapAndAreClipped();
+    void longTextsShowWhole_data();
+    void longTextsShowWhole();
+    void nothingIsCutOff_data();
+    void nothingIsCutOff();
+    void pdfShowsWholeTexts_data();
+    void pdfShowsWholeTexts();
+    void rtfShowsWholeTexts();
 
     void exportToPdf_data();
     void exportToPdf();
@@ -80,6 +87,13 @@ private:
     const PreparedPages &prepareIndividualPlan(int teacher);
     Report *reportNamed(const QString &name);
     void prepareNamed(const QString &name);
+    // Long texts where the reports print them, as full names and addresses are: teacher 4's
+    // long name, address and issuing office; his curriculum rows in semester 5 of ИС-23 with
+    // the long discipline, two of them with hours that make wide totals.
+    void addLongTexts();
+    // The report over them: the plans of that group and semester and of teacher 4, his card,
+    // the list of all teachers.
+    void prepareLong(const QString &name);
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<DataModule> m_module;
@@ -92,6 +106,8 @@ const QString LongDiscipline
         = u"Проектирование и разработка распределённых информационных систем реального времени"_s;
 const QString LongTeacher = u"Константинопольский-Преображенский Александр Владимирович"_s;
 const QString LongDepartment = u"Кафедра информационных систем и технологий"_s;
+const QString LongAddress = u"г. Энск, ул. Центральная, д. 115, корп. 2, кв. 229"_s;
+const QString LongIssuer = u"Отделом УФМС России по Энской обл. в Центральном р-не г. Энска"_s;
 
 // The texts of a cell, in the order its band instances were printed on the page.
 QStringList texts(const PreparedPage &page, const QString &cell)
@@ -251,6 +267,29 @@ void TestReportTemplates::prepareNamed(const QString &name)
         prepareIndividualPlan(1);
     else
         reportNamed(name)->prepare();
+}
+
+void TestReportTemplates::addLongTexts()
+{
+    m_db->exec(u"UPDATE Prepods SET Dom_adress = '%1', Vidan = '%2' WHERE ID_prepoda = 4;"
+               "INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
+               " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) VALUES"
+               " (5, 1, 5, 4, 4, 36, 18, 18, 99999, 'Экзамен', 1, 'Очная'),"
+               " (5, 1, 5, 1, 4, 99999, 18, 0, 99999, 'Зачет', 0, 'Заочная'),"
+               " (5, 1, 5, 4, 4, 10, 0, 0, 0, 'Зачет', 0, 'Очная')"_s.arg(LongAddress, LongIssuer));
+}
+
+void TestReportTemplates::prepareLong(const QString &name)
+{
+    if (name == u"frxUch_plan_sem") {
+        prepareSemesterPlan(5, 5);
+    } else if (name == u"frxIndivid_plan") {
+        prepareIndividualPlan(4);
+    } else {
+        if (name == u"frxPrepod")
+            QVERIFY(module().teachers.dataset->locate(u"ID_prepoda"_s, 4));
+        reportNamed(name)->prepare();
+    }
 }
 
 static void addReportColumn()
@@ -417,49 +456,80 @@ void TestReportTemplates::semesterPlanTitleAndCells()
 void TestReportTemplates::individualPlanRowsPerPage_data()
 {
     QTest::addColumn<int>("rows");
-    QTest::newRow("one row") << 1;
-    QTest::newRow("the totals just fit") << 13;
-    QTest::newRow("a full page, totals on the next") << 14;
-    QTest::newRow("two pages") << 29;
-    QTest::newRow("three pages") << 40;
+    QTest::addColumn<int>("teacher");
+    QTest::addColumn<QList<int>>("perPage"); // empty: as the rows' heights give them
+    QTest::addColumn<QList<int>>("totalsPerPage");
+
+    // Teacher 5's name fits his cells; rows of 10 mm, the totals line of 7. The director's
+    // signature takes two lines, so the page footer is 7 mm: 13 rows on the first page, 14 on
+    // the others.
+    QTest::newRow("one row") << 1 << 5 << QList<int>{1} << QList<int>{1};
+    QTest::newRow("the totals just fit") << 13 << 5 << QList<int>{13} << QList<int>{1};
+    QTest::newRow("a full page, totals on the next")
+            << 14 << 5 << QList<int>{13, 1} << QList<int>{0, 1};
+    QTest::newRow("two pages") << 27 << 5 << QList<int>{13, 14} << QList<int>{0, 1};
+    QTest::newRow("three pages") << 29 << 5 << QList<int>{13, 14, 2} << QList<int>{0, 0, 1};
+    QTest::newRow("three full pages") << 41 << 5 << QList<int>{13, 14, 14} << QList<int>{0, 0, 1};
+    // Teacher 4's name takes three lines in a row and more in the totals line: every row grows,
+    // and so do the pages' counts.
+    QTest::newRow("grown rows, one page") << 1 << 4 << QList<int>{} << QList<int>{};
+    QTest::newRow("grown rows, two pages") << 14 << 4 << QList<int>{} << QList<int>{};
+    QTest::newRow("grown rows, three pages") << 40 << 4 << QList<int>{} << QList<int>{};
 }
 
-// Rows per page follow from the bands' heights: the page footer's height is kept free at the
-// bottom of every page, the title takes its height on page 1, the heading on every page. The
-// totals line follows the last row once, on a page of its own when it does not fit.
+// Rows per page follow from the bands' heights as they print: the page footer's height is kept
+// free at the bottom of every page, the title takes its height on page 1, the heading on every
+// page. The totals line follows the last row once, on a page of its own when it does not fit.
 void TestReportTemplates::individualPlanRowsPerPage()
 {
     QFETCH(int, rows);
+    QFETCH(int, teacher);
+    QFETCH(QList<int>, perPage);
+    QFETCH(QList<int>, totalsPerPage);
     const ReportTemplate t = individualPlanTemplate();
     const double printable = t.page.printableSize().height();
     const double title = t.band(u"ReportTitle1"_s)->height;
     const double heading = t.band(u"PageHeader1"_s)->height;
-    const double row = t.band(u"MasterData1"_s)->height;
-    const double totals = t.band(u"Footer1"_s)->height;
-    const double bottom = printable - t.band(u"PageFooter1"_s)->height;
-    QCOMPARE(int((bottom - title - heading + 0.01) / row), 14);
-    QCOMPARE(int((bottom - heading + 0.01) / row), 15);
+    // At the template's heights a page holds 14 rows, later ones 15.
+    const double templateBottom = printable - t.band(u"PageFooter1"_s)->height;
+    QCOMPARE(int((templateBottom - title - heading + 0.01) / t.band(u"MasterData1"_s)->height), 14);
+    QCOMPARE(int((templateBottom - heading + 0.01) / t.band(u"MasterData1"_s)->height), 15);
 
-    QList<int> perPage{0};
-    QList<int> totalsPerPage{0};
-    double y = title + heading;
-    auto place = [&](double height) {
-        if (y + height > bottom + 0.01) {
-            perPage << 0;
-            totalsPerPage << 0;
-            y = heading;
+    m_db->exec(u"INSERT INTO Prepods (ID_prepoda, FIO, Doljnost, ID_kafedri)"
+               " VALUES (5, 'Орлов Олег Олегович', 'Доцент', 1)"_s);
+    addPlanRows(rows, 3, 5, teacher);
+    const PreparedPages &pages = prepareIndividualPlan(teacher);
+    const QStringList cutOff = cutOffTexts(pages);
+    QVERIFY2(cutOff.isEmpty(), qPrintable(cutOff.join(u'\n')));
+
+    // The heights the bands print at: every row alike.
+    const double row = lastBand(pages.first(), u"MasterData1"_s)->rect.height();
+    const double totals = lastBand(pages.last(), u"Footer1"_s)->rect.height();
+    const double footer = lastBand(pages.first(), u"PageFooter1"_s)->rect.height();
+    QVERIFY(footer > t.band(u"PageFooter1"_s)->height);
+    QCOMPARE(row > t.band(u"MasterData1"_s)->height + 0.01, teacher == 4);
+    QCOMPARE(totals > t.band(u"Footer1"_s)->height + 0.01, teacher == 4);
+    const double bottom = printable - footer;
+    if (perPage.isEmpty()) {
+        perPage = {0};
+        totalsPerPage = {0};
+        double y = title + heading;
+        auto place = [&](double height) {
+            if (y + height > bottom + 0.01) {
+                perPage << 0;
+                totalsPerPage << 0;
+                y = heading;
+            }
+            y += height;
+        };
+        for (int i = 0; i < rows; ++i) {
+            place(row);
+            ++perPage.last();
         }
-        y += height;
-    };
-    for (int i = 0; i < rows; ++i) {
-        place(row);
-        ++perPage.last();
+        place(totals);
+        totalsPerPage.last() = 1;
     }
-    place(totals);
-    totalsPerPage.last() = 1;
 
-    addPlanRows(rows, 3, 5, 4);
-    const PreparedPages &pages = prepareIndividualPlan(4);
     QCOMPARE(bandsPerPage(pages, u"MasterData1"_s), perPage);
     QCOMPARE(bandsPerPage(pages, u"Footer1"_s), totalsPerPage);
 
@@ -775,64 +845,248 @@ void TestReportTemplates::secondShowingKeepsEarlierPages()
     }
 }
 
-void TestReportTemplates::longTextsWrapAndAreClipped_data()
+void TestReportTemplates::longTextsShowWhole_data()
 {
     QTest::addColumn<QString>("report");
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("visibleLines");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("grows"); // the cell needs more than its band's free room
 
     QTest::newRow("semester plan discipline")
-            << u"frxUch_plan_sem"_s << u"frxDBUch_planDiscip"_s << LongDiscipline << 2;
-    QTest::newRow("individual plan discipline")
-            << u"frxIndivid_plan"_s << u"frxDBUch_planDiscip"_s << u" "_s + LongDiscipline << 2;
-    QTest::newRow("individual plan teacher")
-            << u"frxIndivid_plan"_s << u"frxDBUch_planPrepod"_s << u" "_s + LongTeacher << 2;
+            << u"frxUch_plan_sem"_s << u"frxDBUch_planDiscip"_s << LongDiscipline << 4 << true;
+    QTest::newRow("semester plan teacher")
+            << u"frxUch_plan_sem"_s << u"frxDBUch_planPrepod"_s << LongTeacher << 3 << true;
+    QTest::newRow("individual plan discipline") << u"frxIndivid_plan"_s << u"frxDBUch_planDiscip"_s
+                                                << u" "_s + LongDiscipline << 4 << true;
+    QTest::newRow("individual plan teacher") << u"frxIndivid_plan"_s << u"frxDBUch_planPrepod"_s
+                                             << u" "_s + LongTeacher << 3 << true;
+    QTest::newRow("individual plan totals line")
+            << u"frxIndivid_plan"_s << u"frxDBUch_planPrepod1"_s
+            << u" "_s + LongTeacher + u" Итог"_s << 3 << true;
     QTest::newRow("teachers list name")
-            << u"frxPrepods"_s << u"frxDBPrepodsFIO"_s << LongTeacher << 2;
+            << u"frxPrepods"_s << u"frxDBPrepodsFIO"_s << LongTeacher << 3 << true;
     QTest::newRow("teacher card name")
-            << u"frxPrepod"_s << u"frxDBPrepodsFIO"_s << LongTeacher << 1;
+            << u"frxPrepod"_s << u"frxDBPrepodsFIO"_s << LongTeacher << 2 << true;
+    QTest::newRow("teacher card address")
+            << u"frxPrepod"_s << u"frxDBPrepodsDom_adress"_s << LongAddress << 2 << true;
+    QTest::newRow("teacher card issuer")
+            << u"frxPrepod"_s << u"frxDBPrepodsVidan"_s << LongIssuer << 4 << true;
 }
 
-// A long name arrives whole, wraps at words inside its cell, and only the lines that fit the
-// cell's height show.
-void TestReportTemplates::longTextsWrapAndAreClipped()
+// A long name arrives whole and prints whole: it wraps at words, its cell grows to its lines
+// and, where the band's free room is not enough, the band grows with it; the cells beside it
+// in a table's row keep their edges with it.
+void TestReportTemplates::longTextsShowWhole()
 {
     QFETCH(QString, report);
     QFETCH(QString, cell);
     QFETCH(QString, text);
-    QFETCH(int, visibleLines);
+    QFETCH(int, lines);
+    QFETCH(bool, grows);
 
-    m_db->exec(u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
-               " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch)"
-               " VALUES (5, 1, 5, 4, 4, 10, 0, 0, 0, 'Зачет', 0, 'Очная')"_s);
-    if (report == u"frxUch_plan_sem") {
-        prepareSemesterPlan(5, 5);
-    } else if (report == u"frxIndivid_plan") {
-        prepareIndividualPlan(4);
-    } else {
-        Dataset *teachers = module().teachers.dataset;
-        teachers->close();
-        teachers->setSql({u"SELECT *"_s, u"FROM Prepods"_s, u"WHERE ID_prepoda = :ID"_s});
-        teachers->setParamValue(u"ID"_s, 4);
-        teachers->open();
-        reportNamed(report)->prepare();
-    }
+    addLongTexts();
+    prepareLong(report);
     const PreparedPage &page = reportNamed(report)->preparedPages().first();
-    const PreparedObject *object = findObject(page, cell);
-    QVERIFY(object);
-    QCOMPARE(object->text, text);
+    const PreparedObject *object = nullptr;
+    for (const PreparedObject &o : page.objects) {
+        if (o.name == cell && o.text == text)
+            object = &o;
+    }
+    QVERIFY2(object, qPrintable(texts(page, cell).join(u" | "_s)));
 
     TextLayouter layouter;
     const TextLayouter::Result layout = layouter.layout(*object);
-    QCOMPARE(int(layout.lines.size()), visibleLines);
-    QVERIFY2(layout.totalLines > visibleLines, qPrintable(QString::number(layout.totalLines)));
-    // The visible lines are the text's beginning.
-    QString shown;
-    for (const TextLayouter::Line &line : layout.lines)
-        shown += line.text;
-    shown.remove(u' ');
-    QVERIFY(QString(text).remove(u' ').startsWith(shown));
+    QCOMPARE(int(layout.lines.size()), lines);
+    QCOMPARE(layout.totalLines, lines);
+    QCOMPARE(withoutBlanks(layouter.visibleText(*object)), withoutBlanks(text));
+
+    const ReportTemplate &t = reportNamed(report)->reportTemplate();
+    const ReportText *original = nullptr;
+    double templateHeight = 0;
+    for (const ReportBand &band : t.bands) {
+        for (const ReportText &candidate : band.texts) {
+            if (candidate.name == cell) {
+                original = &candidate;
+                templateHeight = band.height;
+            }
+        }
+    }
+    for (const ReportText &candidate : t.pageTexts) {
+        if (candidate.name == cell)
+            original = &candidate;
+    }
+    QVERIFY(original);
+    QCOMPARE(object->rect.height() > original->rect.height() + 0.01, grows);
+    if (!object->inBand)
+        return;
+    const PreparedBand *band = nullptr;
+    for (const PreparedBand &b : page.bands) {
+        if (b.name == object->band && b.rect.contains(object->rect.center()))
+            band = &b;
+    }
+    QVERIFY(band);
+    QVERIFY(band->rect.contains(object->rect));
+    // Where the band grew, every cell of its row reaches its bottom, with its frame.
+    if (band->rect.height() > templateHeight + 0.01) {
+        for (const PreparedObject &o : page.objects) {
+            if (o.band == band->name && o.kind == PreparedObject::Kind::Text
+                && band->rect.contains(o.rect.center()) && o.frame)
+                QVERIFY2(qAbs(o.rect.bottom() - band->rect.bottom()) < 0.01, qPrintable(o.name));
+        }
+    }
+}
+
+void TestReportTemplates::nothingIsCutOff_data()
+{
+    addReportColumn();
+}
+
+// With long names, long addresses and large totals, every text of every report shows whole in
+// the prepared pages (set ORVENTA_REPORT_PNG to a folder to keep the pages as pictures).
+void TestReportTemplates::nothingIsCutOff()
+{
+    QFETCH(QString, report);
+    addLongTexts();
+    prepareLong(report);
+    const PreparedPages &pages = reportNamed(report)->preparedPages();
+    const QStringList cutOff = cutOffTexts(pages);
+    QVERIFY2(cutOff.isEmpty(), qPrintable(cutOff.join(u'\n')));
+
+    const QString folder = qEnvironmentVariable("ORVENTA_REPORT_PNG");
+    if (folder.isEmpty())
+        return;
+    PagePainter painter;
+    for (qsizetype p = 0; p < pages.size(); ++p)
+        QVERIFY(painter.render(pages.at(p), 96)
+                        .save(QDir(folder).filePath(u"%1-long-%2.png"_s.arg(report).arg(p + 1))));
+}
+
+void TestReportTemplates::pdfShowsWholeTexts_data()
+{
+    addReportColumn();
+}
+
+// The PDF prints every text of the long-text reports whole, inside its cell: each word that
+// pdftotext finds in a cell's rectangle lies wholly in it, and together they are the cell's text.
+void TestReportTemplates::pdfShowsWholeTexts()
+{
+    QFETCH(QString, report);
+    addLongTexts();
+    prepareLong(report);
+    const PreparedPages &pages = reportNamed(report)->preparedPages();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"report.pdf"_s);
+    QString error;
+    QVERIFY2(PdfExport::write(pages, file, report, &error), qPrintable(error));
+    const PdfWords pdf = readPdfWords(file);
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+
+    constexpr double PointsPerUnit = 72.0 / 96.0;
+    int checked = 0;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        for (const PreparedObject &object : pages.at(p).objects) {
+            if (object.kind != PreparedObject::Kind::Text || object.rotation != 0)
+                continue;
+            const QRectF cell(object.rect.topLeft() * PointsPerUnit,
+                              object.rect.size() * PointsPerUnit);
+            QString found;
+            for (const PdfWord &word : pdf.words) {
+                if (word.page != p || !cell.contains(word.box.center()))
+                    continue;
+                found += word.text;
+                QVERIFY2(
+                        cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(word.box),
+                        qPrintable(u"%1: \"%2\" runs past its cell"_s.arg(object.name, word.text)));
+            }
+            QVERIFY2(found == withoutBlanks(object.text),
+                     qPrintable(u"page %1, %2: \"%3\", printed \"%4\""_s.arg(p + 1).arg(
+                             object.name, object.text, found)));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 10);
+    if (report == u"frxIndivid_plan") {
+        const PreparedObject *totals = findObject(pages.last(), u"frxDBUch_planPrepod1"_s);
+        QVERIFY(totals);
+        QCOMPARE(totals->text, u" "_s + LongTeacher + u" Итог"_s);
+    }
+}
+
+void TestReportTemplates::rtfShowsWholeTexts()
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    // make deps installs both (libreoffice-writer-nogui, poppler-utils).
+    QVERIFY2(!soffice.isEmpty(), "soffice is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty(),
+             "pdftotext is not installed");
+    addLongTexts();
+    QTemporaryDir dir;
+    QStringList files;
+    QList<QStringList> printed;
+    for (const char *name : {"frxPrepod", "frxPrepods", "frxUch_plan_sem", "frxIndivid_plan"}) {
+        const QString report = QString::fromLatin1(name);
+        prepareLong(report);
+        const PreparedPages &pages = reportNamed(report)->preparedPages();
+        const QString file = dir.filePath(report + u".rtf"_s);
+        QString error;
+        QVERIFY2(RtfExport::write(pages, file, report, &error), qPrintable(error));
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const RtfDocument rtf = parseRtf(in.readAll());
+        QVERIFY2(rtf.error.isEmpty(), qPrintable(rtf.error));
+        // Nothing is kept as hidden text: every text shows.
+        QVERIFY2(withoutBlanks(rtf.hiddenText()).isEmpty(),
+                 qPrintable(report + u": "_s + rtf.hiddenText()));
+        const QString visible = withoutBlanks(rtf.all());
+        // The lines as printed, which the RTF keeps.
+        QStringList lines;
+        TextLayouter layouter;
+        for (const PreparedPage &page : pages) {
+            for (const PreparedObject &object : page.objects) {
+                if (object.kind == PreparedObject::Kind::Text && !object.text.isEmpty()) {
+                    QVERIFY2(visible.contains(withoutBlanks(object.text)),
+                             qPrintable(report + u": "_s + object.text));
+                    for (const TextLayouter::Line &line : layouter.layout(object).lines)
+                        lines << line.text;
+                }
+            }
+        }
+        files << file;
+        printed << lines;
+    }
+
+    // As a word processor shows them: LibreOffice lays the documents out and prints them.
+    QProcess process;
+    process.setProcessEnvironment([&] {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, dir.path());
+        return env;
+    }());
+    process.start(soffice,
+                  QStringList{u"--headless"_s, u"--convert-to"_s, u"pdf"_s, u"--outdir"_s,
+                              dir.filePath(u"out"_s)}
+                          + files);
+    QVERIFY(process.waitForFinished(120000));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString pdf
+                = dir.filePath(u"out/"_s + QFileInfo(files.at(i)).completeBaseName() + u".pdf"_s);
+        const PdfWords words = readPdfWords(pdf);
+        QVERIFY2(words.error.isEmpty(), qPrintable(words.error));
+        // Every word of every text, as often as the texts have it: a line the word processor
+        // cut off would take its words with it.
+        QHash<QString, int> missing;
+        for (const QString &cellText : printed.at(i)) {
+            for (const QString &word :
+                 cellText.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts))
+                ++missing[word];
+        }
+        for (const PdfWord &word : words.words)
+            --missing[word.text];
+        for (auto it = missing.cbegin(); it != missing.cend(); ++it)
+            QVERIFY2(it.value() <= 0,
+                     qPrintable(QFileInfo(files.at(i)).fileName() + u": "_s + it.key()));
+    }
 }
 
 void TestReportTemplates::exportToPdf_data()
@@ -859,7 +1113,7 @@ void TestReportTemplates::exportToPdf_data()
                                                     u"316,4"_s,
                                                     u"0,35"_s,
                                                     u"Доцент"_s,
-                                                    u"Директор НОРВИЛ ____________"_s,
+                                                    u"Директор НОРВИЛ"_s,
                                                     u"Преподаватель ____________"_s};
 }
 
@@ -882,6 +1136,9 @@ void TestReportTemplates::exportToPdf()
     for (const QString &page : pdf.pages) {
         for (const QString &text : expected)
             QVERIFY2(page.contains(text), qPrintable(text + u"\n---\n"_s + page));
+        // The director's line for the signature, below the post, with its twelve underscores.
+        if (report == u"frxIndivid_plan")
+            QCOMPARE(page.count(QRegularExpression(u"(?<!_)_{12}(?!_)"_s)), 3);
     }
 }
 
@@ -917,6 +1174,7 @@ void TestReportTemplates::exportToRtf()
         if (report == u"frxIndivid_plan") {
             QVERIFY(section.header.contains(u"Всего часов"_s));
             QVERIFY(section.footer.contains(u"Зав. кафедрой ____________"_s));
+            QVERIFY(section.footer.contains(u"Директор НОРВИЛ\n____________\t"_s));
             QVERIFY(section.body.contains(u"Иванов Иван Иванович"_s));
         } else {
             QVERIFY(section.header.contains(u"Дисциплина"_s));

@@ -185,15 +185,14 @@ ReportText totalCell(const Column &column)
     return cell;
 }
 
-// A signature text stays on one line, so that its underscores are never wrapped away below the
-// cell's one visible line; what runs past the cell's right edge is clipped.
+// A signature text wraps like any other: where its line for the signature does not fit beside
+// the post, it goes below it and the page footer grows.
 ReportText signature(const QString &name, double left, double width, const QString &text)
 {
     return ReportText{.name = name,
                       .rect = mmRect(left, 0, width, 5),
                       .text = text,
-                      .font = ReportFont{.pixelHeight = FontPixels},
-                      .wordWrap = false};
+                      .font = ReportFont{.pixelHeight = FontPixels}};
 }
 
 } // namespace
