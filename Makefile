@@ -12,6 +12,8 @@ JOBS      ?= $(shell nproc)
 # libxlsxwriter-dev writes XLSX, mdbtools-dev (libmdb) reads Access files; in the tests
 # python3-openpyxl reads the XLSX back, libreoffice-calc-nogui prints it to PDF, and mdbtools'
 # mdb-export shows what an Access file holds.
+# The tests of failing writes use strace (fails or kills orventa-cli at a chosen call), unshare
+# from util-linux and mount (a full or read-only tmpfs in a mount namespace of its own).
 PACKAGES := cmake ninja-build g++ clang-format git \
 	qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools \
 	libgl1-mesa-dev libsqlite3-dev libbenchmark-dev \
@@ -19,7 +21,8 @@ PACKAGES := cmake ninja-build g++ clang-format git \
 	poppler-utils xvfb xauth \
 	fp-utils-3.2.2 libchm-bin libreoffice-writer-nogui \
 	pkgconf libxlsxwriter-dev mdbtools-dev \
-	python3-openpyxl libreoffice-calc-nogui mdbtools
+	python3-openpyxl libreoffice-calc-nogui mdbtools \
+	strace util-linux mount
 
 .PHONY: deps build run test clean
 

@@ -75,11 +75,12 @@ bool print(QPagedPaintDevice &device, const PreparedPages &pages, int first, int
 
 namespace PdfExport {
 
-bool write(const PreparedPages &pages, const QString &fileName, const QString &title,
-           QString *error, const ReportProgress &progress)
+bool write(QIODevice &device, const PreparedPages &pages, const QString &title, QString *error,
+           const ReportProgress &progress)
 {
-    return saveFile(fileName, error, [&](QIODevice &device, QString *writeError) {
-        QPdfWriter writer(&device);
+    // QPdfWriter does not look at what the device's writes return: writeChecked() does.
+    return writeChecked(device, error, [&](QIODevice &checked, QString *writeError) {
+        QPdfWriter writer(&checked);
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("Подсистема \"Орвента\""));
         writer.setTitle(title);
@@ -103,6 +104,14 @@ bool write(const PreparedPages &pages, const QString &fileName, const QString &t
         else
             *writeError = QStringLiteral("Не удалось записать PDF");
         return false;
+    });
+}
+
+bool write(const PreparedPages &pages, const QString &fileName, const QString &title,
+           QString *error, const ReportProgress &progress)
+{
+    return saveFile(fileName, error, [&](QIODevice &device, QString *writeError) {
+        return write(device, pages, title, writeError, progress);
     });
 }
 

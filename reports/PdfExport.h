@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QIODevice;
 class QPagedPaintDevice;
 
 // Writes prepared pages to PDF through QPdfWriter: real text with embedded font subsets, so the
@@ -12,8 +13,13 @@ class QPagedPaintDevice;
 // orientation. The file is replaced only when the whole document was written.
 namespace PdfExport {
 
-// Returns false with *error set when the file cannot be written or progress cancels (then
-// *error is empty).
+// Writes the document to the device. Returns false with *error set when the device refuses a
+// write (the reason), or with *error empty when progress cancels.
+bool write(QIODevice &device, const PreparedPages &pages, const QString &title, QString *error,
+           const ReportProgress &progress = {});
+
+// Writes the file (replaced only when complete, see saveFile()). Returns false with *error set
+// when the file cannot be written (the reason), or with *error empty when progress cancels.
 bool write(const PreparedPages &pages, const QString &fileName, const QString &title,
            QString *error, const ReportProgress &progress = {});
 

@@ -170,8 +170,8 @@ bool deserialize(const QByteArray &data, PreparedPages *pages, QString *error)
 bool save(const PreparedPages &pages, const QString &fileName, QString *error)
 {
     return saveFile(fileName, error, [&](QIODevice &device, QString *) {
-        device.write(serialize(pages));
-        return true;
+        const QByteArray data = serialize(pages);
+        return device.write(data) == data.size();
     });
 }
 

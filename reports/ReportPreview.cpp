@@ -10,6 +10,7 @@
 #include "reports/ReportProgressDialog.h"
 #include "reports/RtfExport.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPageSetupDialog>
@@ -326,7 +327,9 @@ bool ReportPreview::saveTo(const QString &fileName)
 {
     QString error;
     if (!ReportFile::save(m_report.preparedPages(), fileName, &error)) {
-        Messages::warning(this, QStringLiteral("Не удалось сохранить отчет: %1").arg(error));
+        Messages::warning(this,
+                          QStringLiteral("Не удалось сохранить отчет в файл «%1»: %2")
+                                  .arg(QDir::toNativeSeparators(fileName), error));
         return false;
     }
     ui->statusLabel->setText(QStringLiteral("Отчет сохранен: %1").arg(fileName));
@@ -364,7 +367,9 @@ bool ReportPreview::exportWith(ExportWriter write, const QString &caption, const
     QString error;
     if (!write(m_report.preparedPages(), fileName, m_report.name(), &error, progress.callback())) {
         if (!error.isEmpty())
-            Messages::warning(this, QStringLiteral("Не удалось записать файл: %1").arg(error));
+            Messages::warning(this,
+                              QStringLiteral("Не удалось записать файл «%1»: %2")
+                                      .arg(QDir::toNativeSeparators(fileName), error));
         return false;
     }
     ui->statusLabel->setText(QStringLiteral("Экспортировано в %1").arg(fileName));

@@ -93,7 +93,10 @@ public:
 
     void writeStart(const QString &title);
     void writePage(int index);
-    void writeEnd() { m_device.write("}\n"); }
+    void writeEnd() { put("}\n"); }
+    // Writes to the device; after a refused or short write nothing more is written.
+    void put(const QByteArray &data);
+    bool failed() const { return m_failed; }
 
 private:
     void collectFonts();
@@ -110,7 +113,14 @@ private:
     QStringList m_fontOrder;
     bool m_anyHeader = false;
     bool m_anyFooter = false;
+    bool m_failed = false;
 };
+
+void DocumentWriter::put(const QByteArray &data)
+{
+    if (!m_failed && m_device.write(data) != data.size())
+        m_failed = true;
+}
 
 void DocumentWriter::collectFonts()
 {
@@ -149,7 +159,7 @@ void DocumentWriter::writeStart(const QString &title)
         out += '\n';
     }
     out += "\\viewkind1\\widowctrl\\ftnbj\n";
-    m_device.write(out);
+    put(out);
 }
 
 QList<Cell> DocumentWriter::rowCells(const Region &region, int y0, int y1, int rowLeft,
@@ -456,7 +466,7 @@ void DocumentWriter::writePage(int index)
     // The closing paragraph; the next page's \sect ends it.
     out += TinyParagraph;
     out += index + 1 == m_pages.size() ? "\\par\n" : "\n";
-    m_device.write(out);
+    put(out);
 }
 
 } // namespace
@@ -490,15 +500,15 @@ bool write(QIODevice &device, const PreparedPages &pages, const QString &title,
 {
     DocumentWriter writer(device, pages);
     writer.writeStart(title);
-    for (int i = 0; i < pages.size(); ++i) {
+    for (int i = 0; i < pages.size() && !writer.failed(); ++i) {
         writer.writePage(i);
         if (progress && !progress(i + 1, int(pages.size())))
             return false;
     }
     if (pages.isEmpty())
-        device.write("\\pard\\plain\\par\n");
+        writer.put("\\pard\\plain\\par\n");
     writer.writeEnd();
-    return true;
+    return !writer.failed();
 }
 
 bool write(const PreparedPages &pages, const QString &fileName, const QString &title,
@@ -507,6 +517,7 @@ bool write(const PreparedPages &pages, const QString &fileName, const QString &t
     return saveFile(fileName, error, [&](QIODevice &device, QString *writeError) {
         if (write(device, pages, title, progress))
             return true;
+        // A cancel; a refused write is told by saveFile().
         writeError->clear();
         return false;
     });

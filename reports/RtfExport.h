@@ -25,12 +25,13 @@ class QIODevice;
 // One report unit is 15 twips.
 namespace RtfExport {
 
-// Writes the document to the device page by page. Returns false when progress cancels.
+// Writes the document to the device page by page. Returns false when progress cancels or the
+// device refuses a write or takes only part of it (its errorString() then tells why).
 bool write(QIODevice &device, const PreparedPages &pages, const QString &title,
            const ReportProgress &progress = {});
 
-// Writes the file (replaced only when complete). Returns false with *error set when the file
-// cannot be written, or with *error empty when progress cancels.
+// Writes the file (replaced only when complete, see saveFile()). Returns false with *error set
+// when the file cannot be written (the reason), or with *error empty when progress cancels.
 bool write(const PreparedPages &pages, const QString &fileName, const QString &title,
            QString *error, const ReportProgress &progress = {});
 

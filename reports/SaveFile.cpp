@@ -1,22 +1,242 @@
 #include "reports/SaveFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
-bool saveFile(const QString &fileName, QString *error,
-              const std::function<bool(QIODevice &device, QString *error)> &writeContents)
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+// Passes writes on to the target and remembers the first one the target refused or cut short,
+// with the errno it left: QFileDevice keeps only an English text (and, for a write cut short,
+// not even that), and QPdfWriter does not look at what its device's write() returns at all.
+class CheckedWriter : public QIODevice
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+public:
+    explicit CheckedWriter(QIODevice &target) : m_target(target)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+    bool failed() const { return m_failed; }
+    QString reason() const
+    {
+        if (m_errorCode != 0 || m_targetFileError != QFileDevice::NoError
+            || m_targetError.isEmpty())
+            return systemErrorText(m_errorCode, m_targetFileError);
+        return m_targetError;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_failed)
+            return -1;
+        qint64 done = 0;
+        while (done < size) {
+            errno = 0;
+            const qint64 written = m_target.write(data + done, size - done);
+            if (written <= 0) {
+                m_errorCode = errno;
+                m_failed = true;
+                m_targetError = m_target.errorString();
+                if (const auto *file = qobject_cast<QFileDevice *>(&m_target))
+                    m_targetFileError = file->error() != QFileDevice::NoError
+                            ? file->error()
+                            : QFileDevice::WriteError;
+                setErrorString(reason());
+                return -1;
+            }
+            done += written;
+        }
+        return size;
+    }
+
+private:
+    QIODevice &m_target;
+    bool m_failed = false;
+    int m_errorCode = 0;
+    QString m_targetError;
+    QFileDevice::FileError m_targetFileError = QFileDevice::NoError;
+};
+
+QString quoted(const QString &path)
+{
+    return QStringLiteral("«%1»").arg(QDir::toNativeSeparators(path));
+}
+
+bool isPermissionError(int errorCode)
+{
+    return errorCode == EACCES || errorCode == EPERM;
+}
+
+bool mayAccess(const QString &path, int mode)
+{
+    return ::access(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+} // namespace
+
+bool writeChecked(QIODevice &device, QString *error, const WriteContents &writeContents)
+{
+    CheckedWriter checked(device);
+    const bool written = writeContents(checked, error);
+    if (checked.failed()) {
+        *error = checked.reason();
         return false;
     }
-    if (!writeContents(file, error)) {
+    return written;
+}
+
+bool saveFile(const QString &fileName, QString *error, const WriteContents &writeContents)
+{
+    QSaveFile file(fileName);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = openForWritingErrorText(fileName, errno, file.error());
+        return false;
+    }
+    if (!writeChecked(file, error, writeContents)) {
         file.cancelWriting();
         return false;
     }
+    // QSaveFile::commit() flushes too, but does not count a failure of that last write: the
+    // file would take the old one's place without its end.
+    errno = 0;
+    if (!file.flush()) {
+        *error = systemErrorText(errno, QFileDevice::WriteError);
+        file.cancelWriting();
+        return false;
+    }
+    // Nor does it count a failure to put the data on the disk, which some file systems (network
+    // shares, disks with quotas) report only here.
+    errno = 0;
+    if (::fsync(file.handle()) != 0 && errno != EINVAL) {
+        *error = systemErrorText(errno, QFileDevice::WriteError);
+        file.cancelWriting();
+        return false;
+    }
+    errno = 0;
     if (!file.commit()) {
-        *error = file.errorString();
+        *error = systemErrorText(errno, file.error());
         return false;
     }
     return true;
+}
+
+QString systemErrorText(int errorCode, QFileDevice::FileError fallback)
+{
+    switch (errorCode) {
+    case 0:
+        break;
+    case ENOSPC:
+        return QStringLiteral("на диске недостаточно места");
+    case EDQUOT:
+        return QStringLiteral("превышена дисковая квота");
+    case EFBIG:
+        return QStringLiteral("файл больше допустимого размера");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет прав доступа");
+    case EROFS:
+        return QStringLiteral("диск доступен только для чтения");
+    case EIO:
+        return QStringLiteral("ошибка ввода-вывода: диск неисправен или отключён");
+    case ENOENT:
+        return QStringLiteral("файл или папка не найдены");
+    case ENOTDIR:
+        return QStringLiteral("часть пути не является папкой");
+    case EISDIR:
+        return QStringLiteral("это папка, а не файл");
+    case EEXIST:
+        return QStringLiteral("файл уже существует");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинное имя файла");
+    case EINVAL:
+        return QStringLiteral("недопустимое имя файла");
+    case ELOOP:
+        return QStringLiteral("слишком много символических ссылок в пути");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("открыто слишком много файлов");
+    case ENOMEM:
+        return QStringLiteral("недостаточно памяти");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("файл занят другой программой");
+    case EXDEV:
+        return QStringLiteral("файлы находятся на разных дисках");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("устройство не найдено");
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+        return QStringLiteral("сетевой диск недоступен");
+    default:
+        return QStringLiteral("системная ошибка %1 (%2)")
+                .arg(errorCode)
+                .arg(QString::fromLocal8Bit(std::strerror(errorCode)));
+    }
+    switch (fallback) {
+    case QFileDevice::ReadError:
+        return QStringLiteral("ошибка чтения");
+    case QFileDevice::WriteError:
+        return QStringLiteral("ошибка записи");
+    case QFileDevice::ResourceError:
+        return QStringLiteral("недостаточно места на диске или памяти");
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("нет прав доступа");
+    case QFileDevice::RenameError:
+        return QStringLiteral("не удалось заменить прежний файл новым");
+    case QFileDevice::RemoveError:
+        return QStringLiteral("не удалось удалить файл");
+    case QFileDevice::OpenError:
+        return QStringLiteral("файл не удалось открыть");
+    default:
+        return QStringLiteral("причина неизвестна");
+    }
+}
+
+QString openForWritingErrorText(const QString &fileName, int errorCode,
+                                QFileDevice::FileError fallback)
+{
+    const QFileInfo info(fileName);
+    const QString folder = info.absolutePath();
+    // A new file is made in the folder (QSaveFile writes a temporary file beside the old one):
+    // say which of the two refuses. An existing file that may not be written fails without an
+    // errno of its own.
+    if (isPermissionError(errorCode) || errorCode == 0) {
+        if (!mayAccess(folder, W_OK | X_OK))
+            return QStringLiteral("нет прав на запись в папку %1").arg(quoted(folder));
+        if (info.exists() && !mayAccess(fileName, W_OK))
+            return QStringLiteral("нет прав на запись в файл %1").arg(quoted(fileName));
+    }
+    if (errorCode == ENOENT && !QFileInfo::exists(folder))
+        return QStringLiteral("папка %1 не существует").arg(quoted(folder));
+    if (errorCode == EROFS)
+        return QStringLiteral("папка %1 на диске, доступном только для чтения").arg(quoted(folder));
+    return systemErrorText(errorCode, fallback);
+}
+
+QString openForReadingErrorText(const QString &fileName, int errorCode,
+                                QFileDevice::FileError fallback)
+{
+    const QFileInfo info(fileName);
+    if (errorCode == ENOENT || (errorCode == 0 && !info.exists()))
+        return QStringLiteral("файл %1 не найден").arg(quoted(fileName));
+    if (isPermissionError(errorCode))
+        return QStringLiteral("нет прав на чтение файла %1").arg(quoted(fileName));
+    if (errorCode == EISDIR || (errorCode == 0 && info.isDir()))
+        return QStringLiteral("%1 — это папка, а не файл").arg(quoted(fileName));
+    return systemErrorText(errorCode, fallback);
 }

@@ -3,29 +3,44 @@
 // non-zero status and nothing written.
 
 #include "CliRun.h"
+#include "FileFaults.h"
 #include "ReportReadBack.h"
 #include "TestDatabase.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Runs orventa-cli with a Russian system locale (or the one given) and no platform set (the
-// program picks one).
-CliResult runCli(const QStringList &arguments, const QString &workingDirectory,
-                 const QString &locale = u"ru_RU.UTF-8"_s)
+// The environment of a user with this system locale and no platform set (the program picks one).
+QProcessEnvironment userEnvironment(const QString &locale = u"ru_RU.UTF-8"_s)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(u"QT_QPA_PLATFORM"_s);
     environment.remove(u"LANG"_s);
     environment.remove(u"LANGUAGE"_s);
     environment.insert(u"LC_ALL"_s, locale);
-    return runCliProgram(arguments, workingDirectory, environment);
+    return environment;
+}
+
+// Runs orventa-cli with a Russian system locale (or the one given) and no platform set.
+CliResult runCli(const QStringList &arguments, const QString &workingDirectory,
+                 const QString &locale = u"ru_RU.UTF-8"_s,
+                 const std::function<void()> &childSetup = {})
+{
+    return runCliProgram(arguments, workingDirectory, userEnvironment(locale), childSetup);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 QByteArray fileHash(const QString &path)
@@ -59,6 +74,11 @@ private slots:
     void failures();
     void unreadableValuesAreNotedAndReportWritten_data();
     void unreadableValuesAreNotedAndReportWritten();
+    void failedWriteKeepsEarlierFile_data();
+    void failedWriteKeepsEarlierFile();
+    void faultyDisk_data();
+    void faultyDisk();
+    void folderWithoutWritePermission();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -391,6 +411,128 @@ void TestCliReport::unreadableValuesAreNotedAndReportWritten()
         QVERIFY2(text.contains(part), qPrintable(part + u"\n"_s + text));
     for (const QString &part : absent)
         QVERIFY2(!text.contains(part), qPrintable(part + u"\n"_s + text));
+}
+
+void TestCliReport::failedWriteKeepsEarlierFile_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("syncFails"); // else the last write fails
+    QTest::addColumn<QString>("reason");
+
+    const QString tooLarge = u"файл больше допустимого размера"_s;
+    const QString ioError = u"ошибка ввода-вывода: диск неисправен или отключён"_s;
+    QTest::newRow("pdf, last write") << u"pdf"_s << false << tooLarge;
+    QTest::newRow("rtf, last write") << u"rtf"_s << false << tooLarge;
+    QTest::newRow("pdf, putting it on the disk") << u"pdf"_s << true << ioError;
+    QTest::newRow("rtf, putting it on the disk") << u"rtf"_s << true << ioError;
+}
+
+// The last write of the output fails (the file may not grow past all but its last byte; a full
+// disk fails the same write with ENOSPC), or putting the file on the disk does (fsync, failed by
+// strace as a network share or a failing disk fails it): status 1 with the reason, the earlier
+// file as it was, no other file.
+void TestCliReport::failedWriteKeepsEarlierFile()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, syncFails);
+    QFETCH(QString, reason);
+    const QString name = u"out."_s + format;
+    const QString file = QDir(m_db->dir()).filePath(name);
+    const QStringList arguments{u"report"_s, u"teachers"_s, u"--"_s + format, name};
+    CliResult r = runCli(arguments, m_db->dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const qint64 size = QFileInfo(file).size();
+    {
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier report");
+    }
+    if (syncFails) {
+        QProcess strace;
+        strace.setWorkingDirectory(m_db->dir());
+        strace.setProcessEnvironment(userEnvironment());
+        strace.start(u"strace"_s,
+                     QStringList{u"-f"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s,
+                                 u"trace=fsync,fdatasync"_s, u"-e"_s,
+                                 u"inject=fsync,fdatasync:error=EIO"_s, cliProgram()}
+                             + arguments);
+        QVERIFY(strace.waitForFinished(60000));
+        QCOMPARE(strace.exitStatus(), QProcess::NormalExit);
+        r.status = strace.exitCode();
+        r.out = QString::fromUtf8(strace.readAllStandardOutput());
+        r.err = QString::fromUtf8(strace.readAllStandardError());
+    } else {
+        r = runCli(arguments, m_db->dir(), u"ru_RU.UTF-8"_s,
+                   [size] { ChildSetup::limitFileSize(size - 1); });
+    }
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.err.trimmed().split(u'\n').last(),
+             u"orventa-cli report: не удалось записать «%1»: %2"_s.arg(name, reason));
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(fileBytes(file), QByteArray("earlier report"));
+    QCOMPARE(QDir(m_db->dir()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"DataBase.mdb"_s, name}));
+}
+
+void TestCliReport::faultyDisk_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("reason"); // %1: the folder
+
+    QTest::newRow("full disk") << false << u"на диске недостаточно места"_s;
+    QTest::newRow("read-only disk")
+            << true << u"папка «%1» на диске, доступном только для чтения"_s;
+}
+
+// The output on a small tmpfs that fills up, or one mounted read-only, in a mount namespace of
+// the run's own: the reason in Russian, the earlier file as it was, nothing else on the disk.
+void TestCliReport::faultyDisk()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, reason);
+    const QString disk = QDir(m_db->dir()).filePath(u"disk"_s);
+    QVERIFY(QDir().mkdir(disk));
+    QTemporaryDir outside;
+    const QString listing = QDir(outside.path()).filePath(u"listing"_s);
+    const QString kept = QDir(outside.path()).filePath(u"kept"_s);
+    const ProcessResult r = runWithPrivateMounts(
+            u"disk=$1; listing=$2; kept=$3; readonly=$4; shift 4\n"
+            "mount -t tmpfs -o size=8k tmpfs \"$disk\" || exit 90\n"
+            "printf 'earlier report' > \"$disk/out.pdf\" || exit 91\n"
+            "if [ \"$readonly\" = 1 ]; then mount -o remount,ro \"$disk\" || exit 92; fi\n"
+            "\"$@\"; status=$?\n"
+            "ls -A \"$disk\" > \"$listing\"\n"
+            "cp \"$disk/out.pdf\" \"$kept\"\n"
+            "exit $status\n"_s,
+            {disk, listing, kept, readOnly ? u"1"_s : u"0"_s, cliProgram(), u"report"_s,
+             u"teachers"_s, u"--pdf"_s, u"disk/out.pdf"_s},
+            m_db->dir(), userEnvironment());
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.err.trimmed().split(u'\n').last(),
+             u"orventa-cli report: не удалось записать «disk/out.pdf»: "_s + reason.arg(disk));
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(fileBytes(listing), QByteArray("out.pdf\n"));
+    QCOMPARE(fileBytes(kept), QByteArray("earlier report"));
+}
+
+// A folder the user may not write into is named in the message.
+void TestCliReport::folderWithoutWritePermission()
+{
+    const QString locked = QDir(m_db->dir()).filePath(u"locked"_s);
+    QVERIFY(QDir().mkdir(locked));
+    // Root writes anywhere: the program runs as nobody, who may read the database.
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadOther | QFile::ReadGroup;
+    const QFile::Permissions enterable = QFile::ExeOwner | QFile::ExeOther | QFile::ExeGroup;
+    QVERIFY(QFile::setPermissions(m_db->dir(), readable | enterable | QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(m_db->path(), readable | QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(locked, readable | enterable));
+    const CliResult r = runCli({u"report"_s, u"teachers"_s, u"--pdf"_s, u"locked/out.pdf"_s},
+                               m_db->dir(), u"ru_RU.UTF-8"_s, &ChildSetup::dropRoot);
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.err.trimmed().split(u'\n').last(),
+             u"orventa-cli report: не удалось записать «locked/out.pdf»: нет прав на запись в "
+             "папку «%1»"_s.arg(locked));
+    QVERIFY(QDir(locked).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCliReport)

@@ -1,6 +1,7 @@
 // The report preview window and showReport(), driven headless.
 
 #include "FakeReportSource.h"
+#include "FileFaults.h"
 #include "TestUtil.h"
 
 #include "common/Fonts.h"
@@ -9,6 +10,7 @@
 #include "reports/ReportProgressDialog.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPrinter>
@@ -125,6 +127,8 @@ private slots:
     void find();
     void saveAndOpen();
     void exports();
+    void failedWritesAreShown_data();
+    void failedWritesAreShown();
     void printing();
     void progressCancel();
 
@@ -369,6 +373,57 @@ void TestReportPreview::exports()
     QVERIFY(data.startsWith("{\\rtf1"));
     // "Преподаватель 40" as \u escapes.
     QVERIFY(data.contains("\\u1055?\\u1088?\\u1077?\\u1087?"));
+}
+
+void TestReportPreview::failedWritesAreShown_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message"); // %1: the file
+
+    QTest::newRow("saved report")
+            << u"save"_s
+            << u"Не удалось сохранить отчет в файл «%1»: файл больше допустимого размера"_s;
+    QTest::newRow("pdf") << u"pdf"_s
+                         << u"Не удалось записать файл «%1»: файл больше допустимого размера"_s;
+    QTest::newRow("rtf") << u"rtf"_s
+                         << u"Не удалось записать файл «%1»: файл больше допустимого размера"_s;
+}
+
+// A write that the system stops short of the file's end (here its size limit, as a full disk
+// does): the preview says so and why, and the earlier file stays as it was.
+void TestReportPreview::failedWritesAreShown()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"report."_s + action);
+    show(m_report, [&](ReportPreview &preview) {
+        const auto write = [&] {
+            if (action == u"save")
+                return preview.saveTo(file);
+            return action == u"pdf" ? preview.exportPdf(file) : preview.exportRtf(file);
+        };
+        QVERIFY(write());
+        const qint64 size = QFileInfo(file).size();
+        {
+            QFile earlier(file);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        MessageRecorder messages;
+        {
+            const FileSizeLimit limit(size - 1);
+            QVERIFY(!write());
+        }
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().kind, Messages::Kind::Warning);
+        QCOMPARE(messages.last().text, message.arg(file));
+    });
+    QFile earlier(file);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(file).fileName()});
 }
 
 void TestReportPreview::printing()
