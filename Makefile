@@ -12,11 +12,12 @@ JOBS      ?= $(shell nproc)
 # libxlsxwriter-dev writes XLSX, mdbtools-dev (libmdb) reads Access files; in the tests
 # python3-openpyxl reads the XLSX back, libreoffice-calc-nogui prints it to PDF, and mdbtools'
 # mdb-export shows what an Access file holds.
-# The tests of failing writes use strace (fails or kills orventa-cli at a chosen call), unshare
-# from util-linux and mount (a full or read-only tmpfs in a mount namespace of its own).
+# zlib1g-dev: the saved-report reader inflates its files piece by piece. The tests of failing
+# writes use strace (kills orventa-cli init at a chosen write), unshare from util-linux and mount
+# (a full or read-only tmpfs in a mount namespace of its own).
 PACKAGES := cmake ninja-build g++ clang-format git \
 	qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools \
-	libgl1-mesa-dev libsqlite3-dev libbenchmark-dev \
+	libgl1-mesa-dev libsqlite3-dev libbenchmark-dev zlib1g-dev \
 	fonts-liberation fonts-liberation2 fonts-dejavu-core fontconfig \
 	poppler-utils xvfb xauth \
 	fp-utils-3.2.2 libchm-bin libreoffice-writer-nogui \

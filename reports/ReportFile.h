@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 // Prepared reports saved to a file of our own and opened again.
 //
 // The file ("*.orp"):
@@ -19,13 +21,20 @@
 //       bool in band, QString name, QRectF rect, QString text, QString font family,
 //       qint32 font pixel height, bool bold, quint8 h-align, quint8 v-align, quint8 frame sides,
 //       double line width, qint32 rotation, bool word wrap, QLineF line
-// A newer version, a foreign or damaged file gives an error and no pages.
+// A newer version, a foreign or damaged file gives an error and no pages; so does a file beyond
+// what any report of the program holds (pages, objects and bands, inflated size: the limits are
+// in ReportFile.cpp). The payload is inflated as it is parsed, so a file is refused as soon as it
+// shows to be one of these. A file that cannot be read (a disk error) says so, and is not called
+// damaged.
 namespace ReportFile {
 
 QByteArray serialize(const PreparedPages &pages);
 // Returns false with *error set (a sentence for the user) when the data is not a readable
 // saved report.
 bool deserialize(const QByteArray &data, PreparedPages *pages, QString *error);
+// The same from a device, from where it stands to its end; a device that fails to read gives
+// "Ошибка чтения: " and why.
+bool read(QIODevice &device, PreparedPages *pages, QString *error);
 
 bool save(const PreparedPages &pages, const QString &fileName, QString *error);
 bool open(const QString &fileName, PreparedPages *pages, QString *error);

@@ -1,5 +1,7 @@
-// The files of the report engine when writing them goes wrong: a device or a disk that refuses a
-// write (the earlier file stays, no temporary file is left, the reason is told).
+// The files of the report engine when writing or reading them goes wrong: a device or a disk that
+// refuses a write (the earlier file stays, no temporary file is left, the reason is told), a
+// saved report beyond what any report holds (refused at once, with little memory), a file that
+// cannot be read (told as such, not as a damaged file).
 
 #include "FileFaults.h"
 
@@ -11,12 +13,22 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
+
+#include <cstring>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QString Damaged = u"Файл отчета поврежден"_s;
 
 // Pages of text objects, enough for PDF and RTF files of several write buffers.
 PreparedPages samplePages(int pageCount = 8)
@@ -73,6 +85,36 @@ private:
     bool m_takePart;
 };
 
+// Gives the data up to failAt, then fails as a disk with a bad sector does.
+class FailingReader : public QIODevice
+{
+public:
+    FailingReader(QByteArray data, qint64 failAt) : m_data(std::move(data)), m_failAt(failAt)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 size) override
+    {
+        if (m_position >= m_failAt) {
+            setErrorString(u"сбой чтения сектора"_s);
+            return -1;
+        }
+        const qint64 n = std::min(size, std::min<qint64>(m_failAt, m_data.size()) - m_position);
+        memcpy(data, m_data.constData() + m_position, size_t(n));
+        m_position += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_failAt;
+    qint64 m_position = 0;
+};
+
 enum class Writer { Pdf, Rtf, SavedReport };
 
 bool writeFile(Writer writer, const PreparedPages &pages, const QString &file, QString *error)
@@ -99,6 +141,129 @@ QStringList entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// A saved-report file whose payload is `head` and then `unit` `times` over, made without
+// building the payload: the unit is compressed once, flushed whole so that it stands alone, and
+// repeated; the checksum is combined. `claimedSize` is the payload size the file states.
+QByteArray repeatedPayloadFile(const QByteArray &head, const QByteArray &unit, int times,
+                               quint32 claimedSize)
+{
+    z_stream z{};
+    deflateInit(&z, 9);
+    const auto compress = [&z](const QByteArray &in, int flush) {
+        QByteArray out;
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        z.avail_in = uInt(in.size());
+        char buffer[65536];
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+        return out;
+    };
+    QByteArray stream = compress(head, Z_FULL_FLUSH);
+    const QByteArray compressedUnit = compress(unit, Z_FULL_FLUSH);
+    for (int i = 0; i < times; ++i)
+        stream += compressedUnit;
+    stream += compress(QByteArray(), Z_FINISH);
+    deflateEnd(&z);
+    uLong checksum = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(head.data()),
+                             uInt(head.size()));
+    const uLong unitChecksum
+            = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(unit.data()),
+                      uInt(unit.size()));
+    for (int i = 0; i < times; ++i)
+        checksum = adler32_combine(checksum, unitChecksum, z_off_t(unit.size()));
+    qToBigEndian(quint32(checksum), stream.data() + stream.size() - 4);
+
+    QByteArray file("ORVPREP\x1A", 8);
+    QDataStream out(&file, QIODevice::WriteOnly | QIODevice::Append);
+    out << quint16(1) << quint32(stream.size() + 4) << claimedSize;
+    file += stream;
+    return file;
+}
+
+// One page (A4 portrait, no margins) with no bands and `objects` objects, as the payload starts.
+QByteArray pageHead(quint32 objects)
+{
+    QByteArray head;
+    QDataStream out(&head, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << quint32(1) << qint32(QPageSize::A4) << qint32(QPageLayout::Portrait) << 0.0 << 0.0 << 0.0
+        << 0.0 << quint32(0) << objects;
+    return head;
+}
+
+// `count` empty text objects, as the payload holds them.
+QByteArray emptyObjects(int count)
+{
+    QByteArray one;
+    QDataStream out(&one, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << quint8(0) << QString() << quint8(0) << true << QString() << QRectF() << QString()
+        << QString() << qint32(0) << false << quint8(0) << quint8(0) << quint8(0) << 1.0
+        << qint32(0) << true << QLineF();
+    return one.repeated(count);
+}
+
+// The peak of this process's resident memory, in kB.
+qint64 peakMemoryKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+struct OpenedInChild
+{
+    bool finished = false;
+    bool opened = false;
+    qint64 memoryGrowthKb = 0;
+    QString error;
+};
+
+// Opens the file in a child process of this one and tells how far the child's peak memory rose
+// meanwhile: the test process keeps its own peak whatever the file costs.
+OpenedInChild openInChild(const QString &file)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const qint64 before = peakMemoryKb();
+        PreparedPages pages;
+        QString error;
+        const bool opened = ReportFile::open(file, &pages, &error);
+        const QByteArray report = QByteArray::number(int(opened)) + ' '
+                + QByteArray::number(peakMemoryKb() - before) + ' ' + error.toUtf8();
+        const ssize_t written = ::write(pipeEnds[1], report.constData(), size_t(report.size()));
+        _exit(written == report.size() ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray report;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, n);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    OpenedInChild result;
+    result.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const QList<QByteArray> parts = report.split(' ');
+    result.opened = parts.value(0) == "1";
+    result.memoryGrowthKb = parts.value(1).toLongLong();
+    result.error = QString::fromUtf8(report.mid(parts.value(0).size() + parts.value(1).size() + 2));
+    return result;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Writer)
@@ -114,6 +279,12 @@ private slots:
     void refusedWriteFails();
     void failedWriteKeepsEarlierFile_data();
     void failedWriteKeepsEarlierFile();
+    void longTextsRoundTrip();
+    void hostileFilesAreRefusedAtOnce_data();
+    void hostileFilesAreRefusedAtOnce();
+    void readErrors_data();
+    void readErrors();
+    void readFailureMidway();
 
 private:
     QTemporaryDir m_dir;
@@ -227,6 +398,119 @@ void TestReportFiles::failedWriteKeepsEarlierFile()
     // With room again, the same call writes the file.
     QVERIFY2(writeFile(writer, pages, file, &error), qPrintable(error));
     QCOMPARE(QFileInfo(file).size(), size);
+}
+
+// Texts longer than any piece of the file the reader takes at a time.
+void TestReportFiles::longTextsRoundTrip()
+{
+    PreparedPages pages = samplePages(2);
+    QRandomGenerator generator(11);
+    for (const int length : {70'000, 1'500'000}) {
+        QString text(length, Qt::Uninitialized);
+        for (QChar &c : text)
+            c = QChar(char16_t(u'а' + generator.bounded(32)));
+        pages[1].objects[3].text += text;
+    }
+    const QString file = m_dir.filePath(u"long.orp"_s);
+    QString error;
+    QVERIFY2(ReportFile::save(pages, file, &error), qPrintable(error));
+    QVERIFY(QFileInfo(file).size() > 1'000'000); // hardly compressed: many pieces
+    PreparedPages opened;
+    QVERIFY2(ReportFile::open(file, &opened, &error), qPrintable(error));
+    QCOMPARE(opened, pages);
+}
+
+void TestReportFiles::hostileFilesAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("opens");
+
+    // 6,000,000 empty objects on one page: a 2 MB file of 624 MB.
+    const QByteArray tenThousand = emptyObjects(10'000);
+    const QByteArray head = pageHead(6'000'000);
+    QTest::newRow("six million empty objects") << repeatedPayloadFile(
+            head, tenThousand, 600, quint32(head.size() + 600 * tenThousand.size()))
+                                               << false;
+    // The same kind of file within what a report holds: it opens.
+    const QByteArray smallHead = pageHead(20'000);
+    QTest::newRow("twenty thousand empty objects") << repeatedPayloadFile(
+            smallHead, tenThousand, 2, quint32(smallHead.size() + 2 * tenThousand.size()))
+                                                   << true;
+    // 1.9 MB of compressed zeros, 1.96 GB inflated; also claiming a small size.
+    const QByteArray zeros(1 << 20, '\0');
+    const quint32 zerosSize = 1870u * quint32(zeros.size()) + 4;
+    QTest::newRow("compressed zeros")
+            << repeatedPayloadFile(QByteArray(4, '\0'), zeros, 1870, zerosSize) << false;
+    QTest::newRow("compressed zeros claiming a small size")
+            << repeatedPayloadFile(QByteArray(4, '\0'), zeros, 1870, 1000) << false;
+}
+
+// A file that would take gigabytes: refused as damaged, before its memory is taken.
+void TestReportFiles::hostileFilesAreRefusedAtOnce()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, opens);
+    QVERIFY(data.size() < 3'000'000);
+    const QString file = m_dir.filePath(u"hostile.orp"_s);
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(data), data.size());
+    }
+    const OpenedInChild result = openInChild(file);
+    QVERIFY(result.finished);
+    QCOMPARE(result.opened, opens);
+    if (!opens)
+        QCOMPARE(result.error, Damaged);
+    QVERIFY2(result.memoryGrowthKb < 64 * 1024,
+             qPrintable(u"memory grew by %1 kB"_s.arg(result.memoryGrowthKb)));
+}
+
+void TestReportFiles::readErrors_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+
+    const QString missing = m_dir.filePath(u"missing.orp"_s);
+    QTest::newRow("missing") << missing << u"Файл «%1» не найден"_s.arg(missing);
+    QTest::newRow("a folder") << m_dir.path() << u"«%1» — это папка, а не файл"_s.arg(m_dir.path());
+    // A real read error of the system: reading /proc/self/mem at 0 fails with EIO.
+    QTest::newRow("read error")
+            << u"/proc/self/mem"_s
+            << u"Ошибка чтения файла «/proc/self/mem»: ошибка ввода-вывода: диск неисправен или "
+               "отключён"_s;
+}
+
+// A file that cannot be opened or read says why, and is not taken for a damaged report.
+void TestReportFiles::readErrors()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    PreparedPages pages{PreparedPage{}};
+    QString error;
+    QVERIFY(!ReportFile::open(file, &pages, &error));
+    QCOMPARE(error, message);
+    QCOMPARE(pages.size(), 1); // untouched
+}
+
+// A device failing inside the compressed payload, or in its header.
+void TestReportFiles::readFailureMidway()
+{
+    const QByteArray data = ReportFile::serialize(samplePages(20));
+    QVERIFY(data.size() > 3000);
+    for (const qint64 failAt : {qint64(4), qint64(12), data.size() / 2, data.size() - 1}) {
+        FailingReader device(data, failAt);
+        PreparedPages pages;
+        QString error;
+        QVERIFY(!ReportFile::read(device, &pages, &error));
+        QCOMPARE(error, u"Ошибка чтения: сбой чтения сектора"_s);
+        QVERIFY(pages.isEmpty());
+    }
+    FailingReader whole(data, data.size() + 1);
+    PreparedPages pages;
+    QString error;
+    QVERIFY2(ReportFile::read(whole, &pages, &error), qPrintable(error));
+    QCOMPARE(pages, samplePages(20));
 }
 
 QTEST_MAIN(TestReportFiles)

@@ -129,6 +129,7 @@ private slots:
     void exports();
     void failedWritesAreShown_data();
     void failedWritesAreShown();
+    void readErrorIsShown();
     void printing();
     void progressCancel();
 
@@ -424,6 +425,20 @@ void TestReportPreview::failedWritesAreShown()
     QCOMPARE(earlier.readAll(), QByteArray("earlier"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QFileInfo(file).fileName()});
+}
+
+// A disk that fails to read is not a damaged report (reading /proc/self/mem at 0 fails with EIO).
+void TestReportPreview::readErrorIsShown()
+{
+    show(m_report, [&](ReportPreview &preview) {
+        MessageRecorder messages;
+        QVERIFY(!preview.openFrom(u"/proc/self/mem"_s));
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().text,
+                 u"Не удалось открыть отчет: Ошибка чтения файла «/proc/self/mem»: ошибка "
+                 "ввода-вывода: диск неисправен или отключён"_s);
+        QCOMPARE(preview.pageCount(), 3);
+    });
 }
 
 void TestReportPreview::printing()
