@@ -2,6 +2,7 @@
 // data set whose every value-set column holds only the listed values; bad arguments do nothing.
 
 #include "CliRun.h"
+#include "FileFaults.h"
 #include "data/DataError.h"
 #include "data/Schema.h"
 #include "tools/DemoData.h"
@@ -10,6 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -228,6 +230,12 @@ private slots:
     void initRefusesAnExistingFile_data();
     void initRefusesAnExistingFile();
     void initReportsAnUnwritablePlace();
+    void initInAFolderWithoutWritePermission();
+    void initOnAFaultyDisk_data();
+    void initOnAFaultyDisk();
+    void killedInitLeavesNoDatabase_data();
+    void killedInitLeavesNoDatabase();
+    void initKeepsAFileThatAppearsMeanwhile();
     void demoDataSet();
     void demoDataSetIsReproducible();
     void demoDataSetScales();
@@ -352,6 +360,177 @@ void tst_Cli::initReportsAnUnwritablePlace()
     QVERIFY2(folder.err.contains(QStringLiteral("уже существует")), qPrintable(folder.err));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("sub")});
     QVERIFY(entries(dir.filePath(QStringLiteral("sub"))).isEmpty());
+}
+
+void tst_Cli::initInAFolderWithoutWritePermission()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadOther | QFile::ExeOther));
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(locked));
+    QVERIFY(QFile::setPermissions(
+            locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    // Root writes anywhere: the program runs as nobody then.
+    const CliResult r
+            = runCliProgram({QStringLiteral("init"), QStringLiteral("locked/new.mdb")}, dir.path(),
+                            QProcessEnvironment::systemEnvironment(), &ChildSetup::dropRoot);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("Не удалось создать файл «locked/new.mdb»: нет прав на "
+                                           "запись в папку «%1»")
+                                    .arg(locked)),
+             qPrintable(r.err));
+    QVERIFY(entries(locked).isEmpty());
+}
+
+void tst_Cli::initOnAFaultyDisk_data()
+{
+    QTest::addColumn<QString>("mountOptions");
+    QTest::addColumn<QString>("message");
+
+    // The demo database takes some 90 KB.
+    QTest::newRow("full disk") << QStringLiteral("size=32k")
+                               << QStringLiteral("Не удалось создать файл «disk/DataBase.mdb»: "
+                                                 "на диске недостаточно места");
+    QTest::newRow("read-only disk")
+            << QStringLiteral("ro")
+            << QStringLiteral("Не удалось создать файл «disk/DataBase.mdb»: папка «%1» на диске, "
+                              "доступном только для чтения");
+}
+
+// A disk that refuses the new database: the message says why and nothing is left on it.
+void tst_Cli::initOnAFaultyDisk()
+{
+    QFETCH(QString, mountOptions);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    if (message.contains(QStringLiteral("%1")))
+        message = message.arg(disk);
+    QVERIFY(QDir().mkdir(disk));
+    const QString listing = dir.filePath(QStringLiteral("listing"));
+    // The tmpfs lives in the script's own mount namespace; its listing is written outside it.
+    const ProcessResult r = runWithPrivateMounts(
+            QStringLiteral("disk=$1; listing=$2; options=$3; shift 3\n"
+                           "mount -t tmpfs -o \"$options\" tmpfs \"$disk\" || exit 90\n"
+                           "\"$@\"; status=$?\n"
+                           "ls -A \"$disk\" > \"$listing\"\n"
+                           "exit $status\n"),
+            {disk, listing, mountOptions, cliProgram(), QStringLiteral("init"),
+             QStringLiteral("--demo"), QStringLiteral("disk/DataBase.mdb")},
+            dir.path());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("orventa-cli init: ")) && r.err.contains(message),
+             qPrintable(r.err));
+    QFile list(listing);
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    QCOMPARE(list.readAll(), QByteArray());
+}
+
+namespace {
+
+// Runs orventa-cli ARGUMENTS under strace in the folder; with killAt > 0 strace kills it at
+// its killAt-th pwrite64() (SQLite writes its pages with it), before that write is made.
+// Returns how many pwrite64() calls it made, or -1 when it did not end as told.
+int runTracingWrites(const QStringList &arguments, const QString &folder, int killAt)
+{
+    const QString log = QDir(folder).filePath(QStringLiteral("../strace.log"));
+    QStringList traced{QStringLiteral("-f"), QStringLiteral("-o"), log, QStringLiteral("-e"),
+                       QStringLiteral("trace=pwrite64")};
+    if (killAt > 0)
+        traced << QStringLiteral("-e")
+               << QStringLiteral("inject=pwrite64:signal=SIGKILL:when=%1").arg(killAt);
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("strace"), traced + QStringList{cliProgram()} + arguments);
+    if (!process.waitForFinished(60000))
+        return -1;
+    const bool killed
+            = process.exitStatus() == QProcess::CrashExit || process.exitCode() == 128 + 9;
+    if (killed != (killAt > 0) || (killAt == 0 && process.exitCode() != 0)) {
+        qWarning("strace: %s", process.readAllStandardError().constData());
+        return -1;
+    }
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return int(file.readAll().count("pwrite64("));
+}
+
+} // namespace
+
+void tst_Cli::killedInitLeavesNoDatabase_data()
+{
+    QTest::addColumn<int>("write"); // the write it is killed at: 1 first, 0 middle, -1 last
+    QTest::newRow("first write") << 1;
+    QTest::newRow("a write in the middle") << 0;
+    QTest::newRow("last write") << -1;
+}
+
+// Killed while it writes, init leaves at most its temporary file, never a DataBase.mdb that the
+// program refuses and init will not replace; the next init makes the database.
+void tst_Cli::killedInitLeavesNoDatabase()
+{
+    QFETCH(int, write);
+    const QStringList init{QStringLiteral("init"), QStringLiteral("--demo")};
+    QTemporaryDir dir;
+    const QString counted = dir.filePath(QStringLiteral("counted"));
+    const QString killed = dir.filePath(QStringLiteral("killed"));
+    QVERIFY(QDir().mkdir(counted) && QDir().mkdir(killed));
+    const int writes = runTracingWrites(init, counted, 0);
+    QVERIFY2(writes > 10, qPrintable(QString::number(writes)));
+    const int killAt = write == 1 ? 1 : write == 0 ? writes / 2 : writes;
+    QVERIFY(runTracingWrites(init, killed, killAt) >= 0);
+
+    const QStringList left = entries(killed);
+    QVERIFY2(left.size() <= 1, qPrintable(left.join(u' ')));
+    for (const QString &name : left)
+        QVERIFY2(name.startsWith(QStringLiteral("DataBase.mdb.init-")), qPrintable(name));
+
+    const CliResult again = runCliProgram(init, killed);
+    QVERIFY2(again.status == 0, qPrintable(again.err));
+    QVERIFY(entries(killed).contains(QStringLiteral("DataBase.mdb")));
+    Reader db(QDir(killed).filePath(QStringLiteral("DataBase.mdb")));
+    QVERIFY(db.ok());
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Prepods")), 28);
+    QCOMPARE(dump(db), [&] {
+        Reader complete(QDir(counted).filePath(QStringLiteral("DataBase.mdb")));
+        return dump(complete);
+    }());
+}
+
+// Another process creates the file while init builds its own: the rename does not replace it.
+void tst_Cli::initKeepsAFileThatAppearsMeanwhile()
+{
+    QTemporaryDir dir;
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    // strace holds the rename back for 1.5 s; the other file appears meanwhile.
+    process.start(
+            QStringLiteral("strace"),
+            {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+             QStringLiteral("-e"), QStringLiteral("trace=rename,renameat,renameat2,link,linkat"),
+             QStringLiteral("-e"),
+             QStringLiteral("inject=rename,renameat,renameat2,link,linkat:delay_enter=1500000"),
+             cliProgram(), QStringLiteral("init"), QStringLiteral("--demo")});
+    QVERIFY(process.waitForStarted());
+    const auto building = [&] {
+        return entries(dir.path()).filter(QStringLiteral("DataBase.mdb.init-")).size() == 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(building(), 10000);
+    const QString path = dir.filePath(QStringLiteral("DataBase.mdb"));
+    {
+        QFile other(path);
+        QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        other.write("another program's file");
+    }
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Файл «DataBase.mdb» уже существует")), qPrintable(err));
+    QCOMPARE(fileBytes(path), QByteArray("another program's file"));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("DataBase.mdb")});
 }
 
 void tst_Cli::demoDataSet()
