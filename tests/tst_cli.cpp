@@ -236,6 +236,8 @@ private slots:
     void killedInitLeavesNoDatabase_data();
     void killedInitLeavesNoDatabase();
     void initKeepsAFileThatAppearsMeanwhile();
+    void outputThatCannotBeWritten_data();
+    void outputThatCannotBeWritten();
     void demoDataSet();
     void demoDataSetIsReproducible();
     void demoDataSetScales();
@@ -531,6 +533,31 @@ void tst_Cli::initKeepsAFileThatAppearsMeanwhile()
     QVERIFY2(err.contains(QStringLiteral("Файл «DataBase.mdb» уже существует")), qPrintable(err));
     QCOMPARE(fileBytes(path), QByteArray("another program's file"));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("DataBase.mdb")});
+}
+
+void tst_Cli::outputThatCannotBeWritten_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("help") << QStringList{QStringLiteral("help")};
+    QTest::newRow("init") << QStringList{QStringLiteral("init"), QStringLiteral("new.mdb")};
+}
+
+// Standard output on a full device: the report of what was done is lost, and the status says so.
+void tst_Cli::outputThatCannotBeWritten()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(cliProgram(), arguments);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral(
+                     "orventa-cli: не удалось вывести результат: на диске недостаточно места")),
+             qPrintable(err));
 }
 
 void tst_Cli::demoDataSet()

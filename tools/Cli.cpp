@@ -1,13 +1,23 @@
 #include "tools/Cli.h"
 
+#include "reports/SaveFile.h"
 #include "tools/ExportCommand.h"
 #include "tools/ImportAccessCommand.h"
 #include "tools/InitCommand.h"
 #include "tools/ReportCommand.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace Cli {
+
+namespace {
+
+// The errno of the first write to standard output that failed (a full disk, a closed pipe), or
+// 0: a command whose report was lost must not end as if it had been read.
+int outputErrorCode = 0;
+
+} // namespace
 
 const QList<Command> &commands()
 {
@@ -32,8 +42,10 @@ QString usage()
 
 void printOut(const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    errno = 0;
+    if ((std::fputs(text.toUtf8().constData(), stdout) < 0 || std::fflush(stdout) != 0)
+        && outputErrorCode == 0)
+        outputErrorCode = errno != 0 ? errno : EIO;
 }
 
 void printError(const QString &text)
@@ -48,7 +60,9 @@ int badArguments(const QString &text)
     return BadArguments;
 }
 
-int dispatch(const QStringList &arguments)
+namespace {
+
+int runCommand(const QStringList &arguments)
 {
     if (arguments.isEmpty())
         return badArguments(QStringLiteral("не указана команда"));
@@ -61,6 +75,19 @@ int dispatch(const QStringList &arguments)
         if (command.name == name)
             return command.run(arguments.mid(1));
     return badArguments(QStringLiteral("неизвестная команда «%1»").arg(name));
+}
+
+} // namespace
+
+int dispatch(const QStringList &arguments)
+{
+    const int status = runCommand(arguments);
+    if (outputErrorCode != 0) {
+        printError(QStringLiteral("orventa-cli: не удалось вывести результат: %1\n")
+                           .arg(systemErrorText(outputErrorCode, QFileDevice::WriteError)));
+        return status == Success ? Failure : status;
+    }
+    return status;
 }
 
 } // namespace Cli

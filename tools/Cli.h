@@ -25,7 +25,8 @@ struct Command
 
 const QList<Command> &commands();
 
-// Runs "orventa-cli ARGUMENTS..." (without the program's own name).
+// Runs "orventa-cli ARGUMENTS..." (without the program's own name). When standard output could
+// not be written, says so on standard error and returns Failure instead of Success.
 int dispatch(const QStringList &arguments);
 
 QString usage();
