@@ -212,6 +212,8 @@ QString openForWritingErrorText(const QString &fileName, int errorCode,
 {
     const QFileInfo info(fileName);
     const QString folder = info.absolutePath();
+    if (info.isDir())
+        return QStringLiteral("%1 — это папка, а не файл").arg(quoted(info.absoluteFilePath()));
     // A new file is made in the folder (QSaveFile writes a temporary file beside the old one):
     // say which of the two refuses. An existing file that may not be written fails without an
     // errno of its own.

@@ -313,7 +313,12 @@ void TestCliReport::failures_data()
     QTest::newRow("missing database")
             << QStringList{u"teachers"_s, u"--database"_s, u"missing.mdb"_s} << u"missing.mdb"_s;
     QTest::newRow("no folder for the output")
-            << QStringList{u"teachers"_s, u"--pdf"_s, u"no/such/folder/out.pdf"_s} << u"out.pdf"_s;
+            << QStringList{u"teachers"_s, u"--pdf"_s, u"no/such/folder/out.pdf"_s}
+            << u"не удалось записать «no/such/folder/out.pdf»: папка «<dir>/no/such/folder» не "
+               "существует"_s;
+    QTest::newRow("output is a folder")
+            << QStringList{u"teachers"_s, u"--pdf"_s, u"."_s}
+            << u"не удалось записать «.»: «<dir>» — это папка, а не файл"_s;
 }
 
 // Status 1 and the message; an earlier output file stays as it was, no other file appears.
@@ -332,6 +337,7 @@ void TestCliReport::failures()
     const QByteArray before = fileHash(m_db->path());
     if (!arguments.contains(u"--pdf"_s))
         arguments << u"--pdf"_s << u"out.pdf"_s;
+    message.replace(u"<dir>"_s, QDir(m_db->dir()).canonicalPath());
     const CliResult r = runCli(QStringList{u"report"_s} + arguments, m_db->dir());
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
