@@ -3,8 +3,10 @@
 
 #include "app/LinkLabel.h"
 #include "common/Guard.h"
+#include "common/Settings.h"
 #include "controls/HintDisplay.h"
 #include "controls/HintPopup.h" // HintDisplay::popup() needs the complete type
+#include "controls/LookupComboBox.h"
 #include "curriculum/CurriculumWindow.h"
 #include "data/DataModule.h"
 #include "data/PlanQueries.h"
@@ -20,15 +22,16 @@
 #include "teachers/TeacherListWindow.h"
 
 #include <QButtonGroup>
-#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSvgRenderer>
-#include <QUrl>
 
 namespace {
 
@@ -80,12 +83,13 @@ void setGlyph(QPushButton *button, const QIcon &icon)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(Settings &settings, QWidget *parent)
     : QMainWindow(parent,
                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint),
-      hints(new HintDisplay(this)), ui(new Ui::MainWindow), m_pagerTabs(new QButtonGroup(this))
+      hints(new HintDisplay(this)), ui(new Ui::MainWindow), m_settings(settings),
+      m_pagerTabs(new QButtonGroup(this)), m_databaseMenu(new QMenu(this))
 {
     ui->setupUi(this);
     setFixedSize(690, 465);
@@ -128,6 +132,7 @@ MainWindow::MainWindow(QWidget *parent)
             line->resize(line->sizeHint().width(), line->height());
     }
     setUpPictures();
+    setUpDatabaseMenu();
 
     connectHandler(ui->disciplinesLink, &LinkLabel::clicked, this, &MainWindow::openDisciplines);
     connectHandler(ui->facultiesLink, &LinkLabel::clicked, this, &MainWindow::openFaculties);
@@ -140,6 +145,9 @@ MainWindow::MainWindow(QWidget *parent)
     connectHandler(ui->individualPlanButton, &QPushButton::clicked, this,
                    &MainWindow::printIndividualPlan);
     connectHandler(ui->manualButton, &QPushButton::clicked, this, &MainWindow::openManual);
+    connect(ui->semesterChooser, &QComboBox::activated, this, &MainWindow::rememberReportChoices);
+    for (LookupComboBox *chooser : {ui->specialtyChooser, ui->groupChooser, ui->teacherChooser})
+        connect(chooser, &LookupComboBox::keyChosen, this, &MainWindow::rememberReportChoices);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), size());
@@ -233,6 +241,103 @@ void MainWindow::openWindows(DataModule &module, ReportSet &reports)
     auto *teacherCard = new TeacherCardDialog(module, reports, this);
     m_teacherListWindow = new TeacherListWindow(module, reports, *teacherCard, this);
     m_curriculumWindow = new CurriculumWindow(module, this);
+
+    m_databaseFile = QFileInfo(module.connection->fileName()).absoluteFilePath();
+    showDatabaseFile();
+    restoreReportChoices();
+}
+
+// The button under the tabs: the file's name, its full path in the tool tip, and a menu that is
+// filled each time it opens, so that it lists what the settings hold then.
+void MainWindow::setUpDatabaseMenu()
+{
+    m_databaseMenu->setObjectName(u"databaseMenu"_qs);
+    ui->databaseButton->setIcon(QIcon(picture(u"database")));
+    ui->databaseButton->setMenu(m_databaseMenu);
+    connect(m_databaseMenu, &QMenu::aboutToShow, this, &MainWindow::fillDatabaseMenu);
+    fillDatabaseMenu();
+    showDatabaseFile();
+}
+
+void MainWindow::fillDatabaseMenu()
+{
+    m_databaseMenu->clear();
+    QAction *open = m_databaseMenu->addAction(u"Открыть другую базу данных…"_qs, this,
+                                              &MainWindow::openDatabaseRequested);
+    open->setObjectName(u"openDatabaseAction"_qs);
+    QAction *empty = m_databaseMenu->addAction(u"Создать пустую базу данных…"_qs, this,
+                                               [this] { emit createDatabaseRequested(false); });
+    empty->setObjectName(u"createEmptyDatabaseAction"_qs);
+    QAction *demo = m_databaseMenu->addAction(u"Создать базу с демонстрационными данными…"_qs, this,
+                                              [this] { emit createDatabaseRequested(true); });
+    demo->setObjectName(u"createDemoDatabaseAction"_qs);
+
+    // The files opened before, the last first, without the one in use and those gone since.
+    QStringList recent = m_settings.recentDatabases();
+    recent.removeAll(m_databaseFile);
+    recent.removeIf([](const QString &file) { return !QFileInfo::exists(file); });
+    if (recent.isEmpty())
+        return;
+    m_databaseMenu->addSection(u"Недавние базы данных"_qs);
+    for (int i = 0; i < recent.size(); ++i) {
+        const QString file = recent.at(i);
+        QString text = QDir::toNativeSeparators(file);
+        text.replace(u'&', u"&&"_qs);
+        if (i < 9)
+            text = u'&' + QString::number(i + 1) + u' ' + text;
+        QAction *action = m_databaseMenu->addAction(text, this,
+                                                    [this, file] { emit databaseChosen(file); });
+        action->setData(file);
+        action->setObjectName(u"recentDatabaseAction"_qs);
+    }
+}
+
+void MainWindow::showDatabaseFile()
+{
+    QToolButton *button = ui->databaseButton;
+    if (m_databaseFile.isEmpty()) {
+        button->setText(u"не открыта"_qs);
+        button->setToolTip(u"Открыть или создать файл базы данных"_qs);
+        return;
+    }
+    const QString name = QFileInfo(m_databaseFile).fileName();
+    button->setText(button->fontMetrics().elidedText(name, Qt::ElideMiddle, button->width() - 8));
+    button->setToolTip(u"Файл базы данных: %1\nНажмите, чтобы открыть другой файл или создать "
+                       "новый."_qs.arg(QDir::toNativeSeparators(m_databaseFile)));
+}
+
+// Only the keys whose rows this file still holds are chosen again; the specialty first, since
+// the group list shows the groups of the current specialty.
+void MainWindow::restoreReportChoices()
+{
+    const Settings::ReportChoices choices = m_settings.reportChoices();
+    if (choices.database != m_databaseFile)
+        return;
+    const QScopedValueRollback<bool> restoring(m_restoringChoices, true);
+    if (ui->semesterChooser->findText(choices.semester) >= 0)
+        ui->semesterChooser->setCurrentText(choices.semester);
+    const auto chooseAgain = [](LookupComboBox *chooser, const Field *key, const QVariant &value) {
+        if (value.isValid() && key->dataset()->locate(key->fieldName(), value))
+            chooser->setKeyValue(value);
+    };
+    runGuarded(this, [&] {
+        chooseAgain(ui->specialtyChooser, m_module->specialties.id, choices.specialty);
+        chooseAgain(ui->groupChooser, m_module->groups.id, choices.group);
+        chooseAgain(ui->teacherChooser, m_module->teachers.id, choices.teacher);
+    });
+}
+
+void MainWindow::rememberReportChoices()
+{
+    if (m_restoringChoices || m_databaseFile.isEmpty())
+        return;
+    Settings::ReportChoices choices;
+    choices.database = m_databaseFile;
+    choices.semester = ui->semesterChooser->currentText();
+    choices.specialty = ui->specialtyChooser->keyValue();
+    choices.group = ui->groupChooser->keyValue();
+    choices.teacher = ui->teacherChooser->keyValue();
+    m_settings.rememberReportChoices(choices);
 }
 
 void MainWindow::tellAboutUnreadableValues()
@@ -335,8 +440,8 @@ void MainWindow::printIndividualPlan()
     showReport(m_reports->individualPlan(), this);
 }
 
-// The desktop opens the manual in its own viewer; a missing file or viewer is not reported.
+// The help window is the program's, not this window's: start-up shows it.
 void MainWindow::openManual()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().filePath(u"Manual.chm"_qs)));
+    emit manualRequested();
 }

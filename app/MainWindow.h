@@ -12,7 +12,9 @@ class FacultiesWindow;
 class HintDisplay;
 class LinkLabel;
 class QButtonGroup;
+class QMenu;
 class ReportSet;
+class Settings;
 class SpecialtiesWindow;
 class TeacherListWindow;
 
@@ -26,20 +28,31 @@ class MainWindow;
 //
 // It is created before the data module: start-up then hands it the module and the reports with
 // openWindows(), which binds the choosers of the Reports page and creates the other windows.
+//
+// The strip of tabs shows the database file in use; its button offers another file, a new one and
+// the files opened before. The window does not open files itself: it asks for them with its
+// signals, and start-up puts a new main window in its place. The choices of the Reports page are
+// remembered in the settings for the file they were made in and chosen again when the window is
+// next opened over that file.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // The settings must outlive the window.
+    explicit MainWindow(Settings &settings, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Binds the Reports page to the module and creates the windows opened from here, hidden, once
     // each, in this order: disciplines, add groups, faculties, departments, specialties, teacher
     // card, teachers list, curriculum. They are children of this window and live as long as it.
-    // Call once; the module and the reports must outlive this window. A DataError of a window's
-    // set-up passes through.
+    // Then shows the module's file and chooses again the Reports page's choices remembered for
+    // it, those whose rows are still there. Call once; the module and the reports must outlive
+    // this window. A DataError of a window's set-up passes through.
     void openWindows(DataModule &module, ReportSet &reports);
+
+    // Absolute path of the module's file; empty before openWindows().
+    QString databaseFile() const { return m_databaseFile; }
 
     // Handlers. The hover pair serves all six links and acts only on the link that sent the
     // event; each link opens its window; the Reports page's buttons check the choosers and show
@@ -59,16 +72,34 @@ public:
     // warning over this window; nothing when there are none. Start-up calls it once the window
     // is on the screen.
     void tellAboutUnreadableValues();
+    // The Reports page's choices, as they are now, into the settings.
+    void rememberReportChoices();
 
     // The application-wide office-style hint display.
     HintDisplay *hints;
 
+signals:
+    // The database button's menu: a file opened before, another file to be chosen, a new file.
+    void databaseChosen(const QString &fileName);
+    void openDatabaseRequested();
+    void createDatabaseRequested(bool withDemoData);
+    // The manual button.
+    void manualRequested();
+
 private:
     void setUpPictures();
     void setUpPager();
+    void setUpDatabaseMenu();
+    void fillDatabaseMenu();
+    void showDatabaseFile();
+    void restoreReportChoices();
 
     std::unique_ptr<Ui::MainWindow> ui;
+    Settings &m_settings;
     QButtonGroup *m_pagerTabs;
+    QMenu *m_databaseMenu;
+    QString m_databaseFile;
+    bool m_restoringChoices = false;
 
     // Set by openWindows().
     DataModule *m_module = nullptr;

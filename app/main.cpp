@@ -1,22 +1,100 @@
-// Start-up: title, splash, then the main window, the data module and the other windows, created
-// once each in a fixed order, and the event loop until the main window is closed.
+// Start-up: names, translations and the command line; the splash; then the database file (the
+// one given, the one of the last run, DataBase.mdb in the current folder, or the start dialog's)
+// and over it the main window, the data module and the other windows, created once each in a
+// fixed order; the event loop until the main window is closed.
 
+#include "app/CommandLine.h"
+#include "app/ContextHelp.h"
+#include "app/DatabaseFiles.h"
+#include "app/HelpWindow.h"
 #include "app/MainWindow.h"
 #include "app/SplashScreen.h"
+#include "app/StartDialog.h"
+#include "app/Startup.h"
+#include "app/Workspace.h"
 #include "common/Fonts.h"
-#include "common/Messages.h"
-#include "data/DataError.h"
-#include "data/DataModule.h"
+#include "common/Settings.h"
+#include "common/Translations.h"
 #include "data/Locale.h"
-#include "reporting/ReportSet.h"
+#include "tools/DemoData.h"
+#include "tools/InitCommand.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTimer>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
+
+// The program's picture at the sizes window systems ask for, drawn here from its SVG so that
+// no icon plugin is needed.
+QIcon programIcon()
+{
+    QIcon icon;
+    QSvgRenderer renderer(QStringLiteral(":/main/images/main/logo.svg"));
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// The names, the version and the Russian translation of Qt's own texts.
+void nameApplication(QCoreApplication &app)
+{
+    installQtTranslations(app);
+    // The name the desktop shows for the program. Not the display name: Qt would append that to
+    // the caption of every other window. The settings file has a name of its own (Settings).
+    QCoreApplication::setApplicationName(QStringLiteral("Подсистема \"Орвента\""));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVENTA_VERSION));
+    QCoreApplication::setOrganizationName(QStringLiteral("orventa"));
+}
+
+// --help and --version print their text without a window system, and end the process.
+void answerTextRequests(int argc, char *argv[])
+{
+    if (!CommandLine::asksForTextOnly(argc, argv))
+        return;
+    QCoreApplication app(argc, argv);
+    nameApplication(app);
+    CommandLine::parse(QCoreApplication::arguments());
+}
+
+void setUpApplication(QApplication &app)
+{
+    nameApplication(app);
+    installFontSubstitutions();
+    useRussianLocaleWhenSystemHasNone();
+    // The launcher entry orventa.desktop, which desktops match the windows with.
+    QGuiApplication::setDesktopFileName(QStringLiteral("orventa"));
+    QApplication::setWindowIcon(programIcon());
+}
+
+// With ORVENTA_NONINTERACTIVE=1 (scripted runs) nothing is asked: start-up ends where it would
+// otherwise offer the start dialog.
+bool isInteractive()
+{
+    return qEnvironmentVariableIntValue("ORVENTA_NONINTERACTIVE") != 1;
+}
+
+void createDatabase(const QString &fileName, bool withDemoData)
+{
+    const DemoSizes sizes;
+    createDatabaseFile(fileName, withDemoData ? &sizes : nullptr);
+}
+
+QString askForDatabase(DatabaseFiles &files)
+{
+    StartDialog dialog(files);
+    return dialog.exec() == QDialog::Accepted ? dialog.chosenFile() : QString();
+}
 
 // For automated smoke runs only: ORVENTA_QUIT_AFTER_MS=N closes the main window N ms after the
 // event loop has shown it, so that a script can check the whole start-up and the exit status.
@@ -27,63 +105,45 @@ void scheduleSmokeRunQuit(MainWindow &window)
     if (!ok || ms < 0)
         return;
     QTimer::singleShot(ms, &window, [&window] {
-        std::fprintf(stdout, "main window: visible=%d title=%s size=%dx%d\n",
+        std::fprintf(stdout, "main window: visible=%d title=%s size=%dx%d database=%s\n",
                      window.isVisible() ? 1 : 0, window.windowTitle().toUtf8().constData(),
-                     window.width(), window.height());
+                     window.width(), window.height(), window.databaseFile().toUtf8().constData());
         std::fflush(stdout);
         window.close();
     });
 }
 
-// What start-up creates, destroyed in the order that leaves no control without its data: the
-// windows first, then the reports, then the data module, the splash last.
-struct Program
-{
-    std::unique_ptr<SplashScreen> splash;
-    std::unique_ptr<DataModule> dataModule;
-    std::unique_ptr<ReportSet> reports;
-    std::unique_ptr<MainWindow> mainWindow;
-
-    ~Program()
-    {
-        mainWindow.reset();
-        reports.reset();
-        dataModule.reset();
-        splash.reset();
-    }
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // Command-line arguments are not the program's: QApplication takes the toolkit's own, the rest
-    // is ignored.
+    answerTextRequests(argc, argv);
+    // QApplication takes the toolkit's own arguments; the rest are the program's.
     QApplication app(argc, argv);
-    installFontSubstitutions();
-    useRussianLocaleWhenSystemHasNone();
+    setUpApplication(app);
+    const CommandLine commandLine = CommandLine::parse(QApplication::arguments());
 
-    // The name the desktop shows for the program. Not the display name: Qt would append that to
-    // the caption of every other window.
-    QApplication::setApplicationName(QStringLiteral("Подсистема \"Орвента\""));
+    // Destroyed last: declared first.
+    SplashScreen splash(nullptr); // its timer runs from here
+    splash.exec(); // returns when the first tick (or a click, or a key) has closed it
 
-    Program program;
-    program.splash = std::make_unique<SplashScreen>(nullptr); // its timer runs from here
-    program.splash->exec(); // returns when the first tick has faded it out
+    Settings settings;
+    DatabaseFiles files(settings, &createDatabase);
+    HelpWindow helpWindow;
+    ContextHelp help(helpWindow);
+    app.installEventFilter(&help);
+    Workspace workspace(settings, files, help);
 
-    try {
-        program.mainWindow = std::make_unique<MainWindow>();
-        program.dataModule = std::make_unique<DataModule>();
-        program.reports = std::make_unique<ReportSet>(*program.dataModule);
-        program.mainWindow->openWindows(*program.dataModule, *program.reports);
-    } catch (const DataError &error) {
-        Messages::fatalError(error.message());
+    const QString opened = Startup::openDatabase(
+            Startup::firstDatabase(commandLine.databaseFile, settings.lastDatabase()),
+            isInteractive(), [&workspace](const QString &file) { workspace.open(file); },
+            [&files] { return askForDatabase(files); });
+    if (opened.isEmpty())
         return 1;
-    }
 
-    program.mainWindow->show();
+    workspace.mainWindow()->show();
     // Once the main window is on the screen, over it.
-    QTimer::singleShot(0, program.mainWindow.get(), &MainWindow::tellAboutUnreadableValues);
-    scheduleSmokeRunQuit(*program.mainWindow);
+    QTimer::singleShot(0, workspace.mainWindow(), &MainWindow::tellAboutUnreadableValues);
+    scheduleSmokeRunQuit(*workspace.mainWindow());
     return app.exec();
 }

@@ -7,7 +7,7 @@ MainWindowFixture::MainWindowFixture(const QString &moreRows)
     db.fillReferenceData();
     if (!moreRows.isEmpty())
         db.exec(moreRows);
-    window = std::make_unique<MainWindow>();
+    window = std::make_unique<MainWindow>(settings);
     module = db.openModule();
     reports = std::make_unique<ReportSet>(*module);
     window->openWindows(*module, *reports);

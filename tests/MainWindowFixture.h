@@ -1,8 +1,10 @@
 #pragma once
 
 #include "TestDatabase.h"
+#include "TestUtil.h"
 
 #include "app/MainWindow.h"
+#include "common/Settings.h"
 #include "curriculum/CurriculumWindow.h"
 #include "data/DataModule.h"
 #include "reporting/ReportSet.h"
@@ -13,7 +15,8 @@
 
 // The main window over the reference data and then moreRows (SQL run before the module opens,
 // if any), with the windows it opens, created as start-up creates them. The windows go first,
-// then the reports, then the module, then the file.
+// then the reports, then the module, then the file. The settings are the fixture's own, in a
+// temporary folder.
 class MainWindowFixture
 {
 public:
@@ -29,6 +32,8 @@ public:
     // The curriculum window the main window opened.
     CurriculumWindow &curriculumWindow() const;
 
+    SettingsSandbox settingsSandbox;
+    Settings settings;
     TestDatabase db;
     std::unique_ptr<DataModule> module;
     std::unique_ptr<ReportSet> reports;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSettings>
 #include <QWidget>
 #include <QtTest>
 
@@ -75,6 +76,27 @@ void saveRendering(QWidget &widget, const QString &name)
     const QString dir = qEnvironmentVariable("ORVENTA_RENDER_DIR");
     if (!dir.isEmpty())
         widget.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+namespace {
+
+// Where the settings go while no sandbox lives: a folder of the test process, removed at its end.
+QString unusedSettingsPath()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
+} // namespace
+
+SettingsSandbox::SettingsSandbox()
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+}
+
+SettingsSandbox::~SettingsSandbox()
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, unusedSettingsPath());
 }
 
 MessageRecorder::MessageRecorder(QList<bool> answers) : m_answers(std::move(answers))

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -67,6 +68,23 @@ bool pickFromList(QComboBox *box, const QString &text);
 
 // The texts of a drop-down list's items, in order.
 QStringList items(const QComboBox *box);
+
+// Points the program's settings file (QSettings::IniFormat, user scope) at a temporary folder of
+// its own while it lives, so that no test reads another's settings or the user's. Create it
+// before the Settings objects that should use it.
+class SettingsSandbox
+{
+public:
+    SettingsSandbox();
+    ~SettingsSandbox();
+    SettingsSandbox(const SettingsSandbox &) = delete;
+    SettingsSandbox &operator=(const SettingsSandbox &) = delete;
+
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // ORVENTA_RENDER_DIR=dir saves a picture of the widget there as name.png, to look at it beside
 // the layout.

@@ -246,6 +246,8 @@ private slots:
     void badArguments();
     void help_data();
     void help();
+    void version_data();
+    void version();
 };
 
 void tst_Cli::initWritesTheDeclaredSchema()
@@ -720,6 +722,23 @@ void tst_Cli::help()
     const CliResult r = runCliProgram(arguments, dir.path());
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains(QStringLiteral("init [--demo] [ФАЙЛ]")), qPrintable(r.out));
+    QVERIFY(entries(dir.path()).isEmpty());
+}
+
+void tst_Cli::version_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--version") << QStringLiteral("--version");
+    QTest::newRow("-v") << QStringLiteral("-v");
+}
+
+void tst_Cli::version()
+{
+    QFETCH(QString, option);
+    QTemporaryDir dir;
+    const CliResult r = runCliProgram({option}, dir.path());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QStringLiteral("orventa-cli " ORVENTA_VERSION "\n"));
     QVERIFY(entries(dir.path()).isEmpty());
 }
 

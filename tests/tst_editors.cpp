@@ -5,6 +5,7 @@
 #include "TestUtil.h"
 
 #include "app/MainWindow.h"
+#include "common/Settings.h"
 #include "controls/DatasetGrid.h"
 #include "controls/DatasetTableModel.h"
 #include "controls/FieldEdit.h"
@@ -466,7 +467,9 @@ void TestEditors::mainWindowLinksOpenModally()
     QFETCH(QString, window);
 
     Editors e;
-    MainWindow main;
+    SettingsSandbox sandbox;
+    Settings settings;
+    MainWindow main(settings);
     ReportSet reports(*e.module);
     main.openWindows(*e.module, reports);
     main.show();

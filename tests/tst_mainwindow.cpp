@@ -2,21 +2,30 @@
 #include "TestDatabase.h"
 #include "TestUtil.h"
 
+#include "app/ContextHelp.h"
+#include "app/DatabaseFiles.h"
+#include "app/HelpWindow.h"
 #include "app/LinkLabel.h"
 #include "app/MainWindow.h"
+#include "app/Workspace.h"
 #include "common/Fonts.h"
 #include "controls/HintDisplay.h"
 #include "controls/HintPopup.h"
 #include "controls/LookupComboBox.h"
 #include "curriculum/CurriculumWindow.h"
 #include "data/DataModule.h"
+#include "reporting/ReportSet.h"
+#include "tools/InitCommand.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -73,7 +82,11 @@ private slots:
     void curriculumLinkShowsAllRows();
     void curriculumLinkReopenFailure();
     void reportsPage();
-    void manualOpensFromCurrentDirectory();
+    void manualButtonAsksForTheHelpWindow();
+    void databaseButtonShowsTheFile();
+    void databaseMenu();
+    void recentFileReplacesTheMainWindow();
+    void reportChoicesSurviveARestart();
     void hintServesTheWholeApplication();
 };
 
@@ -356,14 +369,14 @@ void TestMainWindow::reportsPage()
 }
 
 // The manual is asked of the desktop by its path in the current directory; nothing is reported.
-void TestMainWindow::manualOpensFromCurrentDirectory()
+// The manual is the program's help window, which start-up shows; nothing is handed to the
+// desktop.
+void TestMainWindow::manualButtonAsksForTheHelpWindow()
 {
     Fixture f;
-    QTemporaryDir elsewhere;
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(elsewhere.path()));
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(u"file"_qs, &catcher, "open");
+    QSignalSpy asked(f.window.get(), &MainWindow::manualRequested);
     MessageRecorder messages;
 
     f.window->show();
@@ -371,10 +384,220 @@ void TestMainWindow::manualOpensFromCurrentDirectory()
     QTest::mouseClick(child(*f.window, "manualButton"), Qt::LeftButton);
 
     QDesktopServices::unsetUrlHandler(u"file"_qs);
-    QDir::setCurrent(previous);
-    QCOMPARE(catcher.urls,
-             QList<QUrl>{QUrl::fromLocalFile(QDir(elsewhere.path()).filePath(u"Manual.chm"_qs))});
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(catcher.urls, QList<QUrl>());
     QCOMPARE(messages.count(), 0);
+}
+
+// Under the tabs: the file's name, its full path in the tool tip.
+void TestMainWindow::databaseButtonShowsTheFile()
+{
+    Fixture f;
+    f.window->show();
+    auto *button = child<QToolButton>(*f.window, "databaseButton");
+    const QString name = QFileInfo(f.db.path()).fileName();
+    QCOMPARE(f.window->databaseFile(), QFileInfo(f.db.path()).absoluteFilePath());
+    QCOMPARE(button->text(), name);
+    QVERIFY2(button->toolTip().contains(QDir::toNativeSeparators(f.window->databaseFile())),
+             qPrintable(button->toolTip()));
+    QCOMPARE(child<QLabel>(*f.window, "databaseCaption")->text(), u"База данных:"_qs);
+    // In the strip, below the tabs, inside the window.
+    QVERIFY(button->geometry().top() > child(*f.window, "aboutTab")->geometry().bottom());
+    QVERIFY(button->mapTo(f.window.get(), QPoint(0, button->height())).y() <= f.window->height());
+    QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
+    saveRendering(*f.window, u"main-database"_qs);
+
+    // A long name is shortened in the middle, not clipped.
+    TestDatabase other;
+    const QString longName
+            = other.dir() + u"/База данных кафедры информационных систем 2024.mdb"_qs;
+    QVERIFY(QFile::copy(f.db.path(), longName));
+    MainWindow window(f.settings);
+    DataModule module(longName);
+    ReportSet reports(module);
+    window.openWindows(module, reports);
+    auto *longButton = child<QToolButton>(window, "databaseButton");
+    QVERIFY2(longButton->text().contains(u'…'), qPrintable(longButton->text()));
+    QVERIFY(longButton->fontMetrics().horizontalAdvance(longButton->text()) < longButton->width());
+}
+
+namespace {
+
+// The actions of the database menu as the user sees it opened.
+QList<QAction *> openedMenu(MainWindow &window)
+{
+    auto *menu = child<QToolButton>(window, "databaseButton")->menu();
+    menu->popup(QPoint(0, 0)); // fills it
+    QList<QAction *> actions = menu->actions();
+    menu->close();
+    return actions;
+}
+
+QStringList recentFiles(const QList<QAction *> &actions)
+{
+    QStringList files;
+    for (const QAction *action : actions)
+        if (action->objectName() == u"recentDatabaseAction")
+            files << action->data().toString();
+    return files;
+}
+
+} // namespace
+
+// Open, create empty, create with demo data, then the files opened before, the last first,
+// without the one in use and those that are gone; each asks through the window's signals.
+void TestMainWindow::databaseMenu()
+{
+    Fixture f;
+    TestDatabase first;
+    TestDatabase second;
+    f.settings.rememberDatabase(first.path());
+    f.settings.rememberDatabase(first.dir() + u"/gone.mdb"_qs);
+    f.settings.rememberDatabase(second.path());
+    f.settings.rememberDatabase(f.db.path());
+
+    const QList<QAction *> actions = openedMenu(*f.window);
+    QCOMPARE(actions.at(0)->text(), u"Открыть другую базу данных…"_qs);
+    QCOMPARE(actions.at(1)->text(), u"Создать пустую базу данных…"_qs);
+    QCOMPARE(actions.at(2)->text(), u"Создать базу с демонстрационными данными…"_qs);
+    QVERIFY(actions.at(3)->isSeparator());
+    QCOMPARE(actions.at(3)->text(), u"Недавние базы данных"_qs);
+    QCOMPARE(recentFiles(actions),
+             QStringList({QFileInfo(second.path()).absoluteFilePath(),
+                          QFileInfo(first.path()).absoluteFilePath()}));
+    QVERIFY(actions.at(4)->text().startsWith(u"&1 "_qs));
+
+    QSignalSpy chosen(f.window.get(), &MainWindow::databaseChosen);
+    QSignalSpy open(f.window.get(), &MainWindow::openDatabaseRequested);
+    QSignalSpy create(f.window.get(), &MainWindow::createDatabaseRequested);
+    actions.at(5)->trigger();
+    actions.at(0)->trigger();
+    actions.at(1)->trigger();
+    actions.at(2)->trigger();
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), QFileInfo(first.path()).absoluteFilePath());
+    QCOMPARE(open.count(), 1);
+    QCOMPARE(create.count(), 2);
+    QCOMPARE(create.at(0).at(0).toBool(), false);
+    QCOMPARE(create.at(1).at(0).toBool(), true);
+
+    // Nothing opened before: the three actions alone.
+    Fixture fresh;
+    QCOMPARE(openedMenu(*fresh.window).size(), 3);
+}
+
+// A file of the recent list opens in place of the current one: a new main window over it at the
+// same place, the old one gone; a file that cannot be opened is refused and changes nothing.
+void TestMainWindow::recentFileReplacesTheMainWindow()
+{
+    SettingsSandbox sandbox;
+    Settings settings;
+    DatabaseFiles files(settings,
+                        [](const QString &file, bool) { createDatabaseFile(file, nullptr); });
+    HelpWindow helpWindow;
+    ContextHelp help(helpWindow);
+    TestDatabase first;
+    first.fillReferenceData();
+    TestDatabase second;
+    QFile broken(second.dir() + u"/broken.mdb"_qs);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a database");
+    broken.close();
+    settings.rememberDatabase(broken.fileName());
+    settings.rememberDatabase(second.path());
+
+    Workspace workspace(settings, files, help);
+    workspace.open(first.path());
+    QCOMPARE(settings.lastDatabase(), QFileInfo(first.path()).absoluteFilePath());
+    QPointer<MainWindow> old = workspace.mainWindow();
+    old->show();
+    old->move(40, 30);
+    MessageRecorder messages;
+
+    QList<QAction *> actions = openedMenu(*old);
+    QCOMPARE(recentFiles(actions),
+             QStringList({QFileInfo(second.path()).absoluteFilePath(),
+                          QFileInfo(broken.fileName()).absoluteFilePath()}));
+    actions.at(4)->trigger();
+    QTRY_VERIFY(!old); // queued, then destroyed
+    MainWindow *now = workspace.mainWindow();
+    QVERIFY(now->isVisible());
+    QCOMPARE(now->pos(), QPoint(40, 30));
+    QCOMPARE(now->databaseFile(), QFileInfo(second.path()).absoluteFilePath());
+    QCOMPARE(workspace.dataModule()->connection->fileName(), second.path());
+    QCOMPARE(settings.lastDatabase(), QFileInfo(second.path()).absoluteFilePath());
+    QCOMPARE(settings.recentDatabases().value(1), QFileInfo(first.path()).absoluteFilePath());
+    QCOMPARE(messages.count(), 0);
+
+    // The broken file: the data layer's message over the current window, which stays.
+    old = now;
+    actions = openedMenu(*now);
+    const qsizetype brokenAt
+            = recentFiles(actions).indexOf(QFileInfo(broken.fileName()).absoluteFilePath());
+    QVERIFY(brokenAt >= 0);
+    actions.at(4 + brokenAt)->trigger();
+    QTRY_COMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().text.contains(u"не является базой данных"_qs),
+             qPrintable(messages.last().text));
+    QCOMPARE(messages.last().owner, now);
+    QVERIFY(old);
+    QCOMPARE(workspace.mainWindow(), now);
+    QCOMPARE(settings.lastDatabase(), QFileInfo(second.path()).absoluteFilePath());
+}
+
+// The Reports page's choices are chosen again in a new main window over the same file, not over
+// another file; a choice whose row is gone stays unchosen.
+void TestMainWindow::reportChoicesSurviveARestart()
+{
+    Fixture f;
+    f.window->show();
+    QTest::mouseClick(child(*f.window, "reportsTab"), Qt::LeftButton);
+    QVERIFY(pickFromList(child<QComboBox>(*f.window, "semesterChooser"), u"3"_qs));
+    QVERIFY(pickFromList(child<LookupComboBox>(*f.window, "specialtyChooser"),
+                         u"Прикладная информатика"_qs));
+    QVERIFY(pickFromList(child<LookupComboBox>(*f.window, "groupChooser"), u"ПИ-21"_qs));
+    QVERIFY(pickFromList(child<LookupComboBox>(*f.window, "teacherChooser"),
+                         u"Петрова Анна Сергеевна"_qs));
+    f.destroyWindows();
+
+    const auto reopen = [&f](const QString &file, auto check) {
+        MainWindow window(f.settings);
+        DataModule module(file);
+        ReportSet reports(module);
+        window.openWindows(module, reports);
+        check(window, module);
+    };
+    reopen(f.db.path(), [](MainWindow &window, DataModule &module) {
+        QCOMPARE(child<QComboBox>(window, "semesterChooser")->currentText(), u"3"_qs);
+        auto *specialty = child<LookupComboBox>(window, "specialtyChooser");
+        auto *group = child<LookupComboBox>(window, "groupChooser");
+        auto *teacher = child<LookupComboBox>(window, "teacherChooser");
+        QCOMPARE(specialty->keyValue(), QVariant(2));
+        QCOMPARE(specialty->text(), u"Прикладная информатика"_qs);
+        QCOMPARE(group->keyValue(), QVariant(3));
+        QCOMPARE(group->text(), u"ПИ-21"_qs);
+        QCOMPARE(items(group), QStringList{u"ПИ-21"_qs});
+        QCOMPARE(teacher->keyValue(), QVariant(2));
+        QCOMPARE(teacher->text(), u"Петрова Анна Сергеевна"_qs);
+        QCOMPARE(module.teachers.id->asInteger(), 2);
+    });
+
+    // Another file with the same rows: its choices are its own.
+    TestDatabase other;
+    other.fillReferenceData();
+    reopen(other.path(), [](MainWindow &window, DataModule &) {
+        QCOMPARE(child<QComboBox>(window, "semesterChooser")->currentText(), QString());
+        for (const char *name : {"specialtyChooser", "groupChooser", "teacherChooser"})
+            QVERIFY2(!child<LookupComboBox>(window, name)->isChosen(), name);
+    });
+
+    // The teacher deleted since: the rest is chosen again.
+    f.db.exec(
+            u"DELETE FROM Uch_plan WHERE ID_prepoda = 2; DELETE FROM Prepods WHERE ID_prepoda = 2"_qs);
+    reopen(f.db.path(), [](MainWindow &window, DataModule &) {
+        QVERIFY(!child<LookupComboBox>(window, "teacherChooser")->isChosen());
+        QCOMPARE(child<LookupComboBox>(window, "groupChooser")->keyValue(), QVariant(3));
+    });
 }
 
 // A control of another window that carries a hint title and note shows the office-style hint.

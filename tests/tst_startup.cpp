@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -161,6 +164,7 @@ QList<FailureCase> failureCases()
 struct Run
 {
     QTemporaryDir dir;
+    QTemporaryDir config; // XDG_CONFIG_HOME: the run's own settings, never the user's
     QProcess process;
     QElapsedTimer clock;
     bool hadFile = false;
@@ -187,6 +191,7 @@ struct Run
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ORVENTA_NONINTERACTIVE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         for (const QString &key : extra.keys())
             env.insert(key, extra.value(key));
         process.setProcessEnvironment(env);
@@ -201,7 +206,161 @@ struct Run
         elapsedMs = clock.elapsed();
         return done;
     }
+
+    // The database file that the run's settings remember; empty when none.
+    QString rememberedDatabase() const
+    {
+        const QSettings settings(config.filePath(QStringLiteral("orventa/orventa.ini")),
+                                 QSettings::IniFormat);
+        return settings.value(QStringLiteral("database/last")).toString();
+    }
+
+    // Writes the run's settings as a run over `database` would have left them.
+    void remember(const QString &database)
+    {
+        QSettings settings(config.filePath(QStringLiteral("orventa/orventa.ini")),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("database/last"), database);
+        settings.setValue(QStringLiteral("database/recent"), QStringList{database});
+    }
 };
+
+void writeDemoDatabase(const QString &path)
+{
+    try {
+        DemoSizes sizes;
+        sizes.curriculumRows = 10;
+        createDatabaseFile(path, &sizes);
+    } catch (const DataError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+}
+
+QString smokeLine(const QString &database)
+{
+    return QStringLiteral("main window: visible=1 title=Подсистема \"Орвента\" size=690x465 "
+                          "database=")
+            + database + u'\n';
+}
+
+// A real run over a database file found another way than DataBase.mdb in the current folder, or
+// refused. `prepare` lays out the run's folders and settings and returns the arguments; the run
+// then opens `expected` (an absolute path), or fails with `failureText`.
+struct ChoiceCase
+{
+    QString name;
+    std::function<QStringList(Run &run, QTemporaryDir &elsewhere)> prepare;
+    std::function<QString(const Run &run, const QTemporaryDir &elsewhere)> expected;
+    QString failureText; // set: status 1 with this text, nothing opened
+};
+
+QList<ChoiceCase> choiceCases()
+{
+    const auto other = [](const QTemporaryDir &elsewhere) {
+        return elsewhere.filePath(QStringLiteral("Кафедра.mdb"));
+    };
+    return {
+            {QStringLiteral("file given, from another folder"),
+             [other](Run &, QTemporaryDir &elsewhere) {
+                 writeDemoDatabase(other(elsewhere));
+                 return QStringList{other(elsewhere)};
+             },
+             [other](const Run &, const QTemporaryDir &elsewhere) { return other(elsewhere); },
+             {}},
+            {QStringLiteral("file given, before the current folder's and the remembered"),
+             [other](Run &run, QTemporaryDir &elsewhere) {
+                 writeDemoDatabase(other(elsewhere));
+                 writeDemoDatabase(run.database());
+                 writeDemoDatabase(elsewhere.filePath(QStringLiteral("remembered.mdb")));
+                 run.remember(elsewhere.filePath(QStringLiteral("remembered.mdb")));
+                 QDir(run.dir.path()).mkdir(QStringLiteral("sub"));
+                 QFile::copy(other(elsewhere), run.dir.filePath(QStringLiteral("sub/x.mdb")));
+                 return QStringList{QStringLiteral("sub/x.mdb")}; // relative to the current folder
+             },
+             [](const Run &run, const QTemporaryDir &) {
+                 return run.dir.filePath(QStringLiteral("sub/x.mdb"));
+             },
+             {}},
+            {QStringLiteral("remembered file, before the current folder's"),
+             [other](Run &run, QTemporaryDir &elsewhere) {
+                 writeDemoDatabase(other(elsewhere));
+                 writeDemoDatabase(run.database());
+                 run.remember(other(elsewhere));
+                 return QStringList{};
+             },
+             [other](const Run &, const QTemporaryDir &elsewhere) { return other(elsewhere); },
+             {}},
+            {QStringLiteral("remembered file gone, the current folder's"),
+             [other](Run &run, QTemporaryDir &elsewhere) {
+                 writeDemoDatabase(run.database());
+                 run.remember(other(elsewhere));
+                 return QStringList{};
+             },
+             [](const Run &run, const QTemporaryDir &) { return run.database(); },
+             {}},
+            {QStringLiteral("file given is missing"),
+             [other](Run &run, QTemporaryDir &elsewhere) {
+                 writeDemoDatabase(run.database());
+                 return QStringList{other(elsewhere)};
+             },
+             {},
+             QStringLiteral("не найден")},
+            {QStringLiteral("file given is not a database"),
+             [other](Run &run, QTemporaryDir &elsewhere) {
+                 writeDemoDatabase(run.database());
+                 writeBytes(other(elsewhere), pseudoRandomBytes(8192));
+                 return QStringList{other(elsewhere)};
+             },
+             {},
+             QStringLiteral("не является базой данных")},
+    };
+}
+
+// A run that ends before the splash: help, version and wrong arguments.
+struct CommandLineCase
+{
+    QString name;
+    QStringList arguments;
+    int status;
+    QStringList out; // each in standard output
+    QStringList err; // each in standard error
+};
+
+QList<CommandLineCase> commandLineCases()
+{
+    return {
+            {QStringLiteral("--help"),
+             {QStringLiteral("--help")},
+             0,
+             {QStringLiteral("Использование:"), QStringLiteral("[параметры] [ФАЙЛ]"),
+              QStringLiteral("Параметры:"), QStringLiteral("Аргументы:"),
+              QStringLiteral("файл базы данных, который нужно открыть"),
+              QStringLiteral("Вывод справки по параметрам командной строки."),
+              QStringLiteral("Показать сведения о версии."), QStringLiteral("--version"),
+              QStringLiteral("DataBase.mdb в текущей папке")},
+             {}},
+            {QStringLiteral("-h"),
+             {QStringLiteral("-h")},
+             0,
+             {QStringLiteral("Использование:")},
+             {}},
+            {QStringLiteral("--version"),
+             {QStringLiteral("--version")},
+             0,
+             {QStringLiteral("Подсистема \"Орвента\" " ORVENTA_VERSION "\n")},
+             {}},
+            {QStringLiteral("unknown option"),
+             {QStringLiteral("-x"), QStringLiteral("DataBase.mdb")},
+             1,
+             {},
+             {QStringLiteral("Неизвестный параметр «x».")}},
+            {QStringLiteral("two files"),
+             {QStringLiteral("a.mdb"), QStringLiteral("b.mdb")},
+             1,
+             {},
+             {QStringLiteral("укажите не больше одного файла базы данных")}},
+    };
+}
 
 } // namespace
 
@@ -216,6 +375,10 @@ private slots:
     void databaseFailureEndsStartup();
     void goodDatabaseReachesMainWindow();
     void unreadableValuesAreToldOnce();
+    void databaseChoice_data();
+    void databaseChoice();
+    void commandLine_data();
+    void commandLine();
 
     void splashWindow();
     void splashElements_data();
@@ -224,6 +387,7 @@ private slots:
 
 private:
     std::map<QString, std::unique_ptr<Run>> m_runs;
+    std::map<QString, std::unique_ptr<QTemporaryDir>> m_elsewhere;
     const QString GoodRun = QStringLiteral("good database");
     const QString UnreadableRun = QStringLiteral("unreadable values");
 };
@@ -254,9 +418,7 @@ void tst_Startup::initTestCase()
     }
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("ORVENTA_QUIT_AFTER_MS"), QStringLiteral("300"));
-    // Arguments are not the program's: they change nothing.
-    good->start(extra,
-                {QStringLiteral("--help"), QStringLiteral("other.mdb"), QStringLiteral("-x")});
+    good->start(extra);
     m_runs[GoodRun] = std::move(good);
 
     // Values another tool wrote that the program cannot read.
@@ -280,6 +442,17 @@ void tst_Startup::initTestCase()
     QCOMPARE(rc, SQLITE_OK);
     unreadable->start(extra);
     m_runs[UnreadableRun] = std::move(unreadable);
+    for (const ChoiceCase &c : choiceCases()) {
+        auto run = std::make_unique<Run>();
+        auto elsewhere = std::make_unique<QTemporaryDir>();
+        QVERIFY(run->dir.isValid() && elsewhere->isValid());
+        const QStringList arguments = c.prepare(*run, *elsewhere);
+        if (QTest::currentTestFailed())
+            return;
+        run->start(extra, arguments);
+        m_runs[c.name] = std::move(run);
+        m_elsewhere[c.name] = std::move(elsewhere);
+    }
 }
 
 void tst_Startup::databaseFailureEndsStartup_data()
@@ -304,8 +477,9 @@ void tst_Startup::databaseFailureEndsStartup()
     // The fatal box (answered on standard error in scripted runs) names what is wrong.
     QVERIFY2(err.contains(QStringLiteral("Подсистема \"Орвента\": ")), qPrintable(err));
     QVERIFY2(err.contains(expectedText), qPrintable(err));
-    // The main window never showed up.
+    // The main window never showed up, and nothing is remembered.
     QVERIFY2(!out.contains(QStringLiteral("main window")), qPrintable(out));
+    QCOMPARE(run.rememberedDatabase(), QString());
     // The failure comes after the splash, never instead of it.
     QVERIFY2(run.elapsedMs >= SplashMs, qPrintable(QString::number(run.elapsedMs)));
 
@@ -329,12 +503,78 @@ void tst_Startup::goodDatabaseReachesMainWindow()
     QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(run.process.exitCode() == 0, qPrintable(err));
     QVERIFY2(!err.contains(QStringLiteral("Подсистема \"Орвента\": ")), qPrintable(err));
-    QVERIFY2(out.contains(QStringLiteral(
-                     "main window: visible=1 title=Подсистема \"Орвента\" size=690x465")),
-             qPrintable(out));
+    QVERIFY2(out.contains(smokeLine(run.database())), qPrintable(out));
     // The main window comes only after the five seconds of the splash.
     QVERIFY2(run.elapsedMs >= SplashMs + 300, qPrintable(QString::number(run.elapsedMs)));
     QCOMPARE(run.entries(), run.entriesBefore);
+    // The next run opens the same file wherever it starts.
+    QCOMPARE(run.rememberedDatabase(), run.database());
+}
+
+void tst_Startup::databaseChoice_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const ChoiceCase &c : choiceCases())
+        QTest::newRow(qPrintable(c.name)) << c.name;
+}
+
+void tst_Startup::databaseChoice()
+{
+    QFETCH(QString, name);
+    ChoiceCase choice;
+    for (const ChoiceCase &c : choiceCases())
+        if (c.name == name)
+            choice = c;
+    Run &run = *m_runs.at(name);
+    const QTemporaryDir &elsewhere = *m_elsewhere.at(name);
+    QVERIFY2(run.finish(), "the program did not end");
+    const QString err = QString::fromUtf8(run.process.readAllStandardError());
+    const QString out = QString::fromUtf8(run.process.readAllStandardOutput());
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+
+    if (!choice.failureText.isEmpty()) {
+        QCOMPARE(run.process.exitCode(), 1);
+        QVERIFY2(err.contains(QStringLiteral("Подсистема \"Орвента\": ")), qPrintable(err));
+        QVERIFY2(err.contains(choice.failureText), qPrintable(err));
+        // Refused, not replaced by the current folder's good file.
+        QVERIFY2(!out.contains(QStringLiteral("main window")), qPrintable(out));
+        QCOMPARE(run.rememberedDatabase(), QString());
+        return;
+    }
+    QVERIFY2(run.process.exitCode() == 0, qPrintable(err));
+    const QString expected = choice.expected(run, elsewhere);
+    QVERIFY2(out.contains(smokeLine(expected)), qPrintable(out));
+    QCOMPARE(run.rememberedDatabase(), expected);
+}
+
+void tst_Startup::commandLine_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<CommandLineCase> cases = commandLineCases();
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(qPrintable(cases.at(i).name)) << i;
+}
+
+void tst_Startup::commandLine()
+{
+    QFETCH(int, index);
+    const CommandLineCase c = commandLineCases().at(index);
+    Run run;
+    writeDemoDatabase(run.database());
+    run.start({}, c.arguments);
+    QVERIFY2(run.finish(), "the program did not end");
+    const QString out = QString::fromUtf8(run.process.readAllStandardOutput());
+    const QString err = QString::fromUtf8(run.process.readAllStandardError());
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process.exitCode(), c.status);
+    for (const QString &text : c.out)
+        QVERIFY2(out.contains(text), qPrintable(text + u"\n---\n"_s + out));
+    for (const QString &text : c.err)
+        QVERIFY2(err.contains(text), qPrintable(text + u"\n---\n"_s + err));
+    // Before the splash: no window, no file opened, nothing remembered.
+    QVERIFY2(run.elapsedMs < SplashMs, qPrintable(QString::number(run.elapsedMs)));
+    QVERIFY(!out.contains(QStringLiteral("main window")));
+    QCOMPARE(run.rememberedDatabase(), QString());
 }
 
 // The program starts over a file with cells it cannot read, and says once which they are.

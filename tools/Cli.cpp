@@ -36,7 +36,8 @@ QString usage()
     QString text = QStringLiteral("Использование: orventa-cli КОМАНДА [ПАРАМЕТРЫ]\n\nКоманды:\n");
     for (const Command &command : commands())
         text += command.synopsis;
-    text += QStringLiteral("  help\n      показать эту справку\n");
+    text += QStringLiteral("  help\n      показать эту справку\n"
+                           "  --version\n      показать версию программы\n");
     return text;
 }
 
@@ -69,6 +70,10 @@ int runCommand(const QStringList &arguments)
     const QString &name = arguments.first();
     if (name == u"help" || name == u"--help" || name == u"-h") {
         printOut(usage());
+        return Success;
+    }
+    if (name == u"--version" || name == u"-v") {
+        printOut(QStringLiteral("orventa-cli " ORVENTA_VERSION "\n"));
         return Success;
     }
     for (const Command &command : commands())

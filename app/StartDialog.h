@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class DatabaseFiles;
+
+namespace Ui {
+class StartDialog;
+}
+
+// Shown at start-up when there is no database file to open (none given, none remembered, no
+// DataBase.mdb in the current folder) or the one tried could not be opened: open a file, create
+// an empty one or one with the demo data set, or quit. Accepted with the chosen file; "Выход",
+// Esc and closing the window reject it, and start-up then ends with status 1.
+class StartDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The file prompts must outlive the dialog.
+    explicit StartDialog(DatabaseFiles &files, QWidget *parent = nullptr);
+    ~StartDialog() override;
+
+    // The file opened or created; empty unless accepted.
+    QString chosenFile() const { return m_chosenFile; }
+
+    void openFile();
+    void createEmptyFile();
+    void createDemoFile();
+
+private:
+    void choose(const QString &fileName);
+
+    std::unique_ptr<Ui::StartDialog> ui;
+    DatabaseFiles &m_files;
+    QString m_chosenFile;
+};

@@ -1,0 +1,48 @@
+#include "app/Startup.h"
+
+#include "common/Messages.h"
+#include "data/DataError.h"
+
+#include <QFileInfo>
+
+namespace Startup {
+
+QString firstDatabase(const QString &argument, const QString &remembered)
+{
+    if (!argument.isEmpty())
+        return argument;
+    if (!remembered.isEmpty() && QFileInfo::exists(remembered))
+        return remembered;
+    const QString inCurrentFolder = QString::fromUtf16(DefaultDatabase);
+    if (QFileInfo::exists(inCurrentFolder))
+        return inCurrentFolder;
+    return {};
+}
+
+QString openDatabase(const QString &first, bool interactive, const OpenAttempt &open,
+                     const AskForFile &ask)
+{
+    QString file = first;
+    if (file.isEmpty()) {
+        if (!interactive)
+            file = QString::fromUtf16(DefaultDatabase); // fails with the message of today
+        else
+            file = ask();
+    }
+    while (!file.isEmpty()) {
+        try {
+            open(file);
+            return file;
+        } catch (const DataError &error) {
+            if (!interactive) {
+                Messages::fatalError(error.message());
+                return {};
+            }
+            Messages::platformError(nullptr, error.message());
+        }
+        file = ask();
+    }
+    return {};
+}
+
+} // namespace Startup

@@ -1,0 +1,100 @@
+#include "app/Workspace.h"
+
+#include "app/ContextHelp.h"
+#include "app/DatabaseFiles.h"
+#include "app/MainWindow.h"
+#include "common/Messages.h"
+#include "common/Settings.h"
+#include "data/DataError.h"
+#include "data/DataModule.h"
+#include "reporting/ReportSet.h"
+
+struct Workspace::Parts
+{
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<DataModule> dataModule;
+    std::unique_ptr<ReportSet> reports;
+
+    ~Parts()
+    {
+        mainWindow.reset(); // the windows it opens with it
+        reports.reset();
+        dataModule.reset();
+    }
+};
+
+Workspace::Workspace(Settings &settings, DatabaseFiles &files, ContextHelp &help)
+    : m_settings(settings), m_files(files), m_help(help)
+{ }
+
+Workspace::~Workspace() = default;
+
+std::unique_ptr<Workspace::Parts> Workspace::build(const QString &fileName)
+{
+    auto parts = std::make_unique<Parts>();
+    parts->mainWindow = std::make_unique<MainWindow>(m_settings);
+    parts->dataModule = std::make_unique<DataModule>(fileName);
+    parts->reports = std::make_unique<ReportSet>(*parts->dataModule);
+    parts->mainWindow->openWindows(*parts->dataModule, *parts->reports);
+
+    // Queued: each of these ends in destroying the window whose menu sent it.
+    MainWindow *window = parts->mainWindow.get();
+    connect(window, &MainWindow::databaseChosen, this, &Workspace::switchTo, Qt::QueuedConnection);
+    connect(window, &MainWindow::openDatabaseRequested, this, &Workspace::openOtherFile,
+            Qt::QueuedConnection);
+    connect(window, &MainWindow::createDatabaseRequested, this, &Workspace::createFile,
+            Qt::QueuedConnection);
+    connect(window, &MainWindow::manualRequested, &m_help, &ContextHelp::showContents);
+    return parts;
+}
+
+void Workspace::open(const QString &fileName)
+{
+    m_parts = build(fileName);
+    m_settings.rememberDatabase(fileName);
+}
+
+MainWindow *Workspace::mainWindow() const
+{
+    return m_parts ? m_parts->mainWindow.get() : nullptr;
+}
+
+DataModule *Workspace::dataModule() const
+{
+    return m_parts ? m_parts->dataModule.get() : nullptr;
+}
+
+bool Workspace::switchTo(const QString &fileName)
+{
+    MainWindow *current = mainWindow();
+    std::unique_ptr<Parts> next;
+    try {
+        next = build(fileName);
+    } catch (const DataError &error) {
+        Messages::platformError(current, error.message());
+        return false;
+    }
+    m_settings.rememberDatabase(fileName);
+    if (current)
+        next->mainWindow->move(current->pos());
+    // The new window first: with none shown in between, the program does not end.
+    next->mainWindow->show();
+    std::swap(m_parts, next);
+    next.reset();
+    emit mainWindowReplaced(mainWindow());
+    return true;
+}
+
+void Workspace::openOtherFile()
+{
+    const QString fileName = m_files.askToOpen(mainWindow());
+    if (!fileName.isEmpty())
+        switchTo(fileName);
+}
+
+void Workspace::createFile(bool withDemoData)
+{
+    const QString fileName = m_files.askToCreate(mainWindow(), withDemoData);
+    if (!fileName.isEmpty())
+        switchTo(fileName);
+}

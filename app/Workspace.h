@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class ContextHelp;
+class DatabaseFiles;
+class DataModule;
+class MainWindow;
+class ReportSet;
+class Settings;
+
+// The program over one database file: the main window, the data module over the file, the
+// reports and the windows the main window opens, created in start-up's order (main window, data
+// module, reports, the other windows) and destroyed in the order that leaves no control without
+// its data (windows, reports, module).
+//
+// The main window's database menu opens another file in its place: a new set over that file is
+// made first, and only when it opened does it replace the current one, its main window at the
+// same place on the screen. Every file opened is remembered in the settings.
+class Workspace : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Everything given must outlive the workspace.
+    Workspace(Settings &settings, DatabaseFiles &files, ContextHelp &help);
+    ~Workspace() override;
+
+    // Opens the program over the file, its main window hidden. Throws DataError, leaving nothing
+    // open, when the file cannot be opened. Call once, before the rest.
+    void open(const QString &fileName);
+
+    MainWindow *mainWindow() const;
+    DataModule *dataModule() const;
+
+    // Opens the program over another file in place of the current one and shows its main
+    // window. A file that cannot be opened is refused with its message, owned by the current main
+    // window, which stays. Returns whether the file was opened.
+    bool switchTo(const QString &fileName);
+
+    // The database menu's "open another file" and "create a file": the file dialog, then
+    // switchTo() the file chosen.
+    void openOtherFile();
+    void createFile(bool withDemoData);
+
+signals:
+    // A new main window has taken the place of the one before.
+    void mainWindowReplaced(MainWindow *window);
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> build(const QString &fileName);
+
+    Settings &m_settings;
+    DatabaseFiles &m_files;
+    ContextHelp &m_help;
+    std::unique_ptr<Parts> m_parts;
+};

@@ -1,0 +1,96 @@
+#include "common/Settings.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Keys are the integer IDs of their tables; the settings file holds them as text.
+QVariant keyFrom(const QVariant &stored)
+{
+    bool ok = false;
+    const int key = stored.toInt(&ok);
+    return ok ? QVariant(key) : QVariant();
+}
+
+QString absolute(const QString &fileName)
+{
+    return fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
+}
+
+} // namespace
+
+// The file is named after the program's command, not its Russian title: orventa/orventa.ini.
+Settings::Settings()
+    : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("orventa"),
+                 QStringLiteral("orventa"))
+{ }
+
+QString Settings::lastDatabase() const
+{
+    return m_settings.value(QStringLiteral("database/last")).toString();
+}
+
+QStringList Settings::recentDatabases() const
+{
+    QStringList files = m_settings.value(QStringLiteral("database/recent")).toStringList();
+    files.removeAll(QString());
+    files.removeDuplicates();
+    return files.mid(0, MaxRecentDatabases);
+}
+
+void Settings::rememberDatabase(const QString &fileName)
+{
+    const QString file = absolute(fileName);
+    if (file.isEmpty())
+        return;
+    QStringList files = recentDatabases();
+    files.removeAll(file);
+    files.prepend(file);
+    m_settings.setValue(QStringLiteral("database/last"), file);
+    m_settings.setValue(QStringLiteral("database/recent"), files.mid(0, MaxRecentDatabases));
+    m_settings.sync();
+}
+
+QString Settings::lastReportFolder() const
+{
+    return m_settings.value(QStringLiteral("reports/folder")).toString();
+}
+
+void Settings::rememberReportFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    m_settings.setValue(QStringLiteral("reports/folder"), absolute(folder));
+    m_settings.sync();
+}
+
+Settings::ReportChoices Settings::reportChoices() const
+{
+    ReportChoices choices;
+    m_settings.beginGroup(QStringLiteral("reportChoices"));
+    choices.database = m_settings.value(QStringLiteral("database")).toString();
+    choices.semester = m_settings.value(QStringLiteral("semester")).toString();
+    choices.specialty = keyFrom(m_settings.value(QStringLiteral("specialty")));
+    choices.group = keyFrom(m_settings.value(QStringLiteral("group")));
+    choices.teacher = keyFrom(m_settings.value(QStringLiteral("teacher")));
+    m_settings.endGroup();
+    return choices;
+}
+
+void Settings::rememberReportChoices(const ReportChoices &choices)
+{
+    m_settings.beginGroup(QStringLiteral("reportChoices"));
+    m_settings.setValue(QStringLiteral("database"), absolute(choices.database));
+    m_settings.setValue(QStringLiteral("semester"), choices.semester);
+    const auto store = [this](const QString &key, const QVariant &value) {
+        if (value.isValid() && !value.isNull())
+            m_settings.setValue(key, value);
+        else
+            m_settings.remove(key);
+    };
+    store(QStringLiteral("specialty"), choices.specialty);
+    store(QStringLiteral("group"), choices.group);
+    store(QStringLiteral("teacher"), choices.teacher);
+    m_settings.endGroup();
+    m_settings.sync();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// What the program remembers between runs, in the user's settings file
+// (~/.config/orventa/orventa.ini on Linux, following XDG_CONFIG_HOME): the database file of the
+// last run and the files opened before it, the folder last used for exported and saved reports,
+// and the choices of the Reports page. Every change is written at once, so that a program that
+// is killed, or a second one started meanwhile, sees it.
+//
+// Each object reads the same file; tests point that file elsewhere with QSettings::setPath() for
+// QSettings::IniFormat and QSettings::UserScope (or XDG_CONFIG_HOME for a whole process).
+class Settings
+{
+public:
+    Settings();
+    Settings(const Settings &) = delete;
+    Settings &operator=(const Settings &) = delete;
+
+    // How many files the recent list keeps.
+    static constexpr int MaxRecentDatabases = 8;
+
+    // Absolute path of the file opened last; empty before the first run.
+    QString lastDatabase() const;
+    // The files opened so far, the last one first, each once; at most MaxRecentDatabases.
+    QStringList recentDatabases() const;
+    // Records a database file that was opened: it becomes the last one and heads the recent list.
+    void rememberDatabase(const QString &fileName);
+
+    // The folder of the last exported, saved or opened report file; empty before the first.
+    QString lastReportFolder() const;
+    void rememberReportFolder(const QString &folder);
+
+    // The choices of the Reports page, valid only for the database file they were made in: keys
+    // of another file name other rows, or none.
+    struct ReportChoices
+    {
+        QString database; // absolute path
+        QString semester; // the semester list's text, "1" to "10", empty when none
+        QVariant specialty; // keys; invalid when none
+        QVariant group;
+        QVariant teacher;
+    };
+    ReportChoices reportChoices() const;
+    void rememberReportChoices(const ReportChoices &choices);
+
+    // The file the settings live in.
+    QString fileName() const { return m_settings.fileName(); }
+
+private:
+    mutable QSettings m_settings;
+};
