@@ -100,12 +100,16 @@ void SplashScreen::fadeOut()
     qInstallMessageHandler(previousHandler);
 }
 
+// A user who does not want to wait closes the splash at once, with a click or any key; it ends
+// as the timer would end it.
 void SplashScreen::keyPressEvent(QKeyEvent *event)
 {
-    // Only the timer ends the splash; QDialog would close it on Esc.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    event->accept();
+    fadeOut();
+}
+
+void SplashScreen::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    fadeOut();
 }

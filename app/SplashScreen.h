@@ -12,7 +12,7 @@ class SplashScreen;
 
 // The splash window: frameless, white, shown modally at start-up. Its fadeTimer runs from the
 // moment the window is created; the first tick fades the window out and closes it, which ends its
-// modal loop.
+// modal loop. A click on it or a key closes it the same way at once.
 class SplashScreen : public QDialog
 {
     Q_OBJECT
@@ -29,6 +29,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     std::unique_ptr<Ui::SplashScreen> ui;

@@ -384,6 +384,8 @@ private slots:
     void splashElements_data();
     void splashElements();
     void splashFadesOutInOneTick();
+    void splashClosesAtOnce_data();
+    void splashClosesAtOnce();
 
 private:
     std::map<QString, std::unique_ptr<Run>> m_runs;
@@ -717,6 +719,41 @@ void tst_Startup::splashFadesOutInOneTick()
     QVERIFY(!visibleAfterTick);
     QVERIFY(!splash.fadeTimer->isActive());
     QVERIFY(clock.elapsed() < SplashMs);
+}
+
+void tst_Startup::splashClosesAtOnce_data()
+{
+    QTest::addColumn<int>("button"); // Qt::NoButton: a key instead
+    QTest::addColumn<int>("key");
+    QTest::newRow("click") << int(Qt::LeftButton) << 0;
+    QTest::newRow("right click") << int(Qt::RightButton) << 0;
+    QTest::newRow("Esc") << int(Qt::NoButton) << int(Qt::Key_Escape);
+    QTest::newRow("Space") << int(Qt::NoButton) << int(Qt::Key_Space);
+    QTest::newRow("Enter") << int(Qt::NoButton) << int(Qt::Key_Return);
+    QTest::newRow("a letter") << int(Qt::NoButton) << int(Qt::Key_A);
+}
+
+// A user who does not want to wait: the splash closes at once, as at the end of its five seconds.
+void tst_Startup::splashClosesAtOnce()
+{
+    QFETCH(int, button);
+    QFETCH(int, key);
+    SplashScreen splash(nullptr);
+    QTimer::singleShot(0, &splash, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        if (button != Qt::NoButton)
+            QTest::mouseClick(splash.windowHandle(), Qt::MouseButton(button), {}, QPoint(200, 100));
+        else
+            QTest::keyClick(splash.windowHandle(), Qt::Key(key));
+    });
+    QTimer::singleShot(2000, &splash, &SplashScreen::close); // a failure must not wait 5 s
+    QElapsedTimer clock;
+    clock.start();
+    splash.exec();
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!splash.isVisible());
+    QVERIFY(!splash.fadeTimer->isActive());
+    QCOMPARE(splash.windowOpacity(), 0.0);
 }
 
 QTEST_MAIN(tst_Startup)
