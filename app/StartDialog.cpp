@@ -30,6 +30,7 @@ StartDialog::StartDialog(DatabaseFiles &files, QWidget *parent)
     connect(ui->createDemoButton, &QPushButton::clicked, this, &StartDialog::createDemoFile);
     connect(ui->quitButton, &QPushButton::clicked, this, &StartDialog::reject);
     ui->openButton->setFocus();
+    resize(width(), sizeHint().height());
 }
 
 StartDialog::~StartDialog() = default;

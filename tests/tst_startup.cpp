@@ -4,20 +4,30 @@
 
 #include "TestUtil.h"
 
+#include "app/DatabaseFiles.h"
 #include "app/SplashScreen.h"
+#include "app/StartDialog.h"
+#include "app/Startup.h"
 #include "common/Fonts.h"
+#include "common/Settings.h"
 #include "data/DataError.h"
+#include "data/DataModule.h"
 #include "data/Schema.h"
 #include "tools/DemoData.h"
 #include "tools/InitCommand.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -380,6 +390,16 @@ private slots:
     void commandLine_data();
     void commandLine();
 
+    void startupChoices_data();
+    void startupChoices();
+    void startDialog();
+    void startDialogEnds_data();
+    void startDialogEnds();
+    void startDialogOpensAFile();
+    void startDialogCreatesAFile_data();
+    void startDialogCreatesAFile();
+    void startDialogRefusesAnExistingFile();
+
     void splashWindow();
     void splashElements_data();
     void splashElements();
@@ -608,6 +628,344 @@ void tst_Startup::unreadableValuesAreToldOnce()
     QFile file(run.database());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY2(file.readAll() == run.fileBefore, "the database file was changed");
+}
+
+void tst_Startup::startupChoices_data()
+{
+    QTest::addColumn<bool>("argument"); // "given.mdb"
+    QTest::addColumn<QString>("remembered"); // "" none, "kept" remembered.mdb exists, "gone"
+    QTest::addColumn<bool>("inCurrentFolder"); // DataBase.mdb
+    QTest::addColumn<bool>("interactive");
+    QTest::addColumn<QStringList>("broken"); // files that fail to open
+    QTest::addColumn<QStringList>("answers"); // the start dialog's, in order ("" quits)
+    QTest::addColumn<QStringList>("tried"); // files tried, in order
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QStringList>("messages"); // kinds of the boxes shown: "fatal", "error"
+
+    const QStringList none;
+    const QString given = u"given.mdb"_s;
+    const QString remembered = u"remembered.mdb"_s;
+    const QString current = u"DataBase.mdb"_s;
+    const QString chosen = u"chosen.mdb"_s;
+    QTest::newRow("argument before the rest") << true << u"kept"_s << true << true << none << none
+                                              << QStringList{given} << given << none;
+    QTest::newRow("remembered before the current folder")
+            << false << u"kept"_s << true << true << none << none << QStringList{remembered}
+            << remembered << none;
+    QTest::newRow("remembered gone: the current folder")
+            << false << u"gone"_s << true << true << none << none << QStringList{current} << current
+            << none;
+    QTest::newRow("none: the start dialog at once, without a message")
+            << false << u"gone"_s << false << true << none << QStringList{chosen}
+            << QStringList{chosen} << chosen << none;
+    QTest::newRow("none, quit in the start dialog")
+            << false << QString() << false << true << none << QStringList{QString()} << none
+            << QString() << none;
+    QTest::newRow("bad argument: message, then the start dialog")
+            << true << QString() << true << true << QStringList{given} << QStringList{chosen}
+            << QStringList{given, chosen} << chosen << QStringList{u"error"_s};
+    QTest::newRow("bad remembered file: not replaced by the current folder's")
+            << false << u"kept"_s << true << true << QStringList{remembered}
+            << QStringList{QString()} << QStringList{remembered} << QString()
+            << QStringList{u"error"_s};
+    QTest::newRow("the start dialog's file fails too: asked again")
+            << false << QString() << false << true << QStringList{chosen}
+            << QStringList{chosen, current} << QStringList{chosen, current} << current
+            << QStringList{u"error"_s};
+    QTest::newRow("not interactive, none: DataBase.mdb fails as before")
+            << false << QString() << false << false << QStringList{current} << none
+            << QStringList{current} << QString() << QStringList{u"fatal"_s};
+    QTest::newRow("not interactive, bad argument: ends")
+            << true << QString() << true << false << QStringList{given} << none
+            << QStringList{given} << QString() << QStringList{u"fatal"_s};
+    QTest::newRow("not interactive, good remembered file")
+            << false << u"kept"_s << false << false << none << none << QStringList{remembered}
+            << remembered << none;
+}
+
+// The order of the files tried, the messages and the start dialog, over fakes of opening and
+// of the dialog, in a current folder of the test's own.
+void tst_Startup::startupChoices()
+{
+    QFETCH(bool, argument);
+    QFETCH(QString, remembered);
+    QFETCH(bool, inCurrentFolder);
+    QFETCH(bool, interactive);
+    QFETCH(QStringList, broken);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, tried);
+    QFETCH(QString, opened);
+    QFETCH(QStringList, messages);
+
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    if (remembered == u"kept")
+        writeBytes(u"remembered.mdb"_s, "x");
+    if (inCurrentFolder)
+        writeBytes(DatabaseName, "x");
+
+    QStringList attempts;
+    int asked = 0;
+    MessageRecorder recorder;
+    const QString first
+            = Startup::firstDatabase(argument ? u"given.mdb"_s : QString(),
+                                     remembered.isEmpty() ? QString() : u"remembered.mdb"_s);
+    const QString result = Startup::openDatabase(
+            first, interactive,
+            [&](const QString &file) {
+                attempts << file;
+                if (broken.contains(file))
+                    throw DataError(u"Файл «%1» не открывается"_s.arg(file));
+            },
+            [&] {
+                ++asked;
+                return answers.isEmpty() ? QString() : answers.takeFirst();
+            });
+
+    QCOMPARE(attempts, tried);
+    QCOMPARE(result, opened);
+    QStringList kinds;
+    for (const Messages::Request &request : recorder.requests()) {
+        kinds << (request.kind == Messages::Kind::FatalError ? u"fatal"_s : u"error"_s);
+        QCOMPARE(request.caption, u"Подсистема \"Орвента\""_s);
+        QVERIFY(request.text.contains(u"не открывается"_s));
+        QCOMPARE(request.owner, nullptr);
+    }
+    QCOMPARE(kinds, messages);
+    QVERIFY2(answers.isEmpty(), "the start dialog was asked fewer times than expected");
+    if (!interactive)
+        QCOMPARE(asked, 0);
+}
+
+namespace {
+
+// Types the name into the file dialog (none: keeps the name it proposes) and presses Enter, as a
+// user does.
+void answerFileDialog(QFileDialog *dialog, const QString &name)
+{
+    QVERIFY(dialog);
+    auto *edit = child<QLineEdit>(dialog, "fileNameEdit");
+    if (!name.isEmpty())
+        edit->setText(name);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// The start dialog over prompts that write real files, with its settings in a sandbox and the
+// current folder of its own.
+struct StartDialogFixture
+{
+    StartDialogFixture()
+    {
+        previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+    }
+    ~StartDialogFixture() { QDir::setCurrent(previous); }
+
+    SettingsSandbox sandbox;
+    Settings settings;
+    QStringList created; // "file demo|empty"
+    DatabaseFiles files{settings, [this](const QString &file, bool demo) {
+                            created << file + (demo ? u" demo"_s : u" empty"_s);
+                            DemoSizes sizes;
+                            sizes.curriculumRows = 5;
+                            createDatabaseFile(file, demo ? &sizes : nullptr);
+                        }};
+    QTemporaryDir dir;
+    QString previous;
+    MessageRecorder messages;
+};
+
+} // namespace
+
+void tst_Startup::startDialog()
+{
+    StartDialogFixture f;
+    StartDialog dialog(f.files);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.windowTitle(), u"Подсистема \"Орвента\""_s);
+    const struct
+    {
+        const char *name;
+        QString text;
+    } buttons[] = {
+            {"openButton", u"&Открыть файл базы данных…"_s},
+            {"createEmptyButton", u"Создать &пустую базу данных…"_s},
+            {"createDemoButton", u"Создать базу с &демонстрационными данными…"_s},
+            {"quitButton", u"&Выход"_s},
+    };
+    for (const auto &button : buttons) {
+        auto *widget = child<QPushButton>(dialog, button.name);
+        QCOMPARE(widget->text(), button.text);
+        QVERIFY(!widget->isDefault() && !widget->autoDefault());
+        // Nothing clipped.
+        QVERIFY(widget->width() >= widget->sizeHint().width());
+    }
+    QCOMPARE(child<QLabel>(dialog, "folderLabel")->text(),
+             u"Папка: "_s + QDir::toNativeSeparators(QDir::currentPath()));
+    QCOMPARE(QApplication::focusWidget(), child(dialog, "openButton"));
+    // Tab goes down the buttons in order.
+    QTest::keyClick(&dialog, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child(dialog, "createEmptyButton"));
+    saveRendering(dialog, u"start-dialog"_s);
+}
+
+void tst_Startup::startDialogEnds_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Выход") << u"quit"_s;
+    QTest::newRow("Esc") << u"escape"_s;
+    QTest::newRow("window closed") << u"close"_s;
+    QTest::newRow("open cancelled, then Выход") << u"cancel"_s;
+}
+
+// Quitting in any way rejects the dialog (start-up then ends with status 1); a cancelled file
+// dialog leaves the start dialog open.
+void tst_Startup::startDialogEnds()
+{
+    QFETCH(QString, how);
+    StartDialogFixture f;
+    StartDialog dialog(f.files);
+    bool stillOpen = false;
+    const int result = execWith(dialog, [&](StartDialog &d) {
+        if (how == u"quit") {
+            QTest::mouseClick(child(d, "quitButton"), Qt::LeftButton);
+        } else if (how == u"escape") {
+            QTest::keyClick(&d, Qt::Key_Escape);
+        } else if (how == u"close") {
+            d.close();
+        } else {
+            ModalRunner cancel([](QWidget *fileDialog) {
+                QVERIFY(qobject_cast<QFileDialog *>(fileDialog));
+                qobject_cast<QFileDialog *>(fileDialog)->reject();
+            });
+            QTest::mouseClick(child(d, "openButton"), Qt::LeftButton);
+            QVERIFY(cancel.ran());
+            stillOpen = d.isVisible();
+            QTest::mouseClick(child(d, "quitButton"), Qt::LeftButton);
+        }
+    });
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(dialog.chosenFile(), QString());
+    QCOMPARE(stillOpen, how == u"cancel");
+    QVERIFY(f.created.isEmpty());
+    QCOMPARE(f.messages.count(), 0);
+}
+
+// The open dialog starts in the folder of the last file; the file chosen is the dialog's answer.
+void tst_Startup::startDialogOpensAFile()
+{
+    StartDialogFixture f;
+    QTemporaryDir other;
+    const QString existing = other.filePath(u"Кафедра.mdb"_s);
+    writeDemoDatabase(existing);
+    f.settings.rememberDatabase(other.filePath(u"gone.mdb"_s)); // its folder is still there
+    StartDialog dialog(f.files);
+    QString startFolder;
+    const int result = execWith(dialog, [&](StartDialog &d) {
+        ModalRunner choose([&](QWidget *modal) {
+            auto *fileDialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(fileDialog);
+            QCOMPARE(fileDialog->windowTitle(), u"Открыть базу данных"_s);
+            startFolder = fileDialog->directory().absolutePath();
+            answerFileDialog(fileDialog, existing);
+        });
+        QTest::mouseClick(child(d, "openButton"), Qt::LeftButton);
+        if (d.isVisible()) // a failed check: end the test, not wait for ever
+            d.reject();
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(startFolder, QDir(other.path()).absolutePath());
+    QCOMPARE(dialog.chosenFile(), existing);
+    QVERIFY(f.created.isEmpty());
+}
+
+void tst_Startup::startDialogCreatesAFile_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typed"); // empty: the name proposed
+    QTest::addColumn<QString>("file"); // in the current folder
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("empty, proposed name") << u"createEmptyButton"_s << QString() << DatabaseName
+                                          << false << u"Новая пустая база данных"_s;
+    QTest::newRow("demo, proposed name") << u"createDemoButton"_s << QString() << DatabaseName
+                                         << true << u"Новая база с демонстрационными данными"_s;
+    QTest::newRow("demo, a name without suffix")
+            << u"createDemoButton"_s << u"Учебная"_s << u"Учебная.mdb"_s << true
+            << u"Новая база с демонстрационными данными"_s;
+}
+
+// A new file is proposed as DataBase.mdb in the current folder, written, and is the dialog's
+// answer; the demo file holds the demo data set and opens.
+void tst_Startup::startDialogCreatesAFile()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, typed);
+    QFETCH(QString, file);
+    QFETCH(bool, demo);
+    QFETCH(QString, title);
+    StartDialogFixture f;
+    StartDialog dialog(f.files);
+    QString proposed;
+    QString shownTitle;
+    const int result = execWith(dialog, [&](StartDialog &d) {
+        ModalRunner save([&](QWidget *modal) {
+            auto *fileDialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(fileDialog);
+            shownTitle = fileDialog->windowTitle();
+            proposed = QDir(fileDialog->directory()).filePath(fileDialog->selectedFiles().value(0));
+            answerFileDialog(fileDialog, typed);
+        });
+        QTest::mouseClick(child(d, button), Qt::LeftButton);
+        if (d.isVisible()) // a failed check: end the test, not wait for ever
+            d.reject();
+    });
+    QCOMPARE(shownTitle, title);
+    QCOMPARE(QFileInfo(proposed).absoluteFilePath(),
+             QFileInfo(f.dir.filePath(DatabaseName)).absoluteFilePath());
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(QFileInfo(dialog.chosenFile()).absoluteFilePath(),
+             QFileInfo(f.dir.filePath(file)).absoluteFilePath());
+    QCOMPARE(f.created.size(), 1);
+    QVERIFY(QFile::exists(f.dir.filePath(file)));
+    try {
+        DataModule module(dialog.chosenFile());
+        QCOMPARE(module.teachers.dataset->recordCount() > 0, demo);
+        QCOMPARE(module.curriculum.dataset->recordCount(), demo ? 5 : 0);
+    } catch (const DataError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QCOMPARE(f.messages.count(), 0);
+}
+
+// An existing file is never overwritten: a warning, the file as it was, the dialog still open.
+void tst_Startup::startDialogRefusesAnExistingFile()
+{
+    StartDialogFixture f;
+    writeBytes(f.dir.filePath(DatabaseName), "keep me");
+    StartDialog dialog(f.files);
+    bool stillOpen = false;
+    execWith(dialog, [&](StartDialog &d) {
+        ModalRunner save([](QWidget *modal) {
+            answerFileDialog(qobject_cast<QFileDialog *>(modal), QString());
+        });
+        QTest::mouseClick(child(d, "createDemoButton"), Qt::LeftButton);
+        QVERIFY(save.ran());
+        stillOpen = d.isVisible();
+        d.reject();
+    });
+    QVERIFY(stillOpen);
+    QVERIFY(f.created.isEmpty());
+    QCOMPARE(f.messages.count(), 1);
+    QCOMPARE(f.messages.last().kind, Messages::Kind::Warning);
+    QVERIFY2(f.messages.last().text.contains(u"уже существует"_s),
+             qPrintable(f.messages.last().text));
+    QFile kept(f.dir.filePath(DatabaseName));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep me"));
 }
 
 void tst_Startup::splashWindow()
