@@ -1,8 +1,10 @@
 #include "reporting/ReportSet.h"
 
+#include "data/DataError.h"
 #include "data/DataModule.h"
 #include "reporting/DatasetReportSource.h"
 #include "reporting/PlanTeacherSource.h"
+#include "reporting/ReportTitles.h"
 #include "reporting/templates/IndividualPlanTemplate.h"
 #include "reporting/templates/SemesterPlanTemplate.h"
 #include "reporting/templates/TeacherCardTemplate.h"
@@ -27,6 +29,28 @@ ReportSet::ReportSet(DataModule &module)
     m_semesterPlan->addDataSource(m_planSource.get());
     m_individualPlan->addDataSource(m_planTeacherSource.get());
     m_individualPlan->addDataSource(m_planSource.get());
+
+    // Each title names what the report's dataset stands on: the teacher of the card, the group
+    // and semester of the plan's rows (all of one group and semester), the plan's teacher.
+    // A title never stops a save: a value that cannot be read leaves the subject out.
+    const auto text = [](const Field *field) {
+        const Dataset *dataset = field->dataset();
+        try {
+            return dataset->isActive() && !dataset->isEmpty() ? field->asString() : QString();
+        } catch (const DataError &) {
+            return QString();
+        }
+    };
+    const TeachersTable &teachers = module.teachers;
+    const CurriculumTable &plan = module.curriculum;
+    m_teacherCard->setTitleSource(
+            [&teachers, text] { return ReportTitles::teacherCard(text(teachers.fullName)); });
+    m_teachersList->setTitleSource([] { return ReportTitles::teachersList(); });
+    m_semesterPlan->setTitleSource([&plan, text] {
+        return ReportTitles::semesterPlan(text(plan.groupName), text(plan.semester).toInt());
+    });
+    m_individualPlan->setTitleSource(
+            [&plan, text] { return ReportTitles::individualPlan(text(plan.teacherName)); });
 }
 
 ReportSet::~ReportSet() = default;

@@ -4,6 +4,17 @@
 
 Report::Report(ReportTemplate reportTemplate) : m_template(std::move(reportTemplate)) { }
 
+void Report::setTitleSource(TitleSource source)
+{
+    m_titleSource = std::move(source);
+}
+
+QString Report::title() const
+{
+    const QString title = m_titleSource ? m_titleSource() : QString();
+    return title.isEmpty() ? name() : title;
+}
+
 void Report::setReportTemplate(ReportTemplate reportTemplate)
 {
     m_template = std::move(reportTemplate);

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class ReportDataSource;
 
 // A report as the program holds it: its template, the data sources it reads (registered by
@@ -22,7 +24,16 @@ public:
     Report() = default;
     explicit Report(ReportTemplate reportTemplate);
 
+    // The template's own name, which saved-report files store ("frxIndivid_plan").
     QString name() const { return m_template.name; }
+
+    // The document's title for the user: the report and what it is about, as "Индивидуальный
+    // план — Макаров П. П.". Files the report is saved or exported to are proposed under it, and
+    // print jobs carry it. It is asked of the title source each time, so that it names what the
+    // report printed last; without a source it is the template's name.
+    using TitleSource = std::function<QString()>;
+    void setTitleSource(TitleSource source);
+    QString title() const;
     const ReportTemplate &reportTemplate() const { return m_template; }
     ReportTemplate &reportTemplate() { return m_template; }
     void setReportTemplate(ReportTemplate reportTemplate);
@@ -43,6 +54,7 @@ public:
 
 private:
     ReportTemplate m_template;
+    TitleSource m_titleSource;
     QList<ReportDataSource *> m_sources;
     PreparedPages m_pages;
 };

@@ -3,6 +3,7 @@
 #include "ui_ReportPreview.h"
 
 #include "common/Messages.h"
+#include "common/Settings.h"
 #include "reports/PageView.h"
 #include "reports/PdfExport.h"
 #include "reports/ReportError.h"
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QStringBuilder>
 
 #include <array>
@@ -31,6 +33,28 @@ ReportPreview::TestHook &hookStorage()
 {
     static ReportPreview::TestHook hook;
     return hook;
+}
+
+// The folder the file dialogs start in: the one used last for a report file, else the user's
+// documents.
+QString reportFolder()
+{
+    const QString last = Settings().lastReportFolder();
+    if (!last.isEmpty() && QDir(last).exists())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+// A title as a file name: characters that file systems refuse become "_".
+QString fileNameOf(const QString &title)
+{
+    QString name = title;
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'_';
+    }
+    return name.trimmed();
 }
 
 } // namespace
@@ -316,10 +340,13 @@ QString ReportPreview::askSaveFileName(const QString &title, const QString &suff
 {
     if (pageCount() == 0)
         return QString();
-    const QString name = m_report.name().isEmpty() ? QStringLiteral("Отчет") : m_report.name();
-    QString fileName = QFileDialog::getSaveFileName(this, title, name % u'.' % suffix, filter);
+    const QString name = m_report.title().isEmpty() ? QStringLiteral("Отчет") : m_report.title();
+    const QString proposal = QDir(reportFolder()).filePath(fileNameOf(name) % u'.' % suffix);
+    QString fileName = QFileDialog::getSaveFileName(this, title, proposal, filter);
     if (!fileName.isEmpty() && QFileInfo(fileName).suffix().isEmpty())
         fileName += u'.' % suffix;
+    if (!fileName.isEmpty())
+        Settings().rememberReportFolder(QFileInfo(fileName).absolutePath());
     return fileName;
 }
 
@@ -380,7 +407,7 @@ QPrinter &ReportPreview::printer()
 {
     if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setDocName(m_report.name());
+        m_printer->setDocName(m_report.title());
     }
     return *m_printer;
 }
@@ -435,9 +462,11 @@ void ReportPreview::setUpPage()
 void ReportPreview::openSavedReport()
 {
     const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть отчет"),
-                                                          QString(), ReportFile::fileFilter());
-    if (!fileName.isEmpty())
-        openFrom(fileName);
+                                                          reportFolder(), ReportFile::fileFilter());
+    if (fileName.isEmpty())
+        return;
+    Settings().rememberReportFolder(QFileInfo(fileName).absolutePath());
+    openFrom(fileName);
 }
 
 void ReportPreview::saveReport()

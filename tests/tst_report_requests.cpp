@@ -11,7 +11,12 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -113,6 +118,8 @@ private slots:
     void teacherSearchedAwayStillReported();
     void secondRequestShowsEarlierPagesFirst();
     void databaseErrorStopsTheRequest();
+    void filesProposedUnderTheTitleInTheLastFolder_data();
+    void filesProposedUnderTheTitleInTheLastFolder();
 };
 
 void TestReportRequests::semesterPlanChecks_data()
@@ -332,6 +339,67 @@ void TestReportRequests::databaseErrorStopsTheRequest()
     QCOMPARE(f.messages.count(), 1);
     QCOMPARE(f.messages.last().kind, Messages::Kind::PlatformError);
     QVERIFY(f.shown.isEmpty());
+}
+
+void TestReportRequests::filesProposedUnderTheTitleInTheLastFolder_data()
+{
+    QTest::addColumn<bool>("semesterPlan");
+    QTest::addColumn<QString>("name"); // without the suffix
+    QTest::newRow("semester plan") << true << u"Семестровый план — ИС-21, семестр 1"_s;
+    QTest::newRow("individual plan") << false << u"Индивидуальный план — Иванов И. И."_s;
+}
+
+// The save dialogs of the preview propose the report's title with their suffix, first in the
+// user's documents, then in the folder used last: after a PDF export there, the RTF export and
+// the saved report are proposed in it too.
+void TestReportRequests::filesProposedUnderTheTitleInTheLastFolder()
+{
+    QFETCH(bool, semesterPlan);
+    QFETCH(QString, name);
+    Fixture f;
+    QTemporaryDir folder;
+    const QString exported = folder.filePath(name + u".pdf"_s);
+    QStringList proposals; // folder/name of each dialog, in order
+    ReportPreview::setTestHook([&](ReportPreview &preview) {
+        const auto answer = [&](const char *button, bool save) {
+            ModalRunner dialog([&](QWidget *modal) {
+                auto *fileDialog = qobject_cast<QFileDialog *>(modal);
+                QVERIFY(fileDialog);
+                auto *edit = child<QLineEdit>(fileDialog, "fileNameEdit");
+                proposals << fileDialog->directory().absolutePath() + u'/' + edit->text();
+                if (save) {
+                    edit->setText(exported);
+                    QTest::keyClick(edit, Qt::Key_Return);
+                } else {
+                    fileDialog->reject();
+                }
+            });
+            QTest::mouseClick(child(preview, button), Qt::LeftButton);
+            QVERIFY(dialog.ran());
+        };
+        answer("exportPdfButton", true);
+        answer("exportRtfButton", false);
+        answer("saveButton", false);
+    });
+    if (semesterPlan) {
+        QVERIFY(pickFromList(f.semester(), u"1"_s));
+        QVERIFY(pickFromList(f.specialty(), u"Информационные системы"_s));
+        QVERIFY(pickFromList(f.group(), u"ИС-21"_s));
+        f.clickSemesterPlan();
+    } else {
+        QVERIFY(pickFromList(f.teacher(), u"Иванов Иван Иванович"_s));
+        f.clickIndividualPlan();
+    }
+    QVERIFY(f.messages.texts().isEmpty());
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(documents).exists())
+        documents = QDir::homePath();
+    const QString last = QDir(folder.path()).absolutePath();
+    QCOMPARE(proposals,
+             (QStringList{QDir(documents).absolutePath() + u'/' + name + u".pdf"_s,
+                          last + u'/' + name + u".rtf"_s, last + u'/' + name + u".orp"_s}));
+    QVERIFY(QFileInfo(exported).size() > 0);
+    QCOMPARE(f.settings.lastReportFolder(), last);
 }
 
 QTEST_MAIN(TestReportRequests)

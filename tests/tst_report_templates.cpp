@@ -6,6 +6,7 @@
 #include "data/Dataset.h"
 #include "data/PlanQueries.h"
 #include "reporting/ReportSet.h"
+#include "reporting/ReportTitles.h"
 #include "reporting/templates/IndividualPlanTemplate.h"
 #include "reports/PagePainter.h"
 #include "reports/PdfExport.h"
@@ -63,6 +64,11 @@ private slots:
     void pdfShowsWholeTexts_data();
     void pdfShowsWholeTexts();
     void rtfShowsWholeTexts();
+
+    void shortPersonNames_data();
+    void shortPersonNames();
+    void titlesNameTheSubject_data();
+    void titlesNameTheSubject();
 
     void exportToPdf_data();
     void exportToPdf();
@@ -759,6 +765,63 @@ void TestReportTemplates::teachersListFollowsSearchAndSort()
 
 // The card prints the row Prepods stands on, without moving it: the dates in their display
 // format, passport series and number as whole numbers, the department's whole name.
+void TestReportTemplates::shortPersonNames_data()
+{
+    QTest::addColumn<QString>("fullName");
+    QTest::addColumn<QString>("shortName");
+    QTest::newRow("three names") << u"Макаров Павел Петрович"_s << u"Макаров П. П."_s;
+    QTest::newRow("two names") << u"Иванова Анна"_s << u"Иванова А."_s;
+    QTest::newRow("one word") << u"Конфуций"_s << u"Конфуций"_s;
+    QTest::newRow("blanks around and between")
+            << u"  Сидоров   пётр  Алексеевич "_s << u"Сидоров П. А."_s;
+    QTest::newRow("double surname") << LongTeacher << u"Константинопольский-Преображенский А. В."_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestReportTemplates::shortPersonNames()
+{
+    QFETCH(QString, fullName);
+    QFETCH(QString, shortName);
+    QCOMPARE(ReportTitles::shortPersonName(fullName), shortName);
+}
+
+void TestReportTemplates::titlesNameTheSubject_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("frxPrepod") << u"frxPrepod"_s << u"Карточка преподавателя — Петрова А. С."_s;
+    QTest::newRow("frxPrepods") << u"frxPrepods"_s << u"Список преподавателей"_s;
+    QTest::newRow("frxUch_plan_sem")
+            << u"frxUch_plan_sem"_s << u"Семестровый план — ИС-22, семестр 3"_s;
+    QTest::newRow("frxIndivid_plan")
+            << u"frxIndivid_plan"_s << u"Индивидуальный план — Петрова А. С."_s;
+    QTest::newRow("semester plan, no rows") << u"frxUch_plan_sem (none)"_s << u"Семестровый план"_s;
+}
+
+// The title names what the report printed: the current teacher for the card, the group and
+// semester of the plan's rows, the teacher of the individual plan's rows (not the one the
+// teachers' cursor is on).
+void TestReportTemplates::titlesNameTheSubject()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, title);
+    addPlanRows(2, 3, 2, 2);
+    QVERIFY(module().teachers.dataset->locate(u"ID_prepoda"_s, 2));
+    if (report == u"frxUch_plan_sem") {
+        prepareSemesterPlan(3, 2);
+        QCOMPARE(reports().semesterPlan().title(), title);
+    } else if (report == u"frxIndivid_plan") {
+        prepareIndividualPlan(2);
+        QVERIFY(module().teachers.dataset->locate(u"ID_prepoda"_s, 1));
+        QCOMPARE(reports().individualPlan().title(), title);
+    } else if (report == u"frxUch_plan_sem (none)") {
+        PlanQueries::openGroupSemester(module().curriculum.dataset, 9, 2);
+        QCOMPARE(reports().semesterPlan().title(), title);
+    } else {
+        QCOMPARE(reportNamed(report)->title(), title);
+    }
+}
+
 void TestReportTemplates::teacherCardPrintsCurrentTeacher()
 {
     Dataset *teachers = module().teachers.dataset;

@@ -1,0 +1,56 @@
+#include "reporting/ReportTitles.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace ReportTitles {
+
+namespace {
+
+const QString Dash = QStringLiteral(" — ");
+
+} // namespace
+
+QString shortPersonName(const QString &fullName)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = fullName.simplified().split(blanks, Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {};
+    QString name = words.first();
+    for (qsizetype i = 1; i < words.size(); ++i)
+        name += u' ' + words.at(i).left(1).toUpper() + u'.';
+    return name;
+}
+
+QString teacherCard(const QString &teacherName)
+{
+    const QString subject = shortPersonName(teacherName);
+    const QString report = QStringLiteral("Карточка преподавателя");
+    return subject.isEmpty() ? report : report + Dash + subject;
+}
+
+QString teachersList()
+{
+    return QStringLiteral("Список преподавателей");
+}
+
+QString semesterPlan(const QString &groupName, int semester)
+{
+    const QString report = QStringLiteral("Семестровый план");
+    if (groupName.trimmed().isEmpty())
+        return report;
+    QString title = report + Dash + groupName.trimmed();
+    if (semester > 0)
+        title += QStringLiteral(", семестр %1").arg(semester);
+    return title;
+}
+
+QString individualPlan(const QString &teacherName)
+{
+    const QString subject = shortPersonName(teacherName);
+    const QString report = QStringLiteral("Индивидуальный план");
+    return subject.isEmpty() ? report : report + Dash + subject;
+}
+
+} // namespace ReportTitles

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The titles the four reports carry for the user, made of the report and its subject; file
+// names are proposed after them.
+namespace ReportTitles {
+
+// "Макаров Павел Петрович" -> "Макаров П. П.": the surname and the initials of the other names;
+// a name of one word stays as it is.
+QString shortPersonName(const QString &fullName);
+
+// "Карточка преподавателя — Макаров П. П.", "Список преподавателей",
+// "Семестровый план — ПИ-11, семестр 1", "Индивидуальный план — Макаров П. П.". An empty
+// subject leaves the report's name alone.
+QString teacherCard(const QString &teacherName);
+QString teachersList();
+QString semesterPlan(const QString &groupName, int semester);
+QString individualPlan(const QString &teacherName);
+
+} // namespace ReportTitles
