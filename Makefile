@@ -15,8 +15,11 @@ JOBS      ?= $(shell nproc)
 # zlib1g-dev: the saved-report reader inflates its files piece by piece. The tests of failing
 # writes use strace (kills orventa-cli init at a chosen write), unshare from util-linux and mount
 # (a full or read-only tmpfs in a mount namespace of its own).
+# qt6-translations-l10n holds Qt's Russian texts (qtbase_ru.qm) for the file, print and
+# page-setup dialogs.
 PACKAGES := cmake ninja-build g++ clang-format git \
 	qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools \
+	qt6-translations-l10n \
 	libgl1-mesa-dev libsqlite3-dev libbenchmark-dev zlib1g-dev \
 	fonts-liberation fonts-liberation2 fonts-dejavu-core fontconfig \
 	poppler-utils xvfb xauth \

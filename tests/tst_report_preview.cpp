@@ -5,10 +5,12 @@
 #include "TestUtil.h"
 
 #include "common/Fonts.h"
+#include "common/Translations.h"
 #include "reports/ReportFile.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportProgressDialog.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -132,6 +134,8 @@ private slots:
     void readErrorIsShown();
     void printing();
     void progressCancel();
+    void systemDialogsSpeakRussian_data();
+    void systemDialogsSpeakRussian();
 
 private:
     QTemporaryDir m_dir;
@@ -472,6 +476,46 @@ void TestReportPreview::progressCancel()
     dialog->cancel();
     QVERIFY(!callback(51, 100));
     QVERIFY(progress.wasCanceled());
+}
+
+void TestReportPreview::systemDialogsSpeakRussian_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("texts"); // buttons of the dialog, without their "&"
+    QTest::newRow("print") << u"printButton"_s << QStringList{u"Печать"_s, u"Отмена"_s};
+    QTest::newRow("page setup") << u"pageSetupButton"_s << QStringList{u"Отмена"_s};
+    QTest::newRow("open a saved report")
+            << u"openButton"_s << QStringList{u"Открыть"_s, u"Отмена"_s};
+    QTest::newRow("export to PDF")
+            << u"exportPdfButton"_s << QStringList{u"Сохранить"_s, u"Отмена"_s};
+}
+
+// Qt's own dialogs, opened from the preview's buttons, in Russian once the program has loaded
+// Qt's Russian translation.
+void TestReportPreview::systemDialogsSpeakRussian()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, texts);
+    QVERIFY2(installQtTranslations(*qApp),
+             "qtbase_ru.qm is missing (make deps installs "
+             "qt6-translations-l10n)");
+    SettingsSandbox sandbox;
+    QStringList shown;
+    show(m_report, [&](ReportPreview &preview) {
+        ModalRunner look([&](QWidget *dialog) {
+            for (const QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                if (b->isVisible() && !b->text().isEmpty())
+                    shown << b->text().remove(u'&');
+            saveRendering(*dialog, u"dialog-"_s + button);
+            dialog->close();
+        });
+        QTest::mouseClick(child(preview, button), Qt::LeftButton);
+        QVERIFY(look.ran());
+    });
+    for (const QString &text : texts)
+        QVERIFY2(shown.contains(text), qPrintable(shown.join(u", "_s)));
+    for (const QString &english : {u"Cancel"_s, u"Print"_s, u"Open"_s, u"Save"_s})
+        QVERIFY2(!shown.contains(english), qPrintable(shown.join(u", "_s)));
 }
 
 QTEST_MAIN(TestReportPreview)
