@@ -16,7 +16,9 @@ JOBS      ?= $(shell nproc)
 # writes use strace (kills orventa-cli init at a chosen write), unshare from util-linux and mount
 # (a full or read-only tmpfs in a mount namespace of its own).
 # qt6-translations-l10n holds Qt's Russian texts (qtbase_ru.qm) for the file, print and
-# page-setup dialogs.
+# page-setup dialogs. dpkg-dev (dpkg-shlibdeps) and file let CPack find the libraries' packages for
+# make package; desktop-file-utils checks the launcher entry; openbox, xdotool, x11-utils (xprop)
+# and libglib2.0-bin (gio launch) drive a desktop session under Xvfb in the tests.
 PACKAGES := cmake ninja-build g++ clang-format git \
 	qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools \
 	qt6-translations-l10n \
@@ -26,9 +28,10 @@ PACKAGES := cmake ninja-build g++ clang-format git \
 	fp-utils-3.2.2 libchm-bin libreoffice-writer-nogui \
 	pkgconf libxlsxwriter-dev mdbtools-dev \
 	python3-openpyxl libreoffice-calc-nogui mdbtools \
-	strace util-linux mount
+	strace util-linux mount \
+	dpkg-dev file desktop-file-utils openbox xdotool x11-utils libglib2.0-bin
 
-.PHONY: deps build run test clean
+.PHONY: deps build run test package clean
 
 # Installs only the packages that are not installed yet; apt-get update runs only when there is
 # something to install. Root installs directly, anyone else through sudo.
@@ -59,6 +62,10 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# A Debian package in build/: apt install ./build/orventa_*.deb
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -26,8 +26,10 @@ QString pageOf(const QUrl &url)
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), ui(new Ui::HelpWindow)
 {
     ui->setupUi(this);
+    // Open beside the main window, it must not keep the program running once that is closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     ui->splitter->setStretchFactor(1, 1);
-    ui->splitter->setSizes({230, 670});
+    ui->splitter->setSizes({250, 650});
     ui->backButton->setIcon(QIcon::fromTheme(QStringLiteral("go-previous")));
     ui->forwardButton->setIcon(QIcon::fromTheme(QStringLiteral("go-next")));
     ui->contentsButton->setIcon(QIcon::fromTheme(QStringLiteral("go-home")));
