@@ -1,5 +1,6 @@
 # make run   - install what is missing, build, create run/DataBase.mdb with demo data, start
 # make test  - install what is missing, build, run the whole test suite
+# make package - build the Debian package build/orventa_VERSION_amd64.deb
 
 BUILD_DIR ?= build
 RUN_DIR   ?= run
@@ -57,8 +58,7 @@ BIN := $(abspath $(BUILD_DIR))/bin
 run: build
 	mkdir -p $(RUN_DIR)
 	[ -e $(RUN_DIR)/DataBase.mdb ] || $(BIN)/orventa-cli init --demo $(RUN_DIR)/DataBase.mdb
-	cp $(BIN)/Manual.chm $(RUN_DIR)/Manual.chm
-	cd $(RUN_DIR) && $(BIN)/orventa
+	cd $(RUN_DIR) && $(BIN)/orventa DataBase.mdb
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
