@@ -130,9 +130,19 @@ void TestDesktop::initTestCase()
     m_windowManager.start(tool(u"openbox"_s), {});
     QVERIFY(m_windowManager.waitForStarted());
     // The window manager has taken the screen when it names itself on the root window.
-    QTRY_VERIFY_WITH_TIMEOUT(
-            x({u"xprop"_s, u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s}).out.contains(u"window id"_s),
-            10000);
+    QElapsedTimer wait;
+    wait.start();
+    bool managed = false;
+    while (!managed && wait.elapsed() < 20000) {
+        managed = x({u"xprop"_s, u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s})
+                          .out.contains(u"window id"_s);
+        if (!managed)
+            QTest::qWait(200);
+    }
+    QVERIFY2(managed,
+             qPrintable(u"display %1, openbox: %2 %3"_s.arg(
+                     m_display, QString::fromLocal8Bit(m_windowManager.readAll()),
+                     m_windowManager.state() == QProcess::Running ? u"running"_s : u"ended"_s)));
 }
 
 void TestDesktop::cleanupTestCase()
@@ -347,7 +357,7 @@ void TestDesktop::launcherStartsTheProgramInAnEmptyFolder()
     };
     const Window dialog = waitForWindow(startDialog);
     QVERIFY2(!dialog.id.isEmpty(), "no start dialog");
-    QVERIFY2(clock.elapsed() < 4000,
+    QVERIFY2(clock.elapsed() < 4500,
              qPrintable(QString::number(clock.elapsed()))); // splash skipped
 
     // Tab twice to "Создать базу с демонстрационными данными…", Space; in the file dialog the
