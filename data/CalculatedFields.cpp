@@ -4,57 +4,91 @@
 #include "data/Dataset.h"
 #include "data/RowStore.h"
 
+#include <cstring>
+
 RowValues::RowValues(const Dataset &dataset, int row, const RowStore *store, int storeRow)
     : m_dataset(dataset), m_row(row), m_store(store), m_storeRow(storeRow)
 { }
 
-void RowValues::checkReadable(const Field *field) const
+void RowValues::refuse(const Field *field) const
+{
+    throw DataError(
+            QStringLiteral("Поле «%1» нельзя прочитать при вычислении полей набора данных «%2»")
+                    .arg(field->name(), m_dataset.name()));
+}
+
+inline void RowValues::checkReadable(const Field *field) const
 {
     if (field->dataset() != &m_dataset || field->kind() == FieldKind::Calculated)
-        throw DataError(
-                QStringLiteral("Поле «%1» нельзя прочитать при вычислении полей набора данных «%2»")
-                        .arg(field->name(), m_dataset.name()));
+        refuse(field);
+}
+
+inline int RowValues::cellColumn(const Field *field) const
+{
+    checkReadable(field);
+    return m_storeRow >= 0 ? m_dataset.storeColumn(field) : -1;
 }
 
 QVariant RowValues::value(const Field *field) const
 {
-    checkReadable(field);
-    return m_dataset.valueAt(m_row, field);
+    const int c = cellColumn(field);
+    return c >= 0 ? m_store->value(m_storeRow, c) : m_dataset.valueAt(m_row, field);
 }
 
 bool RowValues::isNull(const Field *field) const
 {
-    return !value(field).isValid();
+    const int c = cellColumn(field);
+    return c >= 0 ? m_store->isNull(m_storeRow, c) : !value(field).isValid();
 }
 
 QString RowValues::asString(const Field *field) const
 {
-    checkReadable(field);
-    // A stored text is read from the row store without a QVariant, as Field::asString does.
-    if (field->kind() == FieldKind::Data && field->type() == FieldType::Text && m_storeRow >= 0) {
-        const int c = field->slot();
+    // A text or a Boolean is read from the row store without a QVariant.
+    const int c = cellColumn(field);
+    if (c >= 0 && field->type() == FieldType::Text)
         return m_store->isNull(m_storeRow, c) ? QString()
                                               : m_store->text(m_store->textId(m_storeRow, c));
+    if (c >= 0 && field->type() == FieldType::Boolean)
+        return m_store->isNull(m_storeRow, c)
+                ? QString()
+                : field->booleanText(m_store->raw(m_storeRow, c) != 0);
+    return field->asStringOf(value(field));
+}
+
+const QString &RowValues::text(const Field *field) const
+{
+    const int c = cellColumn(field);
+    if (c >= 0 && !m_store->isNull(m_storeRow, c)) {
+        if (field->type() == FieldType::Text)
+            return m_store->text(m_store->textId(m_storeRow, c));
+        if (field->type() == FieldType::Boolean)
+            return field->booleanText(m_store->raw(m_storeRow, c) != 0);
     }
-    return field->asStringOf(m_dataset.valueAt(m_row, field));
+    m_texts.push_front(asString(field));
+    return m_texts.front();
 }
 
 double RowValues::asFloat(const Field *field) const
 {
+    const int c = cellColumn(field);
+    if (c >= 0 && field->type() == FieldType::Float) {
+        if (m_store->isNull(m_storeRow, c))
+            return 0.0;
+        const quint64 raw = m_store->raw(m_storeRow, c);
+        double d;
+        std::memcpy(&d, &raw, sizeof d);
+        return d;
+    }
     const QVariant v = value(field);
     return v.isValid() ? v.toDouble() : 0.0;
 }
 
 qint64 RowValues::asInteger(const Field *field) const
 {
-    checkReadable(field);
-    if (field->kind() == FieldKind::Data
-        && (field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber)
-        && m_storeRow >= 0) {
-        const int c = field->slot();
+    const int c = cellColumn(field);
+    if (c >= 0 && (field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber))
         return m_store->isNull(m_storeRow, c) ? 0 : m_store->integer(m_storeRow, c);
-    }
-    const QVariant v = m_dataset.valueAt(m_row, field);
+    const QVariant v = value(field);
     return v.isValid() ? v.toLongLong() : 0;
 }
 
@@ -70,26 +104,66 @@ QDate RowValues::asDate(const Field *field) const
 }
 
 CalculatedValues::CalculatedValues(const Dataset &dataset, QVector<QVariant> &values)
-    : m_dataset(dataset), m_values(values)
+    : m_dataset(dataset), m_values(&values)
 { }
 
-int CalculatedValues::slotOf(const Field *field) const
+CalculatedValues::CalculatedValues(const Dataset &dataset, RowStore &store, int storeRow,
+                                   int firstColumn)
+    : m_dataset(dataset), m_store(&store), m_storeRow(storeRow), m_firstColumn(firstColumn)
+{ }
+
+void CalculatedValues::refuse(const Field *field) const
+{
+    throw DataError(QStringLiteral("Поле «%1» не вычисляется в наборе данных «%2»")
+                            .arg(field->name(), m_dataset.name()));
+}
+
+inline int CalculatedValues::slotOf(const Field *field) const
 {
     if (field->dataset() != &m_dataset || field->kind() != FieldKind::Calculated)
-        throw DataError(QStringLiteral("Поле «%1» не вычисляется в наборе данных «%2»")
-                                .arg(field->name(), m_dataset.name()));
+        refuse(field);
     return field->slot();
 }
 
 void CalculatedValues::setValue(const Field *field, const QVariant &value)
 {
     const int slot = slotOf(field);
-    m_values[slot] = field->coerce(value);
+    const QVariant v = field->coerce(value);
+    if (m_values)
+        (*m_values)[slot] = v;
+    else
+        m_store->set(m_storeRow, m_firstColumn + slot, v);
 }
 
 void CalculatedValues::setAsFloat(const Field *field, double value)
 {
     const int slot = slotOf(field);
     // Already of a float field's type: nothing to convert.
-    m_values[slot] = field->type() == FieldType::Float ? QVariant(value) : field->coerce(value);
+    if (m_store && field->type() == FieldType::Float) {
+        quint64 raw;
+        std::memcpy(&raw, &value, sizeof raw);
+        m_store->setRaw(m_storeRow, m_firstColumn + slot, raw);
+        return;
+    }
+    if (field->type() != FieldType::Float) {
+        const QVariant v = field->coerce(value);
+        if (m_values)
+            (*m_values)[slot] = v;
+        else
+            m_store->set(m_storeRow, m_firstColumn + slot, v);
+        return;
+    }
+    (*m_values)[slot] = value;
+}
+
+void CalculatedValues::setAsInteger(const Field *field, qint64 value)
+{
+    const int slot = slotOf(field);
+    // An integer of an integer field's range: nothing to convert.
+    if (m_store && (field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber)
+        && value >= field->minimum() && value <= field->maximum()) {
+        m_store->setRaw(m_storeRow, m_firstColumn + slot, quint64(value));
+        return;
+    }
+    setValue(field, value);
 }

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <forward_list>
 #include <functional>
 
 class Dataset;
@@ -19,24 +20,31 @@ class RowValues
 {
 public:
     // Made by the dataset for one of its rows (as rowCount() counts them); storeRow is that row
-    // in the dataset's row store, -1 for a pending row, whose values the dataset holds apart.
+    // in the dataset's row store, -1 for a pending row, whose values the dataset holds apart. A
+    // stored row's values, its lookups included, are read from its cells in the store.
     RowValues(const Dataset &dataset, int row, const RowStore *store, int storeRow);
 
     QVariant value(const Field *field) const;
     bool isNull(const Field *field) const;
     QString asString(const Field *field) const;
+    // The same text without a copy, valid while this RowValues lives.
+    const QString &text(const Field *field) const;
     double asFloat(const Field *field) const;
     qint64 asInteger(const Field *field) const;
     bool asBoolean(const Field *field) const;
     QDate asDate(const Field *field) const;
 
 private:
+    [[noreturn]] void refuse(const Field *field) const;
     void checkReadable(const Field *field) const;
+    // The field's column in the store when the row's cells hold its value, else -1.
+    int cellColumn(const Field *field) const;
 
     const Dataset &m_dataset;
     int m_row;
     const RowStore *m_store;
     int m_storeRow;
+    mutable std::forward_list<QString> m_texts; // made for text(): each stays where it is
 };
 
 // What the calculated-fields hook writes: the values of that row's calculated fields, each null
@@ -44,23 +52,30 @@ private:
 class CalculatedValues
 {
 public:
-    // Made by the dataset over the row's values, one for each calculated field by slot.
+    // Made by the dataset over the row's values, one for each calculated field by slot (a
+    // pending row's)...
     CalculatedValues(const Dataset &dataset, QVector<QVariant> &values);
+    // ... or over a stored row's cells, the calculated fields' from firstColumn on.
+    CalculatedValues(const Dataset &dataset, RowStore &store, int storeRow, int firstColumn);
 
     // Convert the value to the field's type as Field's setters of the same names do. Throw
     // DataError when the value does not convert or the field is not a calculated field of this
     // dataset.
     void setValue(const Field *field, const QVariant &value);
     void setAsFloat(const Field *field, double value);
-    void setAsInteger(const Field *field, qint64 value) { setValue(field, value); }
+    void setAsInteger(const Field *field, qint64 value);
 
 private:
+    [[noreturn]] void refuse(const Field *field) const;
     int slotOf(const Field *field) const;
 
     const Dataset &m_dataset;
-    QVector<QVariant> &m_values;
+    QVector<QVariant> *m_values = nullptr;
+    RowStore *m_store = nullptr;
+    int m_storeRow = -1;
+    int m_firstColumn = 0;
 };
 
 // Fills a row's calculated fields from its other values. It runs whenever a calculated value is
-// read and the row's last calculation no longer holds, so it must be a function of `in` alone.
+// read and the row's calculation no longer holds, so it must be a function of `in` alone.
 using CalculatedFieldsHook = std::function<void(const RowValues &in, CalculatedValues &out)>;

@@ -145,8 +145,23 @@ void Connection::noteUnreadableCell(const UnreadableCell &cell)
     m_unreadableCells.append(cell);
 }
 
+quint64 Connection::changeCount(const QStringList &tables) const
+{
+    quint64 count = 0;
+    for (const QString &table : tables)
+        count += m_changes.value(table);
+    return count;
+}
+
+qint64 Connection::dataVersion()
+{
+    SqliteStatement query(m_db, QStringLiteral("PRAGMA data_version"));
+    return query.step() ? query.int64(0) : -1;
+}
+
 void Connection::notifyTableChanged(const QString &table)
 {
+    ++m_changes[table.toLower()];
     const auto it = m_lookupTables.constFind(table);
     if (it != m_lookupTables.constEnd())
         it.value()->invalidate();

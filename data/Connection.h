@@ -41,6 +41,11 @@ public:
     LookupTable &lookupTable(const QString &table);
 
     void notifyTableChanged(const QString &table);
+    // How many changes of these tables (lower case) were announced through this connection.
+    quint64 changeCount(const QStringList &tables) const;
+    // SQLite's count of commits by other connections to the file (PRAGMA data_version): it
+    // differs between two calls when another process or connection changed the file meanwhile.
+    qint64 dataVersion();
     // Changes whenever the lookup tables are dropped (each open), so that callers that keep a
     // pointer to one know when to ask again.
     quint64 lookupEpoch() const { return m_lookupEpoch; }
@@ -64,6 +69,7 @@ private:
     SqliteDatabase m_db;
     QHash<QString, std::shared_ptr<LookupTable>> m_lookupTables;
     quint64 m_lookupEpoch = 1;
+    QHash<QString, quint64> m_changes; // by lower-case table name
     QList<UnreadableCell> m_unreadableCells;
     QSet<QString> m_unreadableSeen; // table, column and key of each
 };

@@ -283,13 +283,10 @@ void DataModule::declareCurriculum()
 
 void DataModule::calculateTeachingLoad(const RowValues &in, CalculatedValues &out)
 {
-    const QString studyForm = in.asString(curriculum.studyForm);
-    const QString assessmentForm = in.asString(curriculum.assessmentForm);
-    const QString hasCoursework = in.asString(curriculum.hasCoursework);
     TeachingLoadInput input;
-    input.studyForm = studyForm;
-    input.assessmentForm = assessmentForm;
-    input.hasCoursework = hasCoursework;
+    input.studyForm = in.text(curriculum.studyForm);
+    input.assessmentForm = in.text(curriculum.assessmentForm);
+    input.hasCoursework = in.text(curriculum.hasCoursework);
     // Hours and students are 32-bit fields: their values fit an int.
     input.lectures = int(in.asInteger(curriculum.lectures));
     input.practicals = int(in.asInteger(curriculum.practicals));

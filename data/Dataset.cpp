@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "data/DataError.h"
 #include "data/DataSource.h"
+#include "data/Like.h"
 #include "data/LookupTable.h"
 #include "data/RowStore.h"
 #include "data/Schema.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 // The row being edited or inserted: values of the data fields, the values as read (for the
 // optimistic check of an update) and which fields were written.
@@ -38,16 +40,51 @@ Dataset::Dataset(Connection *connection, const QString &name, QObject *parent)
 {
     setObjectName(name);
     connect(m_connection, &Connection::tableChanged, this, [this](const QString &table) {
-        for (const auto &field : m_fields) {
-            if (field->kind() == FieldKind::Lookup && field->lookupDataset()
+        for (const Field *field : std::as_const(m_lookupFields)) {
+            if (field->lookupDataset()
                 && field->lookupDataset()->updateTable().compare(table, Qt::CaseInsensitive) == 0) {
-                ++m_generation;
-                if (isActive())
-                    emit lookupsChanged();
+                derivedValuesChanged();
                 return;
             }
         }
     });
+}
+
+void Dataset::invalidateDerived() const
+{
+    ++m_generation;
+    if (++m_derivedStamp == 0) // a new row's stamp: never one that holds
+        m_derivedStamp = 1;
+}
+
+void Dataset::derivedValuesChanged()
+{
+    invalidateDerived();
+    if (isActive())
+        emit lookupsChanged();
+}
+
+void Dataset::setOnCalcFields(CalculatedFieldsHook hook)
+{
+    m_onCalcFields = std::move(hook);
+    invalidateDerived();
+}
+
+void Dataset::placeFields()
+{
+    // The store holds the data fields' cells, then the lookup and the calculated fields'.
+    m_storeColumns.resize(qsizetype(m_fields.size()));
+    const int lookups = int(m_dataFields.size());
+    const int calculated = lookups + int(m_lookupFields.size());
+    for (const auto &field : m_fields) {
+        int column = field->slot();
+        if (field->kind() == FieldKind::Lookup)
+            column += lookups;
+        else if (field->kind() == FieldKind::Calculated)
+            column += calculated;
+        m_storeColumns[field->index()] = column;
+    }
+    m_lookupStepsStamp = 0; // made for other fields
 }
 
 Dataset::~Dataset() = default;
@@ -61,7 +98,6 @@ Field *Dataset::addDataField(const QString &fieldName, FieldType type, int size)
 {
     auto field = std::make_unique<Field>(this, int(m_fields.size()), int(m_dataFields.size()),
                                          fieldName, FieldKind::Data, type, size);
-    Q_ASSERT(m_dataFields.size() < RowStore::MaxColumns);
     // A reference holds whatever key the referenced table has.
     if (type == FieldType::Integer && Schema::isReference(updateTable(), fieldName))
         field->setRange(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
@@ -70,6 +106,7 @@ Field *Dataset::addDataField(const QString &fieldName, FieldType type, int size)
     if (type == FieldType::AutoNumber)
         m_keyField = raw;
     m_fields.push_back(std::move(field));
+    placeFields();
     return raw;
 }
 
@@ -82,12 +119,10 @@ Field *Dataset::addLookupField(const QString &fieldName, FieldType type, int siz
     m_lookupLinks.emplace_back();
     field->setLookup(lookupDataset, keyFields, lookupKeyFields, lookupResultField);
     Field *raw = field.get();
+    m_lookupFields.append(raw);
     m_fields.push_back(std::move(field));
-    connect(lookupDataset, &Dataset::activeChanged, this, [this] {
-        ++m_generation;
-        if (isActive())
-            emit lookupsChanged();
-    });
+    placeFields();
+    connect(lookupDataset, &Dataset::activeChanged, this, &Dataset::derivedValuesChanged);
     return raw;
 }
 
@@ -98,6 +133,7 @@ Field *Dataset::addCalculatedField(const QString &fieldName, FieldType type)
     Field *raw = field.get();
     m_calcFields.append(raw);
     m_fields.push_back(std::move(field));
+    placeFields();
     return raw;
 }
 
@@ -157,6 +193,8 @@ void Dataset::open()
     readRows();
     m_sort.clear();
     m_sortKeys.clear();
+    m_filterField = nullptr;
+    m_filterPattern.clear();
     m_pending.reset();
     m_modified = false;
     m_state = DatasetState::Browse;
@@ -171,12 +209,23 @@ void Dataset::open()
     emit scrolled();
 }
 
-void Dataset::readRows()
+QString Dataset::queryText() const
 {
-    const QString text = m_tableName.isEmpty()
+    return m_tableName.isEmpty()
             ? m_sql.join(QLatin1Char('\n'))
             : QStringLiteral("SELECT * FROM ") + SqlWriter::quotedName(m_tableName);
+}
+
+void Dataset::readRows()
+{
+    const QString text = queryText();
+    // Read before the rows: a commit of another process between the two then costs no more than
+    // a needless reopen later.
+    const qint64 dataVersion = m_connection->dataVersion();
+    std::unique_ptr<TablesRead> tablesRead = std::make_unique<TablesRead>(m_connection->database());
     SqliteStatement query(m_connection->database(), text);
+    const QStringList tables = tablesRead->tables();
+    tablesRead.reset();
     for (int i = 1; i <= query.parameterCount(); ++i) {
         const QString parameter = query.parameterName(i);
         query.bind(i, m_params.value(parameter));
@@ -195,74 +244,104 @@ void Dataset::readRows()
         columnOf[f] = c;
     }
 
+    // The store holds the data fields' cells, then the lookup and the calculated fields'.
+    Q_ASSERT(m_fields.size() <= size_t(RowStore::MaxColumns));
     QVector<FieldType> types;
-    QVector<qint64> minimum, maximum; // of the integer fields
-    for (const Field *f : std::as_const(m_dataFields)) {
-        types.append(f->type());
-        minimum.append(f->minimum());
-        maximum.append(f->maximum());
+    struct Cell
+    {
+        int column; // of the result
+        FieldType type;
+        qint64 minimum, maximum; // of an integer field
+    };
+    std::vector<Cell> cells;
+    for (int f = 0; f < m_dataFields.size(); ++f) {
+        const Field *field = m_dataFields.at(f);
+        types.append(field->type());
+        cells.push_back({columnOf.at(f), field->type(), field->minimum(), field->maximum()});
     }
+    for (const Field *field : std::as_const(m_lookupFields))
+        types.append(field->type());
+    for (const Field *field : std::as_const(m_calcFields))
+        types.append(field->type());
     auto store = std::make_unique<RowStore>(types);
+    ++m_storeSerial;
+    // With every looked-into dataset open, the lookup and calculated cells of a row are made as
+    // soon as it is read, while it is at hand; else at the first read of one (ensureDerived).
+    bool deriveNow = !m_lookupFields.isEmpty() || (m_onCalcFields && !m_calcFields.isEmpty());
+    for (const Field *field : std::as_const(m_lookupFields))
+        deriveNow = deriveNow && field->lookupDataset() && field->lookupDataset()->isActive();
+    if (deriveNow) {
+        if (m_derivedEpoch != m_connection->lookupEpoch()) {
+            m_derivedEpoch = m_connection->lookupEpoch();
+            invalidateDerived();
+        }
+        try {
+            prepareLookupSteps();
+        } catch (const DataError &) {
+            deriveNow = false; // the reads that need them say why
+        }
+    }
     sqlite3_stmt *stmt = query.handle();
-    const int fieldCount = int(m_dataFields.size());
+    const int fieldCount = int(cells.size());
     const int keyColumn = m_keyField ? columnOf.at(m_keyField->slot()) : -1;
     // Each cell in the form the program writes it is taken as it is; any other goes through
     // readOtherCell.
     while (query.step()) {
-        const int row = store->addRow();
+        quint64 *row = store->appendRow();
         for (int f = 0; f < fieldCount; ++f) {
-            const int c = columnOf.at(f);
-            const int sqlType = sqlite3_column_type(stmt, c);
+            const Cell &cell = cells[size_t(f)];
+            const int c = cell.column;
+            // One call into the statement a cell; the value is read on this thread alone.
+            sqlite3_value *value = sqlite3_column_value(stmt, c);
+            const int sqlType = sqlite3_value_type(value);
             if (sqlType == SQLITE_NULL)
                 continue;
-            switch (types.at(f)) {
+            switch (cell.type) {
             case FieldType::AutoNumber:
             case FieldType::Integer:
                 if (sqlType == SQLITE_INTEGER) {
-                    const qint64 n = sqlite3_column_int64(stmt, c);
-                    if (n >= minimum.at(f) && n <= maximum.at(f)) {
-                        store->setRaw(row, f, quint64(n));
+                    const qint64 n = sqlite3_value_int64(value);
+                    if (n >= cell.minimum && n <= cell.maximum) {
+                        RowStore::setRawIn(row, f, quint64(n));
                         continue;
                     }
                 }
                 break;
             case FieldType::Boolean:
                 if (sqlType == SQLITE_INTEGER) {
-                    const qint64 n = sqlite3_column_int64(stmt, c);
+                    const qint64 n = sqlite3_value_int64(value);
                     if (n == 0 || n == 1) {
-                        store->setRaw(row, f, quint64(n));
+                        RowStore::setRawIn(row, f, quint64(n));
                         continue;
                     }
                 }
                 break;
             case FieldType::Text:
                 if (sqlType == SQLITE_TEXT) {
-                    int bytes = 0;
-                    const char *data = query.utf8(c, &bytes);
-                    const int id = store->internUtf8(data, bytes);
+                    const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                    const int id = store->internUtf8(data, sqlite3_value_bytes(value));
                     if (id >= 0) {
-                        store->setRaw(row, f, quint64(id));
+                        RowStore::setRawIn(row, f, quint64(id));
                         continue;
                     }
                 }
                 break;
             case FieldType::Date:
                 if (sqlType == SQLITE_TEXT) {
-                    int bytes = 0;
-                    const char *data = query.utf8(c, &bytes);
+                    const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(value));
                     qint64 julianDay = 0;
-                    if (Field::parseStoredDate(data, bytes, &julianDay)) {
-                        store->setRaw(row, f, quint64(julianDay));
+                    if (Field::parseStoredDate(data, sqlite3_value_bytes(value), &julianDay)) {
+                        RowStore::setRawIn(row, f, quint64(julianDay));
                         continue;
                     }
                 }
                 break;
             case FieldType::Float:
                 if (sqlType == SQLITE_FLOAT) {
-                    const double d = sqlite3_column_double(stmt, c);
+                    const double d = sqlite3_value_double(value);
                     quint64 raw;
                     std::memcpy(&raw, &d, sizeof raw);
-                    store->setRaw(row, f, raw);
+                    RowStore::setRawIn(row, f, raw);
                     continue;
                 }
                 break;
@@ -271,10 +350,44 @@ void Dataset::readRows()
                     = keyColumn >= 0 && sqlite3_column_type(stmt, keyColumn) != SQLITE_NULL
                     ? QVariant(qint64(sqlite3_column_int64(stmt, keyColumn)))
                     : QVariant();
-            readOtherCell(*store, row, f, query.stored(c), key);
+            readOtherCell(*store, store->rows() - 1, f, query.stored(c), key);
+        }
+        if (deriveNow) {
+            try {
+                deriveRow(*store, store->rows() - 1);
+            } catch (const DataError &) {
+                // Left for the first read of the row, which then fails as the hook does.
+            }
         }
     }
+    store->squeeze();
     m_store = std::move(store);
+    m_foldedTexts.clear();
+    m_folded.clear();
+    m_readText = text;
+    m_readParams = m_params;
+    m_readTables = tables;
+    m_readChanges = m_connection->changeCount(tables);
+    m_readDataVersion = dataVersion;
+    m_readEpoch = m_connection->lookupEpoch();
+}
+
+bool Dataset::holdsWhatItWouldRead() const
+{
+    if (!isActive() || m_readEpoch != m_connection->lookupEpoch() || queryText() != m_readText
+        || m_params != m_readParams || m_connection->changeCount(m_readTables) != m_readChanges)
+        return false;
+    return m_connection->dataVersion() == m_readDataVersion;
+}
+
+// Announces a write of this dataset. Its rows already hold what it wrote: when they held what a
+// read would give before, they still do.
+void Dataset::announceWrite()
+{
+    const bool held = m_connection->changeCount(m_readTables) == m_readChanges;
+    m_connection->notifyTableChanged(updateTable());
+    if (held)
+        m_readChanges = m_connection->changeCount(m_readTables);
 }
 
 // A cell in another form than the program writes: its value if the field reads it exactly,
@@ -342,10 +455,62 @@ void Dataset::buildView()
                 || m_store->integer(r, c) != m_masterKey.toLongLong())
                 continue;
         }
+        if (m_filterField && !passesFilter(r))
+            continue;
         m_view.append(r);
     }
     if (!m_sortKeys.isEmpty())
         applySort();
+}
+
+void Dataset::setFilter(const Field *field, const QString &likePattern)
+{
+    checkActive();
+    if (field
+        && (field->dataset() != this || field->kind() != FieldKind::Data
+            || field->type() != FieldType::Text))
+        throw DataError(QStringLiteral("%1: по полю «%2» нельзя отобрать записи")
+                                .arg(name(), field->fieldName()));
+    // As a reopen: a pending row is dropped, the sort too.
+    cancel();
+    m_filterField = likePattern.isNull() ? nullptr : field;
+    m_filterPattern = m_filterField ? Like::fold(likePattern) : QString();
+    m_filterText = m_filterField ? likePattern : QString();
+    m_sort.clear();
+    m_sortKeys.clear();
+    ++m_generation;
+    buildView();
+    m_pos = m_view.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.isEmpty();
+    emit dataSetChanged();
+    emit scrolled();
+}
+
+bool Dataset::passesFilter(int storeRow) const
+{
+    const int c = m_filterField->slot();
+    if (const StoredValue *stored = m_store->storedValue(storeRow, c)) {
+        // What the database holds there is not the text the cell shows: the connection's own
+        // LIKE judges it, as it would in a query.
+        SqliteStatement query(m_connection->database(),
+                              QStringLiteral("SELECT :text LIKE :pattern"));
+        query.bind(QStringLiteral("text"), QVariant::fromValue(*stored));
+        query.bind(QStringLiteral("pattern"), m_filterText);
+        return query.step() && !query.isNull(0) && query.int64(0) != 0;
+    }
+    if (m_store->isNull(storeRow, c))
+        return false;
+    const int id = m_store->textId(storeRow, c);
+    if (id >= m_folded.size()) {
+        m_folded.resize(m_store->stringCount());
+        m_foldedTexts.resize(m_store->stringCount());
+    }
+    if (!m_folded.at(id)) {
+        m_foldedTexts[id] = Like::fold(m_store->text(id));
+        m_folded[id] = true;
+    }
+    return Like::matches(m_filterPattern, m_foldedTexts.at(id));
 }
 
 void Dataset::masterChanged()
@@ -402,56 +567,140 @@ void Dataset::setSort(const QString &sort)
 
 void Dataset::applySort()
 {
-    const QVector<SortKey> &keys = m_sortKeys;
+    // One stable pass a key, from the last key to the first: rows equal in the earlier keys keep
+    // the order of the later ones, and rows equal in all keys the order they had.
+    for (qsizetype k = m_sortKeys.size() - 1; k >= 0; --k) {
+        const SortKey &key = m_sortKeys.at(k);
+        QVector<int> textRank;
+        if (key.type == FieldType::Text) {
+            // Texts compare in the locale's alphabetical order, through one sort key per
+            // distinct text of the column.
+            const RowStore &store = *m_store;
+            QVector<bool> present(store.stringCount(), false);
+            QVector<int> ids;
+            for (const int r : std::as_const(m_view)) {
+                if (store.isNull(r, key.column))
+                    continue;
+                const int id = store.textId(r, key.column);
+                if (!present.at(id)) {
+                    present[id] = true;
+                    ids.append(id);
+                }
+            }
+            QCollator collator;
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            std::vector<QCollatorSortKey> sortKeys;
+            sortKeys.reserve(size_t(ids.size()));
+            for (const int id : std::as_const(ids))
+                sortKeys.push_back(collator.sortKey(store.text(id)));
+            QVector<int> order(ids.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0;
+            });
+            // Equal sort keys share a rank, as the comparison finds them equal.
+            textRank.fill(0, store.stringCount());
+            int rank = 0;
+            for (qsizetype i = 0; i < order.size(); ++i) {
+                if (i > 0
+                    && sortKeys[size_t(order.at(i - 1))].compare(sortKeys[size_t(order.at(i))])
+                            != 0)
+                    ++rank;
+                textRank[ids.at(order.at(i))] = rank;
+            }
+        }
+        sortViewBy(key, textRank);
+    }
+}
 
-    // Texts compare in the locale's alphabetical order, through one sort key per distinct text.
-    QVector<int> textRank;
-    bool anyText = false;
-    for (const SortKey &k : std::as_const(keys))
-        anyText = anyText || k.type == FieldType::Text;
-    if (anyText) {
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        QVector<int> ids(m_store->stringCount());
-        std::iota(ids.begin(), ids.end(), 0);
-        QVector<QCollatorSortKey> sortKeys;
-        sortKeys.reserve(ids.size());
-        for (int id : std::as_const(ids))
-            sortKeys.append(collator.sortKey(m_store->text(id)));
-        std::stable_sort(ids.begin(), ids.end(),
-                         [&](int a, int b) { return sortKeys.at(a).compare(sortKeys.at(b)) < 0; });
-        textRank.resize(ids.size());
-        for (int rank = 0; rank < ids.size(); ++rank)
-            textRank[ids.at(rank)] = rank;
+namespace {
+
+// A double as an unsigned integer of the same order; -0 and 0 are equal, as they compare.
+quint64 orderedBits(double d)
+{
+    if (d == 0)
+        d = 0;
+    quint64 bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
+}
+
+} // namespace
+
+void Dataset::sortViewBy(const SortKey &key, const QVector<int> &textRank)
+{
+    const RowStore &store = *m_store;
+    const qsizetype n = m_view.size();
+    // The keys in the view's order, each as an unsigned integer of the same order; nulls apart.
+    std::vector<quint64> keys(static_cast<size_t>(n));
+    std::vector<quint8> nulls(static_cast<size_t>(n));
+    qsizetype nullCount = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int r = m_view.at(i);
+        if (store.isNull(r, key.column)) {
+            nulls[size_t(i)] = 1;
+            ++nullCount;
+            continue;
+        }
+        const quint64 raw = store.raw(r, key.column);
+        quint64 k = 0;
+        switch (key.type) {
+        case FieldType::Text:
+            k = quint64(textRank.at(int(raw)));
+            break;
+        case FieldType::Float: {
+            double d;
+            std::memcpy(&d, &raw, sizeof d);
+            k = orderedBits(d);
+            break;
+        }
+        default: // integers, dates and booleans
+            k = raw ^ (quint64(1) << 63);
+            break;
+        }
+        keys[size_t(i)] = key.descending ? ~k : k;
     }
 
-    const RowStore &store = *m_store;
-    auto less = [&](int a, int b) {
-        for (const SortKey &k : std::as_const(keys)) {
-            const bool nullA = store.isNull(a, k.column);
-            const bool nullB = store.isNull(b, k.column);
-            int cmp = 0;
-            if (nullA || nullB) {
-                cmp = nullA == nullB ? 0 : (nullA ? -1 : 1);
-            } else if (k.type == FieldType::Text) {
-                const int ra = textRank.at(store.textId(a, k.column));
-                const int rb = textRank.at(store.textId(b, k.column));
-                cmp = ra < rb ? -1 : (ra > rb ? 1 : 0);
-            } else if (k.type == FieldType::Float) {
-                const double da = store.value(a, k.column).toDouble();
-                const double db = store.value(b, k.column).toDouble();
-                cmp = da < db ? -1 : (da > db ? 1 : 0);
-            } else {
-                const qint64 ia = store.integer(a, k.column);
-                const qint64 ib = store.integer(b, k.column);
-                cmp = ia < ib ? -1 : (ia > ib ? 1 : 0);
-            }
-            if (cmp != 0)
-                return k.descending ? cmp > 0 : cmp < 0;
+    // A null is less than any value: first in ascending order, last in descending.
+    QVector<int> sorted(n);
+    qsizetype next = key.descending ? n - nullCount : 0;
+    const qsizetype firstValue = key.descending ? 0 : nullCount;
+    for (qsizetype i = 0; i < n; ++i)
+        if (nulls[size_t(i)])
+            sorted[next++] = m_view.at(i);
+
+    const qsizetype values = n - nullCount;
+    quint64 low = ~quint64(0), high = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!nulls[size_t(i)]) {
+            low = std::min(low, keys[size_t(i)]);
+            high = std::max(high, keys[size_t(i)]);
         }
-        return false;
-    };
-    std::stable_sort(m_view.begin(), m_view.end(), less);
+    }
+    if (values > 0 && high - low < quint64(values) + 4096) {
+        // Keys of a small range (the sort selector's semesters and keys, ranks of texts): a
+        // stable counting sort.
+        std::vector<qsizetype> start(size_t(high - low) + 2, 0);
+        for (qsizetype i = 0; i < n; ++i)
+            if (!nulls[size_t(i)])
+                ++start[size_t(keys[size_t(i)] - low) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (qsizetype i = 0; i < n; ++i)
+            if (!nulls[size_t(i)])
+                sorted[firstValue + start[size_t(keys[size_t(i)] - low)]++] = m_view.at(i);
+    } else if (values > 0) {
+        // Any other keys: a stable sort of contiguous (key, row) pairs.
+        std::vector<std::pair<quint64, int>> pairs;
+        pairs.reserve(size_t(values));
+        for (qsizetype i = 0; i < n; ++i)
+            if (!nulls[size_t(i)])
+                pairs.emplace_back(keys[size_t(i)], m_view.at(i));
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (qsizetype i = 0; i < values; ++i)
+            sorted[firstValue + i] = pairs[size_t(i)].second;
+    }
+    m_view = std::move(sorted);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -464,7 +713,7 @@ int Dataset::recordCount() const
 
 int Dataset::rowCount() const
 {
-    return recordCount() + (m_state == DatasetState::Insert ? 1 : 0);
+    return isActive() ? int(m_view.size()) + (m_state == DatasetState::Insert ? 1 : 0) : 0;
 }
 
 int Dataset::recNo() const
@@ -576,57 +825,196 @@ QVariant Dataset::asRead(int storeRow, int column) const
 
 QVariant Dataset::valueAt(int row, const Field *field) const
 {
-    if (!isActive() || row < 0 || row >= rowCount())
+    // rowCount(): the view is empty while the dataset is closed.
+    if (row < 0 || row >= m_view.size() + (m_state == DatasetState::Insert ? 1 : 0))
         return {};
+    const bool pending = m_pending && row == m_pos;
     switch (field->kind()) {
     case FieldKind::Data:
-        if (m_pending && row == m_pos)
+        if (pending)
             return m_pending->values.at(field->slot());
         return storedValue(storeRowAt(row), field);
     case FieldKind::Lookup:
-        return lookupValue(row, field);
+        if (pending)
+            return lookupValue(row, field);
+        break;
     case FieldKind::Calculated:
-        return calculatedValues(row).at(field->slot());
+        if (pending)
+            return calculatedValues(row).at(field->slot());
+        break;
     }
-    return {};
+    const int storeRow = m_view.at(row);
+    if (m_store->stamp(storeRow) != m_derivedStamp || m_derivedEpoch != m_connection->lookupEpoch())
+        ensureDerived(storeRow);
+    return m_store->value(storeRow, storeColumn(field));
 }
 
-QVariant Dataset::lookupValue(int row, const Field *field) const
+Dataset::LookupLink &Dataset::lookupLink(const Field *field) const
 {
-    Dataset *target = field->lookupDataset();
-    if (!target || !target->isActive())
-        return {};
-    LookupLink &link = m_lookupLinks[field->slot()];
+    LookupLink &link = m_lookupLinks[size_t(field->slot())];
     if (link.epoch != m_connection->lookupEpoch()) {
-        link.table = &m_connection->lookupTable(target->updateTable());
+        link.table = &m_connection->lookupTable(field->lookupDataset()->updateTable());
         link.epoch = m_connection->lookupEpoch();
+        link.keyColumn = -2;
     }
     LookupTable &table = *link.table;
     if (link.keyColumn == -2) {
         link.keyField = findField(field->keyFields());
         link.keyColumn = table.columnIndex(field->lookupKeyFields());
         link.resultColumn = table.columnIndex(field->lookupResultField());
-        if (!link.keyField || link.keyColumn < 0 || link.resultColumn < 0)
+        if (!link.keyField || link.keyColumn < 0 || link.resultColumn < 0) {
+            link.keyColumn = -2;
             throw DataError(QStringLiteral("%1: подстановка поля «%2» не найдена")
                                     .arg(name(), field->fieldName()));
+        }
     }
+    table.require(link.keyColumn, link.resultColumn);
+    return link;
+}
+
+// A pending row's lookup, from its pending key.
+QVariant Dataset::lookupValue(int row, const Field *field) const
+{
+    Dataset *target = field->lookupDataset();
+    if (!target || !target->isActive())
+        return {};
+    LookupLink &link = lookupLink(field);
     const QVariant key = valueAt(row, link.keyField);
     if (!key.isValid())
         return {};
-    return field->fromLookupTable(table.find(link.keyColumn, key, link.resultColumn));
+    return field->fromLookupTable(link.table->find(link.keyColumn, key, link.resultColumn));
 }
 
+void Dataset::ensureDerived(int storeRow) const
+{
+    if (m_derivedEpoch != m_connection->lookupEpoch()) {
+        // The lookup tables were dropped with the connection: whatever was derived from them.
+        m_derivedEpoch = m_connection->lookupEpoch();
+        invalidateDerived();
+    }
+    if (m_store->stamp(storeRow) != m_derivedStamp)
+        deriveRow(*m_store, storeRow);
+}
+
+void Dataset::prepareLookupSteps() const
+{
+    m_lookupSteps.clear();
+    for (const Field *field : std::as_const(m_lookupFields)) {
+        LookupStep step{field, nullptr, storeColumn(field), -1, 0};
+        Dataset *target = field->lookupDataset();
+        if (target && target->isActive()) {
+            step.link = &lookupLink(field);
+            const Field *key = step.link->keyField;
+            if (key->kind() == FieldKind::Data
+                && (key->type() == FieldType::Integer || key->type() == FieldType::AutoNumber))
+                step.keySlot = key->slot();
+            LookupLink &link = *step.link;
+            if (link.tableVersion != link.table->version() || link.storeSerial != m_storeSerial) {
+                link.tableVersion = link.table->version();
+                link.storeSerial = m_storeSerial;
+                qsizetype count = 0;
+                link.byKey = link.table->keysAreDense(link.keyColumn, &link.lowestKey, &count);
+                if (!link.byKey)
+                    count = link.table->rowCount();
+                link.cells.assign(size_t(count), 0);
+                link.states.assign(size_t(count), 0);
+            }
+            step.tableVersion = link.tableVersion;
+        }
+        m_lookupSteps.push_back(step);
+    }
+    m_lookupStepsStamp = m_derivedStamp;
+    m_lookupStepsSerial = m_storeSerial;
+}
+
+void Dataset::deriveRow(RowStore &store, int storeRow) const
+{
+    if (m_lookupStepsStamp != m_derivedStamp || m_lookupStepsSerial != m_storeSerial)
+        prepareLookupSteps();
+    for (const LookupStep &step : m_lookupSteps) {
+        // A table read again since (another dataset asked it for more columns): its rows are
+        // numbered anew.
+        if (step.link && step.tableVersion != step.link->table->version()) {
+            prepareLookupSteps();
+            break;
+        }
+    }
+    for (const LookupStep &step : m_lookupSteps)
+        resolveLookup(store, step, storeRow);
+    const int firstCalc = int(m_dataFields.size() + m_lookupFields.size());
+    for (int k = 0; k < m_calcFields.size(); ++k)
+        store.setNull(storeRow, firstCalc + k);
+    if (m_onCalcFields && !m_calcFields.isEmpty()) {
+        const RowValues in(*this, -1, &store, storeRow);
+        CalculatedValues out(*this, store, storeRow, firstCalc);
+        m_onCalcFields(in, out);
+    }
+    // Only once the hook returned: a hook that failed runs again at the next read.
+    store.setStamp(storeRow, m_derivedStamp);
+}
+
+void Dataset::resolveLookup(RowStore &store, const LookupStep &step, int storeRow) const
+{
+    store.setNull(storeRow, step.column);
+    if (!step.link)
+        return;
+    LookupLink &link = *step.link;
+    LookupTable &table = *link.table;
+    if (step.keySlot < 0) {
+        if (link.keyField->kind() != FieldKind::Data)
+            return; // a derived value is no key
+        // A key of another type: compared as a lookup of a pending row compares it.
+        const QVariant key = store.value(storeRow, link.keyField->slot());
+        quint64 raw = 0;
+        if (store.toRaw(
+                    step.column,
+                    step.field->fromLookupTable(table.find(link.keyColumn, key, link.resultColumn)),
+                    &raw))
+            store.setRaw(storeRow, step.column, raw);
+        return;
+    }
+    if (store.isNull(storeRow, step.keySlot))
+        return;
+    const qint64 key = store.integer(storeRow, step.keySlot);
+    size_t slot = 0;
+    if (link.byKey) {
+        slot = size_t(quint64(key) - quint64(link.lowestKey));
+        if (slot >= link.states.size())
+            return; // no row has that key
+    } else {
+        const int tableRow = table.rowOf(link.keyColumn, key);
+        if (tableRow < 0)
+            return;
+        slot = size_t(tableRow);
+    }
+    quint8 &state = link.states[slot];
+    if (state == 0) {
+        // Each key of the table is converted to this field's cell once.
+        const int tableRow = link.byKey ? table.rowOf(link.keyColumn, key) : int(slot);
+        quint64 raw = 0;
+        const bool value = tableRow >= 0
+                && store.toRaw(
+                        step.column,
+                        step.field->fromLookupTable(table.valueAt(link.resultColumn, tableRow)),
+                        &raw);
+        link.cells[slot] = raw;
+        state = value ? 2 : 1;
+    }
+    if (state == 2)
+        store.setRaw(storeRow, step.column, link.cells[slot]);
+}
+
+// A pending row's calculated values.
 const QVector<QVariant> &Dataset::calculatedValues(int row) const
 {
     if (m_calcCacheRow == row && m_calcCacheGeneration == m_generation)
         return m_calcCache;
-    // The previous row's vector is reused: a calculation a row must not cost an allocation.
+    // The previous calculation's vector is reused: a calculation must not cost an allocation.
     QVector<QVariant> values = std::move(m_calcCache);
     values.fill(QVariant(), m_calcFields.size());
     m_calcCacheRow = -2;
     if (m_onCalcFields) {
-        const RowValues in(*this, row, m_store.get(),
-                           m_pending && row == m_pos ? -1 : storeRowAt(row));
+        const RowValues in(*this, row, m_store.get(), -1);
         CalculatedValues out(*this, values);
         m_onCalcFields(in, out);
     }
@@ -811,12 +1199,13 @@ void Dataset::post()
         for (int c = 0; c < m_dataFields.size(); ++c)
             if (m_pending->changed.at(c))
                 m_store->set(m_pending->storeRow, c, m_pending->values.at(c));
+        m_store->setStamp(m_pending->storeRow, 0); // derived from other values until now
     }
     m_pending.reset();
     m_modified = false;
     ++m_generation;
     setStateTo(DatasetState::Browse);
-    m_connection->notifyTableChanged(updateTable());
+    announceWrite();
     emit dataSetChanged();
     emit scrolled();
 }
@@ -844,7 +1233,7 @@ void Dataset::deleteRecord()
     m_bof = m_eof = m_view.isEmpty();
     ++m_generation;
     setStateTo(DatasetState::Browse);
-    m_connection->notifyTableChanged(updateTable());
+    announceWrite();
     emit dataSetChanged();
     emit scrolled();
 }

@@ -45,10 +45,18 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 //    pending row like append().
 //  - setSort("FIO ASC, Doljnost DESC") reorders the open rows; the cursor stays on its row; a
 //    reopen drops the sort.
-//  - lookup and calculated values are derived from the row's stored values when they are read.
-//    The calculated-fields hook is a function of one row, not of the cursor: it reads that row's
-//    stored and lookup values from `in` and sets its calculated fields in `out`. The last row's
-//    calculated values are kept until the rows or a looked-into table change.
+//  - lookup and calculated values are derived from the row's stored values when they are read,
+//    and kept in the row's own cells beside its stored values: a row is derived once, at the
+//    first read of any of its lookup or calculated values, and again only after its stored
+//    values, a looked-into table or the hook change. The calculated-fields hook is a function of
+//    one row, not of the cursor: it reads that row's stored and lookup values from `in` and sets
+//    its calculated fields in `out`. A row being edited or inserted is derived from its pending
+//    values at each read, its last calculation kept until a value of it changes.
+//  - setFilter(field, pattern) presents only the rows whose text in that field matches a LIKE
+//    pattern (the connection's LIKE: % any run of characters, _ one character, the case of
+//    every letter ignored), as a query with that condition would; the sort is dropped and the
+//    cursor goes to the first row, as by a reopen, but nothing is read again. A reopen drops the
+//    filter.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -87,7 +95,7 @@ public:
     Field *keyField() const { return m_keyField; }
 
     // The hook that fills the calculated fields of a row from its stored and lookup values.
-    void setOnCalcFields(CalculatedFieldsHook hook) { m_onCalcFields = std::move(hook); }
+    void setOnCalcFields(CalculatedFieldsHook hook);
 
     // Detail link: the dataset holds only the rows whose indexFieldNames equal masterFields of the
     // master source's current row.
@@ -138,12 +146,27 @@ public:
     void setSort(const QString &sort);
     QString sort() const { return m_sort; }
 
+    // See the contract above. A null pattern drops the filter; the field must be a Text data field
+    // of this dataset (DataError otherwise).
+    void setFilter(const Field *field, const QString &likePattern);
+    bool isFiltered() const { return m_filterField != nullptr; }
+    // Whether the rows held are those a reopen would read: the query text and its parameters are
+    // those the rows were read with, no change of a table the query reads was announced through
+    // the connection since then (but this dataset's own writes, which its rows hold already), and
+    // no other connection or process committed a change to the file. Holding them, the dataset
+    // may still present fewer (a filter) or in another order (a sort).
+    bool holdsWhatItWouldRead() const;
+
     // Values of any row without moving the cursor (rows as rowCount() counts them).
     QVariant valueAt(int row, const Field *field) const;
     QString displayTextAt(int row, const Field *field) const
     {
         return field->displayTextOf(valueAt(row, field));
     }
+
+    // The column of a field's cells in the row store: data fields first, then lookup fields,
+    // then calculated fields, each by slot.
+    int storeColumn(const Field *field) const { return m_storeColumns.at(field->index()); }
 
     // The value a field reads in the active record (used by Field).
     QVariant activeValue(const Field *field) const;
@@ -173,10 +196,32 @@ private:
         quint64 epoch = 0;
         int keyColumn = -2; // -2: not resolved yet
         int resultColumn = -2;
+        // The lookup field's cell for each key of the looked-into table (when its keys are
+        // dense; else for each of its rows), made at the first use of that key, while the table
+        // and this dataset's rows are those they were made from.
+        quint64 tableVersion = 0;
+        quint64 storeSerial = 0;
+        bool byKey = false;
+        qint64 lowestKey = 0;
+        std::vector<quint64> cells;
+        std::vector<quint8> states; // 0: not made yet, 1: null, 2: cells holds it
+    };
+    // What deriving a stored row needs of each lookup field, made once while the looked-into
+    // tables, the rows and the stamp stay as they were.
+    struct LookupStep
+    {
+        const Field *field;
+        LookupLink *link; // nullptr: the looked-into dataset is closed, the lookup is null
+        int column; // of the lookup field's cells
+        int keySlot; // of the key's cells; -1 for a key that is not an integer data field
+        quint64 tableVersion;
     };
 
     void checkActive() const;
+    void placeFields();
+    QString queryText() const;
     void readRows();
+    void announceWrite();
     void readOtherCell(RowStore &store, int row, int column, StoredValue stored,
                        const QVariant &key);
     void buildView();
@@ -190,6 +235,11 @@ private:
     // unknown or the order is neither ASC nor DESC.
     QVector<SortKey> parseSort(const QString &sort) const;
     void applySort();
+    // The view sorted by one key, stably: a counting sort for integers of a small range, else a
+    // sort of (key, row) pairs.
+    void sortViewBy(const SortKey &key, const QVector<int> &textRank);
+    // Whether a row's text in the filter field matches the filter pattern.
+    bool passesFilter(int storeRow) const;
     // Puts the cursor on a row (announcing the move when it is another row) and sets bof/eof.
     void moveCursor(int pos, bool bof, bool eof);
     void masterChanged();
@@ -202,6 +252,17 @@ private:
     QVariant asRead(int storeRow, int column) const;
     QVariant lookupValue(int row, const Field *field) const;
     const QVector<QVariant> &calculatedValues(int row) const;
+    // The link of a lookup field with its table and columns resolved (DataError when they are
+    // not found).
+    LookupLink &lookupLink(const Field *field) const;
+    // Derives a stored row's lookup and calculated cells unless they hold already.
+    void ensureDerived(int storeRow) const;
+    void deriveRow(RowStore &store, int storeRow) const;
+    void prepareLookupSteps() const;
+    void resolveLookup(RowStore &store, const LookupStep &step, int storeRow) const;
+    // Derived cells of every row must be made again: a looked-into table or the hook changed.
+    void derivedValuesChanged();
+    void invalidateDerived() const; // the same, announcing nothing
     void setStateTo(DatasetState state);
     void updateRecord();
     // Writes to the update table, for the declared data fields.
@@ -215,8 +276,13 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     QVector<Field *> m_dataFields;
     QVector<Field *> m_calcFields;
+    QVector<Field *> m_lookupFields;
     Field *m_keyField = nullptr;
     mutable std::vector<LookupLink> m_lookupLinks; // by the lookup fields' slots
+    QVector<int> m_storeColumns; // by field index
+    mutable std::vector<LookupStep> m_lookupSteps;
+    mutable quint32 m_lookupStepsStamp = 0; // the derived stamp they were made for
+    mutable quint64 m_lookupStepsSerial = 0;
     CalculatedFieldsHook m_onCalcFields;
 
     DataSource *m_masterSource = nullptr;
@@ -229,6 +295,22 @@ private:
     bool m_bof = true;
     bool m_eof = true;
     std::unique_ptr<RowStore> m_store;
+    mutable quint64 m_storeSerial = 0; // of the rows read last
+    // Stamp of the rows whose derived cells hold (never 0: a new row's stamp).
+    mutable quint32 m_derivedStamp = 1;
+    mutable quint64 m_derivedEpoch = 0; // the connection's lookup epoch they were made in
+    // What the open result was read from, for holdsWhatItWouldRead.
+    QString m_readText;
+    QHash<QString, QVariant> m_readParams;
+    QStringList m_readTables;
+    quint64 m_readChanges = 0;
+    qint64 m_readDataVersion = -1;
+    quint64 m_readEpoch = 0;
+    const Field *m_filterField = nullptr;
+    QString m_filterText; // as given
+    QString m_filterPattern; // case-folded
+    mutable QVector<QString> m_foldedTexts; // by text id, made as the filter needs them
+    mutable QVector<bool> m_folded;
     QVector<int> m_view; // store rows in presentation order
     int m_pos = -1; // cursor among m_view (m_view.size() while inserting)
     int m_posBeforeInsert = -1;
@@ -237,10 +319,10 @@ private:
     std::unique_ptr<PendingRow> m_pending;
     QString m_updateRefusal;
 
-    // The calculated values of the last row calculated, while the rows and lookups stay as they
+    // The calculated values of the pending row, while its values and the lookups stay as they
     // were then: a grid reads every calculated field of a row in turn.
     mutable int m_calcCacheRow = -2;
     mutable quint64 m_calcCacheGeneration = 0;
     mutable QVector<QVariant> m_calcCache;
-    quint64 m_generation = 1;
+    mutable quint64 m_generation = 1;
 };

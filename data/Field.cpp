@@ -512,16 +512,21 @@ QString Field::asStringOf(const QVariant &value) const
         return value.toString();
     case FieldType::Date:
         return value.toDate().toString(shortDateEditFormat());
-    case FieldType::Boolean: {
-        const QStringList &names = m_booleanTexts;
-        if (names.size() == 2)
-            return value.toBool() ? names.at(0) : names.at(1);
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    }
+    case FieldType::Boolean:
+        return booleanText(value.toBool());
     case FieldType::Float:
         return formatFloat(value.toDouble());
     }
     return value.toString();
+}
+
+const QString &Field::booleanText(bool value) const
+{
+    if (m_booleanTexts.size() == 2)
+        return value ? m_booleanTexts.at(0) : m_booleanTexts.at(1);
+    static const QString trueText = QStringLiteral("True");
+    static const QString falseText = QStringLiteral("False");
+    return value ? trueText : falseText;
 }
 
 QString Field::displayTextOf(const QVariant &value) const

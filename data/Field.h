@@ -64,6 +64,8 @@ public:
     // "Да;Нет": texts of true and false for a Boolean field.
     QString displayValues() const { return m_displayValues; }
     void setDisplayValues(const QString &values);
+    // A Boolean value as asString gives it: its display value, else "True" or "False".
+    const QString &booleanText(bool value) const;
     bool isReadOnly() const
     {
         return m_readOnly || m_type == FieldType::AutoNumber || m_kind != FieldKind::Data;

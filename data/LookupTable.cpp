@@ -2,55 +2,110 @@
 
 #include "data/Connection.h"
 #include "data/DataError.h"
+#include "data/SqlWriter.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 
+namespace {
+
+// Process-wide, so that a table read again never repeats a version a caller has seen.
+quint64 nextVersion()
+{
+    static quint64 version = 0;
+    return ++version;
+}
+
+} // namespace
+
 LookupTable::LookupTable(Connection &connection, QString table)
     : m_connection(connection), m_table(std::move(table))
 { }
+
+void LookupTable::readColumnNames()
+{
+    // A prepared statement names its columns without reading a row.
+    SqliteStatement query(m_connection.database(),
+                          QStringLiteral("SELECT * FROM ") + SqlWriter::quotedName(m_table));
+    const int count = query.columnCount();
+    m_columns.clear();
+    for (int c = 0; c < count; ++c)
+        m_columns.append(query.columnName(c).toLower());
+    m_wanted.fill(false, count);
+    m_named = true;
+}
 
 void LookupTable::load()
 {
     m_values.clear();
     m_indexes.clear();
-    m_columns.clear();
-    SqliteStatement query(m_connection.database(),
-                          QStringLiteral("SELECT * FROM \"%1\"").arg(m_table));
-    const int count = query.columnCount();
-    for (int c = 0; c < count; ++c)
-        m_columns.append(query.columnName(c).toLower());
-    m_values.resize(count);
-    sqlite3_stmt *stmt = query.handle();
-    while (query.step()) {
-        for (int c = 0; c < count; ++c) {
-            // Values as they are stored, integers with all their 64 bits; bytes that are not
-            // valid UTF-8 text are no text a lookup could show. The lookup field then takes
-            // only what it reads exactly (Field::coerce).
-            QVariant v;
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                v = qint64(sqlite3_column_int64(stmt, c));
-                break;
-            case SQLITE_FLOAT:
-                v = sqlite3_column_double(stmt, c);
-                break;
-            case SQLITE_TEXT: {
-                int bytes = 0;
-                const char *data = query.utf8(c, &bytes);
-                if (QByteArrayView(data, bytes).isValidUtf8())
-                    v = QString::fromUtf8(data, bytes);
-                break;
-            }
-            default: // a null, or a blob
-                break;
-            }
-            m_values[c].append(std::move(v));
+    m_values.resize(m_columns.size());
+    m_indexes.resize(m_columns.size());
+    m_rowCount = 0;
+    QStringList names;
+    QVector<int> columns;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_wanted.at(c)) {
+            names.append(SqlWriter::quotedName(m_columns.at(c)));
+            columns.append(c);
         }
     }
-    m_indexes.resize(count);
+    if (!columns.isEmpty()) {
+        SqliteStatement query(m_connection.database(),
+                              QStringLiteral("SELECT ") + names.join(QLatin1String(", "))
+                                      + QStringLiteral(" FROM ") + SqlWriter::quotedName(m_table));
+        sqlite3_stmt *stmt = query.handle();
+        while (query.step()) {
+            for (int i = 0; i < columns.size(); ++i) {
+                // Values as they are stored, integers with all their 64 bits; bytes that are not
+                // valid UTF-8 text are no text a lookup could show. The lookup field then takes
+                // only what it reads exactly (Field::coerce).
+                QVariant v;
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    v = qint64(sqlite3_column_int64(stmt, i));
+                    break;
+                case SQLITE_FLOAT:
+                    v = sqlite3_column_double(stmt, i);
+                    break;
+                case SQLITE_TEXT: {
+                    int bytes = 0;
+                    const char *data = query.utf8(i, &bytes);
+                    if (QByteArrayView(data, bytes).isValidUtf8())
+                        v = QString::fromUtf8(data, bytes);
+                    break;
+                }
+                default: // a null, or a blob
+                    break;
+                }
+                m_values[columns.at(i)].append(std::move(v));
+            }
+            ++m_rowCount;
+        }
+    }
+    m_version = nextVersion();
     m_loaded = true;
+}
+
+void LookupTable::want(int column)
+{
+    if (!m_named)
+        readColumnNames();
+    if (column < 0 || column >= m_columns.size())
+        return;
+    if (!m_wanted.at(column)) {
+        m_wanted[column] = true;
+        m_loaded = false;
+    }
+}
+
+void LookupTable::require(int keyColumn, int resultColumn)
+{
+    want(keyColumn);
+    want(resultColumn);
+    if (!m_loaded)
+        load();
 }
 
 int LookupTable::KeyIndex::row(qint64 key) const
@@ -92,10 +147,25 @@ const LookupTable::KeyIndex &LookupTable::index(int keyColumn)
     return index;
 }
 
+int LookupTable::rowOf(int keyColumn, qint64 key)
+{
+    return index(keyColumn).row(key);
+}
+
+bool LookupTable::keysAreDense(int keyColumn, qint64 *lowest, qsizetype *count)
+{
+    const KeyIndex &keys = index(keyColumn);
+    if (keys.rowByKey.isEmpty())
+        return false;
+    *lowest = keys.base;
+    *count = keys.rowByKey.size();
+    return true;
+}
+
 int LookupTable::columnIndex(const QString &column)
 {
-    if (!m_loaded)
-        load();
+    if (!m_named)
+        readColumnNames();
     return int(m_columns.indexOf(column.toLower()));
 }
 
@@ -114,8 +184,7 @@ QVariant LookupTable::find(int keyIndex, const QVariant &key, int resultIndex)
 {
     if (!key.isValid() || keyIndex < 0 || resultIndex < 0)
         return {};
-    if (!m_loaded)
-        load();
+    require(keyIndex, resultIndex);
     bool ok = false;
     const qint64 k = key.toLongLong(&ok);
     if (!ok)

@@ -5,11 +5,16 @@
 #include <QVariant>
 #include <QVector>
 
+#include <utility>
+
 class Connection;
 
 // Every row of one table, read once and searched by key. Lookup fields of all datasets read
 // through it, so a lookup always sees the whole table, whatever query text or detail restriction
 // the dataset over that table has at the moment. It never moves any dataset's cursor.
+//
+// Only the columns that lookups ask for are read: a table of many columns costs what its key and
+// its looked-up columns cost.
 class LookupTable
 {
 public:
@@ -25,6 +30,19 @@ public:
     // program runs.
     int columnIndex(const QString &column);
 
+    // For callers that resolve many keys: the row of the first row whose keyColumn holds key (-1
+    // when none does), then its value in a column. Both columns must have been asked for with
+    // require(), and the row numbers hold until version() changes.
+    void require(int keyColumn, int resultColumn);
+    int rowOf(int keyColumn, qint64 key);
+    // Whether the keys of a column lie close together: every key a row has is then in
+    // [*lowest, *lowest + *count).
+    bool keysAreDense(int keyColumn, qint64 *lowest, qsizetype *count);
+    const QVariant &valueAt(int column, int row) const { return m_values.at(column).at(row); }
+    int rowCount() const { return m_rowCount; }
+    // Changes whenever the rows are read again.
+    quint64 version() const { return m_version; }
+
     void invalidate() { m_loaded = false; }
 
 private:
@@ -38,13 +56,21 @@ private:
         QVector<std::pair<qint64, int>> sorted;
         int row(qint64 key) const;
     };
+    void readColumnNames();
+    // Reads the wanted columns (all rows), after a change of the table or when a column is
+    // wanted for the first time.
     void load();
+    void want(int column);
     const KeyIndex &index(int keyColumn);
 
     Connection &m_connection;
     QString m_table;
+    bool m_named = false;
     bool m_loaded = false;
+    quint64 m_version = 0;
+    int m_rowCount = 0;
     QStringList m_columns;
-    QVector<QVector<QVariant>> m_values; // by column, then row
+    QVector<bool> m_wanted; // by column
+    QVector<QVector<QVariant>> m_values; // by column, then row; empty for a column not read
     QVector<KeyIndex> m_indexes; // by key column
 };

@@ -6,13 +6,28 @@
 
 namespace PlanQueries {
 
+namespace {
+
+QStringList allRows()
+{
+    return {QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan")};
+}
+
+} // namespace
+
 void openAll(Dataset *plan)
 {
     plan->close();
-    plan->clearSql();
-    plan->addSql(QStringLiteral("SELECT *"));
-    plan->addSql(QStringLiteral("FROM Uch_plan"));
+    plan->setSql(allRows());
     plan->open();
+}
+
+void showAll(Dataset *plan)
+{
+    if (plan->isActive() && !plan->isEditing() && !plan->isFiltered() && plan->sql() == allRows()
+        && plan->holdsWhatItWouldRead())
+        return;
+    openAll(plan);
 }
 
 void openGroupSemester(Dataset *plan, int semester, const QVariant &group)

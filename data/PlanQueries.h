@@ -14,6 +14,10 @@ class Dataset;
 namespace PlanQueries {
 // Every row: what the curriculum window shows.
 void openAll(Dataset *plan);
+// The same, read again only when what the dataset holds could differ from what a read would
+// give (Dataset::holdsWhatItWouldRead): another query is in force, or a table it reads changed.
+// Otherwise the rows, their sort and the cursor stay as they are.
+void showAll(Dataset *plan);
 // The rows of one semester of one group.
 void openGroupSemester(Dataset *plan, int semester, const QVariant &group);
 // The rows of one teacher.

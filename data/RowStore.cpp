@@ -2,33 +2,74 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cstring>
 
-RowStore::RowStore(QVector<FieldType> types) : m_types(std::move(types))
+namespace {
+
+// Rows the first block of a store makes room for: small tables stay small.
+constexpr int FirstBlockRows = 16;
+
+} // namespace
+
+RowStore::RowStore(QVector<FieldType> types)
+    : m_types(std::move(types)), m_columns(int(m_types.size())), m_stride(m_columns + 1)
 {
     Q_ASSERT(m_types.size() <= MaxColumns);
 }
 
-void RowStore::reserve(int rows)
+RowStore::~RowStore() = default;
+
+quint64 *RowStore::appendRow()
 {
-    m_cells.reserve(qsizetype(rows) * m_types.size());
-    m_nulls.reserve(rows);
-    m_deleted.reserve(rows);
+    const int inBlock = m_rows & (BlockRows - 1);
+    if (inBlock == 0 && (m_rows >> BlockShift) == int(m_blocks.size())) {
+        // A block is full (or there is none): the next starts small only as the first.
+        m_lastBlockRows = m_blocks.empty() ? FirstBlockRows : BlockRows;
+        m_blocks.emplace_back(new quint64[size_t(m_lastBlockRows) * size_t(m_stride)]);
+    } else if (inBlock == m_lastBlockRows) {
+        // The first block grows until it is a whole block.
+        const int grown = std::min(BlockRows, m_lastBlockRows * 2);
+        std::unique_ptr<quint64[]> block(new quint64[size_t(grown) * size_t(m_stride)]);
+        std::memcpy(block.get(), m_blocks.back().get(),
+                    size_t(m_lastBlockRows) * size_t(m_stride) * sizeof(quint64));
+        m_blocks.back() = std::move(block);
+        m_lastBlockRows = grown;
+    }
+    const int row = m_rows++;
+    quint64 *w = words(row);
+    w[0] = ~quint64(0); // the cells of nulls are never read
+    m_deleted.push_back(0);
+    m_stamps.push_back(0);
+    return w;
 }
 
 int RowStore::addRow()
 {
-    m_cells.resize(m_cells.size() + m_types.size());
-    m_nulls.append(~quint64(0));
-    m_deleted.append(false);
-    return rows() - 1;
+    appendRow();
+    return m_rows - 1;
+}
+
+void RowStore::squeeze()
+{
+    const int inBlock = m_rows & (BlockRows - 1);
+    if (!m_blocks.empty() && inBlock != 0 && inBlock < m_lastBlockRows) {
+        std::unique_ptr<quint64[]> block(new quint64[size_t(inBlock) * size_t(m_stride)]);
+        std::memcpy(block.get(), m_blocks.back().get(),
+                    size_t(inBlock) * size_t(m_stride) * sizeof(quint64));
+        m_blocks.back() = std::move(block);
+        m_lastBlockRows = inBlock;
+    }
+    m_deleted.shrink_to_fit();
+    m_stamps.shrink_to_fit();
 }
 
 QVariant RowStore::value(int row, int column) const
 {
-    if (isNull(row, column))
+    const quint64 *w = words(row);
+    if (w[0] & (quint64(1) << column))
         return {};
-    const quint64 c = cell(row, column);
+    const quint64 c = w[1 + column];
     switch (m_types.at(column)) {
     case FieldType::AutoNumber:
     case FieldType::Integer:
@@ -53,36 +94,42 @@ void RowStore::setText(int row, int column, const QString &text)
     setRaw(row, column, quint64(intern(text)));
 }
 
+bool RowStore::toRaw(int column, const QVariant &v, quint64 *raw)
+{
+    if (!v.isValid() || v.isNull())
+        return false;
+    switch (m_types.at(column)) {
+    case FieldType::AutoNumber:
+    case FieldType::Integer:
+        *raw = quint64(v.toLongLong());
+        return true;
+    case FieldType::Text:
+        *raw = quint64(intern(v.toString()));
+        return true;
+    case FieldType::Date:
+        *raw = quint64(v.toDate().toJulianDay());
+        return true;
+    case FieldType::Boolean:
+        *raw = v.toBool() ? 1 : 0;
+        return true;
+    case FieldType::Float: {
+        const double d = v.toDouble();
+        std::memcpy(raw, &d, sizeof d);
+        return true;
+    }
+    }
+    return false;
+}
+
 void RowStore::set(int row, int column, const QVariant &v)
 {
     if (!m_storedValues.isEmpty())
         m_storedValues.remove(qint64(row) * MaxColumns + column);
-    if (!v.isValid() || v.isNull()) {
-        setNull(row, column);
-        return;
-    }
-    switch (m_types.at(column)) {
-    case FieldType::AutoNumber:
-    case FieldType::Integer:
-        setRaw(row, column, quint64(v.toLongLong()));
-        break;
-    case FieldType::Text:
-        setText(row, column, v.toString());
-        break;
-    case FieldType::Date:
-        setRaw(row, column, quint64(v.toDate().toJulianDay()));
-        break;
-    case FieldType::Boolean:
-        setRaw(row, column, v.toBool() ? 1 : 0);
-        break;
-    case FieldType::Float: {
-        const double d = v.toDouble();
-        quint64 raw;
-        std::memcpy(&raw, &d, sizeof raw);
+    quint64 raw = 0;
+    if (toRaw(column, v, &raw))
         setRaw(row, column, raw);
-        break;
-    }
-    }
+    else
+        setNull(row, column);
 }
 
 void RowStore::keepStoredValue(int row, int column, StoredValue stored)
@@ -109,16 +156,75 @@ int RowStore::intern(const QString &text)
     return id;
 }
 
+namespace {
+
+// A hash of a few bytes, eight at a time: the texts of a column are short and many.
+quint32 hashBytes(const char *data, int bytes)
+{
+    constexpr quint64 Mix = 0x9E3779B97F4A7C15ull;
+    quint64 h = quint64(bytes) * Mix;
+    int i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        quint64 chunk;
+        std::memcpy(&chunk, data + i, 8);
+        h = (h ^ chunk) * Mix;
+        h ^= h >> 29;
+    }
+    if (i < bytes) {
+        quint64 chunk = 0;
+        std::memcpy(&chunk, data + i, size_t(bytes - i));
+        h = (h ^ chunk) * Mix;
+        h ^= h >> 29;
+    }
+    h *= Mix;
+    return quint32(h >> 32);
+}
+
+} // namespace
+
+void RowStore::growUtf8Slots()
+{
+    const size_t size = m_utf8Slots.empty() ? 64 : m_utf8Slots.size() * 2;
+    std::vector<Utf8Slot> table(size);
+    for (const Utf8Slot &slot : m_utf8Slots) {
+        if (slot.entry < 0)
+            continue;
+        size_t i = slot.hash & (size - 1);
+        while (table[i].entry >= 0)
+            i = (i + 1) & (size - 1);
+        table[i] = slot;
+    }
+    m_utf8Slots = std::move(table);
+}
+
 int RowStore::internUtf8(const char *data, int bytes)
 {
-    const auto it = m_utf8Ids.constFind(QByteArray::fromRawData(data, bytes));
-    if (it != m_utf8Ids.constEnd())
-        return it.value();
+    if (m_utf8Slots.empty())
+        growUtf8Slots();
+    const quint32 hash = hashBytes(data, bytes);
+    const size_t mask = m_utf8Slots.size() - 1;
+    size_t i = hash & mask;
+    for (;; i = (i + 1) & mask) {
+        const Utf8Slot &slot = m_utf8Slots[i];
+        if (slot.entry < 0)
+            break;
+        if (slot.hash != hash)
+            continue;
+        const Utf8Entry &entry = m_utf8Entries[size_t(slot.entry)];
+        if (entry.bytes == bytes
+            && std::memcmp(m_utf8Bytes.constData() + entry.offset, data, size_t(bytes)) == 0)
+            return entry.id;
+    }
     // QString::fromUtf8 would put a replacement character for each bad byte: a text that is
     // not what was stored.
     if (!QByteArrayView(data, bytes).isValidUtf8())
         return -1;
     const int id = intern(QString::fromUtf8(data, bytes));
-    m_utf8Ids.insert(QByteArray(data, bytes), id);
+    m_utf8Slots[i] = {hash, qint32(m_utf8Entries.size())};
+    m_utf8Entries.push_back({m_utf8Bytes.size(), bytes, id});
+    m_utf8Bytes.append(data, bytes);
+    // At most half full, so that a search ends soon.
+    if (m_utf8Entries.size() * 2 > m_utf8Slots.size())
+        growUtf8Slots();
     return id;
 }

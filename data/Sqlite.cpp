@@ -1,6 +1,7 @@
 #include "data/Sqlite.h"
 
 #include "data/DataError.h"
+#include "data/Like.h"
 
 #include <QDate>
 
@@ -113,39 +114,6 @@ int SqliteDatabase::changes() const
 
 namespace {
 
-// LIKE with Unicode case folding. % matches any run of characters, _ one character; the optional
-// third argument names the escape character.
-bool likeMatch(const QString &pattern, qsizetype p, const QString &text, qsizetype t, QChar escape)
-{
-    while (p < pattern.size()) {
-        QChar c = pattern.at(p);
-        if (c == escape && p + 1 < pattern.size()) {
-            if (t >= text.size() || pattern.at(p + 1) != text.at(t))
-                return false;
-            p += 2;
-            ++t;
-            continue;
-        }
-        if (c == u'%') {
-            while (p < pattern.size() && pattern.at(p) == u'%')
-                ++p;
-            if (p == pattern.size())
-                return true;
-            for (qsizetype k = t; k <= text.size(); ++k)
-                if (likeMatch(pattern, p, text, k, escape))
-                    return true;
-            return false;
-        }
-        if (t >= text.size())
-            return false;
-        if (c != u'_' && c != text.at(t))
-            return false;
-        ++p;
-        ++t;
-    }
-    return t == text.size();
-}
-
 void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
@@ -174,8 +142,8 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     const QString text
             = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])),
                                 sqlite3_value_bytes(argv[1]));
-    sqlite3_result_int(
-            context, likeMatch(pattern.toCaseFolded(), 0, text.toCaseFolded(), 0, escape) ? 1 : 0);
+    sqlite3_result_int(context,
+                       Like::matches(Like::fold(pattern), Like::fold(text), escape) ? 1 : 0);
 }
 
 } // namespace
@@ -421,4 +389,26 @@ void throwSqliteError(sqlite3 *db, int code, const QString &context)
         message = message.isEmpty() ? native
                                     : message + QStringLiteral(" (") + native + QLatin1Char(')');
     throw DataError(message, code);
+}
+
+TablesRead::TablesRead(SqliteDatabase &db) : m_db(db.handle())
+{
+    sqlite3_set_authorizer(m_db, &TablesRead::authorize, this);
+}
+
+TablesRead::~TablesRead()
+{
+    sqlite3_set_authorizer(m_db, nullptr, nullptr);
+}
+
+int TablesRead::authorize(void *self, int action, const char *table, const char *, const char *,
+                          const char *)
+{
+    if (action == SQLITE_READ && table) {
+        auto *read = static_cast<TablesRead *>(self);
+        const QString name = QString::fromUtf8(table).toLower();
+        if (!read->m_tables.contains(name))
+            read->m_tables.append(name);
+    }
+    return SQLITE_OK;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct sqlite3;
@@ -103,6 +104,27 @@ public:
 private:
     SqliteDatabase &m_db;
     sqlite3_stmt *m_stmt = nullptr;
+};
+
+// While it lives, notes the tables that the statements prepared on a database read (through
+// SQLite's authorizer, which sees every table a statement reads, views and joins included).
+class TablesRead
+{
+public:
+    explicit TablesRead(SqliteDatabase &db);
+    ~TablesRead();
+    TablesRead(const TablesRead &) = delete;
+    TablesRead &operator=(const TablesRead &) = delete;
+
+    // In lower case, each once.
+    const QStringList &tables() const { return m_tables; }
+
+private:
+    static int authorize(void *self, int action, const char *table, const char *column,
+                         const char *database, const char *trigger);
+
+    sqlite3 *m_db;
+    QStringList m_tables;
 };
 
 // Throws DataError for a failed SQLite call, with a message in Russian for the codes a user can

@@ -45,7 +45,7 @@ private slots:
     void hookReadsTheRowItCalculates();
     void hookRefusesWhatIsNotItsOwn_data();
     void hookRefusesWhatIsNotItsOwn();
-    void lastCalculatedRowIsKeptUntilItsInputsChange();
+    void calculatedRowsAreKeptUntilTheirInputsChange();
 };
 
 // Each step is one letter: a append, e edit, w write a name, p post, c cancel, d delete,
@@ -746,7 +746,7 @@ void TestDataset::hookRefusesWhatIsNotItsOwn()
     QVERIFY(f.label->isNull());
 }
 
-void TestDataset::lastCalculatedRowIsKeptUntilItsInputsChange()
+void TestDataset::calculatedRowsAreKeptUntilTheirInputsChange()
 {
     TestDatabase db;
     db.fillReferenceData();
@@ -760,38 +760,69 @@ void TestDataset::lastCalculatedRowIsKeptUntilItsInputsChange()
     // Rows: lectures and students 36 + 25, 10 + 25, 72 + 30, 17 + 18.
     auto total = [&f](int row) { return f.plan.valueAt(row, f.total).toDouble(); };
 
-    // A grid reads every calculated field of a row, then those of the next one.
+    // A grid reads every calculated field of a row, then those of the next one; each row is
+    // calculated once, whichever is read again later.
     QCOMPARE(total(0), 61.0);
     QCOMPARE(f.plan.valueAt(0, f.label), QVariant(u"Очная"_qs));
     QCOMPARE(f.total->displayText(), u"61"_qs);
     QCOMPARE(runs, 1);
     QCOMPARE(total(1), 35.0);
     QCOMPARE(total(0), 61.0);
-    QCOMPARE(runs, 3);
+    QCOMPARE(f.total->asFloat(), 61.0);
+    QCOMPARE(runs, 2);
 
+    // The row being edited is calculated from what is typed; the stored row's values stay.
     f.plan.edit();
     f.lectures->setAsInteger(40);
     QCOMPARE(f.total->asFloat(), 65.0);
-    QCOMPARE(runs, 4);
+    QCOMPARE(runs, 3);
+    QCOMPARE(f.total->asFloat(), 65.0);
+    QCOMPARE(runs, 3);
+    QCOMPARE(total(1), 35.0);
+    QCOMPARE(runs, 3);
     f.plan.cancel();
     QCOMPARE(f.total->asFloat(), 61.0);
-    QCOMPARE(runs, 5);
+    QCOMPARE(runs, 3);
 
-    // The same row number is another row after a sort.
+    // Posted, the row is calculated again from what was written, and only that row.
+    f.plan.edit();
+    f.lectures->setAsInteger(40);
+    f.plan.post();
+    QCOMPARE(runs, 3);
+    QCOMPARE(total(0), 65.0);
+    QCOMPARE(runs, 4);
+    QCOMPARE(total(1), 35.0);
+    QCOMPARE(runs, 4);
+
+    // The same row number is another row after a sort: a row not read yet is calculated, one
+    // read before is not.
     f.plan.setSort(u"Lekcii DESC"_qs);
     QCOMPARE(total(0), 102.0);
-    QCOMPARE(runs, 6);
+    QCOMPARE(runs, 5);
+    QCOMPARE(total(1), 65.0);
+    QCOMPARE(runs, 5);
 
-    // A looked-into table changes.
+    // A looked-into table changes: every row is calculated again at its next read.
     db.exec(u"UPDATE Grups SET Kolvo_studs = 31 WHERE ID_grupi = 3"_qs);
     f.connection.notifyTableChanged(u"Grups"_qs);
     QCOMPARE(total(0), 103.0);
+    QCOMPARE(runs, 6);
+    QCOMPARE(total(1), 65.0);
     QCOMPARE(runs, 7);
     f.groups.close();
     QCOMPARE(total(0), 72.0);
     QCOMPARE(runs, 8);
     QCOMPARE(total(0), 72.0);
     QCOMPARE(runs, 8);
+
+    // A new hook calculates every row again.
+    f.plan.setOnCalcFields([&](const RowValues &in, CalculatedValues &out) {
+        ++runs;
+        out.setValue(f.total, 2 * in.asInteger(f.lectures));
+    });
+    QCOMPARE(total(0), 144.0);
+    QCOMPARE(runs, 9);
+    QVERIFY(f.plan.valueAt(0, f.label).isNull());
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringView>
+
+// LIKE as the program's connections evaluate it (SqliteDatabase::installUnicodeLike): the case of
+// every letter is ignored through Unicode case folding (which keeps ё apart from е), % matches
+// any run of characters and _ any one character; an escape character, when there is one, makes
+// the character after it match itself.
+namespace Like {
+// A text as the comparison sees it. Folding a text once lets it be matched against many patterns.
+QString fold(const QString &text);
+// Whether a folded text matches a folded pattern. A null escape character means none.
+bool matches(QStringView foldedPattern, QStringView foldedText, QChar escape = QChar());
+} // namespace Like
