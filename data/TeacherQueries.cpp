@@ -4,16 +4,31 @@
 
 namespace TeacherQueries {
 
+namespace {
+
+QStringList allTeachers()
+{
+    return {QStringLiteral("SELECT *"), QStringLiteral("FROM Prepods")};
+}
+
+} // namespace
+
 void openAll(Dataset *teachers)
 {
     teachers->close();
-    teachers->clearSql();
-    teachers->addSql(QStringLiteral("SELECT *"));
-    teachers->addSql(QStringLiteral("FROM Prepods"));
+    teachers->setSql(allTeachers());
     teachers->open();
 }
 
 void openByName(Dataset *teachers, const QString &prefix)
+{
+    if (!teachers->isActive() || teachers->sql() != allTeachers()
+        || !teachers->holdsWhatItWouldRead())
+        openAll(teachers);
+    teachers->setFilter(teachers->fieldByName(QStringLiteral("FIO")), QString(prefix + u'%'));
+}
+
+void openByNameInDatabase(Dataset *teachers, const QString &prefix)
 {
     teachers->close();
     teachers->clearSql();

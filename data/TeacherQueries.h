@@ -14,8 +14,16 @@ namespace TeacherQueries {
 // Every teacher.
 void openAll(Dataset *teachers);
 // The teachers whose name starts with prefix. The prefix's own % and _ keep their LIKE meaning,
-// and the connection's LIKE ignores the case of every letter.
+// and the connection's LIKE ignores the case of every letter. The rows are those a query with
+// that condition would give, in the same order, but found among the teachers the dataset holds
+// (Dataset::setFilter): a keystroke of the name search reads nothing. Only when the dataset does
+// not hold every teacher as a read would give them now (another query in force, the dataset
+// closed, a change by another process) are they read first. It stays in force as a query would,
+// until the next reopen.
 void openByName(Dataset *teachers, const QString &prefix);
+// The same through the database: a reopen with the condition in its query text. What openByName
+// gives is held against it.
+void openByNameInDatabase(Dataset *teachers, const QString &prefix);
 // The teachers of one department with one academic degree.
 void openByDepartmentAndDegree(Dataset *teachers, const QVariant &department,
                                const QString &degree);

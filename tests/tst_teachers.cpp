@@ -10,6 +10,7 @@
 #include "controls/LookupComboBox.h"
 #include "controls/MaskedFieldEdit.h"
 #include "data/DataModule.h"
+#include "data/TeacherQueries.h"
 #include "reporting/ReportSet.h"
 #include "reports/ReportPreview.h"
 #include "teachers/TeacherCardDialog.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -162,6 +165,9 @@ private slots:
     void toolBarItems();
     void searchNarrows_data();
     void searchNarrows();
+    void searchFindsWhatTheDatabaseFinds_data();
+    void searchFindsWhatTheDatabaseFinds();
+    void keystrokeReadsNoTeacher();
     void sortMenu_data();
     void sortMenu();
     void sortGoneAfterKeystroke();
@@ -683,6 +689,103 @@ void TestTeachers::searchNarrows()
         QTest::keyClick(m_list->searchEdit, Qt::Key_Backspace);
     QCOMPARE(sortedIds(m_module->teachers), ids(u"1,2,3,4,5,7"_s));
     QCOMPARE(messages.count(), 0);
+}
+
+void TestTeachers::searchFindsWhatTheDatabaseFinds_data()
+{
+    QTest::addColumn<QString>("typed");
+    const QStringList typed{u""_s,
+                            u"п"_s,
+                            u"пе"_s,
+                            u"петре"_s,
+                            u"ПЕТРЕ"_s,
+                            u"пЕтРе"_s,
+                            u"пы"_s,
+                            u"_"_s,
+                            u"_е"_s,
+                            u"%"_s,
+                            u"%рен"_s,
+                            u"%р%н"_s,
+                            u"о'н"_s,
+                            u"О'НИЛ"_s,
+                            u"ё"_s,
+                            u"Ё"_s,
+                            u"е"_s,
+                            u"ёж"_s,
+                            u"еж"_s,
+                            u"Пётр"_s,
+                            u"100%"_s,
+                            u"100_"_s,
+                            u"_%_"_s,
+                            u"\\"_s,
+                            u"Ω"_s,
+                            u"ω"_s,
+                            u"иванов "_s,
+                            u" "_s,
+                            u"Иванов Иван Иванович"_s,
+                            u"Иванов Иван Ивановичъ"_s};
+    for (const QString &text : typed)
+        QTest::addRow("«%s»", qPrintable(text)) << text;
+}
+
+// The search in memory finds the teachers that the same search through the database finds, in
+// the same order: letter case folded (Cyrillic and Greek too), ё apart from е, % and _ as
+// wildcards, no name no match, and names that the program cannot read judged by what is stored.
+void TestTeachers::searchFindsWhatTheDatabaseFinds()
+{
+    QFETCH(QString, typed);
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES"
+            " (4, 'Пестов Олег Игоревич', 1), (5, 'Петренко Мария Ивановна', 1),"
+            " (6, NULL, 1), (7, 'О''Нил Джон', 2), (8, 'Ёжиков Пётр', 1), (9, 'Ежов Петр', 1),"
+            " (10, '100% Процент', 1), (11, '100_Подчёркнутый', 1), (12, 'ΩМЕГА Ωмега', 1),"
+            " (13, '', 1), (14, 'иванов иван', 1),"
+            // Bytes that are no UTF-8 text after "Пе", and a blob: the program shows no name.
+            " (15, CAST(X'D09FD0B5FF' AS TEXT), 1), (16, X'D09F', 1)"_s);
+    std::unique_ptr<DataModule> module = db.openModule();
+    Dataset *teachers = module->teachers.dataset;
+    const auto found = [&] { return teacherIds(module->teachers); };
+
+    TeacherQueries::openByNameInDatabase(teachers, typed);
+    const QList<int> expected = found();
+    // From every teacher, and from the rows of another search, as the user types.
+    TeacherQueries::openAll(teachers);
+    TeacherQueries::openByName(teachers, typed);
+    QCOMPARE(found(), expected);
+    TeacherQueries::openByName(teachers, u"п"_s);
+    teachers->setSort(u"FIO DESC"_s);
+    TeacherQueries::openByName(teachers, typed);
+    QCOMPARE(found(), expected);
+    QVERIFY(teachers->sort().isEmpty());
+    QCOMPARE(teachers->recNo(), expected.isEmpty() ? -1 : 0);
+}
+
+// A keystroke in the search box reads no teacher from the database: it looks through the
+// teachers the dataset holds.
+void TestTeachers::keystrokeReadsNoTeacher()
+{
+    showList();
+    QStringList statements;
+    auto trace = [](unsigned, void *context, void *statement, void *) {
+        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+        static_cast<QStringList *>(context)->append(QString::fromUtf8(sql));
+        sqlite3_free(sql);
+        return 0;
+    };
+    sqlite3 *handle = m_module->connection->database().handle();
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, trace, &statements);
+    typeText(m_list->searchEdit, u"пе"_s);
+    QTest::keyClick(m_list->searchEdit, Qt::Key_Backspace);
+    QTest::keyClick(m_list->searchEdit, Qt::Key_Backspace);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    QCOMPARE(sortedIds(m_module->teachers), ids(u"1,2,3,4,5,7"_s));
+    QCOMPARE(statements.filter(u"Prepods"_s, Qt::CaseInsensitive), QStringList());
+
+    // Another process's change is seen at the next keystroke, as a query would see it.
+    m_db->exec(u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES (8, 'Пеньков', 1)"_s);
+    typeText(m_list->searchEdit, u"пен"_s);
+    QCOMPARE(sortedIds(m_module->teachers), ids(u"8"_s));
 }
 
 void TestTeachers::sortMenu_data()
