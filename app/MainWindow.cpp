@@ -397,10 +397,12 @@ void MainWindow::openTeachers()
 }
 
 // A report request may have left Uch_plan on a few rows: the curriculum always starts on all.
-// A failed reopen ends the handler before the window is shown.
+// They are read again only when they could differ from what Uch_plan holds; otherwise the window
+// shows the rows held, the cursor where it was. A failed reopen ends the handler before the window
+// is shown.
 void MainWindow::openCurriculum()
 {
-    PlanQueries::openAll(m_module->curriculum.dataset);
+    PlanQueries::showAll(m_module->curriculum.dataset);
     m_curriculumWindow->exec();
 }
 

@@ -14,6 +14,7 @@
 #include "controls/LookupComboBox.h"
 #include "curriculum/CurriculumWindow.h"
 #include "data/DataModule.h"
+#include "data/PlanQueries.h"
 #include "reporting/ReportSet.h"
 #include "tools/InitCommand.h"
 
@@ -29,6 +30,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -81,6 +84,8 @@ private slots:
     void linkHover();
     void curriculumLinkShowsAllRows();
     void curriculumLinkReopenFailure();
+    void curriculumLinkReadsOnlyWhatChanged_data();
+    void curriculumLinkReadsOnlyWhatChanged();
     void reportsPage();
     void manualButtonAsksForTheHelpWindow();
     void databaseButtonShowsTheFile();
@@ -310,6 +315,101 @@ void TestMainWindow::curriculumLinkReopenFailure()
     QVERIFY(close.ran());
     QCOMPARE(messages.count(), 0);
     QCOMPARE(f.module->curriculum.dataset->recordCount(), 4);
+}
+
+void TestMainWindow::curriculumLinkReadsOnlyWhatChanged_data()
+{
+    QTest::addColumn<QString>("change"); // what happens between two clicks on the link
+    QTest::addColumn<bool>("read"); // whether the second click reads Uch_plan again
+    QTest::addColumn<QString>("lectures"); // of curriculum row 2, as the window then shows it
+    QTest::addColumn<QString>("teacher"); // of curriculum row 2
+    QTest::newRow("nothing") << u"nothing"_qs << false << u"10"_qs << u"Петрова Анна Сергеевна"_qs;
+    QTest::newRow("a row written through Uch_plan")
+            << u"post"_qs << false << u"11"_qs << u"Петрова Анна Сергеевна"_qs;
+    QTest::newRow("a teacher renamed through Prepods")
+            << u"rename"_qs << false << u"10"_qs << u"Петрова Анна Ивановна"_qs;
+    QTest::newRow("another process changed Uch_plan")
+            << u"other process"_qs << true << u"12"_qs << u"Петрова Анна Сергеевна"_qs;
+    QTest::newRow("a report request read a few rows")
+            << u"report"_qs << true << u"10"_qs << u"Петрова Анна Сергеевна"_qs;
+    QTest::newRow("a change of Uch_plan announced by another writer")
+            << u"announced"_qs << true << u"13"_qs << u"Петрова Анна Сергеевна"_qs;
+}
+
+// The curriculum link reads Uch_plan again only when the rows held could differ from what a read
+// would give; otherwise the window shows them as they are, the current row staying current.
+void TestMainWindow::curriculumLinkReadsOnlyWhatChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, read);
+    QFETCH(QString, lectures);
+    QFETCH(QString, teacher);
+    Fixture f;
+    CurriculumTable &plan = f.module->curriculum;
+    f.window->show();
+    int currentId = -1;
+    auto openCurriculum = [&] {
+        MessageRecorder messages;
+        ModalRunner close([&](QWidget *window) {
+            currentId = int(plan.id->asInteger());
+            window->close();
+        });
+        QTest::mouseClick(child(*f.window, "curriculumLink"), Qt::LeftButton);
+        QVERIFY(close.ran());
+        QCOMPARE(messages.texts(), QStringList());
+    };
+    auto rowOf = [&](int id) {
+        for (int row = 0; row < plan.dataset->rowCount(); ++row)
+            if (plan.dataset->valueAt(row, plan.id).toInt() == id)
+                return row;
+        return -1;
+    };
+    // Uch_plan read on all rows at start-up: the first click reads nothing either.
+    QStringList statements;
+    auto trace = [](unsigned, void *context, void *statement, void *) {
+        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+        static_cast<QStringList *>(context)->append(QString::fromUtf8(sql));
+        sqlite3_free(sql);
+        return 0;
+    };
+    sqlite3 *handle = f.module->connection->database().handle();
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, trace, &statements);
+    openCurriculum();
+    plan.dataset->moveTo(rowOf(3));
+    QCOMPARE(statements.filter(u"FROM Uch_plan"_qs), QStringList());
+
+    if (change == u"post") {
+        plan.dataset->moveTo(rowOf(2));
+        plan.dataset->edit();
+        plan.lectures->setAsInteger(11);
+        plan.dataset->post();
+        plan.dataset->moveTo(rowOf(3));
+    } else if (change == u"rename") {
+        Dataset *teachers = f.module->teachers.dataset;
+        QVERIFY(teachers->locate(u"ID_prepoda"_qs, 2));
+        teachers->edit();
+        f.module->teachers.fullName->setAsString(u"Петрова Анна Ивановна"_qs);
+        teachers->post();
+    } else if (change == u"other process") {
+        f.db.exec(u"UPDATE Uch_plan SET Lekcii = 12 WHERE ID = 2"_qs);
+    } else if (change == u"report") {
+        PlanQueries::openTeacher(plan.dataset, 1);
+    } else if (change == u"announced") {
+        // Through the program's own connection, which SQLite's commit counter does not count:
+        // the announcement alone must do.
+        f.module->connection->database().exec(u"UPDATE Uch_plan SET Lekcii = 13 WHERE ID = 2"_qs);
+        f.module->connection->notifyTableChanged(u"Uch_plan"_qs);
+    }
+    statements.clear();
+    openCurriculum();
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    QCOMPARE(!statements.filter(u"FROM Uch_plan"_qs).isEmpty(), read);
+    QCOMPARE(plan.dataset->recordCount(), 4);
+    QCOMPARE(plan.dataset->displayTextAt(rowOf(2), plan.lectures), lectures);
+    QCOMPARE(plan.dataset->displayTextAt(rowOf(2), plan.teacherName), teacher);
+    // Not read again, the window keeps the row the user was on.
+    if (!read)
+        QCOMPARE(currentId, 3);
 }
 
 // The Reports page: its choosers list the data module's rows, nothing is chosen at start, and
