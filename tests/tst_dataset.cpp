@@ -5,10 +5,13 @@
 #include "data/DataModule.h"
 #include "data/Schema.h"
 
+#include <QCollator>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QtTest>
 
+#include <algorithm>
+#include <limits>
 #include <thread>
 
 // Dataset semantics over a small database: editing states, settling of pending rows, master and
@@ -31,6 +34,8 @@ private slots:
     void lookupsSeeWholeTableAndWholeText();
     void sortKeepsRowAndIsDroppedByReopen();
     void badSortChangesNothing();
+    void sortIsAStableSortByEachKey_data();
+    void sortIsAStableSortByEachKey();
     void parametersAreBoundNotPasted_data();
     void parametersAreBoundNotPasted();
     void changedByAnotherUserIsReported();
@@ -321,6 +326,120 @@ void TestDataset::badSortChangesNothing()
     module->teachers.dataset->setSort(u"FIO DESC"_qs);
     QVERIFY_THROWS_EXCEPTION(DataError, module->teachers.dataset->setSort(u"Nonexistent ASC"_qs));
     QCOMPARE(module->teachers.dataset->sort(), u"FIO DESC"_qs);
+}
+
+void TestDataset::sortIsAStableSortByEachKey_data()
+{
+    QTest::addColumn<QStringList>("sorts"); // set one after the other
+    const auto sorts = [](std::initializer_list<const char16_t *> list) {
+        QStringList result;
+        for (const char16_t *sort : list)
+            result.append(QString::fromUtf16(sort));
+        return result;
+    };
+    // Small ranges take one way, keys far apart another; both must give a stable sort.
+    QTest::newRow("small integers") << sorts({u"n ASC"});
+    QTest::newRow("small integers, descending") << sorts({u"n DESC"});
+    QTest::newRow("integers far apart") << sorts({u"w ASC"});
+    QTest::newRow("integers far apart, descending") << sorts({u"w DESC"});
+    QTest::newRow("floats") << sorts({u"f ASC"});
+    QTest::newRow("floats, descending") << sorts({u"f DESC"});
+    QTest::newRow("texts in alphabetical order, case ignored") << sorts({u"t ASC"});
+    QTest::newRow("texts, descending") << sorts({u"t DESC"});
+    QTest::newRow("dates") << sorts({u"d ASC"});
+    QTest::newRow("booleans, descending") << sorts({u"b DESC"});
+    QTest::newRow("two keys") << sorts({u"n ASC, t DESC"});
+    QTest::newRow("three keys") << sorts({u"b ASC, w DESC, n ASC"});
+    QTest::newRow("a sort over a sorted order keeps it among equals")
+            << sorts({u"t ASC", u"n ASC"});
+    QTest::newRow("the same key again") << sorts({u"f DESC", u"f DESC"});
+}
+
+// Whatever the keys, the rows come in the order a stable sort by those keys gives (a null before
+// any value, descending the other way round), starting from the order they were in.
+void TestDataset::sortIsAStableSortByEachKey()
+{
+    QFETCH(QStringList, sorts);
+    TestDatabase db;
+    db.exec(u"CREATE TABLE Sorted (id INTEGER PRIMARY KEY, n INTEGER, w INTEGER, f REAL, t TEXT,"
+            " d TEXT, b INTEGER)"_qs);
+    const qint64 wide[]
+            = {std::numeric_limits<qint64>::min(), -5000000000000, -1, 0, 3, 4000000000000000,
+               std::numeric_limits<qint64>::max()};
+    const char *reals[] = {"-1e300", "-2.5", "-0.0", "0.0", "1.5", "2.5", "1e300"};
+    const char *texts[] = {"б", "Б", "а", "А", "ё", "е", "Ж", "аб"};
+    const char *dates[] = {"2020-01-01", "1999-12-31", "2020-01-02", "1812-09-07"};
+    for (int i = 0; i < 60; ++i) {
+        auto orNull = [i](int every, const QString &value) {
+            return i % every == 0 ? u"NULL"_qs : value;
+        };
+        db.exec(u"INSERT INTO Sorted VALUES (%1, %2, %3, %4, %5, %6, %7)"_qs.arg(i + 1).arg(
+                orNull(11, QString::number(i * 7 % 5)),
+                orNull(13, QString::number(wide[i * 3 % 7])),
+                orNull(9, QString::fromLatin1(reals[i * 5 % 7])),
+                orNull(10, u"'%1'"_qs.arg(QString::fromUtf8(texts[i * 3 % 8]))),
+                orNull(7, u"'%1'"_qs.arg(QString::fromLatin1(dates[i % 4]))),
+                orNull(3, QString::number(i % 2))));
+    }
+    Connection connection;
+    connection.setFileName(db.path());
+    connection.open();
+    Dataset sorted(&connection, u"Sorted"_qs);
+    sorted.setTableName(u"Sorted"_qs);
+    Field *id = sorted.addDataField(u"id"_qs, FieldType::AutoNumber);
+    sorted.addDataField(u"n"_qs, FieldType::Integer);
+    sorted.addDataField(u"w"_qs, FieldType::Integer)
+            ->setRange(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    sorted.addDataField(u"f"_qs, FieldType::Float);
+    sorted.addDataField(u"t"_qs, FieldType::Text, 10);
+    sorted.addDataField(u"d"_qs, FieldType::Date);
+    sorted.addDataField(u"b"_qs, FieldType::Boolean);
+    sorted.open();
+    QVERIFY(connection.unreadableCells().isEmpty());
+
+    // The rows as the dataset presents them, and the same rows sorted here.
+    QList<int> rows;
+    for (int row = 0; row < sorted.rowCount(); ++row)
+        rows.append(row);
+    QList<QVariantList> values;
+    for (int row = 0; row < sorted.rowCount(); ++row) {
+        QVariantList rowValues;
+        for (const auto &field : sorted.fields())
+            rowValues.append(sorted.valueAt(row, field.get()));
+        values.append(rowValues);
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (const QString &sort : std::as_const(sorts)) {
+        sorted.setSort(sort);
+        // A stable sort by each key, the last key first, is a stable sort by all keys.
+        const QStringList keys = sort.split(u',');
+        for (qsizetype k = keys.size() - 1; k >= 0; --k) {
+            const QStringList words = keys.at(k).simplified().split(u' ');
+            const int column = sorted.findField(words.at(0))->index();
+            const bool descending = words.at(1) == u"DESC";
+            std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+                const QVariant &x = values.at(a).at(column);
+                const QVariant &y = values.at(b).at(column);
+                int cmp = 0;
+                if (!x.isValid() || !y.isValid())
+                    cmp = x.isValid() == y.isValid() ? 0 : (x.isValid() ? 1 : -1);
+                else if (x.typeId() == QMetaType::QString)
+                    cmp = collator.compare(x.toString(), y.toString());
+                else
+                    cmp = QVariant::compare(x, y) == QPartialOrdering::Less
+                            ? -1
+                            : (QVariant::compare(x, y) == QPartialOrdering::Greater ? 1 : 0);
+                return descending ? cmp > 0 : cmp < 0;
+            });
+        }
+        QList<qint64> expected, actual;
+        for (int i = 0; i < rows.size(); ++i) {
+            expected.append(values.at(rows.at(i)).at(id->index()).toLongLong());
+            actual.append(sorted.valueAt(i, id).toLongLong());
+        }
+        QCOMPARE(actual, expected);
+    }
 }
 
 void TestDataset::parametersAreBoundNotPasted_data()

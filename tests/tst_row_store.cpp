@@ -22,6 +22,8 @@ private slots:
     void deletedRowsKeepTheirPlace_data();
     void deletedRowsKeepTheirPlace();
     void storedValuesAreKeptPerCellUntilWritten();
+    void rowsKeepTheirCellsAcrossBlocks_data();
+    void rowsKeepTheirCellsAcrossBlocks();
 };
 
 static quint64 bits(double d)
@@ -341,6 +343,72 @@ void TestRowStore::storedValuesAreKeptPerCellUntilWritten()
     QCOMPARE(store.value(1, 0), QVariant(qint64(25)));
     store.set(0, RowStore::MaxColumns - 1, QVariant());
     QVERIFY(!store.storedValue(0, RowStore::MaxColumns - 1));
+}
+
+void TestRowStore::rowsKeepTheirCellsAcrossBlocks_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("squeezed"); // before more rows are added
+    // The first block grows from a few rows to a whole block; later blocks are whole.
+    QTest::newRow("one row") << 1 << false;
+    QTest::newRow("the first block full") << 16 << false;
+    QTest::newRow("the first block grown") << 17 << true;
+    QTest::newRow("a whole block") << 1024 << true;
+    QTest::newRow("past a whole block") << 1025 << false;
+    QTest::newRow("several blocks, squeezed") << 2500 << true;
+}
+
+// Rows written through either way in, in any block, hold their cells, nulls and stamps while
+// more rows are added, also after the store gave back its unused room.
+void TestRowStore::rowsKeepTheirCellsAcrossBlocks()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, squeezed);
+    RowStore store({FieldType::Integer, FieldType::Text, FieldType::Float});
+    auto fill = [&store](int row) {
+        if (row % 2 == 0) {
+            store.set(row, 0, qint64(row) * 3);
+            store.set(row, 1, u"Группа %1"_qs.arg(row % 7));
+        } else {
+            quint64 *words = store.appendRow();
+            QCOMPARE(store.rows(), row + 1);
+            RowStore::setRawIn(words, 0, quint64(row) * 3);
+            const QByteArray text = u"Группа %1"_qs.arg(row % 7).toUtf8();
+            RowStore::setRawIn(words, 1,
+                               quint64(store.internUtf8(text.constData(), int(text.size()))));
+        }
+        if (row % 5 != 0)
+            store.set(row, 2, row / 4.0);
+        store.setStamp(row, quint32(row + 1));
+    };
+    auto check = [&store](int row) {
+        QCOMPARE(store.value(row, 0), QVariant(qint64(row) * 3));
+        QCOMPARE(store.value(row, 1), QVariant(u"Группа %1"_qs.arg(row % 7)));
+        QCOMPARE(store.isNull(row, 2), row % 5 == 0);
+        if (row % 5 != 0)
+            QCOMPARE(store.value(row, 2), QVariant(row / 4.0));
+        QCOMPARE(store.stamp(row), quint32(row + 1));
+        QVERIFY(!store.isDeleted(row));
+    };
+    for (int row = 0; row < rows; ++row) {
+        if (row % 2 == 0)
+            QCOMPARE(store.addRow(), row);
+        fill(row);
+    }
+    if (squeezed)
+        store.squeeze();
+    for (int row = 0; row < rows; ++row)
+        check(row);
+    for (int row = rows; row < rows + 40; ++row) {
+        if (row % 2 == 0)
+            QCOMPARE(store.addRow(), row);
+        fill(row);
+        QCOMPARE(store.stamp(row), quint32(row + 1));
+    }
+    QCOMPARE(store.rows(), rows + 40);
+    for (int row = 0; row < rows + 40; ++row)
+        check(row);
+    QCOMPARE(store.stringCount(), 7);
 }
 
 QTEST_GUILESS_MAIN(TestRowStore)
