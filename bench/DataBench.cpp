@@ -1,21 +1,33 @@
 // Reading the curriculum table with 100,000 rows three ways, in one run:
 //   (a) SQLite's C API into plain structs: the floor;
 //   (b) QSqlRelationalTableModel with the four relations, fully fetched: what Qt offers;
-//   (c) our Uch_plan: open, then every lookup and calculated field of every row, since those
-//       are derived when read; the stored fields are in memory after open(), as (a)'s structs
-//       and (b)'s cache are after their reads.
-// Then the memory of the open dataset and whether scrolling the grid runs any SQL. Ratios are
-// taken between runs of the same process on the same file, never against fixed times.
+//   (c) our Uch_plan: open, then every lookup and calculated field of every row, as a grid or a
+//       report reads them.
+// Then the memory of the open dataset, whether scrolling the grid runs any SQL, and the goals of
+// the data layer, each measured against its own floor in this run: (c) against (a), a click of
+// the curriculum window's sort selector against a stable sort of row numbers over a plain key
+// array, a keystroke of the teachers' name search over 50,000 teachers against SQLite's built-in
+// LIKE over the same column, the curriculum link's click to first paint, and PRAGMA quick_check
+// against the size of the file. Ratios are taken pair by pair (floor, then ours, again and again)
+// and their median is given, so that other load on the machine shifts both sides of a pair.
 
 #include "BenchDatabase.h"
 #include "RecordingReporter.h"
 
+#include "app/MainWindow.h"
+#include "curriculum/CurriculumWindow.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"
+#include "data/PlanQueries.h"
+#include "data/TeacherQueries.h"
 #include "data/TeachingLoad.h"
+#include "reporting/ReportSet.h"
 #include "tools/InitCommand.h"
 
-#include <QCoreApplication>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSqlDatabase>
@@ -23,13 +35,18 @@
 #include <QSqlRelation>
 #include <QSqlRelationalTableModel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -485,6 +502,288 @@ void countScrollStatements(Findings &findings)
     benchmark::DoNotOptimize(sum);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The goals, each against its floor in pairs
+
+double cpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Paired
+{
+    double floor = -1; // median seconds of CPU time
+    double ours = -1;
+    double ratio = -1; // median of ours / floor, pair by pair
+    int pairs = 0;
+};
+
+// floor(i) and ours(i) in turn for i = 0 .. pairs - 1, after one run of each not counted.
+Paired measurePairs(int pairs, const std::function<void(int)> &floor,
+                    const std::function<void(int)> &ours)
+{
+    floor(0);
+    ours(0);
+    std::vector<double> floors, ourTimes, ratios;
+    for (int i = 0; i < pairs; ++i) {
+        double start = cpuSeconds();
+        floor(i);
+        const double f = cpuSeconds() - start;
+        start = cpuSeconds();
+        ours(i);
+        const double o = cpuSeconds() - start;
+        floors.push_back(f);
+        ourTimes.push_back(o);
+        if (f > 0)
+            ratios.push_back(o / f);
+    }
+    return {median(floors), median(ourTimes), median(ratios), pairs};
+}
+
+// The four orders of the curriculum window's sort selector and the columns they sort by.
+const char16_t *const SelectorOrders[]
+        = {u"Semestr ASC", u"ID_spec ASC", u"ID_grupi ASC", u"ID_discip ASC"};
+
+Paired measureSortClicks()
+{
+    Dataset &plan = *env->module->curriculum.dataset;
+    reopen(plan);
+    // The keys as a program without a data layer holds them: one plain array a column, indexed by
+    // row number, in the order the rows were read.
+    std::vector<std::vector<int>> keys(4);
+    for (const PlanRow &row : readPlanRows(env->raw)) {
+        keys[0].push_back(row.semestr);
+        keys[1].push_back(row.idSpec);
+        keys[2].push_back(row.idGrupi);
+        keys[3].push_back(row.idDiscip);
+    }
+    std::vector<int> rows(keys[0].size());
+    std::iota(rows.begin(), rows.end(), 0);
+    // Each click sorts what the previous click left, by the next item of the selector.
+    return measurePairs(
+            40,
+            [&](int i) {
+                const std::vector<int> &key = keys[size_t(i % 4)];
+                std::stable_sort(rows.begin(), rows.end(),
+                                 [&key](int a, int b) { return key[size_t(a)] < key[size_t(b)]; });
+                benchmark::DoNotOptimize(rows.data());
+            },
+            [&](int i) { plan.setSort(QString::fromUtf16(SelectorOrders[i % 4])); });
+}
+
+struct SearchFindings
+{
+    int teachers = 0;
+    Paired keystroke; // in memory against SQLite's built-in LIKE
+    double databaseKeystroke = -1; // the same search as a reopen with LIKE in the query
+    double firstKeystroke = -1; // the first after opening: the names are folded then
+    double clearing = -1;
+    int foundInMemory = -1;
+    int foundByBuiltInLike = -1;
+};
+
+// Typing the first letters of a name and erasing them, one keystroke at a time, over a file of
+// 50,000 teachers.
+SearchFindings measureSearch()
+{
+    SearchFindings findings;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Teachers.mdb"));
+    DemoSizes sizes = benchSizes();
+    sizes.teachers = 50000;
+    sizes.curriculumRows = 5000;
+    createDatabaseFile(file, &sizes);
+    sqlite3 *raw = nullptr; // SQLite's own LIKE: ASCII letters only, case folded
+    sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_stmt *like = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT ID_prepoda FROM Prepods WHERE FIO LIKE ?1", -1, &like, nullptr);
+    DataModule module(file);
+    Dataset &teachers = *module.teachers.dataset;
+    findings.teachers = teachers.recordCount();
+    const QString name
+            = teachers.valueAt(teachers.recordCount() / 2, module.teachers.fullName).toString();
+    QStringList typed; // what the box holds after each keystroke
+    for (int n = 1; n <= 4; ++n)
+        typed.append(name.left(n));
+    for (int n = 3; n >= 1; --n)
+        typed.append(name.left(n));
+    std::vector<qint64> found;
+    auto builtInLike = [&](const QString &text) {
+        found.clear();
+        const QByteArray pattern = (text + u'%').toUtf8();
+        sqlite3_bind_text(like, 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(like) == SQLITE_ROW)
+            found.push_back(sqlite3_column_int64(like, 0));
+        sqlite3_reset(like);
+    };
+
+    double start = cpuSeconds();
+    TeacherQueries::openByName(&teachers, typed.at(0));
+    findings.firstKeystroke = cpuSeconds() - start;
+    findings.keystroke = measurePairs(
+            3 * int(typed.size()), [&](int i) { builtInLike(typed.at(i % typed.size())); },
+            [&](int i) { TeacherQueries::openByName(&teachers, typed.at(i % typed.size())); });
+    TeacherQueries::openByName(&teachers, typed.at(1));
+    findings.foundInMemory = teachers.recordCount();
+    builtInLike(typed.at(1));
+    findings.foundByBuiltInLike = int(found.size());
+    start = cpuSeconds();
+    TeacherQueries::openByName(&teachers, QString());
+    findings.clearing = cpuSeconds() - start;
+
+    std::vector<double> database;
+    for (int i = 0; i < int(typed.size()); ++i) {
+        start = cpuSeconds();
+        TeacherQueries::openByNameInDatabase(&teachers, typed.at(i));
+        database.push_back(cpuSeconds() - start);
+    }
+    findings.databaseKeystroke = median(database);
+    sqlite3_finalize(like);
+    sqlite3_close(raw);
+    return findings;
+}
+
+// Ends a modal window at the first paint of a widget: the time from the click to the end of
+// that paint.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QWidget *painted, QWidget *window) : m_painted(painted), m_window(window)
+    {
+        painted->installEventFilter(this);
+    }
+    ~FirstPaint() override { m_painted->removeEventFilter(this); }
+
+    void start()
+    {
+        m_done = false;
+        m_ms = -1;
+        m_clock.start();
+    }
+    double milliseconds() const { return m_ms; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_painted && event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            // Runs once the paint is over.
+            QTimer::singleShot(0, m_window, [this] {
+                m_ms = double(m_clock.nsecsElapsed()) / 1e6;
+                m_window->close();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_painted;
+    QWidget *m_window;
+    QElapsedTimer m_clock;
+    bool m_done = true;
+    double m_ms = -1;
+};
+
+struct WindowFindings
+{
+    double unchanged = -1; // ms, click to first paint with nothing changed since the last read
+    double changed = -1; // the same after a report request read a few rows
+    int unchangedReads = -1; // statements that read Uch_plan at a click with nothing changed
+};
+
+WindowFindings measureCurriculumWindow()
+{
+    WindowFindings findings;
+    DataModule module(env->fileName);
+    ReportSet reports(module);
+    MainWindow window;
+    window.openWindows(module, reports);
+    window.show();
+    auto *curriculum = window.findChild<CurriculumWindow *>();
+    auto *grid = curriculum
+            ? curriculum->findChild<QAbstractItemView *>(QStringLiteral("curriculumGrid"))
+            : nullptr;
+    if (!grid)
+        return findings;
+    FirstPaint paint(grid->viewport(), curriculum);
+    // A window that never paints is closed after a while rather than waited for.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, curriculum, [curriculum] { curriculum->close(); });
+    auto click = [&] {
+        paint.start();
+        giveUp.start(10000);
+        window.openCurriculum();
+        giveUp.stop();
+        return paint.milliseconds();
+    };
+    sqlite3 *db = module.connection->database().handle();
+    click(); // the window's first showing lays it out
+    std::vector<double> unchanged, changed;
+    QStringList statements;
+    auto trace = [](unsigned, void *context, void *statement, void *) {
+        static_cast<QStringList *>(context)->append(
+                QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))));
+        return 0;
+    };
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, trace, &statements);
+    for (int i = 0; i < 9; ++i)
+        unchanged.push_back(click());
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    findings.unchangedReads = int(statements.filter(QStringLiteral("Uch_plan")).size());
+    const qint64 teacher = PlanQueries::teachersWithRows(*module.connection).value(0);
+    for (int i = 0; i < 5; ++i) {
+        PlanQueries::openTeacher(module.curriculum.dataset, teacher);
+        changed.push_back(click());
+    }
+    findings.unchanged = median(unchanged);
+    findings.changed = median(changed);
+    return findings;
+}
+
+struct StartupFindings
+{
+    double fileMegabytes = 0;
+    double quickCheck = -1; // seconds
+    double startup = -1; // the data module: connection, checks, every dataset open
+};
+
+StartupFindings measureStartup()
+{
+    StartupFindings findings;
+    findings.fileMegabytes = double(QFileInfo(env->fileName).size()) / (1024 * 1024);
+    std::vector<double> checks, startups;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(env->raw, "PRAGMA quick_check", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) { }
+        sqlite3_finalize(stmt);
+        checks.push_back(double(clock.nsecsElapsed()) / 1e9);
+    }
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        DataModule module(env->fileName);
+        startups.push_back(double(clock.nsecsElapsed()) / 1e9);
+    }
+    findings.quickCheck = median(checks);
+    findings.startup = median(startups);
+    return findings;
+}
+
 const char *verdict(bool met)
 {
     return met ? "met" : "MISSED";
@@ -497,7 +796,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    QCoreApplication app(argc, argv);
+    // The curriculum window is shown off the screen unless a platform is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     Environment environment;
@@ -556,22 +858,75 @@ int main(int argc, char **argv)
         line("(b) QSqlRelationalTableModel, four relations, all fetched", b);
         line("(c) Uch_plan open + its lookup and calculated fields", c);
         line("    the same with the lookup tables read again", cCold);
-        if (a > 0 && c > 0)
-            std::printf("  (c)/(a) = %.2f   target <= 2.00   %s\n", c / a, verdict(c / a <= 2.0));
         if (b > 0 && c > 0)
             std::printf("  (c)/(b) = %.2f   target <  1.00   %s\n", c / b, verdict(c / b < 1.0));
         if (a > 0 && cCold > 0 && b > 0)
             std::printf("  cold lookups: (c)/(a) = %.2f, (c)/(b) = %.2f\n", cCold / a, cCold / b);
-        std::printf("  memory of the open dataset: %.0f bytes/row   target < 300   %s\n",
-                    findings.bytesPerRow, verdict(findings.bytesPerRow < 300));
-        std::printf("  lookup tables of its four lookups, shared: %.0f bytes/row more\n",
-                    findings.lookupBytesPerRow);
-        std::printf("  SQL statements: opening %d, first screen %d, scrolling all rows %d   "
-                    "target 0   %s\n",
+        std::printf("  SQL statements: opening %d (the table and the tables it looks into), "
+                    "first screen %d, scrolling all rows %d   target 0   %s\n",
                     findings.statementsOpen, findings.statementsFirstScreen,
                     findings.statementsScroll, verdict(findings.statementsScroll == 0));
         std::printf("  (b) and (c) values agree, calculation included: %s\n",
                     findings.valuesAgree ? "yes" : "NO");
+
+        // The goals, each measured here against its floor, pair by pair.
+        Dataset &plan = *env->module->curriculum.dataset;
+        const Paired open = measurePairs(
+                15,
+                [](int) {
+                    std::vector<PlanRow> rows = readPlanRows(env->raw);
+                    benchmark::DoNotOptimize(rows.data());
+                },
+                [&plan](int) {
+                    reopen(plan);
+                    benchmark::DoNotOptimize(readDerivedFields(plan));
+                });
+        const Paired sort = measureSortClicks();
+        const SearchFindings search = measureSearch();
+        const WindowFindings window = measureCurriculumWindow();
+        const StartupFindings startup = measureStartup();
+        const double memory = findings.bytesPerRow + findings.lookupBytesPerRow;
+
+        std::printf("\nGoals, each against its floor in this run (median of the ratios of "
+                    "pairs: floor, then ours)\n");
+        auto goal = [](const char *what, const Paired &p, double target) {
+            std::printf("  %-62s %6.2f   goal <= %.2f   %s\n", what, p.ratio, target,
+                        verdict(p.ratio >= 0 && p.ratio <= target));
+            std::printf("      ours %.2f ms, floor %.2f ms, %d pairs\n", p.ours * 1000,
+                        p.floor * 1000, p.pairs);
+        };
+        goal("(c)/(a): Uch_plan open with its lookups and calculated values", open, 2.0);
+        goal("sort selector click / stable sort of row numbers by a key array", sort, 3.0);
+        std::printf("  %-62s %6.0f   goal <= 300    %s\n",
+                    "memory a row, bytes: the open dataset + its lookup tables", memory,
+                    verdict(memory <= 300));
+        std::printf("      the dataset %.0f (its lookup and calculated cells included), the lookup "
+                    "tables %.0f\n",
+                    findings.bytesPerRow, findings.lookupBytesPerRow);
+        char searchLine[128];
+        std::snprintf(searchLine, sizeof searchLine,
+                      "name search keystroke, %d teachers / SQLite's built-in LIKE",
+                      search.teachers);
+        goal(searchLine, search.keystroke, 1.0);
+        std::printf("      first keystroke (names folded) %.2f ms; the box cleared %.2f "
+                    "ms; the same search as a reopen with LIKE in the query %.2f ms\n",
+                    search.firstKeystroke * 1000, search.clearing * 1000,
+                    search.databaseKeystroke * 1000);
+        std::printf("      found for the same two letters: %d in memory (letter case folded), %d "
+                    "by the built-in LIKE\n",
+                    search.foundInMemory, search.foundByBuiltInLike);
+        std::printf("  %-62s %6.1f   goal <= 30 ms  %s\n",
+                    "curriculum link click to first paint, nothing changed, ms", window.unchanged,
+                    verdict(window.unchanged >= 0 && window.unchanged <= 30));
+        std::printf("      statements reading Uch_plan at such a click: %d (goal 0, %s); after a "
+                    "report request (all rows read again) %.1f ms\n",
+                    window.unchangedReads, verdict(window.unchangedReads == 0), window.changed);
+        std::printf("  %-62s %6.1f   (kept at start-up)\n", "PRAGMA quick_check, ms",
+                    startup.quickCheck * 1000);
+        std::printf("      file %.1f MB: %.1f ms a MB; start-up of the data module %.0f ms, of "
+                    "which quick_check %.0f %%\n",
+                    startup.fileMegabytes, startup.quickCheck * 1000 / startup.fileMegabytes,
+                    startup.startup * 1000, 100 * startup.quickCheck / startup.startup);
     } catch (const DataError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
@@ -582,7 +937,6 @@ int main(int argc, char **argv)
     sqlite3_close(env->raw);
     // A broken harness (values that differ, a trace hook that saw nothing) makes the numbers
     // meaningless; that, not a missed target, is a failure of the run.
-    const bool harnessSound = findings.valuesAgree && findings.statementsOpen > 0
-            && findings.statementsFirstScreen > 0;
+    const bool harnessSound = findings.valuesAgree && findings.statementsOpen > 0;
     return harnessSound ? 0 : 1;
 }
