@@ -7,7 +7,8 @@
 #include <cstring>
 
 RowValues::RowValues(const Dataset &dataset, int row, const RowStore *store, int storeRow)
-    : m_dataset(dataset), m_row(row), m_store(store), m_storeRow(storeRow)
+    : m_dataset(dataset), m_row(row), m_store(store), m_storeRow(storeRow),
+      m_words(storeRow >= 0 ? store->rowWords(storeRow) : nullptr)
 { }
 
 void RowValues::refuse(const Field *field) const
@@ -58,11 +59,11 @@ QString RowValues::asString(const Field *field) const
 const QString &RowValues::text(const Field *field) const
 {
     const int c = cellColumn(field);
-    if (c >= 0 && !m_store->isNull(m_storeRow, c)) {
+    if (c >= 0 && !RowStore::isNullIn(m_words, c)) {
         if (field->type() == FieldType::Text)
-            return m_store->text(m_store->textId(m_storeRow, c));
+            return m_store->text(int(m_words[1 + c]));
         if (field->type() == FieldType::Boolean)
-            return field->booleanText(m_store->raw(m_storeRow, c) != 0);
+            return field->booleanText(m_words[1 + c] != 0);
     }
     m_texts.push_front(asString(field));
     return m_texts.front();
@@ -87,7 +88,7 @@ qint64 RowValues::asInteger(const Field *field) const
 {
     const int c = cellColumn(field);
     if (c >= 0 && (field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber))
-        return m_store->isNull(m_storeRow, c) ? 0 : m_store->integer(m_storeRow, c);
+        return RowStore::isNullIn(m_words, c) ? 0 : qint64(m_words[1 + c]);
     const QVariant v = value(field);
     return v.isValid() ? v.toLongLong() : 0;
 }
@@ -109,7 +110,8 @@ CalculatedValues::CalculatedValues(const Dataset &dataset, QVector<QVariant> &va
 
 CalculatedValues::CalculatedValues(const Dataset &dataset, RowStore &store, int storeRow,
                                    int firstColumn)
-    : m_dataset(dataset), m_store(&store), m_storeRow(storeRow), m_firstColumn(firstColumn)
+    : m_dataset(dataset), m_store(&store), m_storeRow(storeRow), m_words(store.rowWords(storeRow)),
+      m_firstColumn(firstColumn)
 { }
 
 void CalculatedValues::refuse(const Field *field) const
@@ -139,10 +141,10 @@ void CalculatedValues::setAsFloat(const Field *field, double value)
 {
     const int slot = slotOf(field);
     // Already of a float field's type: nothing to convert.
-    if (m_store && field->type() == FieldType::Float) {
+    if (m_words && field->type() == FieldType::Float) {
         quint64 raw;
         std::memcpy(&raw, &value, sizeof raw);
-        m_store->setRaw(m_storeRow, m_firstColumn + slot, raw);
+        RowStore::setRawIn(m_words, m_firstColumn + slot, raw);
         return;
     }
     if (field->type() != FieldType::Float) {
@@ -162,7 +164,7 @@ void CalculatedValues::setAsInteger(const Field *field, qint64 value)
     // An integer of an integer field's range: nothing to convert.
     if (m_store && (field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber)
         && value >= field->minimum() && value <= field->maximum()) {
-        m_store->setRaw(m_storeRow, m_firstColumn + slot, quint64(value));
+        RowStore::setRawIn(m_words, m_firstColumn + slot, quint64(value));
         return;
     }
     setValue(field, value);

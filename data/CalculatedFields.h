@@ -44,6 +44,7 @@ private:
     int m_row;
     const RowStore *m_store;
     int m_storeRow;
+    const quint64 *m_words = nullptr; // of the stored row
     mutable std::forward_list<QString> m_texts; // made for text(): each stays where it is
 };
 
@@ -73,6 +74,7 @@ private:
     QVector<QVariant> *m_values = nullptr;
     RowStore *m_store = nullptr;
     int m_storeRow = -1;
+    quint64 *m_words = nullptr; // of the stored row
     int m_firstColumn = 0;
 };
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <string>
 
 // The row being edited or inserted: values of the data fields, the values as read (for the
 // optimistic check of an update) and which fields were written.
@@ -252,12 +253,16 @@ void Dataset::readRows()
         int column; // of the result
         FieldType type;
         qint64 minimum, maximum; // of an integer field
+        // A text column's text of the previous row and its id: most columns repeat a few texts.
+        std::string lastText;
+        int lastId = -1;
     };
     std::vector<Cell> cells;
     for (int f = 0; f < m_dataFields.size(); ++f) {
         const Field *field = m_dataFields.at(f);
         types.append(field->type());
-        cells.push_back({columnOf.at(f), field->type(), field->minimum(), field->maximum()});
+        cells.push_back(
+                {columnOf.at(f), field->type(), field->minimum(), field->maximum(), {}, -1});
     }
     for (const Field *field : std::as_const(m_lookupFields))
         types.append(field->type());
@@ -289,7 +294,7 @@ void Dataset::readRows()
     while (query.step()) {
         quint64 *row = store->appendRow();
         for (int f = 0; f < fieldCount; ++f) {
-            const Cell &cell = cells[size_t(f)];
+            Cell &cell = cells[size_t(f)];
             const int c = cell.column;
             // One call into the statement a cell; the value is read on this thread alone.
             sqlite3_value *value = sqlite3_column_value(stmt, c);
@@ -319,8 +324,16 @@ void Dataset::readRows()
             case FieldType::Text:
                 if (sqlType == SQLITE_TEXT) {
                     const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(value));
-                    const int id = store->internUtf8(data, sqlite3_value_bytes(value));
+                    const int bytes = sqlite3_value_bytes(value);
+                    if (cell.lastId >= 0 && size_t(bytes) == cell.lastText.size()
+                        && std::memcmp(data, cell.lastText.data(), size_t(bytes)) == 0) {
+                        RowStore::setRawIn(row, f, quint64(cell.lastId));
+                        continue;
+                    }
+                    const int id = store->internUtf8(data, bytes);
                     if (id >= 0) {
+                        cell.lastText.assign(data, size_t(bytes));
+                        cell.lastId = id;
                         RowStore::setRawIn(row, f, quint64(id));
                         continue;
                     }
@@ -846,7 +859,29 @@ QVariant Dataset::valueAt(int row, const Field *field) const
     const int storeRow = m_view.at(row);
     if (m_store->stamp(storeRow) != m_derivedStamp || m_derivedEpoch != m_connection->lookupEpoch())
         ensureDerived(storeRow);
-    return m_store->value(storeRow, storeColumn(field));
+    // As RowStore::value gives it, read here: a grid reads a dozen cells of a row in turn.
+    const int column = storeColumn(field);
+    const quint64 *words = m_store->rowWords(storeRow);
+    if (RowStore::isNullIn(words, column))
+        return {};
+    const quint64 raw = words[1 + column];
+    switch (field->type()) {
+    case FieldType::AutoNumber:
+    case FieldType::Integer:
+        return qint64(raw);
+    case FieldType::Text:
+        return m_store->text(int(raw));
+    case FieldType::Float: {
+        double d;
+        std::memcpy(&d, &raw, sizeof d);
+        return d;
+    }
+    case FieldType::Boolean:
+        return raw != 0;
+    case FieldType::Date:
+        break;
+    }
+    return m_store->value(storeRow, column);
 }
 
 Dataset::LookupLink &Dataset::lookupLink(const Field *field) const
@@ -939,11 +974,22 @@ void Dataset::deriveRow(RowStore &store, int storeRow) const
             break;
         }
     }
-    for (const LookupStep &step : m_lookupSteps)
+    quint64 *words = store.rowWords(storeRow);
+    for (const LookupStep &step : m_lookupSteps) {
+        // What most rows meet: an integer key of a table whose keys lie close together, whose
+        // cell was made for an earlier row.
+        if (step.keySlot >= 0 && step.link->byKey && !RowStore::isNullIn(words, step.keySlot)) {
+            const size_t slot = size_t(words[1 + step.keySlot] - quint64(step.link->lowestKey));
+            if (slot < step.link->states.size() && step.link->states[slot] == 2) {
+                RowStore::setRawIn(words, step.column, step.link->cells[slot]);
+                continue;
+            }
+        }
         resolveLookup(store, step, storeRow);
+    }
     const int firstCalc = int(m_dataFields.size() + m_lookupFields.size());
     for (int k = 0; k < m_calcFields.size(); ++k)
-        store.setNull(storeRow, firstCalc + k);
+        words[0] |= quint64(1) << (firstCalc + k);
     if (m_onCalcFields && !m_calcFields.isEmpty()) {
         const RowValues in(*this, -1, &store, storeRow);
         CalculatedValues out(*this, store, storeRow, firstCalc);

@@ -66,6 +66,14 @@ public:
     int textId(int row, int column) const { return int(words(row)[1 + column]); }
     // The cell as it is held, whatever the column's type; meaningless for a null.
     quint64 raw(int row, int column) const { return words(row)[1 + column]; }
+    // A row's words, as appendRow gives them, for callers that read or write many of its cells:
+    // valid until the next row is added.
+    const quint64 *rowWords(int row) const { return words(row); }
+    quint64 *rowWords(int row) { return words(row); }
+    static bool isNullIn(const quint64 *rowWords, int column)
+    {
+        return rowWords[0] & (quint64(1) << column);
+    }
     const QString &text(int id) const { return m_strings.at(id); }
     int stringCount() const { return int(m_strings.size()); }
 
