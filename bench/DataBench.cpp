@@ -881,6 +881,30 @@ int main(int argc, char **argv)
                     reopen(plan);
                     benchmark::DoNotOptimize(readDerivedFields(plan));
                 });
+        // Where (c)'s time goes: the stored cells alone (a dataset of the same data fields
+        // without lookups or calculated fields), then with the lookups and calculations made as
+        // the rows are read, then every derived value read back as a grid or a report reads it.
+        Dataset storedOnly(env->module->connection, QStringLiteral("Uch_plan"));
+        storedOnly.setSql(plan.sql());
+        storedOnly.setUpdateTable(plan.updateTable());
+        for (const auto &field : plan.fields())
+            if (field->kind() == FieldKind::Data)
+                storedOnly.addDataField(field->fieldName(), field->type(), field->size());
+        const Paired stored = measurePairs(
+                9,
+                [](int) {
+                    std::vector<PlanRow> rows = readPlanRows(env->raw);
+                    benchmark::DoNotOptimize(rows.data());
+                },
+                [&storedOnly](int) { reopen(storedOnly); });
+        storedOnly.close();
+        const Paired derived = measurePairs(
+                9,
+                [](int) {
+                    std::vector<PlanRow> rows = readPlanRows(env->raw);
+                    benchmark::DoNotOptimize(rows.data());
+                },
+                [&plan](int) { reopen(plan); });
         const Paired sort = measureSortClicks();
         const SearchFindings search = measureSearch();
         const WindowFindings window = measureCurriculumWindow();
@@ -896,6 +920,12 @@ int main(int argc, char **argv)
                         p.floor * 1000, p.pairs);
         };
         goal("(c)/(a): Uch_plan open with its lookups and calculated values", open, 2.0);
+        std::printf("      where it goes, against (a) in pairs: the stored cells alone %.2f "
+                    "(%.1f ms); with the lookups and calculations made as rows are read %.2f "
+                    "(%.1f ms); the rest, %.1f ms, is reading every derived value back through "
+                    "QVariant as a grid does\n",
+                    stored.ratio, stored.ours * 1000, derived.ratio, derived.ours * 1000,
+                    (open.ours - derived.ours) * 1000);
         goal("sort selector click / stable sort of row numbers by a key array", sort, 3.0);
         std::printf("  %-62s %6.0f   goal <= 300    %s\n",
                     "memory a row, bytes: the open dataset + its lookup tables", memory,
