@@ -920,12 +920,11 @@ int main(int argc, char **argv)
                         p.floor * 1000, p.pairs);
         };
         goal("(c)/(a): Uch_plan open with its lookups and calculated values", open, 2.0);
-        std::printf("      where it goes, against (a) in pairs: the stored cells alone %.2f "
-                    "(%.1f ms); with the lookups and calculations made as rows are read %.2f "
-                    "(%.1f ms); the rest, %.1f ms, is reading every derived value back through "
-                    "QVariant as a grid does\n",
-                    stored.ratio, stored.ours * 1000, derived.ratio, derived.ours * 1000,
-                    (open.ours - derived.ours) * 1000);
+        std::printf("      where it goes, each against (a) in pairs: the stored cells alone %.2f; "
+                    "with the lookups and calculations made as the rows are read %.2f; the rest, "
+                    "about %.2f, is reading every derived value back through QVariant as a grid "
+                    "does\n",
+                    stored.ratio, derived.ratio, open.ratio - derived.ratio);
         goal("sort selector click / stable sort of row numbers by a key array", sort, 3.0);
         std::printf("  %-62s %6.0f   goal <= 300    %s\n",
                     "memory a row, bytes: the open dataset + its lookup tables", memory,
