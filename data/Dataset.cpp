@@ -246,7 +246,9 @@ void Dataset::readRows()
     }
 
     // The store holds the data fields' cells, then the lookup and the calculated fields'.
-    Q_ASSERT(m_fields.size() <= size_t(RowStore::MaxColumns));
+    if (m_fields.size() > size_t(RowStore::MaxColumns))
+        throw DataError(
+                QStringLiteral("%1: больше %2 полей").arg(name()).arg(RowStore::MaxColumns));
     QVector<FieldType> types;
     struct Cell
     {
