@@ -15,6 +15,7 @@
 #include "RecordingReporter.h"
 
 #include "app/MainWindow.h"
+#include "common/Settings.h"
 #include "curriculum/CurriculumWindow.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"
@@ -707,7 +708,10 @@ WindowFindings measureCurriculumWindow()
     WindowFindings findings;
     DataModule module(env->fileName);
     ReportSet reports(module);
-    MainWindow window;
+    // The window's remembered choices go to the bench's own folder, not the user's.
+    qputenv("XDG_CONFIG_HOME", env->dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    Settings settings;
+    MainWindow window(settings);
     window.openWindows(module, reports);
     window.show();
     auto *curriculum = window.findChild<CurriculumWindow *>();
