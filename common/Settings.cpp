@@ -94,3 +94,16 @@ void Settings::rememberReportChoices(const ReportChoices &choices)
     m_settings.endGroup();
     m_settings.sync();
 }
+
+QByteArray Settings::windowGeometry(const QString &window) const
+{
+    return m_settings.value(QStringLiteral("windows/") + window).toByteArray();
+}
+
+void Settings::rememberWindowGeometry(const QString &window, const QByteArray &geometry)
+{
+    if (window.isEmpty() || geometry.isEmpty())
+        return;
+    m_settings.setValue(QStringLiteral("windows/") + window, geometry);
+    m_settings.sync();
+}

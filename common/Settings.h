@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -8,8 +9,8 @@
 // What the program remembers between runs, in the user's settings file
 // (~/.config/orventa/orventa.ini on Linux, following XDG_CONFIG_HOME): the database file of the
 // last run and the files opened before it, the folder last used for exported and saved reports,
-// and the choices of the Reports page. Every change is written at once, so that a program that
-// is killed, or a second one started meanwhile, sees it.
+// the choices of the Reports page and the place and size of each window. Every change is written at
+// once, so that a program that is killed, or a second one started meanwhile, sees it.
 //
 // Each object reads the same file; tests point that file elsewhere with QSettings::setPath() for
 // QSettings::IniFormat and QSettings::UserScope (or XDG_CONFIG_HOME for a whole process).
@@ -46,6 +47,11 @@ public:
     };
     ReportChoices reportChoices() const;
     void rememberReportChoices(const ReportChoices &choices);
+
+    // A window's place, size and state as QWidget::saveGeometry() gives them, by the window's
+    // object name; empty before the window was first closed.
+    QByteArray windowGeometry(const QString &window) const;
+    void rememberWindowGeometry(const QString &window, const QByteArray &geometry);
 
     // The file the settings live in.
     QString fileName() const { return m_settings.fileName(); }

@@ -30,6 +30,7 @@ void TestSettings::emptyAtFirst()
 {
     SettingsSandbox sandbox;
     const Settings settings;
+    QCOMPARE(settings.windowGeometry(u"MainWindow"_s), QByteArray());
     QCOMPARE(settings.lastDatabase(), QString());
     QCOMPARE(settings.recentDatabases(), QStringList());
     QCOMPARE(settings.lastReportFolder(), QString());
@@ -51,6 +52,11 @@ void TestSettings::roundTrip()
         settings.rememberDatabase(u"DataBase.mdb"_s);
         settings.rememberReportFolder(u"."_s);
         settings.rememberReportChoices({u"DataBase.mdb"_s, u"7"_s, 2, 3, 14});
+        settings.rememberWindowGeometry(u"CurriculumWindow"_s, QByteArray("\x01\xd9\xd0\xcb", 4));
+        settings.rememberWindowGeometry(u"MainWindow"_s, QByteArray("main"));
+        // Nothing to remember, or no window to remember it for: the earlier stays.
+        settings.rememberWindowGeometry(u"MainWindow"_s, QByteArray());
+        settings.rememberWindowGeometry(QString(), QByteArray("nameless"));
     }
     QDir::setCurrent(previous);
 
@@ -66,6 +72,11 @@ void TestSettings::roundTrip()
     QCOMPARE(choices.specialty, QVariant(2));
     QCOMPARE(choices.group, QVariant(3));
     QCOMPARE(choices.teacher, QVariant(14));
+    // Each window's geometry by its name, the bytes as they were.
+    QCOMPARE(next.windowGeometry(u"CurriculumWindow"_s), QByteArray("\x01\xd9\xd0\xcb", 4));
+    QCOMPARE(next.windowGeometry(u"MainWindow"_s), QByteArray("main"));
+    QCOMPARE(next.windowGeometry(u"TeacherCardDialog"_s), QByteArray());
+    QCOMPARE(next.windowGeometry(QString()), QByteArray());
 }
 
 void TestSettings::recentFiles_data()
