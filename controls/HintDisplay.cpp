@@ -51,7 +51,8 @@ bool HintDisplay::showHintFor(QWidget *widget)
     if (!m_popup)
         m_popup = new HintPopup;
     m_popup->setContent(carrier->property(TitleProperty).toString(),
-                        carrier->property(NoteProperty).toString(), icon);
+                        carrier->property(NoteProperty).toString(), icon,
+                        carrier->property(KeysProperty).toString());
     m_target = carrier;
     m_popup->showUnder(carrier);
     m_hideTimer.start();

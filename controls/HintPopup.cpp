@@ -17,7 +17,8 @@ const QColor Text(76, 76, 76);
 
 HintPopup::HintPopup(QWidget *parent)
     : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      m_title(new QLabel(this)), m_picture(new QLabel(this)), m_note(new QLabel(this))
+      m_title(new QLabel(this)), m_picture(new QLabel(this)), m_note(new QLabel(this)),
+      m_keys(new QLabel(this))
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -31,6 +32,8 @@ HintPopup::HintPopup(QWidget *parent)
     text.setColor(QPalette::WindowText, Text);
     m_title->setPalette(text);
     m_note->setPalette(text);
+    m_keys->setPalette(text);
+    m_keys->hide();
 
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(8, 6, 10, 8);
@@ -39,14 +42,18 @@ HintPopup::HintPopup(QWidget *parent)
     layout->addWidget(m_title, 0, 0, 1, 2);
     layout->addWidget(m_picture, 1, 0, Qt::AlignTop);
     layout->addWidget(m_note, 1, 1, Qt::AlignTop | Qt::AlignLeft);
+    layout->addWidget(m_keys, 2, 1, Qt::AlignTop | Qt::AlignLeft);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void HintPopup::setContent(const QString &title, const QString &note, const QIcon &icon)
+void HintPopup::setContent(const QString &title, const QString &note, const QIcon &icon,
+                           const QString &keys)
 {
     m_title->setText(title);
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
+    m_keys->setText(keys);
+    m_keys->setVisible(!keys.isEmpty());
     // One line up to NoteWidth, wrapped beyond it.
     m_note->setFixedWidth(qMin(NoteWidth, m_note->fontMetrics().horizontalAdvance(note) + 4));
     const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(PictureSize, PictureSize);
@@ -63,6 +70,11 @@ QString HintPopup::title() const
 QString HintPopup::note() const
 {
     return m_note->text();
+}
+
+QString HintPopup::keys() const
+{
+    return m_keys->text();
 }
 
 bool HintPopup::hasPicture() const

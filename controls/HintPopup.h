@@ -6,8 +6,8 @@
 
 class QLabel;
 
-// The office-style hint window: a bold title over the picture and the note, on a pale blue
-// gradient with a thin border. It never takes the focus.
+// The office-style hint window: a bold title over the picture and the note, and under them the
+// keys that do the same, on a pale blue gradient with a thin border. It never takes the focus.
 class HintPopup : public QFrame
 {
     Q_OBJECT
@@ -15,9 +15,11 @@ class HintPopup : public QFrame
 public:
     explicit HintPopup(QWidget *parent = nullptr);
 
-    void setContent(const QString &title, const QString &note, const QIcon &icon);
+    void setContent(const QString &title, const QString &note, const QIcon &icon,
+                    const QString &keys = QString());
     QString title() const;
     QString note() const;
+    QString keys() const;
     bool hasPicture() const;
 
     // Shows the hint under the target widget, kept on the target's screen.
@@ -33,4 +35,5 @@ private:
     QLabel *m_title;
     QLabel *m_picture;
     QLabel *m_note;
+    QLabel *m_keys;
 };
