@@ -4,6 +4,7 @@
 #include "app/LinkLabel.h"
 #include "common/Guard.h"
 #include "common/Settings.h"
+#include "common/WindowPlacement.h"
 #include "controls/HintDisplay.h"
 #include "controls/HintPopup.h" // HintDisplay::popup() needs the complete type
 #include "controls/LookupComboBox.h"
@@ -31,6 +32,8 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QSvgRenderer>
 
 namespace {
@@ -133,6 +136,7 @@ MainWindow::MainWindow(Settings &settings, QWidget *parent)
     }
     setUpPictures();
     setUpDatabaseMenu();
+    setUpKeys();
 
     connectHandler(ui->disciplinesLink, &LinkLabel::clicked, this, &MainWindow::openDisciplines);
     connectHandler(ui->facultiesLink, &LinkLabel::clicked, this, &MainWindow::openFaculties);
@@ -149,11 +153,87 @@ MainWindow::MainWindow(Settings &settings, QWidget *parent)
     for (LookupComboBox *chooser : {ui->specialtyChooser, ui->groupChooser, ui->teacherChooser})
         connect(chooser, &LookupComboBox::keyChosen, this, &MainWindow::rememberReportChoices);
 
+    if (!WindowPlacement::fits(this, size()))
+        scrollContents();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), size());
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    new WindowMemory(this, m_settings);
+}
+
+void MainWindow::scrollContents()
+{
+    const QSize designed = size();
+    QWidget *contents = takeCentralWidget();
+    contents->setFixedSize(designed);
+    auto *scrollArea = new QScrollArea;
+    scrollArea->setObjectName(u"scrollArea"_qs);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setWidget(contents);
+    setCentralWidget(scrollArea);
+    setMinimumSize(designed.boundedTo(QSize(320, 200)));
+    setMaximumSize(designed);
+    resize(designed.boundedTo(WindowPlacement::roomFor(this)));
+}
+
+void MainWindow::setUpKeys()
+{
+    const auto shortcut = [this](const QList<QKeySequence> &keys, auto handler) {
+        auto *keysShortcut = new QShortcut(this);
+        keysShortcut->setKeys(keys);
+        connect(keysShortcut, &QShortcut::activated, this, handler);
+    };
+    shortcut({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+             &MainWindow::showNextPage);
+    // Shift+Tab arrives as Backtab.
+    shortcut({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+              QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+             &MainWindow::showPreviousPage);
+    const Qt::Key digits[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3};
+    for (int page = 0; page < int(std::size(digits)); ++page)
+        shortcut({QKeySequence(Qt::CTRL | digits[page])}, [this, page] { showPage(page); });
+
+    const QString strip = u"Ctrl+Tab, Ctrl+PgDn — следующая страница; Ctrl+Shift+Tab, "
+                          "Ctrl+PgUp — предыдущая"_qs;
+    for (int page = 0; page < int(std::size(digits)); ++page) {
+        QAbstractButton *tab = m_pagerTabs->button(page);
+        tab->setToolTip(u"%1 (Ctrl+%2)\n%3"_qs.arg(tab->text()).arg(page + 1).arg(strip));
+    }
+    for (LinkLabel *link : {ui->disciplinesLink, ui->facultiesLink, ui->departmentsLink,
+                            ui->specialtiesLink, ui->teachersLink, ui->curriculumLink})
+        link->setToolTip(u"Открыть окно «%1» (Tab — к ссылке, Enter или Пробел — открыть)"_qs.arg(
+                link->text()));
+}
+
+void MainWindow::showPage(int page)
+{
+    QAbstractButton *tab = m_pagerTabs->button(page);
+    if (!tab)
+        return;
+    tab->setChecked(true);
+    // The first control of the page in the order Tab visits them, which starts at the tabs.
+    QWidget *shown = ui->pageStack->widget(page);
+    for (QWidget *w = tab->nextInFocusChain(); w != tab; w = w->nextInFocusChain()) {
+        if (shown->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
+            && w->isVisibleTo(shown)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    tab->setFocus(Qt::TabFocusReason);
+}
+
+void MainWindow::showNextPage()
+{
+    showPage((ui->pageStack->currentIndex() + 1) % ui->pageStack->count());
+}
+
+void MainWindow::showPreviousPage()
+{
+    const int count = ui->pageStack->count();
+    showPage((ui->pageStack->currentIndex() + count - 1) % count);
 }
 
 MainWindow::~MainWindow() = default;
@@ -241,6 +321,10 @@ void MainWindow::openWindows(DataModule &module, ReportSet &reports)
     auto *teacherCard = new TeacherCardDialog(module, reports, this);
     m_teacherListWindow = new TeacherListWindow(module, reports, *teacherCard, this);
     m_curriculumWindow = new CurriculumWindow(module, this);
+    for (QWidget *window : std::initializer_list<QWidget *>{
+                 m_disciplinesWindow, addGroupsDialog, m_facultiesWindow, m_departmentsWindow,
+                 m_specialtiesWindow, teacherCard, m_teacherListWindow, m_curriculumWindow})
+        new WindowMemory(window, m_settings);
 
     m_databaseFile = QFileInfo(module.connection->fileName()).absoluteFilePath();
     showDatabaseFile();
@@ -297,11 +381,13 @@ void MainWindow::showDatabaseFile()
     QToolButton *button = ui->databaseButton;
     if (m_databaseFile.isEmpty()) {
         button->setText(u"не открыта"_qs);
+        button->setAccessibleName(u"Файл базы данных не открыт"_qs);
         button->setToolTip(u"Открыть или создать файл базы данных"_qs);
         return;
     }
     const QString name = QFileInfo(m_databaseFile).fileName();
     button->setText(button->fontMetrics().elidedText(name, Qt::ElideMiddle, button->width() - 8));
+    button->setAccessibleName(u"Файл базы данных: "_qs + name);
     button->setToolTip(u"Файл базы данных: %1\nНажмите, чтобы открыть другой файл или создать "
                        "новый."_qs.arg(QDir::toNativeSeparators(m_databaseFile)));
 }

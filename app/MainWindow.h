@@ -34,6 +34,13 @@ class MainWindow;
 // signals, and start-up puts a new main window in its place. The choices of the Reports page are
 // remembered in the settings for the file they were made in and chosen again when the window is
 // next opened over that file.
+//
+// Keys: Tab reaches the links, Enter or Space opens the one with the focus; Ctrl+Tab and Ctrl+PgDn
+// show the next page of the strip, Ctrl+Shift+Tab and Ctrl+PgUp the one before, Ctrl+1 to Ctrl+3
+// a page by its place; the focus then goes to the page's first control. The tabs and links state
+// their keys in their tool tips. The window and those it opens come back where and as large as
+// they were last closed (the settings keep it). On a screen smaller than the window (a scaled
+// display) it opens as large as the screen allows and its contents scroll.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -68,6 +75,11 @@ public:
     void printSemesterPlan();
     void printIndividualPlan();
     void openManual();
+    // The pages of the strip from the keyboard: by place (0 to 2), the next one, the one before
+    // (round the strip). The focus goes to the page's first control.
+    void showPage(int page);
+    void showNextPage();
+    void showPreviousPage();
     // Says which cells of the database the datasets could not read (they show empty), in one
     // warning over this window; nothing when there are none. Start-up calls it once the window
     // is on the screen.
@@ -90,6 +102,9 @@ private:
     void setUpPictures();
     void setUpPager();
     void setUpDatabaseMenu();
+    void setUpKeys();
+    // The screen is smaller than the window: the contents scroll inside it.
+    void scrollContents();
     void fillDatabaseMenu();
     void showDatabaseFile();
     void restoreReportChoices();

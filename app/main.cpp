@@ -15,6 +15,7 @@
 #include "common/Fonts.h"
 #include "common/Settings.h"
 #include "common/Translations.h"
+#include "common/WindowPlacement.h"
 #include "data/Locale.h"
 #include "tools/DemoData.h"
 #include "tools/InitCommand.h"
@@ -121,6 +122,9 @@ int main(int argc, char *argv[])
     // QApplication takes the toolkit's own arguments; the rest are the program's.
     QApplication app(argc, argv);
     setUpApplication(app);
+    // Every window within its screen, scaled displays included.
+    ScreenKeeper screenKeeper;
+    app.installEventFilter(&screenKeeper);
     const CommandLine commandLine = CommandLine::parse(QApplication::arguments());
 
     // Destroyed last: declared first.

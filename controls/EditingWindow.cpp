@@ -2,12 +2,53 @@
 
 #include "common/Guard.h"
 #include "common/Messages.h"
+#include "common/WindowPlacement.h"
+#include "controls/DatasetGrid.h"
 #include "controls/FieldEdit.h"
+#include "controls/HintDisplay.h"
+#include "data/Connection.h"
 #include "data/Dataset.h"
+#include "data/Field.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char *FollowingEdgesProperty = "followingEdges";
+
+// What a button does, for the sentences that name its keys: its accessible name, else its
+// caption, else the title of its hint.
+QString buttonName(const QAbstractButton *button)
+{
+    if (!button->accessibleName().isEmpty())
+        return button->accessibleName();
+    if (!button->text().trimmed().isEmpty())
+        return button->text().trimmed();
+    return button->property(HintDisplay::TitleProperty).toString();
+}
+
+QString lowerFirst(const QString &text)
+{
+    return text.isEmpty() ? text : text.left(1).toLower() + text.mid(1);
+}
+
+// A button with an office-style hint shows its keys in the hint; the others in their tool tip.
+void stateKeys(QAbstractButton *button, const QString &keys)
+{
+    if (button->property(HintDisplay::TitleProperty).isValid()) {
+        button->setProperty(HintDisplay::KeysProperty, QString(QStringLiteral("Клавиши: ") + keys));
+        return;
+    }
+    button->setToolTip(buttonName(button) + QStringLiteral(" (") + keys + u')');
+}
+
+} // namespace
 
 EditingWindow::EditingWindow(QWidget *parent)
     : QDialog(parent,
@@ -20,6 +61,8 @@ EditingWindow::EditingWindow(QWidget *parent)
     setAutoFillBackground(true);
 }
 
+EditingWindow::~EditingWindow() = default;
+
 void EditingWindow::aboutToClose() { }
 
 void EditingWindow::finishSetup(QAbstractButton *closeButton)
@@ -29,17 +72,240 @@ void EditingWindow::finishSetup(QAbstractButton *closeButton)
     QFont windowFont = font();
     windowFont.setPixelSize(11);
     setFont(windowFont);
-    setFixedSize(size());
+    m_designSize = size();
+    collectFollowers();
+    if (m_followers.isEmpty()) {
+        setFixedSize(m_designSize);
+    } else {
+        setMinimumSize(m_designSize);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    }
     // Enter belongs to the focused control: no button of these windows presses itself on it.
     const QList<QPushButton *> buttons = findChildren<QPushButton *>();
     for (QPushButton *button : buttons)
         button->setAutoDefault(false);
     m_closeButton = closeButton;
+    describeKeys();
 }
 
-void EditingWindow::confirmDelete(Dataset *dataset)
+void EditingWindow::collectFollowers()
 {
-    if (!Messages::confirm(this, QStringLiteral("Удалить запись?")))
+    const QList<QWidget *> children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        const QVariant edges = child->property(FollowingEdgesProperty);
+        if (child->isWindow() || !edges.isValid())
+            continue;
+        const QStringList names = edges.toString().split(u' ', Qt::SkipEmptyParts);
+        m_followers.append({child, child->geometry(), names.contains(u"left"_qs),
+                            names.contains(u"top"_qs), names.contains(u"right"_qs),
+                            names.contains(u"bottom"_qs)});
+    }
+}
+
+void EditingWindow::placeFollowers(const QSize &size)
+{
+    // Never smaller than laid out: at the design size every control is where the .ui puts it.
+    const int dx = qMax(0, size.width() - m_designSize.width());
+    const int dy = qMax(0, size.height() - m_designSize.height());
+    for (const Follower &follower : std::as_const(m_followers)) {
+        if (!follower.widget)
+            continue;
+        const QRect &d = follower.design;
+        const QPoint topLeft(d.left() + (follower.left ? dx : 0),
+                             d.top() + (follower.top ? dy : 0));
+        const QPoint bottomRight(d.right() + (follower.right ? dx : 0),
+                                 d.bottom() + (follower.bottom ? dy : 0));
+        follower.widget->setGeometry(QRect(topLeft, bottomRight));
+    }
+}
+
+void EditingWindow::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (!m_contents)
+        placeFollowers(size());
+}
+
+bool EditingWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_contents && event->type() == QEvent::Resize)
+        placeFollowers(m_contents->size());
+    return QDialog::eventFilter(watched, event);
+}
+
+void EditingWindow::setVisible(bool visible)
+{
+    // The screen is known now. Scaled displays can be smaller than the window.
+    if (visible && !m_shownOnce) {
+        m_shownOnce = true;
+        if (!m_designSize.isEmpty() && !WindowPlacement::fits(this, m_designSize))
+            scrollContents();
+    }
+    QDialog::setVisible(visible);
+}
+
+void EditingWindow::scrollContents()
+{
+    QWidget *focus = focusWidget();
+    m_contents = new QWidget;
+    m_contents->setObjectName(QStringLiteral("scrolledContents"));
+    m_contents->setMinimumSize(m_designSize);
+    m_contents->resize(m_designSize);
+    // Each control keeps its place, and its state of being shown or hidden.
+    const QList<QWidget *> children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        if (child->isWindow())
+            continue;
+        const QRect geometry = child->geometry();
+        child->setParent(m_contents);
+        child->setGeometry(geometry);
+    }
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setWidget(m_contents);
+    m_contents->installEventFilter(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scrollArea);
+
+    const QSize room = WindowPlacement::roomFor(this);
+    setMinimumSize(m_designSize.boundedTo(QSize(240, 160)));
+    if (isResizable())
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    else
+        setMaximumSize(m_designSize);
+    resize(size().boundedTo(room).expandedTo(minimumSize()));
+    if (focus)
+        focus->setFocus();
+}
+
+void EditingWindow::addListKeys(DatasetGrid *grid, QAbstractButton *addButton,
+                                QAbstractButton *deleteButton)
+{
+    m_lists.append({grid, addButton, deleteButton});
+    // Del in a grid only: in an editor it deletes characters.
+    auto *remove = new QShortcut(QKeySequence(Qt::Key_Delete), grid);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, deleteButton, &QAbstractButton::click);
+    if (m_lists.size() == 1) {
+        auto *add = new QShortcut(this);
+        add->setKeys({QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)});
+        connect(add, &QShortcut::activated, this, &EditingWindow::pressAddButton);
+        auto *reread = new QShortcut(QKeySequence(Qt::Key_F5), this);
+        connect(reread, &QShortcut::activated, this,
+                [this] { runGuarded(this, [this] { rereadData(); }); });
+    }
+    describeKeys();
+}
+
+void EditingWindow::setSearchBox(QLineEdit *box)
+{
+    m_searchBox = box;
+    auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, &EditingWindow::focusSearchBox);
+    describeKeys();
+}
+
+void EditingWindow::setRereadDatasets(const QList<Dataset *> &datasets)
+{
+    m_rereadDatasets = datasets;
+}
+
+void EditingWindow::pressAddButton()
+{
+    if (m_lists.isEmpty())
+        return;
+    QWidget *focus = focusWidget();
+    for (const ListKeys &list : std::as_const(m_lists)) {
+        if (focus && (focus == list.grid || list.grid->isAncestorOf(focus))) {
+            list.addButton->click();
+            return;
+        }
+    }
+    m_lists.constFirst().addButton->click();
+}
+
+void EditingWindow::focusSearchBox()
+{
+    if (!m_searchBox)
+        return;
+    m_searchBox->setFocus(Qt::ShortcutFocusReason);
+    m_searchBox->selectAll();
+}
+
+void EditingWindow::describeKeys()
+{
+    if (m_closeButton)
+        stateKeys(m_closeButton, QStringLiteral("Esc"));
+    if (m_searchBox) {
+        const QString name = m_searchBox->accessibleName().isEmpty()
+                ? QStringLiteral("Поиск")
+                : m_searchBox->accessibleName();
+        m_searchBox->setToolTip(name + QStringLiteral(" (Ctrl+F)"));
+    }
+    for (int i = 0; i < m_lists.size(); ++i) {
+        const ListKeys &list = m_lists.at(i);
+        stateKeys(list.deleteButton, QStringLiteral("Del в таблице"));
+        stateKeys(list.addButton,
+                  i == 0 ? QStringLiteral("Ins, Ctrl+N") : QStringLiteral("Ins, Ctrl+N в таблице"));
+        QStringList lines{QStringLiteral("Клавиши:"),
+                          QStringLiteral("Del — ") + lowerFirst(buttonName(list.deleteButton)),
+                          QStringLiteral("Ins, Ctrl+N — ") + lowerFirst(buttonName(list.addButton)),
+                          QStringLiteral("F5 — перечитать данные из базы")};
+        if (m_searchBox)
+            lines.append(QStringLiteral("Ctrl+F — поиск"));
+        lines.append(QStringLiteral("Esc — закрыть окно"));
+        list.grid->setToolTip(lines.join(u'\n'));
+    }
+}
+
+void EditingWindow::rereadData()
+{
+    // The rows to come back to, all taken first: reading a master again moves its details.
+    struct Place
+    {
+        Dataset *dataset;
+        QVariant key;
+        QString sort;
+    };
+    QList<Place> places;
+    for (Dataset *dataset : std::as_const(m_rereadDatasets)) {
+        if (!dataset->isActive())
+            continue;
+        dataset->checkBrowseMode();
+    }
+    for (Dataset *dataset : std::as_const(m_rereadDatasets)) {
+        if (!dataset->isActive())
+            continue;
+        const Field *key = dataset->keyField();
+        places.append(
+                {dataset, key && !dataset->isEmpty() ? key->value() : QVariant(), dataset->sort()});
+    }
+    for (const Place &place : std::as_const(places)) {
+        Dataset *dataset = place.dataset;
+        dataset->close();
+        dataset->open();
+        // Lookups into the table read it again.
+        dataset->connection()->notifyTableChanged(dataset->updateTable());
+        if (!place.sort.isEmpty())
+            dataset->setSort(place.sort);
+        if (place.key.isValid())
+            dataset->locate(dataset->keyField()->fieldName(), place.key);
+    }
+}
+
+void EditingWindow::confirmDelete(Dataset *dataset, const QString &named, const QString &unnamed,
+                                  const std::function<QString()> &name)
+{
+    QString question = QStringLiteral("Удалить запись?");
+    if (dataset->isActive() && !dataset->isEmpty()) {
+        const QString text = name().trimmed();
+        question = text.isEmpty() ? unnamed : named.arg(text);
+    }
+    if (!Messages::confirm(this, question))
         return;
     dataset->deleteRecord();
 }

@@ -2,16 +2,38 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
+#include <QRect>
 
+#include <functional>
+
+class DatasetGrid;
 class FieldEdit;
 class Dataset;
 class QAbstractButton;
+class QLineEdit;
+class QScrollArea;
 
-// What every editing window of the program shares: a fixed client area in the program's
-// background colour, a title bar with the close box only, no default button, Esc pressing the
-// window's "Закрыть", and aboutToClose run exactly once for every way the window closes (the
-// button, Esc, the close box, a close() from a handler). Closing only hides the window; its
-// controls keep their state for the next time it is shown.
+// What every editing window of the program shares: a client area in the program's background
+// colour, a title bar with the close box, no default button, Esc pressing the window's "Закрыть",
+// and aboutToClose run exactly once for every way the window closes (the button, Esc, the close
+// box, a close() from a handler). Closing only hides the window; its controls keep their state for
+// the next time it is shown.
+//
+// Size. The window opens at the size it was laid out at. A window whose .ui gives some controls
+// the property "followingEdges" can be made larger and maximised (never smaller): the value names
+// the edges of the control that keep their distance to the window's right or bottom edge, the
+// others keep theirs to its left or top edge. "right bottom" is a grid that takes the room,
+// "left right" a button beside it that moves right with the window's edge, "top bottom" one under
+// it that moves down, "left right top bottom" one at the corner. A control without the property
+// stays where it is. A window without such controls keeps its size, as do all its controls.
+// Where the screen is too small for the window (a scaled display), it opens as large as the
+// screen allows and its controls, at their places, scroll inside it.
+//
+// Keys of a list window (addListKeys): Del in a grid presses the grid's delete button, Ins or
+// Ctrl+N presses the add button of the grid that has the focus (of the first grid elsewhere), F5
+// re-reads the window's datasets from the database, Ctrl+F puts the focus in the search box. The
+// buttons and grids state their keys in their tool tips.
 //
 // A window lays itself out (setupUi) in its constructor and then calls finishSetup().
 class EditingWindow : public QDialog
@@ -19,20 +41,45 @@ class EditingWindow : public QDialog
     Q_OBJECT
 
 public:
+    ~EditingWindow() override;
+
     // Runs as the window closes, by any means, while it is still visible; a data-layer error it
     // raises is shown and the window closes all the same. Nothing by default.
     virtual void aboutToClose();
 
+    // The size the window was laid out at.
+    QSize designSize() const { return m_designSize; }
+    // Whether the window can be made larger than that.
+    bool isResizable() const { return !m_followers.isEmpty(); }
+
+    // F5: settles the pending row of each dataset given to setRereadDatasets() as moving to
+    // another row does, then reads them again from the database in that order (masters before
+    // their details), each back on the row that was current, in the sort order it had. Lookups
+    // into their tables see what the file holds now.
+    void rereadData();
+
+    void setVisible(bool visible) override;
+
 protected:
     explicit EditingWindow(QWidget *parent);
 
-    // Call once the layout is set up: fixes the client area at the current size, sets the
-    // window's font, turns off every push button's autoDefault and names the button that Esc
-    // presses.
+    // Call once the layout is set up: sets the window's font, fixes its size or lets it grow (see
+    // above), turns off every push button's autoDefault and names the button that Esc presses.
     void finishSetup(QAbstractButton *closeButton);
 
-    // Asks "Удалить запись?" and deletes the current row of dataset on OK only.
-    void confirmDelete(Dataset *dataset);
+    // The keys of one grid of the window and the buttons they press; the first grid given is the
+    // window's main list.
+    void addListKeys(DatasetGrid *grid, QAbstractButton *addButton, QAbstractButton *deleteButton);
+    // Ctrl+F puts the focus here, its text selected.
+    void setSearchBox(QLineEdit *box);
+    // What F5 reads again, masters before their details.
+    void setRereadDatasets(const QList<Dataset *> &datasets);
+
+    // Asks whether to delete the current row of dataset and deletes it on OK only. The question
+    // names the row: named with %1 replaced by name() (blanks trimmed), unnamed when that is
+    // empty, "Удалить запись?" when the dataset holds no row at all.
+    void confirmDelete(Dataset *dataset, const QString &named, const QString &unnamed,
+                       const std::function<QString()> &name);
     // Writes the editors' typed text into their fields, in order. False when one refused its text
     // (the editor has reported it); the later editors are then left alone.
     static bool commitEditors(const QList<FieldEdit *> &editors);
@@ -44,7 +91,39 @@ protected:
 
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Follower
+    {
+        QPointer<QWidget> widget;
+        QRect design; // its geometry at the design size
+        bool left, top, right, bottom; // the edges that follow the window's right or bottom edge
+    };
+    struct ListKeys
+    {
+        DatasetGrid *grid;
+        QAbstractButton *addButton;
+        QAbstractButton *deleteButton;
+    };
+
+    void collectFollowers();
+    // Places the followers for a client area (or scrolled content) of this size.
+    void placeFollowers(const QSize &size);
+    // The screen is smaller than the window: its controls move into a scrolled area.
+    void scrollContents();
+    void pressAddButton();
+    void focusSearchBox();
+    void describeKeys();
+
     QAbstractButton *m_closeButton = nullptr;
+    QSize m_designSize;
+    QList<Follower> m_followers;
+    QScrollArea *m_scrollArea = nullptr;
+    QWidget *m_contents = nullptr; // the scrolled area's widget, once there is one
+    bool m_shownOnce = false;
+    QList<ListKeys> m_lists;
+    QLineEdit *m_searchBox = nullptr;
+    QList<Dataset *> m_rereadDatasets;
 };

@@ -53,6 +53,11 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     grid->addColumn(u"Forma_obuch"_qs, 100);
 
     bindData();
+    addListKeys(ui->curriculumGrid, ui->addButton, ui->deleteButton);
+    // The choosers' lists before the rows that look into them.
+    setRereadDatasets({m_module.specialties.dataset, m_module.groups.dataset,
+                       m_module.disciplines.dataset, m_module.teachers.dataset,
+                       m_module.curriculum.dataset});
 
     connectHandler(m_sortGroup, &QButtonGroup::idClicked, this,
                    &CurriculumWindow::sortBySelectedField);
@@ -154,7 +159,21 @@ void CurriculumWindow::closeWindow()
     close();
 }
 
+// A row is named by what tells it from the others: its semester, group, discipline and teacher.
 void CurriculumWindow::deleteRow()
 {
-    confirmDelete(m_module.curriculum.dataset);
+    const CurriculumTable &plan = m_module.curriculum;
+    confirmDelete(
+            plan.dataset, u"Удалить строку учебного плана «%1»?"_qs,
+            u"Удалить пустую строку учебного плана?"_qs, [&plan] {
+                QStringList parts;
+                if (!plan.semester->isNull())
+                    parts.append(u"семестр "_qs + plan.semester->asString());
+                for (const Field *name : {plan.groupName, plan.disciplineName, plan.teacherName}) {
+                    const QString text = name->asString().trimmed();
+                    if (!text.isEmpty())
+                        parts.append(text);
+                }
+                return parts.join(u", "_qs);
+            });
 }

@@ -16,6 +16,8 @@ DepartmentsWindow::DepartmentsWindow(DataModule &module, QWidget *parent)
     ui->departmentsGrid->setDataSource(m_module.departments.source);
     ui->departmentsGrid->addColumn(QStringLiteral("Name_kafedri"), 135);
     ui->departmentsGrid->addColumn(QStringLiteral("Fakultet"), 110);
+    addListKeys(ui->departmentsGrid, ui->addButton, ui->deleteButton);
+    setRereadDatasets({m_module.faculties.dataset, m_module.departments.dataset});
 
     connectHandler(ui->addButton, &QPushButton::clicked, this, &DepartmentsWindow::addDepartment);
     connectHandler(ui->applyButton, &QPushButton::clicked, this, &DepartmentsWindow::applyChanges);
@@ -42,7 +44,9 @@ void DepartmentsWindow::applyChanges()
 
 void DepartmentsWindow::deleteDepartment()
 {
-    confirmDelete(m_module.departments.dataset);
+    confirmDelete(m_module.departments.dataset, QStringLiteral("Удалить кафедру «%1»?"),
+                  QStringLiteral("Удалить кафедру без названия?"),
+                  [this] { return m_module.departments.name->asString(); });
 }
 
 void DepartmentsWindow::closeWindow()

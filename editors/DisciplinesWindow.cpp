@@ -13,7 +13,10 @@ NameListShape disciplinesShape(DataModule &module)
             module.disciplines.source,
             QStringLiteral("Name_discip"),
             185,
-            240};
+            240,
+            QStringLiteral("Таблица дисциплин"),
+            QStringLiteral("Удалить дисциплину «%1»?"),
+            QStringLiteral("Удалить дисциплину без названия?")};
 }
 
 } // namespace

@@ -13,7 +13,10 @@ NameListShape facultiesShape(DataModule &module)
             module.faculties.source,
             QStringLiteral("Name_fakulteta"),
             169,
-            224};
+            224,
+            QStringLiteral("Таблица факультетов"),
+            QStringLiteral("Удалить факультет «%1»?"),
+            QStringLiteral("Удалить факультет без названия?")};
 }
 
 } // namespace

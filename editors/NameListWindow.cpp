@@ -4,6 +4,7 @@
 #include "common/Guard.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
+#include "data/Field.h"
 
 namespace {
 
@@ -12,7 +13,9 @@ constexpr int NameColumnWidth = 195;
 } // namespace
 
 NameListWindow::NameListWindow(const NameListShape &shape, QWidget *parent)
-    : EditingWindow(parent), ui(new Ui::NameListWindow), m_dataset(shape.source->dataset())
+    : EditingWindow(parent), ui(new Ui::NameListWindow), m_dataset(shape.source->dataset()),
+      m_nameField(m_dataset->fieldByName(shape.fieldName)), m_deleteNamed(shape.deleteNamed),
+      m_deleteUnnamed(shape.deleteUnnamed)
 {
     ui->setupUi(this);
     setObjectName(shape.objectName);
@@ -23,7 +26,10 @@ NameListWindow::NameListWindow(const NameListShape &shape, QWidget *parent)
     grid.setHeight(shape.gridHeight);
     ui->namesGrid->setGeometry(grid);
     ui->closeButton->move(ui->closeButton->x(), shape.closeTop);
+    ui->namesGrid->setAccessibleName(shape.gridName);
     finishSetup(ui->closeButton);
+    addListKeys(ui->namesGrid, ui->addButton, ui->deleteButton);
+    setRereadDatasets({m_dataset});
 
     ui->nameEdit->setDataField(shape.fieldName);
     ui->nameEdit->setDataSource(shape.source);
@@ -50,7 +56,8 @@ void NameListWindow::applyChanges()
 
 void NameListWindow::deleteRow()
 {
-    confirmDelete(m_dataset);
+    confirmDelete(m_dataset, m_deleteNamed, m_deleteUnnamed,
+                  [this] { return m_nameField->asString(); });
 }
 
 void NameListWindow::closeWindow()

@@ -9,6 +9,7 @@
 
 class DataSource;
 class Dataset;
+class Field;
 
 namespace Ui {
 class NameListWindow;
@@ -25,11 +26,15 @@ struct NameListShape
     QString fieldName; // the name field, of the editor and of the grid's one column
     int gridHeight;
     int closeTop; // top of "Закрыть"
+    QString gridName; // the grid's accessible name
+    QString deleteNamed; // the delete question about a row with a name, %1 the name
+    QString deleteUnnamed; // about a row whose name is empty
 };
 
 // The window of a flat reference list: a name editor over the current row, a grid of all rows,
 // and "Добавить", "Применить", "Удалить  ", "Закрыть". There is no required-field check:
-// "Применить" posts a modified row, whatever its name; the database alone may refuse it.
+// "Применить" posts a modified row, whatever its name; the database alone may refuse it. The
+// grid takes the room when the window grows; the buttons beside it move with the right edge.
 class NameListWindow : public EditingWindow
 {
     Q_OBJECT
@@ -50,4 +55,7 @@ protected:
 
 private:
     Dataset *m_dataset;
+    Field *m_nameField;
+    QString m_deleteNamed;
+    QString m_deleteUnnamed;
 };

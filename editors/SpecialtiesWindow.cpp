@@ -24,6 +24,10 @@ SpecialtiesWindow::SpecialtiesWindow(DataModule &module, AddGroupsDialog &addGro
     ui->groupsGrid->setDataSource(m_module.groups.source);
     ui->groupsGrid->addColumn(QStringLiteral("Name_grupi"), 80);
     ui->groupsGrid->addColumn(QStringLiteral("Kolvo_studs"), 75, Qt::AlignRight);
+    addListKeys(ui->specialtiesGrid, ui->addButton, ui->deleteButton);
+    addListKeys(ui->groupsGrid, ui->addGroupButton, ui->deleteGroupButton);
+    setRereadDatasets(
+            {m_module.departments.dataset, m_module.specialties.dataset, m_module.groups.dataset});
 
     connectHandler(ui->addButton, &QPushButton::clicked, this, &SpecialtiesWindow::addSpecialty);
     connectHandler(ui->applyButton, &QPushButton::clicked, this, &SpecialtiesWindow::applyChanges);
@@ -57,9 +61,16 @@ void SpecialtiesWindow::applyChanges()
     applySpecialty();
 }
 
+// A specialty is named by its code and its name, as the grid shows them.
 void SpecialtiesWindow::deleteSpecialty()
 {
-    confirmDelete(m_module.specialties.dataset);
+    const SpecialtiesTable &specialties = m_module.specialties;
+    confirmDelete(specialties.dataset, QStringLiteral("Удалить специальность «%1»?"),
+                  QStringLiteral("Удалить специальность без шифра и названия?"), [&specialties] {
+                      return QStringList{specialties.code->asString().trimmed(),
+                                         specialties.name->asString().trimmed()}
+                              .join(u' ');
+                  });
 }
 
 void SpecialtiesWindow::addGroups()
@@ -73,7 +84,9 @@ void SpecialtiesWindow::addGroups()
 
 void SpecialtiesWindow::deleteGroup()
 {
-    confirmDelete(m_module.groups.dataset);
+    confirmDelete(m_module.groups.dataset, QStringLiteral("Удалить группу «%1»?"),
+                  QStringLiteral("Удалить группу без названия?"),
+                  [this] { return m_module.groups.name->asString(); });
 }
 
 void SpecialtiesWindow::closeWindow()

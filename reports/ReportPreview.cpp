@@ -4,6 +4,7 @@
 
 #include "common/Messages.h"
 #include "common/Settings.h"
+#include "common/WindowPlacement.h"
 #include "reports/PageView.h"
 #include "reports/PdfExport.h"
 #include "reports/ReportError.h"
@@ -17,10 +18,12 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStringBuilder>
+#include <QVBoxLayout>
 
 #include <array>
 
@@ -120,9 +123,36 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent)
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, ui->findEdit,
             qOverload<>(&QLineEdit::setFocus));
 
+    // A screen narrower than the rows of buttons (a scaled display): they scroll sideways.
+    if (minimumSizeHint().width() > WindowPlacement::roomFor(this).width())
+        scrollToolRows();
+
     setWindowState(windowState() | Qt::WindowMaximized);
     pagesChanged();
     setZoom(1.0);
+}
+
+void ReportPreview::scrollToolRows()
+{
+    auto *rows = new QWidget;
+    auto *rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(ui->previewLayout->spacing());
+    for (QLayout *row : {static_cast<QLayout *>(ui->fileToolBarLayout),
+                         static_cast<QLayout *>(ui->viewToolBarLayout)}) {
+        ui->previewLayout->removeItem(row);
+        row->setParent(nullptr);
+        rowsLayout->addLayout(row);
+    }
+    auto *scrollArea = new QScrollArea;
+    scrollArea->setObjectName(QStringLiteral("toolRowsScrollArea"));
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setWidget(rows);
+    scrollArea->setFixedHeight(rows->sizeHint().height()
+                               + scrollArea->horizontalScrollBar()->sizeHint().height());
+    ui->previewLayout->insertWidget(0, scrollArea);
 }
 
 ReportPreview::~ReportPreview() = default;

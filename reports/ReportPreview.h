@@ -81,6 +81,8 @@ private:
     void goToTypedPage(int value);
     void goToListedPage(int row);
 
+    // The two rows of buttons into an area that scrolls sideways.
+    void scrollToolRows();
     void pagesChanged();
     void showCurrentPage();
     void updateZoomText();

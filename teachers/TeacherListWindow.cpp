@@ -94,6 +94,9 @@ TeacherListWindow::TeacherListWindow(DataModule &module, ReportSet &reports,
     for (const Column &column : columns)
         teachersGrid->addColumn(QString::fromUtf16(column.field), column.width, column.alignment);
     teachersGrid->setFocus(); // the grid has the focus when the window first opens
+    addListKeys(teachersGrid, addButton, deleteButton);
+    setSearchBox(searchEdit);
+    setRereadDatasets({m_module.departments.dataset, m_module.teachers.dataset});
 
     connectHandler(addButton, &QToolButton::clicked, this, &TeacherListWindow::addTeacher);
     connectHandler(editButton, &QToolButton::clicked, this, &TeacherListWindow::editTeacher);
@@ -128,7 +131,9 @@ void TeacherListWindow::editTeacher()
 void TeacherListWindow::deleteTeacher()
 {
     // A teacher named by curriculum rows is refused by the database; the error says so.
-    confirmDelete(m_module.teachers.dataset);
+    confirmDelete(m_module.teachers.dataset, QStringLiteral("Удалить преподавателя «%1»?"),
+                  QStringLiteral("Удалить преподавателя без ФИО?"),
+                  [this] { return m_module.teachers.fullName->asString(); });
 }
 
 void TeacherListWindow::showTeacherCard()

@@ -151,8 +151,10 @@ void TestCurriculum::windowLayout()
 
     QCOMPARE(f.window->windowTitle(), u"Учебный план"_qs);
     QCOMPARE(f.window->size(), QSize(713, 433));
-    QCOMPARE(f.window->minimumSize(), f.window->maximumSize());
-    QVERIFY(!(f.window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    // Larger and maximised, never smaller.
+    QCOMPARE(f.window->minimumSize(), QSize(713, 433));
+    QCOMPARE(f.window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(f.window->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(!(f.window->windowFlags() & Qt::WindowContextHelpButtonHint));
     QCOMPARE(f.window->palette().color(QPalette::Window), QColor(244, 249, 253));
     QCOMPARE(f.window->font().pixelSize(), 11);
@@ -560,12 +562,16 @@ void TestCurriculum::deleteRow_data()
     QTest::addColumn<bool>("answer");
     QTest::addColumn<int>("rowsInFile");
     QTest::addColumn<bool>("rowDeleted");
+    QTest::addColumn<QString>("question");
 
-    QTest::newRow("OK deletes the current row") << u"row 3"_qs << true << 4 << true;
-    QTest::newRow("Cancel changes nothing") << u"row 3"_qs << false << 5 << false;
-    QTest::newRow("OK on a new row discards it") << u"new row"_qs << true << 5 << false;
+    const QString row3
+            = u"Удалить строку учебного плана «семестр 2, ПИ-21, Базы данных, Иванов Иван Иванович»?"_qs;
+    QTest::newRow("OK deletes the current row") << u"row 3"_qs << true << 4 << true << row3;
+    QTest::newRow("Cancel changes nothing") << u"row 3"_qs << false << 5 << false << row3;
+    QTest::newRow("OK on a new row discards it")
+            << u"new row"_qs << true << 5 << false << u"Удалить пустую строку учебного плана?"_qs;
     QTest::newRow("OK on an empty table: the data layer's error")
-            << u"empty"_qs << true << 0 << false;
+            << u"empty"_qs << true << 0 << false << u"Удалить запись?"_qs;
 }
 
 void TestCurriculum::deleteRow()
@@ -574,6 +580,7 @@ void TestCurriculum::deleteRow()
     QFETCH(bool, answer);
     QFETCH(int, rowsInFile);
     QFETCH(bool, rowDeleted);
+    QFETCH(QString, question);
 
     Fixture f;
     if (fixture == u"empty") {
@@ -592,7 +599,7 @@ void TestCurriculum::deleteRow()
     QVERIFY(messages.count() >= 1);
     QCOMPARE(messages.requests().first().kind, Messages::Kind::Confirmation);
     QCOMPARE(messages.requests().first().caption, u"Внимание"_qs);
-    QCOMPARE(messages.requests().first().text, u"Удалить запись?"_qs);
+    QCOMPARE(messages.requests().first().text, question);
     if (fixture == u"empty") {
         QCOMPARE(messages.count(), 2);
         QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);

@@ -181,7 +181,8 @@ bool runAddGroups(const Editors &e, const std::function<void(QWidget *dialog)> &
 }
 
 const QString NotFilled = u"Необходимо заполнить все поля"_s;
-const QString DeleteQuestion = u"Удалить запись?"_s;
+// Asked when the list holds no row to name.
+const QString EmptyListQuestion = u"Удалить запись?"_s;
 
 } // namespace
 
@@ -266,31 +267,37 @@ void TestEditors::windowShape_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QStringList>("buttons"); // object name, caption, ...
+    QTest::addColumn<bool>("grows"); // larger and maximised, never smaller than laid out
 
     QTest::newRow("faculties") << u"FacultiesWindow"_s << u"Факультеты"_s << QSize(330, 266)
                                << QStringList{u"addButton"_s,   u"Добавить"_s,     u"applyButton"_s,
                                               u"Применить"_s,   u"deleteButton"_s, u"Удалить  "_s,
-                                              u"closeButton"_s, u"Закрыть"_s};
+                                              u"closeButton"_s, u"Закрыть"_s}
+                               << true;
     QTest::newRow("disciplines") << u"DisciplinesWindow"_s << u"Дисциплины"_s << QSize(329, 283)
                                  << QStringList{u"addButton"_s,    u"Добавить"_s,
                                                 u"applyButton"_s,  u"Применить"_s,
                                                 u"deleteButton"_s, u"Удалить  "_s,
-                                                u"closeButton"_s,  u"Закрыть"_s};
+                                                u"closeButton"_s,  u"Закрыть"_s}
+                                 << true;
     QTest::newRow("departments") << u"DepartmentsWindow"_s << u"Кафедры"_s << QSize(379, 275)
                                  << QStringList{u"addButton"_s,    u"Добавить"_s,
                                                 u"applyButton"_s,  u"Применить"_s,
                                                 u"deleteButton"_s, u"Удалить  "_s,
-                                                u"closeButton"_s,  u"Закрыть"_s};
+                                                u"closeButton"_s,  u"Закрыть"_s}
+                                 << true;
     QTest::newRow("specialties") << u"SpecialtiesWindow"_s << u"Специальности"_s << QSize(530, 299)
                                  << QStringList{u"addButton"_s,         u"Добавить"_s,
                                                 u"applyButton"_s,       u"Применить"_s,
                                                 u"deleteButton"_s,      u"Удалить"_s,
                                                 u"addGroupButton"_s,    QString(),
                                                 u"deleteGroupButton"_s, QString(),
-                                                u"closeButton"_s,       u"Закрыть"_s};
+                                                u"closeButton"_s,       u"Закрыть"_s}
+                                 << true;
     QTest::newRow("add group") << u"AddGroupsDialog"_s << u"Добавление группы"_s << QSize(266, 105)
                                << QStringList{u"addButton"_s, u"Добавить"_s, u"closeButton"_s,
-                                              u"Закрыть"_s};
+                                              u"Закрыть"_s}
+                               << false;
 }
 
 void TestEditors::windowShape()
@@ -299,17 +306,17 @@ void TestEditors::windowShape()
     QFETCH(QString, caption);
     QFETCH(QSize, size);
     QFETCH(QStringList, buttons);
+    QFETCH(bool, grows);
 
     Editors e;
     auto *w = child<QDialog>(e.owner, window);
     QCOMPARE(w->windowTitle(), caption);
     QCOMPARE(w->size(), size);
     QCOMPARE(w->minimumSize(), size);
-    QCOMPARE(w->maximumSize(), size);
+    QCOMPARE(w->maximumSize(), grows ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : size);
     QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
-    QVERIFY(!(w->windowFlags()
-              & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                 | Qt::WindowContextHelpButtonHint)));
+    QCOMPARE(bool(w->windowFlags() & Qt::WindowMaximizeButtonHint), grows);
+    QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowContextHelpButtonHint)));
     QCOMPARE(w->palette().color(QPalette::Window), QColor(244, 249, 253));
     QCOMPARE(w->font().family(), u"Tahoma"_s);
     QCOMPARE(w->font().pixelSize(), 11);
@@ -606,17 +613,21 @@ void TestEditors::applyOnBrowsedRowDoesNothing()
 void TestEditors::cancelledConfirmationChangesNothing_data()
 {
     QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("question"); // about the last row, one that nothing refers to
 
-    QTest::newRow("faculties") << u"FacultiesWindow"_s;
-    QTest::newRow("disciplines") << u"DisciplinesWindow"_s;
-    QTest::newRow("departments") << u"DepartmentsWindow"_s;
-    QTest::newRow("specialties") << u"SpecialtiesWindow"_s;
-    QTest::newRow("groups") << u"groups"_s;
+    QTest::newRow("faculties") << u"FacultiesWindow"_s
+                               << u"Удалить факультет «Юридический факультет»?"_s;
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s << u"Удалить дисциплину «Философия»?"_s;
+    QTest::newRow("departments") << u"DepartmentsWindow"_s << u"Удалить кафедру «Кафедра права»?"_s;
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s
+                                 << u"Удалить специальность «40.03.01 Юриспруденция»?"_s;
+    QTest::newRow("groups") << u"groups"_s << u"Удалить группу «ИС-23»?"_s;
 }
 
 void TestEditors::cancelledConfirmationChangesNothing()
 {
     QFETCH(QString, window);
+    QFETCH(QString, question);
 
     Editors e(Editors::ReferenceAndUnused);
     const ListWindow list = listWindow(e, window);
@@ -631,7 +642,7 @@ void TestEditors::cancelledConfirmationChangesNothing()
     QCOMPARE(recorder.count(), 1);
     QCOMPARE(recorder.last().kind, Messages::Kind::Confirmation);
     QCOMPARE(recorder.last().caption, u"Внимание"_s);
-    QCOMPARE(recorder.last().text, DeleteQuestion);
+    QCOMPARE(recorder.last().text, question);
     QCOMPARE(recorder.last().owner, list.window);
     QCOMPARE(e.db.count(list.table), before);
     QCOMPARE(list.dataset->recNo(), last);
@@ -642,18 +653,24 @@ void TestEditors::confirmedDeleteRemovesUnusedRow_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("question");
 
-    QTest::newRow("faculties") << u"FacultiesWindow"_s << 3;
-    QTest::newRow("disciplines") << u"DisciplinesWindow"_s << 4;
-    QTest::newRow("departments") << u"DepartmentsWindow"_s << 3;
-    QTest::newRow("specialties") << u"SpecialtiesWindow"_s << 4;
-    QTest::newRow("groups") << u"groups"_s << 5;
+    QTest::newRow("faculties") << u"FacultiesWindow"_s << 3
+                               << u"Удалить факультет «Юридический факультет»?"_s;
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s << 4
+                                 << u"Удалить дисциплину «Философия»?"_s;
+    QTest::newRow("departments") << u"DepartmentsWindow"_s << 3
+                                 << u"Удалить кафедру «Кафедра права»?"_s;
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s << 4
+                                 << u"Удалить специальность «40.03.01 Юриспруденция»?"_s;
+    QTest::newRow("groups") << u"groups"_s << 5 << u"Удалить группу «ИС-23»?"_s;
 }
 
 void TestEditors::confirmedDeleteRemovesUnusedRow()
 {
     QFETCH(QString, window);
     QFETCH(int, key);
+    QFETCH(QString, question);
 
     Editors e(Editors::ReferenceAndUnused);
     const ListWindow list = listWindow(e, window);
@@ -664,7 +681,7 @@ void TestEditors::confirmedDeleteRemovesUnusedRow()
 
     MessageRecorder recorder({true});
     QTest::mouseClick(list.del, Qt::LeftButton);
-    QCOMPARE(recorder.texts(), QStringList{DeleteQuestion});
+    QCOMPARE(recorder.texts(), QStringList{question});
     QCOMPARE(e.db.count(list.table), before - 1);
     QCOMPARE(e.db.scalar(u"SELECT COUNT(*) FROM %1 WHERE %2 = %3"_s.arg(list.table, list.keyField)
                                  .arg(key)),
@@ -676,18 +693,28 @@ void TestEditors::deleteOfRowInUseIsRefused_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("usedBy");
+    QTest::addColumn<QString>("question"); // about the first row
 
-    QTest::newRow("faculty of departments") << u"FacultiesWindow"_s << u"«Кафедры»"_s;
-    QTest::newRow("discipline of the curriculum") << u"DisciplinesWindow"_s << u"«Учебный план»"_s;
-    QTest::newRow("department of specialties") << u"DepartmentsWindow"_s << u"«Специальности»"_s;
-    QTest::newRow("specialty with groups") << u"SpecialtiesWindow"_s << u"«Группы»"_s;
-    QTest::newRow("group of the curriculum") << u"groups"_s << u"«Учебный план»"_s;
+    QTest::newRow("faculty of departments")
+            << u"FacultiesWindow"_s << u"«Кафедры»"_s
+            << u"Удалить факультет «Факультет информационных технологий»?"_s;
+    QTest::newRow("discipline of the curriculum") << u"DisciplinesWindow"_s << u"«Учебный план»"_s
+                                                  << u"Удалить дисциплину «Базы данных»?"_s;
+    QTest::newRow("department of specialties")
+            << u"DepartmentsWindow"_s << u"«Специальности»"_s
+            << u"Удалить кафедру «Кафедра информационных систем и технологий»?"_s;
+    QTest::newRow("specialty with groups")
+            << u"SpecialtiesWindow"_s << u"«Группы»"_s
+            << u"Удалить специальность «09.03.02 Информационные системы»?"_s;
+    QTest::newRow("group of the curriculum")
+            << u"groups"_s << u"«Учебный план»"_s << u"Удалить группу «ИС-21»?"_s;
 }
 
 void TestEditors::deleteOfRowInUseIsRefused()
 {
     QFETCH(QString, window);
     QFETCH(QString, usedBy);
+    QFETCH(QString, question);
 
     Editors e;
     const ListWindow list = listWindow(e, window);
@@ -700,7 +727,7 @@ void TestEditors::deleteOfRowInUseIsRefused()
     MessageRecorder recorder;
     QTest::mouseClick(list.del, Qt::LeftButton);
     QCOMPARE(recorder.count(), 2);
-    QCOMPARE(recorder.requests().at(0).text, DeleteQuestion);
+    QCOMPARE(recorder.requests().at(0).text, question);
     const Messages::Request &error = recorder.requests().at(1);
     QCOMPARE(error.kind, Messages::Kind::PlatformError);
     QVERIFY2(error.text.startsWith(u"Запись нельзя удалить: она используется в таблице"),
@@ -735,7 +762,8 @@ void TestEditors::deleteOnEmptyList()
     MessageRecorder recorder;
     QTest::mouseClick(list.del, Qt::LeftButton);
     QCOMPARE(recorder.texts(),
-             (QStringList{DeleteQuestion, u"Cannot perform this operation on an empty dataset"_s}));
+             (QStringList{EmptyListQuestion,
+                          u"Cannot perform this operation on an empty dataset"_s}));
     QCOMPARE(recorder.last().kind, Messages::Kind::PlatformError);
     QVERIFY(list.window->isVisible());
 }
@@ -912,13 +940,15 @@ void TestEditors::deleteAfterAddTakesClickedRow()
     const Field *key = list.dataset->fieldByName(list.keyField);
     const QVariant clickedKey = list.dataset->valueAt(clicked, key);
     const QVariant aboveKey = list.dataset->valueAt(above, key);
+    const QString clickedName = gridColumn(list.grid, 0).at(clicked);
     clickRow(list.grid, clicked);
     QCOMPARE(list.dataset->state(), DatasetState::Browse);
     QCOMPARE(key->value(), clickedKey);
 
     MessageRecorder recorder({true});
     QTest::mouseClick(list.del, Qt::LeftButton);
-    QCOMPARE(recorder.texts(), QStringList{DeleteQuestion});
+    QCOMPARE(recorder.count(), 1);
+    QVERIFY2(recorder.last().text.contains(u'«' + clickedName), qPrintable(recorder.last().text));
     const QString countOf = u"SELECT COUNT(*) FROM %1 WHERE %2 = %3"_s;
     QCOMPARE(e.db.scalar(countOf.arg(list.table, list.keyField).arg(clickedKey.toInt())), u"0"_s);
     QCOMPARE(e.db.scalar(countOf.arg(list.table, list.keyField).arg(aboveKey.toInt())), u"1"_s);

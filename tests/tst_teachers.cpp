@@ -924,9 +924,13 @@ void TestTeachers::deleteTeacher_data()
     QTest::addColumn<int>("teacher");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("cancelled") << 4 << false << false;
-    QTest::newRow("confirmed") << 4 << true << true;
-    QTest::newRow("confirmed, named by curriculum rows") << 1 << true << false;
+    QTest::addColumn<QString>("question");
+    QTest::newRow("cancelled") << 4 << false << false
+                               << u"Удалить преподавателя «Пестов Олег Игоревич»?"_s;
+    QTest::newRow("confirmed") << 4 << true << true
+                               << u"Удалить преподавателя «Пестов Олег Игоревич»?"_s;
+    QTest::newRow("confirmed, named by curriculum rows")
+            << 1 << true << false << u"Удалить преподавателя «Иванов Иван Иванович»?"_s;
 }
 
 void TestTeachers::deleteTeacher()
@@ -934,6 +938,7 @@ void TestTeachers::deleteTeacher()
     QFETCH(int, teacher);
     QFETCH(bool, ok);
     QFETCH(bool, deleted);
+    QFETCH(QString, question);
     MessageRecorder messages({ok});
     showList();
     DatasetGrid *grid = m_list->teachersGrid;
@@ -943,7 +948,7 @@ void TestTeachers::deleteTeacher()
     QCOMPARE(m_module->teachers.id->asInteger(), teacher);
 
     QTest::mouseClick(m_list->deleteButton, Qt::LeftButton);
-    QCOMPARE(messages.requests().first().text, u"Удалить запись?"_s);
+    QCOMPARE(messages.requests().first().text, question);
     QCOMPARE(messages.requests().first().kind, Messages::Kind::Confirmation);
     const QString exists
             = m_db->scalar(u"SELECT COUNT(*) FROM Prepods WHERE ID_prepoda = %1"_s.arg(teacher));
