@@ -1,6 +1,8 @@
 #include "common/Settings.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -93,6 +95,15 @@ void Settings::rememberReportChoices(const ReportChoices &choices)
     store(QStringLiteral("teacher"), choices.teacher);
     m_settings.endGroup();
     m_settings.sync();
+}
+
+QString Settings::exportFolder() const
+{
+    const QString last = lastReportFolder();
+    if (!last.isEmpty() && QDir(last).exists())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 QByteArray Settings::windowGeometry(const QString &window) const

@@ -31,9 +31,13 @@ public:
     // Records a database file that was opened: it becomes the last one and heads the recent list.
     void rememberDatabase(const QString &fileName);
 
-    // The folder of the last exported, saved or opened report file; empty before the first.
+    // The folder of the last exported, saved or opened report file or exported list; empty before
+    // the first.
     QString lastReportFolder() const;
     void rememberReportFolder(const QString &folder);
+    // Where the file dialogs of exports start: that folder while it exists, else the user's
+    // documents folder, else the home folder.
+    QString exportFolder() const;
 
     // The choices of the Reports page, valid only for the database file they were made in: keys
     // of another file name other rows, or none.

@@ -23,6 +23,8 @@ private slots:
     void recentFiles_data();
     void recentFiles();
     void reportChoicesWithoutKeys();
+    void exportFolder_data();
+    void exportFolder();
     void fileIsNamedAfterTheProgram();
 };
 
@@ -132,6 +134,53 @@ void TestSettings::reportChoicesWithoutKeys()
 }
 
 // orventa/orventa.ini under the folder it is pointed at, and nowhere else.
+void TestSettings::exportFolder_data()
+{
+    QTest::addColumn<QString>("last"); // "kept", "removed" or none
+    QTest::addColumn<bool>("documents"); // whether ~/Documents exists
+    QTest::addColumn<QString>("expected"); // "last", "documents" or "home"
+
+    QTest::newRow("the last folder") << u"kept"_s << true << u"last"_s;
+    QTest::newRow("the last folder removed: documents") << u"removed"_s << true << u"documents"_s;
+    QTest::newRow("the last folder removed, no documents") << u"removed"_s << false << u"home"_s;
+    QTest::newRow("none yet: documents") << QString() << true << u"documents"_s;
+    QTest::newRow("none yet, no documents") << QString() << false << u"home"_s;
+}
+
+// Where the export dialogs start, in a home folder of the test's own.
+void TestSettings::exportFolder()
+{
+    QFETCH(QString, last);
+    QFETCH(bool, documents);
+    QFETCH(QString, expected);
+
+    SettingsSandbox sandbox;
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("HOME");
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u".config"_s)));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", previousHome);
+        qputenv("XDG_CONFIG_HOME", previousConfig);
+    });
+    if (documents)
+        QVERIFY(QDir(home.path()).mkdir(u"Documents"_s));
+    const QString lastFolder = home.filePath(u"exports"_s);
+    QVERIFY(QDir(home.path()).mkdir(u"exports"_s));
+    Settings settings;
+    if (!last.isEmpty())
+        settings.rememberReportFolder(lastFolder);
+    if (last == u"removed")
+        QVERIFY(QDir(lastFolder).removeRecursively());
+
+    const QHash<QString, QString> folders{{u"last"_s, lastFolder},
+                                          {u"documents"_s, home.filePath(u"Documents"_s)},
+                                          {u"home"_s, home.path()}};
+    QCOMPARE(QDir(settings.exportFolder()).absolutePath(),
+             QDir(folders.value(expected)).absolutePath());
+}
+
 void TestSettings::fileIsNamedAfterTheProgram()
 {
     SettingsSandbox sandbox;
