@@ -2,15 +2,23 @@
 
 #include "common/Guard.h"
 #include "common/Messages.h"
+#include "common/Settings.h"
 #include "common/WindowPlacement.h"
 #include "controls/DatasetGrid.h"
 #include "controls/FieldEdit.h"
+#include "controls/GridExport.h"
 #include "controls/HintDisplay.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "data/Field.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -183,13 +191,29 @@ void EditingWindow::scrollContents()
 }
 
 void EditingWindow::addListKeys(DatasetGrid *grid, QAbstractButton *addButton,
-                                QAbstractButton *deleteButton)
+                                QAbstractButton *deleteButton, std::function<QString()> listName)
 {
-    m_lists.append({grid, addButton, deleteButton});
-    // Del in a grid only: in an editor it deletes characters.
+    m_lists.append({grid, addButton, deleteButton, std::move(listName)});
+    const int index = m_lists.size() - 1;
+    // Del and Ctrl+C in a grid only: in an editor they delete and copy characters.
     auto *remove = new QShortcut(QKeySequence(Qt::Key_Delete), grid);
     remove->setContext(Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, deleteButton, &QAbstractButton::click);
+    auto *copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), grid);
+    copy->setContext(Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, [this, grid] { copyRows(grid); });
+
+    // The menu names the keys; the keys themselves are the shortcuts above and below.
+    auto *copyAction = new QAction(QStringLiteral("Копировать строку\tCtrl+C"), grid);
+    copyAction->setObjectName(QStringLiteral("copyRowsAction"));
+    connect(copyAction, &QAction::triggered, this, [this, grid] { copyRows(grid); });
+    auto *exportAction = new QAction(QStringLiteral("Экспорт в Excel…\tCtrl+E"), grid);
+    exportAction->setObjectName(QStringLiteral("exportAction"));
+    connect(exportAction, &QAction::triggered, this,
+            [this, index] { runGuarded(this, [this, index] { exportList(m_lists.at(index)); }); });
+    grid->addActions({copyAction, exportAction});
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+
     if (m_lists.size() == 1) {
         auto *add = new QShortcut(this);
         add->setKeys({QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)});
@@ -197,6 +221,9 @@ void EditingWindow::addListKeys(DatasetGrid *grid, QAbstractButton *addButton,
         auto *reread = new QShortcut(QKeySequence(Qt::Key_F5), this);
         connect(reread, &QShortcut::activated, this,
                 [this] { runGuarded(this, [this] { rereadData(); }); });
+        auto *exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this);
+        connect(exportKey, &QShortcut::activated, this,
+                [this] { runGuarded(this, [this] { exportList(focusedList()); }); });
     }
     describeKeys();
 }
@@ -214,18 +241,62 @@ void EditingWindow::setRereadDatasets(const QList<Dataset *> &datasets)
     m_rereadDatasets = datasets;
 }
 
+const EditingWindow::ListKeys &EditingWindow::focusedList() const
+{
+    const QWidget *focus = focusWidget();
+    for (const ListKeys &list : m_lists) {
+        if (focus && (focus == list.grid || list.grid->isAncestorOf(focus)))
+            return list;
+    }
+    return m_lists.constFirst();
+}
+
 void EditingWindow::pressAddButton()
 {
-    if (m_lists.isEmpty())
+    if (!m_lists.isEmpty())
+        focusedList().addButton->click();
+}
+
+void EditingWindow::copyRows(const DatasetGrid *grid)
+{
+    QList<int> rows;
+    for (const QModelIndex &index : grid->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && grid->currentIndex().isValid())
+        rows.append(grid->currentIndex().row());
+    if (rows.isEmpty())
         return;
-    QWidget *focus = focusWidget();
-    for (const ListKeys &list : std::as_const(m_lists)) {
-        if (focus && (focus == list.grid || list.grid->isAncestorOf(focus))) {
-            list.addButton->click();
-            return;
-        }
+    QApplication::clipboard()->setText(GridExport::rowsText(*grid, rows));
+}
+
+void EditingWindow::exportList(const ListKeys &list)
+{
+    const QString name = (list.name ? list.name() : windowTitle()).trimmed();
+    const QString xlsxFilter = QStringLiteral("Книга Excel (*.xlsx)");
+    const QString csvFilter = QStringLiteral("Текст CSV, разделитель «;» (*.csv)");
+    QString filter = xlsxFilter;
+    const QString proposal
+            = QDir(Settings().exportFolder()).filePath(GridExport::fileNameOf(name) + u".xlsx");
+    QString fileName
+            = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в Excel"), proposal,
+                                           xlsxFilter + u";;" + csvFilter, &filter);
+    if (fileName.isEmpty())
+        return;
+    // The name's own suffix decides; without one, the type chosen in the dialog.
+    QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix != u"xlsx" && suffix != u"csv") {
+        suffix = filter == csvFilter ? QStringLiteral("csv") : QStringLiteral("xlsx");
+        fileName += u'.' + suffix;
     }
-    m_lists.constFirst().addButton->click();
+    QString error;
+    if (!GridExport::write(*list.grid, name, fileName,
+                           suffix == u"csv" ? GridExport::Format::Csv : GridExport::Format::Xlsx,
+                           &error)) {
+        Messages::warning(this, error);
+        return;
+    }
+    Settings().rememberReportFolder(QFileInfo(fileName).absolutePath());
 }
 
 void EditingWindow::focusSearchBox()
@@ -257,6 +328,8 @@ void EditingWindow::describeKeys()
                           QStringLiteral("F5 — перечитать данные из базы")};
         if (m_searchBox)
             lines.append(QStringLiteral("Ctrl+F — поиск"));
+        lines.append(QStringLiteral("Ctrl+C — копировать строку"));
+        lines.append(QStringLiteral("Ctrl+E — экспорт в Excel"));
         lines.append(QStringLiteral("Esc — закрыть окно"));
         list.grid->setToolTip(lines.join(u'\n'));
     }

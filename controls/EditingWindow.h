@@ -32,8 +32,12 @@ class QScrollArea;
 //
 // Keys of a list window (addListKeys): Del in a grid presses the grid's delete button, Ins or
 // Ctrl+N presses the add button of the grid that has the focus (of the first grid elsewhere), F5
-// re-reads the window's datasets from the database, Ctrl+F puts the focus in the search box. The
-// buttons and grids state their keys in their tool tips.
+// re-reads the window's datasets from the database, Ctrl+F puts the focus in the search box.
+// Ctrl+C in a grid copies its selected rows for pasting into a spreadsheet (GridExport::rowsText);
+// Ctrl+E exports the grid that has the focus (the first grid elsewhere) to an XLSX or CSV file
+// chosen in a file dialog, which proposes the list's name in the folder of the last export
+// (Settings::exportFolder); both are also in the grid's context menu. The buttons and grids state
+// their keys in their tool tips.
 //
 // A window lays itself out (setupUi) in its constructor and then calls finishSetup().
 class EditingWindow : public QDialog
@@ -68,8 +72,10 @@ protected:
     void finishSetup(QAbstractButton *closeButton);
 
     // The keys of one grid of the window and the buttons they press; the first grid given is the
-    // window's main list.
-    void addListKeys(DatasetGrid *grid, QAbstractButton *addButton, QAbstractButton *deleteButton);
+    // window's main list. listName names the list for its export (the sheet and the file
+    // proposed); none: the window's title.
+    void addListKeys(DatasetGrid *grid, QAbstractButton *addButton, QAbstractButton *deleteButton,
+                     std::function<QString()> listName = {});
     // Ctrl+F puts the focus here, its text selected.
     void setSearchBox(QLineEdit *box);
     // What F5 reads again, masters before their details.
@@ -106,6 +112,7 @@ private:
         DatasetGrid *grid;
         QAbstractButton *addButton;
         QAbstractButton *deleteButton;
+        std::function<QString()> name;
     };
 
     void collectFollowers();
@@ -115,6 +122,10 @@ private:
     void scrollContents();
     void pressAddButton();
     void focusSearchBox();
+    // The list of the grid that has the focus, else the first.
+    const ListKeys &focusedList() const;
+    void copyRows(const DatasetGrid *grid);
+    void exportList(const ListKeys &list);
     void describeKeys();
 
     QAbstractButton *m_closeButton = nullptr;

@@ -25,7 +25,16 @@ SpecialtiesWindow::SpecialtiesWindow(DataModule &module, AddGroupsDialog &addGro
     ui->groupsGrid->addColumn(QStringLiteral("Name_grupi"), 80);
     ui->groupsGrid->addColumn(QStringLiteral("Kolvo_studs"), 75, Qt::AlignRight);
     addListKeys(ui->specialtiesGrid, ui->addButton, ui->deleteButton);
-    addListKeys(ui->groupsGrid, ui->addGroupButton, ui->deleteGroupButton);
+    // The groups are exported under their specialty's code and name.
+    addListKeys(ui->groupsGrid, ui->addGroupButton, ui->deleteGroupButton, [this] {
+        const SpecialtiesTable &specialties = m_module.specialties;
+        const QString specialty = QStringList{specialties.code->asString().trimmed(),
+                                              specialties.name->asString().trimmed()}
+                                          .join(u' ')
+                                          .trimmed();
+        return specialty.isEmpty() ? QStringLiteral("Группы")
+                                   : QStringLiteral("Группы — ") + specialty;
+    });
     setRereadDatasets(
             {m_module.departments.dataset, m_module.specialties.dataset, m_module.groups.dataset});
 

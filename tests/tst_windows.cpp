@@ -529,7 +529,9 @@ void TestWindows::toolTipsStateTheKeys_data()
     QTest::addColumn<QStringList>("tips"); // control, its tool tip (or its hint's keys), ...
 
     const QString listKeys = u"Клавиши:\nDel — удалить\nIns, Ctrl+N — добавить\n"
-                             "F5 — перечитать данные из базы\nEsc — закрыть окно"_s;
+                             "F5 — перечитать данные из базы\nCtrl+C — копировать строку\nCtrl+E — "
+                             "экспорт в Excel\n"
+                             "Esc — закрыть окно"_s;
     const QStringList nameListButtons{u"addButton"_s,    u"Добавить (Ins, Ctrl+N)"_s,
                                       u"deleteButton"_s, u"Удалить (Del в таблице)"_s,
                                       u"closeButton"_s,  u"Закрыть (Esc)"_s};
@@ -545,7 +547,9 @@ void TestWindows::toolTipsStateTheKeys_data()
                            listKeys,
                            u"groupsGrid"_s,
                            u"Клавиши:\nDel — удалить группу\nIns, Ctrl+N — добавить группу\n"
-                           "F5 — перечитать данные из базы\nEsc — закрыть окно"_s,
+                           "F5 — перечитать данные из базы\nCtrl+C — копировать строку\nCtrl+E — "
+                           "экспорт в Excel\n"
+                           "Esc — закрыть окно"_s,
                            u"addButton"_s,
                            u"Добавить (Ins, Ctrl+N)"_s,
                            u"deleteButton"_s,
@@ -558,18 +562,19 @@ void TestWindows::toolTipsStateTheKeys_data()
                            u"Закрыть (Esc)"_s};
     QTest::newRow("teachers")
             << u"TeacherListWindow"_s
-            << QStringList{u"addButton"_s,
-                           u"Клавиши: Ins, Ctrl+N"_s,
-                           u"deleteButton"_s,
-                           u"Клавиши: Del в таблице"_s,
-                           u"searchEdit"_s,
-                           u"Поиск по ФИО (Ctrl+F)"_s,
-                           u"closeButton"_s,
-                           u"Закрыть (Esc)"_s,
-                           u"teachersGrid"_s,
-                           u"Клавиши:\nDel — удалить данные преподавателя\nIns, Ctrl+N — "
-                           "добавить данные о преподавателе\nF5 — перечитать данные из базы\n"
-                           "Ctrl+F — поиск\nEsc — закрыть окно"_s};
+            << QStringList{
+                       u"addButton"_s,
+                       u"Клавиши: Ins, Ctrl+N"_s,
+                       u"deleteButton"_s,
+                       u"Клавиши: Del в таблице"_s,
+                       u"searchEdit"_s,
+                       u"Поиск по ФИО (Ctrl+F)"_s,
+                       u"closeButton"_s,
+                       u"Закрыть (Esc)"_s,
+                       u"teachersGrid"_s,
+                       u"Клавиши:\nDel — удалить данные преподавателя\nIns, Ctrl+N — "
+                       "добавить данные о преподавателе\nF5 — перечитать данные из базы\n"
+                       "Ctrl+F — поиск\nCtrl+C — копировать строку\nCtrl+E — экспорт в Excel\nEsc — закрыть окно"_s};
     QTest::newRow("curriculum")
             << u"CurriculumWindow"_s
             << QStringList{u"addButton"_s,
@@ -580,7 +585,9 @@ void TestWindows::toolTipsStateTheKeys_data()
                            u"Закрыть (Esc)"_s,
                            u"curriculumGrid"_s,
                            u"Клавиши:\nDel — удалить\nIns, Ctrl+N — добавить запись\n"
-                           "F5 — перечитать данные из базы\nEsc — закрыть окно"_s};
+                           "F5 — перечитать данные из базы\nCtrl+C — копировать строку\nCtrl+E — "
+                           "экспорт в Excel\n"
+                           "Esc — закрыть окно"_s};
     QTest::newRow("teacher card") << u"TeacherCardDialog"_s
                                   << QStringList{u"closeButton"_s, u"Закрыть (Esc)"_s};
     QTest::newRow("add group") << u"AddGroupsDialog"_s

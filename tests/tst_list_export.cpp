@@ -1,0 +1,510 @@
+// The lists of the windows taken out as a user takes them: Ctrl+E or the grid's context menu, the
+// file dialog answered, the XLSX read back with openpyxl (and once with LibreOffice), the CSV by
+// its bytes, both against what the grid shows; Ctrl+C and the text it leaves on the clipboard.
+
+#include "FileFaults.h"
+#include "MainWindowFixture.h"
+#include "TestUtil.h"
+#include "XlsxReadBack.h"
+
+#include "common/Fonts.h"
+#include "controls/DatasetGrid.h"
+#include "controls/DatasetTableModel.h"
+#include "controls/EditingWindow.h"
+#include "data/Dataset.h"
+#include "data/Field.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A grid's shown column titles and the texts of its rows, as the user reads them.
+QStringList titles(const DatasetGrid *grid)
+{
+    QStringList list;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        list.append(grid->model()->headerData(column, Qt::Horizontal).toString());
+    return list;
+}
+
+// A field's value of a row as the CSV and the clipboard give it: numbers with the decimal comma,
+// dates as dd.MM.yyyy, everything else as the grid shows it.
+QString expectedText(const DatasetGrid *grid, int row, int column)
+{
+    const Field *field = grid->tableModel()->fieldAt(column);
+    const QVariant value = grid->tableModel()->dataset()->valueAt(row, field);
+    if (field->type() == FieldType::Date)
+        return value.isNull() ? QString() : value.toDate().toString(u"dd.MM.yyyy"_s);
+    return grid->model()->index(row, column).data().toString();
+}
+
+// Splits CSV records (";" between fields, quotes as RFC 4180 says, CRLF after each).
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> records;
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u';') {
+            fields.append(field);
+            field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+            fields.append(field);
+            records.append(fields);
+            fields.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return records;
+}
+
+// Opens the grid's context menu where the user right-clicks it and clicks the entry that starts
+// with `entry`. The menu runs its own loop: the click is made from a timer inside it.
+bool chooseFromContextMenu(DatasetGrid *grid, const QString &entry)
+{
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        for (QAction *action : menu->actions()) {
+            if (action->text().startsWith(entry)) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                clicked = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    poll.start();
+    const QPoint at = grid->visualRect(grid->currentIndex()).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+    return clicked;
+}
+
+// What the file dialog showed and was answered with.
+struct DialogSeen
+{
+    QString title;
+    QString folder;
+    QString proposed;
+    QStringList filters;
+};
+
+// Answers the save dialog: chooses the filter that starts with `filter` (none: keeps it), types
+// the name (none: keeps the one proposed) and presses Enter.
+ModalRunner::Action answerSaveDialog(DialogSeen *seen, const QString &filter, const QString &name)
+{
+    return [=](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        seen->title = dialog->windowTitle();
+        seen->folder = dialog->directory().absolutePath();
+        auto *edit = child<QLineEdit>(dialog, "fileNameEdit");
+        seen->proposed = edit->text();
+        seen->filters = dialog->nameFilters();
+        if (!filter.isEmpty()) {
+            auto *types = child<QComboBox>(dialog, "fileTypeCombo");
+            const int index = types->findText(filter, Qt::MatchStartsWith);
+            QVERIFY(index >= 0);
+            QVERIFY(pickFromList(types, index));
+        }
+        if (!name.isEmpty())
+            edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+}
+
+const QStringList Filters{u"Книга Excel (*.xlsx)"_s, u"Текст CSV, разделитель «;» (*.csv)"_s};
+
+} // namespace
+
+class TestListExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        installFontSubstitutions();
+    }
+
+    void exportsTheGrid_data();
+    void exportsTheGrid();
+    void readByLibreOffice();
+    void cancelledDialogWritesNothing();
+    void failedWriteSaysSoAndLeavesNothing_data();
+    void failedWriteSaysSoAndLeavesNothing();
+    void copiesTheSelectedRow_data();
+    void copiesTheSelectedRow();
+};
+
+void TestListExport::exportsTheGrid_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("focus"); // the control that has the focus
+    QTest::addColumn<QString>("how"); // "Ctrl+E" or "menu"
+    QTest::addColumn<QString>("filter"); // chosen in the dialog; empty: the one it offers
+    QTest::addColumn<QString>("typed"); // empty: the name proposed
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("written"); // the file's name
+    QTest::addColumn<QString>("sheet"); // the tab's name; empty for CSV
+
+    const auto row
+            = [](const char *tag, const QString &window, const QString &grid, const QString &focus,
+                 const QString &how, const QString &filter, const QString &typed,
+                 const QString &proposed, const QString &written, const QString &sheet) {
+                  QTest::newRow(tag) << window << grid << focus << how << filter << typed
+                                     << proposed << written << sheet;
+              };
+    row("faculties, Ctrl+E in the grid", u"FacultiesWindow"_s, u"namesGrid"_s, u"namesGrid"_s,
+        u"Ctrl+E"_s, QString(), QString(), u"Факультеты.xlsx"_s, u"Факультеты.xlsx"_s,
+        u"Факультеты"_s);
+    row("disciplines, the menu, CSV chosen, no suffix typed", u"DisciplinesWindow"_s,
+        u"namesGrid"_s, u"namesGrid"_s, u"menu"_s, u"Текст CSV"_s, u"дисциплины"_s,
+        u"Дисциплины.xlsx"_s, u"дисциплины.csv"_s, QString());
+    row("departments, Ctrl+E from the name editor", u"DepartmentsWindow"_s, u"departmentsGrid"_s,
+        u"nameEdit"_s, u"Ctrl+E"_s, QString(), QString(), u"Кафедры.xlsx"_s, u"Кафедры.xlsx"_s,
+        u"Кафедры"_s);
+    row("specialties, Ctrl+E in their grid", u"SpecialtiesWindow"_s, u"specialtiesGrid"_s,
+        u"specialtiesGrid"_s, u"Ctrl+E"_s, QString(), QString(), u"Специальности.xlsx"_s,
+        u"Специальности.xlsx"_s, u"Специальности"_s);
+    row("groups of a specialty, Ctrl+E in their grid", u"SpecialtiesWindow"_s, u"groupsGrid"_s,
+        u"groupsGrid"_s, u"Ctrl+E"_s, QString(), QString(),
+        u"Группы — 09.03.02 Информационные системы.xlsx"_s,
+        u"Группы — 09.03.02 Информационные системы.xlsx"_s,
+        u"Группы — 09.03.02 Информационные с"_s.left(31));
+    row("groups of a specialty, the menu, CSV", u"SpecialtiesWindow"_s, u"groupsGrid"_s,
+        u"specialtiesGrid"_s, u"menu"_s, u"Текст CSV"_s, QString(),
+        u"Группы — 09.03.02 Информационные системы.xlsx"_s,
+        u"Группы — 09.03.02 Информационные системы.csv"_s, QString());
+    row("teachers, Ctrl+E from the search box", u"TeacherListWindow"_s, u"teachersGrid"_s,
+        u"searchEdit"_s, u"Ctrl+E"_s, QString(), QString(), u"Преподаватели.xlsx"_s,
+        u"Преподаватели.xlsx"_s, u"Преподаватели"_s);
+    row("teachers, CSV by the name typed", u"TeacherListWindow"_s, u"teachersGrid"_s,
+        u"teachersGrid"_s, u"Ctrl+E"_s, QString(), u"staff.csv"_s, u"Преподаватели.xlsx"_s,
+        u"staff.csv"_s, QString());
+    row("curriculum, Ctrl+E", u"CurriculumWindow"_s, u"curriculumGrid"_s, u"curriculumGrid"_s,
+        u"Ctrl+E"_s, QString(), QString(), u"Учебный план.xlsx"_s, u"Учебный план.xlsx"_s,
+        u"Учебный план"_s);
+    row("curriculum, the menu, CSV", u"CurriculumWindow"_s, u"curriculumGrid"_s,
+        u"curriculumGrid"_s, u"menu"_s, u"Текст CSV"_s, QString(), u"Учебный план.xlsx"_s,
+        u"Учебный план.csv"_s, QString());
+}
+
+// The file holds the grid as shown: its titles, then every row, each cell as the grid shows it
+// (numbers as numbers, dates as dates, lookups and calculated columns as their texts); the
+// heading is frozen, the columns as wide as in the grid. The folder is remembered for the next
+// export.
+void TestListExport::exportsTheGrid()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, grid);
+    QFETCH(QString, focus);
+    QFETCH(QString, how);
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, proposed);
+    QFETCH(QString, written);
+    QFETCH(QString, sheet);
+
+    MainWindowFixture f;
+    QTemporaryDir folder;
+    f.settings.rememberReportFolder(folder.path());
+    auto *w = child<EditingWindow>(*f.window, window);
+    QVERIFY(showActive(*w));
+    auto *table = child<DatasetGrid>(w, grid);
+    QVERIFY(table->model()->rowCount() >= 2);
+    // A column made wider by the user is as wide in the file.
+    table->setColumnWidth(0, table->columnWidth(0) + 70);
+    QWidget *target = child(w, focus);
+    target->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+
+    DialogSeen seen;
+    MessageRecorder messages;
+    ModalRunner runner(answerSaveDialog(&seen, filter, typed));
+    if (how == u"menu")
+        QVERIFY(chooseFromContextMenu(table, u"Экспорт в Excel"_s));
+    else
+        QTest::keySequence(target, QKeySequence(Qt::CTRL | Qt::Key_E));
+    QVERIFY(runner.ran());
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(seen.title, u"Экспорт в Excel"_s);
+    QCOMPARE(seen.folder, QDir(folder.path()).absolutePath());
+    QCOMPARE(seen.proposed, proposed);
+    QCOMPARE(seen.filters, Filters);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+    const QString file = QDir(folder.path()).filePath(written);
+    QCOMPARE(Settings().lastReportFolder(), QDir(folder.path()).absolutePath());
+
+    const int rows = table->model()->rowCount();
+    const int columns = table->model()->columnCount();
+    if (written.endsWith(u".csv")) {
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray bytes = csv.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QList<QStringList> records = parseCsv(QString::fromUtf8(bytes.mid(3)));
+        QCOMPARE(records.size(), rows + 1);
+        QCOMPARE(records.first(), titles(table));
+        for (int r = 0; r < rows; ++r) {
+            QStringList expected;
+            for (int c = 0; c < columns; ++c)
+                expected.append(expectedText(table, r, c));
+            QCOMPARE(records.at(r + 1), expected);
+        }
+        return;
+    }
+
+    const XlsxBook book = readXlsx(file);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.sheets.size(), 1);
+    const QJsonObject s = book.sheet(0);
+    QCOMPARE(s.value(u"name").toString(), sheet);
+    QCOMPARE(s.value(u"freeze").toString(), u"A2"_s);
+    QCOMPARE(s.value(u"maxRow").toInt(), rows + 1);
+    QCOMPARE(s.value(u"maxColumn").toInt(), columns);
+    QStringList heading;
+    for (const QJsonValue &title : xlsxRow(s, 1))
+        heading.append(title.toString());
+    QCOMPARE(heading, titles(table));
+    const QJsonObject widths = s.value(u"widths").toObject();
+    for (int c = 0; c < columns; ++c) {
+        const QString letter(QChar(u'A' + c));
+        const double pixels = widths.value(letter).toDouble() * 7;
+        QVERIFY2(qAbs(pixels - table->columnWidth(c)) <= 7,
+                 qPrintable(u"%1: %2 px in the file, %3 in the grid"_s.arg(letter).arg(pixels).arg(
+                         table->columnWidth(c))));
+    }
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QString address = QChar(u'A' + c) + QString::number(r + 2);
+            const QJsonObject cell = xlsxCell(s, address);
+            const Field *field = table->tableModel()->fieldAt(c);
+            const QString shown = table->model()->index(r, c).data().toString();
+            const QVariant value = table->tableModel()->dataset()->valueAt(r, field);
+            const QString where = address + u' ' + field->fieldName() + u": "_s + shown;
+            if (shown.isEmpty()) {
+                QVERIFY2(cell.value(u"value").isNull(), qPrintable(where));
+            } else if (field->type() == FieldType::Date) {
+                QVERIFY2(cell.value(u"type").toString() == u"d", qPrintable(where));
+                QCOMPARE(cell.value(u"value").toString(),
+                         value.toDate().toString(Qt::ISODate) + u"T00:00:00"_s);
+                QCOMPARE(cell.value(u"format").toString(), u"dd.mm.yyyy"_s);
+            } else if (field->type() == FieldType::Integer || field->type() == FieldType::Float
+                       || field->type() == FieldType::AutoNumber) {
+                QVERIFY2(cell.value(u"type").toString() == u"n", qPrintable(where));
+                bool ok = false;
+                const double number = russian.toDouble(shown, &ok);
+                QVERIFY2(ok, qPrintable(where));
+                QCOMPARE(cell.value(u"value").toDouble(), number);
+            } else {
+                QVERIFY2(cell.value(u"type").toString() == u"s", qPrintable(where));
+                QCOMPARE(cell.value(u"value").toString(), shown);
+            }
+        }
+    }
+}
+
+// LibreOffice opens the teachers' workbook and shows what the grid shows (dates as the sheet
+// formats them).
+void TestListExport::readByLibreOffice()
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    QVERIFY2(!soffice.isEmpty(), "soffice is not installed (make deps installs it)");
+    MainWindowFixture f;
+    QTemporaryDir folder;
+    f.settings.rememberReportFolder(folder.path());
+    auto *w = child<EditingWindow>(*f.window, "TeacherListWindow");
+    QVERIFY(showActive(*w));
+    auto *table = child<DatasetGrid>(w, "teachersGrid");
+    DialogSeen seen;
+    ModalRunner runner(answerSaveDialog(&seen, QString(), u"teachers.xlsx"_s));
+    QTest::keySequence(table, QKeySequence(Qt::CTRL | Qt::Key_E));
+    QVERIFY(runner.ran());
+
+    QProcess office;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, folder.path()); // a profile of its own
+    office.setProcessEnvironment(environment);
+    // Semicolons, double quotes, UTF-8, cells as shown.
+    office.start(soffice,
+                 {u"--headless"_s, u"--convert-to"_s,
+                  u"csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,true"_s, u"--outdir"_s,
+                  folder.filePath(u"out"_s), folder.filePath(u"teachers.xlsx"_s)});
+    QVERIFY(office.waitForFinished(120000));
+    QFile csv(folder.filePath(u"out/teachers.csv"_s));
+    QVERIFY2(csv.open(QIODevice::ReadOnly), office.readAllStandardError().constData());
+    QString text = QString::fromUtf8(csv.readAll());
+    text.replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s);
+    const QList<QStringList> records = parseCsv(text);
+    QCOMPARE(records.size(), table->model()->rowCount() + 1);
+    QCOMPARE(records.first(), titles(table));
+    for (int r = 0; r < table->model()->rowCount(); ++r) {
+        QStringList expected;
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            expected.append(expectedText(table, r, c));
+        QCOMPARE(records.at(r + 1), expected);
+    }
+}
+
+// Esc in the file dialog: no file, the folder of the last export stays.
+void TestListExport::cancelledDialogWritesNothing()
+{
+    MainWindowFixture f;
+    QTemporaryDir folder, other;
+    f.settings.rememberReportFolder(folder.path());
+    auto *w = child<EditingWindow>(*f.window, "CurriculumWindow");
+    QVERIFY(showActive(*w));
+    auto *table = child<DatasetGrid>(w, "curriculumGrid");
+    MessageRecorder messages;
+    ModalRunner runner([&other](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->setDirectory(other.path());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::keySequence(table, QKeySequence(Qt::CTRL | Qt::Key_E));
+    QVERIFY(runner.ran());
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(Settings().lastReportFolder(), folder.path());
+}
+
+void TestListExport::failedWriteSaysSoAndLeavesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("XLSX") << u"plan.xlsx"_s;
+    QTest::newRow("CSV") << u"plan.csv"_s;
+}
+
+// A file that cannot be written (a full disk, imitated by a limit on the size of files): the
+// message says which file, nothing is left behind, the folder is not remembered.
+void TestListExport::failedWriteSaysSoAndLeavesNothing()
+{
+    QFETCH(QString, name);
+
+    MainWindowFixture f;
+    QTemporaryDir folder, other;
+    f.settings.rememberReportFolder(folder.path());
+    auto *w = child<EditingWindow>(*f.window, "CurriculumWindow");
+    QVERIFY(showActive(*w));
+    auto *table = child<DatasetGrid>(w, "curriculumGrid");
+    MessageRecorder messages;
+    DialogSeen seen;
+    ModalRunner runner(answerSaveDialog(&seen, QString(), QDir(other.path()).filePath(name)));
+    {
+        const FileSizeLimit full(200);
+        QTest::keySequence(table, QKeySequence(Qt::CTRL | Qt::Key_E));
+    }
+    QVERIFY(runner.ran());
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().kind, Messages::Kind::Warning);
+    QCOMPARE(messages.last().owner, w);
+    QVERIFY2(messages.last().text.startsWith(u"Не удалось"_s), qPrintable(messages.last().text));
+    QCOMPARE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(Settings().lastReportFolder(), folder.path());
+}
+
+void TestListExport::copiesTheSelectedRow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("how"); // "Ctrl+C" or "menu"
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("faculty") << u"FacultiesWindow"_s << u"namesGrid"_s << 1 << u"Ctrl+C"_s
+                             << u"Экономический факультет\n"_s;
+    QTest::newRow("department, lookup column")
+            << u"DepartmentsWindow"_s << u"departmentsGrid"_s << 1 << u"menu"_s
+            << u"Кафедра экономики\tЭкономический факультет\n"_s;
+    QTest::newRow("group, a number")
+            << u"SpecialtiesWindow"_s << u"groupsGrid"_s << 0 << u"Ctrl+C"_s << u"ИС-21\t25\n"_s;
+    QTest::newRow("teacher, dates as a spreadsheet reads them")
+            << u"TeacherListWindow"_s << u"teachersGrid"_s << 0 << u"Ctrl+C"_s
+            << u"Иванов Иван Иванович\t15.03.1970\tМуж.\tРФ\t11-22-33\tул. Садовая, 1\t"_s;
+    QTest::newRow("curriculum row, lookups and a yes/no")
+            << u"CurriculumWindow"_s << u"curriculumGrid"_s << 0 << u"Ctrl+C"_s
+            << u"1\tИнформационные системы\tИС-21\tБазы данных\tИванов Иван Иванович\t36\t18\t18\t30\t"_s;
+}
+
+// Only the rows, no heading line; a text copied from an editor is not taken over by the grid.
+void TestListExport::copiesTheSelectedRow()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, grid);
+    QFETCH(int, row);
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+
+    MainWindowFixture f;
+    auto *w = child<EditingWindow>(*f.window, window);
+    QVERIFY(showActive(*w));
+    auto *table = child<DatasetGrid>(w, grid);
+    const QRect cell = table->visualRect(table->model()->index(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(table->currentIndex().row(), row);
+    QApplication::clipboard()->setText(u"before"_s);
+    if (how == u"menu")
+        QVERIFY(chooseFromContextMenu(table, u"Копировать строку"_s));
+    else
+        QTest::keySequence(table, QKeySequence::Copy);
+    const QString copied = QApplication::clipboard()->text();
+    QVERIFY2(copied.startsWith(text), qPrintable(copied));
+    QCOMPARE(copied.count(u'\n'), 1);
+    QCOMPARE(copied.count(u'\t'), table->model()->columnCount() - 1);
+    QStringList expected;
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        expected.append(expectedText(table, row, c));
+    QCOMPARE(copied, expected.join(u'\t') + u'\n');
+
+    // Ctrl+C in an editor of the window copies the editor's text.
+    if (auto *editor = w->findChild<QLineEdit *>()) {
+        editor->setFocus(Qt::TabFocusReason);
+        editor->setText(u"из поля"_s);
+        editor->selectAll();
+        QTest::keySequence(editor, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), u"из поля"_s);
+    }
+}
+
+QTEST_MAIN(TestListExport)
+#include "tst_list_export.moc"
