@@ -201,12 +201,14 @@ void EditingWindow::addListKeys(DatasetGrid *grid, QAbstractButton *addButton,
     connect(remove, &QShortcut::activated, deleteButton, &QAbstractButton::click);
     auto *copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), grid);
     copy->setContext(Qt::WidgetShortcut);
-    connect(copy, &QShortcut::activated, this, [this, grid] { copyRows(grid); });
+    connect(copy, &QShortcut::activated, this,
+            [this, grid] { runGuarded(this, [this, grid] { copyRows(grid); }); });
 
     // The menu names the keys; the keys themselves are the shortcuts above and below.
     auto *copyAction = new QAction(QStringLiteral("Копировать строку\tCtrl+C"), grid);
     copyAction->setObjectName(QStringLiteral("copyRowsAction"));
-    connect(copyAction, &QAction::triggered, this, [this, grid] { copyRows(grid); });
+    connect(copyAction, &QAction::triggered, this,
+            [this, grid] { runGuarded(this, [this, grid] { copyRows(grid); }); });
     auto *exportAction = new QAction(QStringLiteral("Экспорт в Excel…\tCtrl+E"), grid);
     exportAction->setObjectName(QStringLiteral("exportAction"));
     connect(exportAction, &QAction::triggered, this,
