@@ -1,11 +1,25 @@
-// The individual plan of one teacher with 10,000 curriculum rows, in one run:
-//   walk     the open dataset from the first row to the last, cursor moves only;
-//   read     the same walk reading every value the report prints (the baseline);
-//   prepare  the report prepared into pages (engine, expressions, totals, pages);
-//   pdf      the prepared pages written to a PDF file;
-//   rtf      the prepared pages written to an RTF file.
-// Pages per second and the ratios to the baseline are printed at the end; times are never
-// compared with fixed numbers.
+// Reports at bench size, in one run, each against a floor measured in the same run.
+//
+// The individual plan of one teacher with 10,000 curriculum rows:
+//   walk       the open dataset from the first row to the last, cursor moves only;
+//   read       the same walk reading every value the report prints (the baseline of prepare);
+//   prepare    the report prepared into pages (engine, expressions, totals, pages);
+//   pdf floor  the pages' glyphs, laid out beforehand, drawn with QPainter into a QPdfWriter on a
+//              plain file, one glyph run per font as long as the font does not change, then the
+//              frame lines: what any PDF of these pages costs Qt;
+//   pdf        the prepared pages exported to a PDF file;
+//   rtf floor  every text of the pages written to a plain file as RTF text;
+//   rtf        the prepared pages exported to an RTF file.
+// Then `orventa-cli report individual-plan` as a user runs it, each run in a child process whose
+// peak memory the system counts: the 10,000-row plan (--teacher) and every plan of the 100,000
+// rows of the bench data (--all), to PDF and to RTF. The --all runs hold their peak against the
+// one plan's.
+//
+// Times are never compared with fixed numbers: each figure is a ratio to its floor, printed with
+// its goal beside it. Exports and floors are measured in turns, pair by pair, and the median of
+// the pairs' ratios is taken, so that a machine that speeds up or slows down touches both. The
+// goals for speed are ratios as they were before pages were streamed: the --all PDF's pages per
+// second against the PDF floor's twice what it was, the RTF's no lower.
 
 #include "BenchDatabase.h"
 #include "RecordingReporter.h"
@@ -22,22 +36,56 @@
 #include "reports/Report.h"
 #include "reports/ReportError.h"
 #include "reports/RtfExport.h"
+#include "reports/TextLayout.h"
 #include "tools/InitCommand.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
 constexpr int PlanRows = 10000;
 constexpr int Teacher = 1;
+
+// Before pages were streamed (medians of three runs of this benchmark on the development machine,
+// with the exports as they were then):
+//   the exports' CPU time over their floors', 10,000-row plan in this process;
+constexpr double PdfRatioBefore = 1.52;
+constexpr double RtfRatioBefore = 8.44;
+//   the pages per second of `--all` over the floors' pages per second.
+constexpr double AllPdfRateBefore = 0.520;
+constexpr double AllRtfRateBefore = 0.089;
+// The goals: PDF twice as fast, RTF no slower; the --all runs' peak memory within 1.5 times the
+// 10,000-row plan's; the RTF within 12 KB a page.
+constexpr double AllPdfRateGoal = 2 * AllPdfRateBefore;
+constexpr double AllRtfRateGoal = AllRtfRateBefore;
+constexpr double RtfRatioGoal = RtfRatioBefore;
+constexpr double MemoryRatioGoal = 1.5;
+constexpr double RtfBytesPerPageGoal = 12 * 1024;
 
 struct Environment
 {
@@ -141,25 +189,386 @@ void BM_ExportRtf(benchmark::State &state)
     exportPages(state, &RtfExport::write, QStringLiteral("plan.rtf"));
 }
 
+// A page as the PDF floor draws it.
+struct FloorPage
+{
+    QPageLayout layout;
+    // The glyph runs in report units from the paper's corner, each with the transformation that
+    // puts it on the page (turned and narrowed texts).
+    QList<std::pair<QTransform, QGlyphRun>> runs;
+    QList<std::pair<double, QLineF>> lines; // pen width, line
+};
+
+// Frame sides joined where they continue one another on one line.
+void addJoinedFrames(const PreparedPage &page, FloorPage &floor)
+{
+    QMap<std::tuple<double, double, bool>, QList<std::pair<double, double>>> sides;
+    for (const PreparedObject &o : page.objects) {
+        if (o.kind != PreparedObject::Kind::Text)
+            continue;
+        const QRectF &r = o.rect;
+        if (o.frame & FrameSide::Left)
+            sides[{o.lineWidth, r.left(), false}] << std::pair{r.top(), r.bottom()};
+        if (o.frame & FrameSide::Right)
+            sides[{o.lineWidth, r.right(), false}] << std::pair{r.top(), r.bottom()};
+        if (o.frame & FrameSide::Top)
+            sides[{o.lineWidth, r.top(), true}] << std::pair{r.left(), r.right()};
+        if (o.frame & FrameSide::Bottom)
+            sides[{o.lineWidth, r.bottom(), true}] << std::pair{r.left(), r.right()};
+    }
+    for (auto it = sides.cbegin(); it != sides.cend(); ++it) {
+        const auto [width, at, horizontal] = it.key();
+        QList<std::pair<double, double>> spans = it.value();
+        std::sort(spans.begin(), spans.end());
+        for (qsizetype i = 0; i < spans.size();) {
+            const double from = spans.at(i).first;
+            double to = spans.at(i).second;
+            for (++i; i < spans.size() && spans.at(i).first <= to + 0.01; ++i)
+                to = std::max(to, spans.at(i).second);
+            floor.lines << std::pair{
+                    width, horizontal ? QLineF(from, at, to, at) : QLineF(at, from, at, to)};
+        }
+    }
+}
+
+QList<FloorPage> floorPages(const PreparedPages &pages)
+{
+    TextLayouter layouter;
+    QList<FloorPage> result;
+    for (const PreparedPage &page : pages) {
+        FloorPage floor{.layout = page.pageLayout(), .runs = {}, .lines = {}};
+        QRawFont font;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        const auto flush = [&] {
+            if (glyphs.isEmpty())
+                return;
+            QGlyphRun run;
+            run.setRawFont(font);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            floor.runs << std::pair{QTransform(), run};
+            glyphs.clear();
+            positions.clear();
+        };
+        for (const PreparedObject &o : page.objects) {
+            if (o.kind == PreparedObject::Kind::Line) {
+                floor.lines << std::pair{o.lineWidth, o.line};
+                continue;
+            }
+            if (o.text.isEmpty())
+                continue;
+            const TextLayouter::Result layout = layouter.layout(o);
+            const QRectF &r = o.rect;
+            QTransform box = QTransform::fromTranslate(r.left(), r.top());
+            if (o.rotation == 90)
+                box = QTransform(0, -1, 1, 0, r.left(), r.bottom());
+            else if (o.rotation == 270)
+                box = QTransform(0, 1, -1, 0, r.right(), r.top());
+            else if (o.rotation == 180)
+                box = QTransform(-1, 0, 0, -1, r.right(), r.bottom());
+            for (const TextLayouter::Line &line : layout.lines) {
+                const QTransform at = QTransform::fromScale(line.stretch, 1.0)
+                        * QTransform::fromTranslate(line.baseline.x(), line.baseline.y()) * box;
+                if (at.type() > QTransform::TxTranslate) {
+                    flush();
+                    QGlyphRun run;
+                    run.setRawFont(layout.rawFont);
+                    run.setGlyphIndexes(line.glyphs);
+                    run.setPositions(line.positions);
+                    floor.runs << std::pair{at, run};
+                    continue;
+                }
+                if (font != layout.rawFont)
+                    flush();
+                font = layout.rawFont;
+                glyphs += line.glyphs;
+                for (const QPointF &position : line.positions)
+                    positions << at.map(position);
+            }
+        }
+        flush();
+        addJoinedFrames(page, floor);
+        result << floor;
+    }
+    return result;
+}
+
+bool writePdfFloor(const QList<FloorPage> &pages, const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QPdfWriter writer(&file);
+    writer.setResolution(1200);
+    writer.setCreator(QStringLiteral("bench"));
+    writer.setTitle(QStringLiteral("bench"));
+    writer.setPageLayout(pages.first().layout);
+    QPainter painter(&writer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QTransform device = QTransform::fromScale(1200 / 96.0, 1200 / 96.0);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(pages.at(i).layout);
+            writer.newPage();
+        }
+        painter.setPen(QPen(Qt::black, 1.0));
+        for (const auto &[at, run] : pages.at(i).runs) {
+            painter.setTransform(at * device);
+            painter.drawGlyphRun(QPointF(), run);
+        }
+        painter.setTransform(device);
+        double penWidth = -1;
+        for (const auto &[width, line] : pages.at(i).lines) {
+            if (width != penWidth)
+                painter.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::SquareCap));
+            penWidth = width;
+            painter.drawLine(line);
+        }
+    }
+    return painter.end() && file.error() == QFileDevice::NoError;
+}
+
+// Every text of the pages as RTF text, one paragraph each, on a plain file.
+bool writeRtfFloor(const PreparedPages &pages, const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write("{\\rtf1\\ansi\n");
+    for (const PreparedPage &page : pages) {
+        for (const PreparedObject &o : page.objects) {
+            if (o.kind == PreparedObject::Kind::Text)
+                file.write(RtfExport::escapeText(o.text) + "\\par\n");
+        }
+    }
+    file.write("}\n");
+    return file.flush();
+}
+
+bool exportPdf(const QString &fileName)
+{
+    QString error;
+    return PdfExport::write(env->reports->individualPlan().preparedPages(), fileName,
+                            QStringLiteral("bench"), &error);
+}
+
+bool exportRtf(const QString &fileName)
+{
+    QString error;
+    return RtfExport::write(env->reports->individualPlan().preparedPages(), fileName,
+                            QStringLiteral("bench"), &error);
+}
+
+void BM_PdfFloor(benchmark::State &state)
+{
+    const QList<FloorPage> pages = floorPages(env->reports->individualPlan().preparedPages());
+    const QString fileName = env->dir.filePath(QStringLiteral("floor.pdf"));
+    for (auto _ : state) {
+        if (!writePdfFloor(pages, fileName)) {
+            state.SkipWithError("cannot write the floor's file");
+            break;
+        }
+    }
+    setPageCounters(state);
+}
+
+void BM_RtfFloor(benchmark::State &state)
+{
+    const QString fileName = env->dir.filePath(QStringLiteral("floor.rtf"));
+    for (auto _ : state) {
+        if (!writeRtfFloor(env->reports->individualPlan().preparedPages(), fileName)) {
+            state.SkipWithError("cannot write the floor's file");
+            break;
+        }
+    }
+    setPageCounters(state);
+}
+
 BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtfFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportRtf)->Unit(benchmark::kMillisecond);
 
-// One teacher's plan of PlanRows rows over generated data.
-void setUp()
+// Pairs of export and floor for each ratio.
+constexpr int Pairs = 7;
+
+// One run of orventa-cli as a child process.
+struct CliRun
 {
-    const QString fileName = env->dir.filePath(QStringLiteral("DataBase.mdb"));
+    bool ok = false;
+    QString output; // what it printed
+    double peakMiB = 0.0;
+    double seconds = 0.0; // wall clock
+    int pages = 0;
+    qint64 fileBytes = 0;
+};
+
+CliRun runCli(const QStringList &arguments, const QString &outputFile)
+{
+    CliRun result;
+    const QString log = env->dir.filePath(QStringLiteral("cli.log"));
+    std::vector<std::string> words{ORVENTA_CLI};
+    for (const QString &argument : arguments)
+        words.push_back(argument.toStdString());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string logName = log.toStdString();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logName.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int spawned = posix_spawn(&pid, ORVENTA_CLI, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return result;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return result;
+    result.seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakMiB = usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    QFile printed(log);
+    if (printed.open(QIODevice::ReadOnly))
+        result.output = QString::fromUtf8(printed.readAll()).trimmed();
+    const QRegularExpressionMatch pages
+            = QRegularExpression(QStringLiteral("страниц: (\\d+)")).match(result.output);
+    result.pages = pages.hasMatch() ? pages.captured(1).toInt() : 0;
+    result.fileBytes = QFileInfo(outputFile).size();
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && result.pages > 0;
+    return result;
+}
+
+struct MemoryFigures
+{
+    CliRun plan; // the 10,000-row plan
+    CliRun all; // every plan of the bench data
+};
+
+// The 10,000-row plan and every plan of the bench data, written by orventa-cli to `format`.
+std::optional<MemoryFigures> measureCli(const QString &format, const QString &planDatabase,
+                                        const QString &benchDatabase)
+{
+    MemoryFigures figures;
+    const QString planFile = env->dir.filePath(QStringLiteral("cli-plan.") + format);
+    const QString allFile = env->dir.filePath(QStringLiteral("cli-all.") + format);
+    figures.plan = runCli({QStringLiteral("report"), QStringLiteral("individual-plan"),
+                           QStringLiteral("--teacher"), QString::number(Teacher),
+                           QStringLiteral("--") + format, planFile, QStringLiteral("--database"),
+                           planDatabase},
+                          planFile);
+    figures.all = runCli({QStringLiteral("report"), QStringLiteral("individual-plan"),
+                          QStringLiteral("--all"), QStringLiteral("--") + format, allFile,
+                          QStringLiteral("--database"), benchDatabase},
+                         allFile);
+    QFile::remove(planFile);
+    QFile::remove(allFile);
+    for (const CliRun *run : {&figures.plan, &figures.all}) {
+        if (!run->ok) {
+            std::fprintf(stderr, "orventa-cli failed: %s\n", qPrintable(run->output));
+            return std::nullopt;
+        }
+    }
+    return figures;
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A measured against B in turns (A B A B ...), so that a change of the machine's speed touches
+// both: the median of the pairs' ratios of CPU time.
+struct Paired
+{
+    double a = -1; // seconds, medians
+    double b = -1;
+    double ratio = -1;
+};
+
+Paired paired(const std::function<bool()> &a, const std::function<bool()> &b, int pairs)
+{
+    std::vector<double> as, bs, ratios;
+    for (int i = 0; i < pairs; ++i) {
+        const double start = cpuSeconds();
+        if (!a())
+            return {};
+        const double middle = cpuSeconds();
+        if (!b())
+            return {};
+        const double end = cpuSeconds();
+        as.push_back(middle - start);
+        bs.push_back(end - middle);
+        ratios.push_back((middle - start) / (end - middle));
+    }
+    return Paired{median(as), median(bs), median(ratios)};
+}
+
+// One teacher's plan of PlanRows rows over generated data.
+// The two databases: one teacher's plan of PlanRows rows, and the bench data.
+void createDatabases(const QString &planDatabase, const QString &benchDatabase)
+{
     DemoSizes sizes = benchSizes();
     sizes.curriculumRows = PlanRows;
     sizes.teachers = 50;
-    createDatabaseFile(fileName, &sizes);
+    createDatabaseFile(planDatabase, &sizes);
     {
         SqliteDatabase db;
-        db.open(fileName, SqliteDatabase::OpenMode::ReadWriteExisting);
+        db.open(planDatabase, SqliteDatabase::OpenMode::ReadWriteExisting);
         db.exec(QStringLiteral("UPDATE Uch_plan SET ID_prepoda = %1").arg(Teacher));
     }
+    const DemoSizes bench = benchSizes();
+    createDatabaseFile(benchDatabase, &bench);
+}
+
+// Makes the databases in a child process, so that this one stays small: a child started later
+// counts the memory of the process that started it in its own peak.
+bool createDatabasesApart(const QString &planDatabase, const QString &benchDatabase)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        int status = 0;
+        try {
+            createDatabases(planDatabase, benchDatabase);
+        } catch (const DataError &error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            status = 1;
+        }
+        std::fflush(stderr);
+        _exit(status);
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One teacher's plan open and prepared.
+void setUp(const QString &fileName)
+{
     env->module = std::make_unique<DataModule>(fileName);
     env->reports = std::make_unique<ReportSet>(*env->module);
     PlanQueries::openTeacher(env->module->curriculum.dataset, Teacher);
@@ -180,9 +589,6 @@ int main(int argc, char **argv)
         return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    installFontSubstitutions();
 
     Environment environment;
     env = &environment;
@@ -190,8 +596,26 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
+    const QString planDatabase = env->dir.filePath(QStringLiteral("DataBase.mdb"));
+    const QString benchDatabase = env->dir.filePath(QStringLiteral("Bench.mdb"));
+    if (!createDatabasesApart(planDatabase, benchDatabase)) {
+        std::fprintf(stderr, "the databases could not be made\n");
+        return 1;
+    }
+    // orventa-cli first, while this process is small (see createDatabasesApart()).
+    std::optional<MemoryFigures> pdfRuns
+            = measureCli(QStringLiteral("pdf"), planDatabase, benchDatabase);
+    std::optional<MemoryFigures> rtfRuns
+            = measureCli(QStringLiteral("rtf"), planDatabase, benchDatabase);
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    const double selfPeakMiB = self.ru_maxrss / 1024.0;
+
+    QGuiApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    installFontSubstitutions();
     try {
-        setUp();
+        setUp(planDatabase);
     } catch (const DataError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
@@ -207,7 +631,9 @@ int main(int argc, char **argv)
     const double walk = reporter.time("BM_Walk");
     const double read = reporter.time("BM_Read");
     const double prepare = reporter.time("BM_Prepare");
+    const double pdfFloor = reporter.time("BM_PdfFloor");
     const double pdf = reporter.time("BM_ExportPdf");
+    const double rtfFloor = reporter.time("BM_RtfFloor");
     const double rtf = reporter.time("BM_ExportRtf");
     std::printf("\nIndividual plan, %d rows, %d pages (CPU time of one pass)\n", PlanRows,
                 env->pages);
@@ -221,16 +647,84 @@ int main(int argc, char **argv)
     line("walk the rows (cursor only)", walk);
     line("walk reading every printed value (baseline)", read);
     line("prepare the report", prepare);
+    line("PDF floor: the glyph runs into QPdfWriter", pdfFloor);
     line("export the pages to PDF", pdf);
+    line("RTF floor: the texts as RTF text", rtfFloor);
     line("export the pages to RTF", rtf);
     if (read > 0 && prepare > 0) {
         const double ratio = prepare / read;
-        std::printf("  prepare / baseline: %.2f (target under 5): %s\n", ratio,
-                    ratio < 5 ? "met" : "NOT met");
+        std::printf("  prepare / baseline: %.2f   goal < 5   %s\n", ratio, verdict(ratio < 5));
     }
-    if (read > 0 && prepare > 0 && pdf > 0)
-        std::printf("  prepare and PDF / baseline: %.2f\n", (prepare + pdf) / read);
     if (walk > 0 && read > 0)
         std::printf("  baseline / cursor-only walk: %.2f\n", read / walk);
-    return 0;
+
+    // The exports against their floors, in pairs.
+    const PreparedPages &pages = env->reports->individualPlan().preparedPages();
+    const QList<FloorPage> floor = floorPages(pages);
+    const QString pdfFile = env->dir.filePath(QStringLiteral("paired.pdf"));
+    const QString rtfFile = env->dir.filePath(QStringLiteral("paired.rtf"));
+    const QString floorFile = env->dir.filePath(QStringLiteral("paired-floor"));
+    const Paired pdfPairs = paired([&] { return exportPdf(pdfFile); },
+                                   [&] { return writePdfFloor(floor, floorFile); }, Pairs);
+    const Paired rtfPairs = paired([&] { return exportRtf(rtfFile); },
+                                   [&] { return writeRtfFloor(pages, floorFile); }, Pairs);
+    const double rtfPerPage = double(QFileInfo(rtfFile).size()) / env->pages;
+    std::printf("\nExports against their floors, %d pairs (medians; CPU time)\n", Pairs);
+    bool sound = pdfPairs.ratio > 0 && rtfPairs.ratio > 0;
+    if (sound) {
+        std::printf("  PDF %6.0f pages/s, floor %6.0f pages/s: %.2f   (before: %.2f)\n",
+                    env->pages / pdfPairs.a, env->pages / pdfPairs.b, pdfPairs.ratio,
+                    PdfRatioBefore);
+        std::printf(
+                "  RTF %6.0f pages/s, floor %6.0f pages/s: %.2f   goal <= %.2f (before: %.2f)   "
+                "%s\n",
+                env->pages / rtfPairs.a, env->pages / rtfPairs.b, rtfPairs.ratio, RtfRatioGoal,
+                RtfRatioBefore, verdict(rtfPairs.ratio <= RtfRatioGoal));
+        std::printf("  RTF %.1f KB a page   goal <= %.0f KB   %s\n", rtfPerPage / 1024,
+                    RtfBytesPerPageGoal / 1024, verdict(rtfPerPage <= RtfBytesPerPageGoal));
+    }
+
+    // orventa-cli as a user runs it, over the bench data.
+    for (const auto &[format, figures] : {std::pair{"PDF", &pdfRuns}, std::pair{"RTF", &rtfRuns}}) {
+        if (!*figures) {
+            sound = false;
+            continue;
+        }
+        const CliRun &plan = (*figures)->plan;
+        const CliRun &all = (*figures)->all;
+        std::printf("\norventa-cli report individual-plan to %s (whole process)\n", format);
+        std::printf("  --teacher, %6d rows, %5d pages  %7.2f s  peak %6.1f MiB\n", PlanRows,
+                    plan.pages, plan.seconds, plan.peakMiB);
+        std::printf("  --all,     %6d rows, %5d pages  %7.2f s  peak %6.1f MiB  %5.0f pages/s\n",
+                    benchSizes().curriculumRows, all.pages, all.seconds, all.peakMiB,
+                    all.pages / all.seconds);
+        // Pages per second of the whole run over what the floor writes in a second.
+        const bool isPdf = std::string(format) == "PDF";
+        const Paired &floorPairs = isPdf ? pdfPairs : rtfPairs;
+        if (floorPairs.b > 0) {
+            const double rate = (all.pages / all.seconds) / (env->pages / floorPairs.b);
+            const double goal = isPdf ? AllPdfRateGoal : AllRtfRateGoal;
+            std::printf("  --all pages/s / floor's pages/s: %.3f   goal >= %.3f (before: %.3f)   "
+                        "%s\n",
+                        rate, goal, isPdf ? AllPdfRateBefore : AllRtfRateBefore,
+                        verdict(rate >= goal));
+        }
+        const double ratio = all.peakMiB / plan.peakMiB;
+        std::printf("  --all peak / one plan's peak: %.2f   goal <= %.2f   %s\n", ratio,
+                    MemoryRatioGoal, verdict(ratio <= MemoryRatioGoal));
+        if (std::string(format) == "RTF") {
+            const double perPage = double(all.fileBytes) / all.pages;
+            std::printf("  --all RTF: %.1f MB, %.1f KB a page   goal <= %.0f KB   %s\n",
+                        all.fileBytes / 1e6, perPage / 1024, RtfBytesPerPageGoal / 1024,
+                        verdict(perPage <= RtfBytesPerPageGoal));
+        }
+        // A child's peak includes the memory of this process when it was started.
+        if (plan.peakMiB <= selfPeakMiB) {
+            std::printf("  (this process had %.1f MiB when it started them: not measured)\n",
+                        selfPeakMiB);
+            sound = false;
+        }
+    }
+    // A failed run makes the figures meaningless: that, not a missed goal, fails the bench.
+    return sound ? 0 : 1;
 }
