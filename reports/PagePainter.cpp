@@ -69,6 +69,7 @@ void PagePainter::paint(QPainter &painter, const PreparedPage &page)
     QList<Segment> horizontal, vertical;
     for (const PreparedObject &object : page.objects) {
         if (object.kind == PreparedObject::Kind::Line) {
+            flushGlyphs(painter);
             usePen(painter, object.lineWidth, Qt::FlatCap);
             painter.drawLine(object.line);
             continue;
@@ -76,6 +77,7 @@ void PagePainter::paint(QPainter &painter, const PreparedPage &page)
         paintText(painter, object);
         addFrame(object, horizontal, vertical);
     }
+    flushGlyphs(painter);
     for (const Segment &s : joined(horizontal)) {
         usePen(painter, s.width, Qt::SquareCap);
         painter.drawLine(QLineF(s.from, s.at, s.to, s.at));
@@ -118,6 +120,7 @@ void PagePainter::paintText(QPainter &painter, const PreparedObject &text)
         drawLines(painter, layout, text.rect.topLeft());
         return;
     }
+    flushGlyphs(painter);
     painter.save();
     if (layout.overflows)
         painter.setClipRect(text.rect, Qt::IntersectClip);
@@ -139,6 +142,7 @@ void PagePainter::paintText(QPainter &painter, const PreparedObject &text)
         break;
     }
     drawLines(painter, layout, QPointF());
+    flushGlyphs(painter);
     painter.restore();
 }
 
@@ -148,6 +152,7 @@ void PagePainter::drawLines(QPainter &painter, const TextLayouter::Result &layou
     for (const TextLayouter::Line &line : layout.lines) {
         const bool scaled = line.glyphs.isEmpty() || line.stretch != 1.0;
         if (scaled) {
+            flushGlyphs(painter);
             painter.save();
             painter.translate(origin + line.baseline);
         }
@@ -167,12 +172,28 @@ void PagePainter::drawLines(QPainter &painter, const TextLayouter::Result &layou
             painter.restore();
             continue;
         }
-        QList<QPointF> positions = line.positions;
-        for (QPointF &position : positions)
-            position += origin + line.baseline;
-        run.setPositions(positions);
-        painter.drawGlyphRun(QPointF(), run);
+        if (m_runFont != layout.rawFont) {
+            flushGlyphs(painter);
+            m_runFont = layout.rawFont;
+        }
+        m_runGlyphs += line.glyphs;
+        const QPointF start = origin + line.baseline;
+        for (const QPointF &position : line.positions)
+            m_runPositions << position + start;
     }
+}
+
+void PagePainter::flushGlyphs(QPainter &painter)
+{
+    if (m_runGlyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(m_runFont);
+    run.setGlyphIndexes(m_runGlyphs);
+    run.setPositions(m_runPositions);
+    painter.drawGlyphRun(QPointF(), run);
+    m_runGlyphs.clear();
+    m_runPositions.clear();
 }
 
 QImage PagePainter::render(const PreparedPage &page, double dpi)

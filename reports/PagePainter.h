@@ -4,6 +4,7 @@
 #include "reports/TextLayout.h"
 
 #include <QImage>
+#include <QRawFont>
 
 class QPainter;
 
@@ -28,6 +29,8 @@ private:
     void usePen(QPainter &painter, double width, Qt::PenCapStyle cap);
     void useFont(QPainter &painter, const ReportFont &font);
     void drawLines(QPainter &painter, const TextLayouter::Result &layout, const QPointF &origin);
+    // Draws the glyphs gathered so far as one run.
+    void flushGlyphs(QPainter &painter);
 
     TextLayouter m_layouter;
     // What the painter was last given during paint().
@@ -35,4 +38,10 @@ private:
     bool m_hasFont = false;
     double m_penWidth = -1.0;
     Qt::PenCapStyle m_penCap = Qt::FlatCap;
+    // Glyphs of lines drawn upright and unscaled in one font, at their places on the page, not
+    // drawn yet: a PDF writer starts a text object for every run it is given, so the lines of
+    // one font that follow one another are drawn as one run. They keep their order.
+    QRawFont m_runFont;
+    QList<quint32> m_runGlyphs;
+    QList<QPointF> m_runPositions;
 };

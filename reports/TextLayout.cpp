@@ -158,6 +158,12 @@ size_t qHash(const TextLayouter::LineCountKey &key, size_t seed)
     return qHashMulti(seed, key.text, key.entry, key.width, key.wordWrap);
 }
 
+size_t qHash(const TextLayouter::LayoutKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.text, key.entry, key.width, key.height, int(key.hAlign),
+                      int(key.vAlign), key.rotation, key.wordWrap);
+}
+
 const TextLayouter::Entry &TextLayouter::entry(const ReportFont &font)
 {
     if (m_lastEntry && font == m_lastFont)
@@ -191,8 +197,9 @@ const TextLayouter::Entry &TextLayouter::entry(const ReportFont &font)
             e.lineSpacing = e.metrics.lineSpacing() * e.fallbackScale;
         }
         it = m_entries.insert(key, e);
-        // Entries moved: the counts keep pointers to them.
+        // Entries moved: the counts and layouts keep pointers to them.
         m_lineCounts.clear();
+        m_layouts.clear();
     }
     m_lastFont = font;
     m_lastEntry = &it.value();
@@ -326,13 +333,29 @@ QString TextLayouter::visibleText(const PreparedObject &text)
 
 TextLayouter::Result TextLayouter::layout(const PreparedObject &text)
 {
+    if (text.text.isEmpty()) {
+        Result result;
+        const bool turned = text.rotation == 90 || text.rotation == 270;
+        result.box = turned ? text.rect.size().transposed() : text.rect.size();
+        return result;
+    }
+    const Entry &e = entry(text.font);
+    const LayoutKey key{text.text,   &e,          text.rect.width(), text.rect.height(),
+                        text.hAlign, text.vAlign, text.rotation,     text.wordWrap};
+    auto it = m_layouts.constFind(key);
+    if (it == m_layouts.constEnd()) {
+        if (m_layouts.size() > 20000)
+            m_layouts.clear();
+        it = m_layouts.insert(key, layoutUncached(text, e));
+    }
+    return it.value();
+}
+
+TextLayouter::Result TextLayouter::layoutUncached(const PreparedObject &text, const Entry &e)
+{
     Result result;
     const bool turned = text.rotation == 90 || text.rotation == 270;
     result.box = turned ? text.rect.size().transposed() : text.rect.size();
-    if (text.text.isEmpty())
-        return result;
-
-    const Entry &e = entry(text.font);
     result.rawFont = e.raw;
     result.fallbackScale = e.fallbackScale;
     const double innerWidth = std::max(0.0, result.box.width() - 2 * Reports::TextGapX);

@@ -114,4 +114,24 @@ private:
     };
     friend size_t qHash(const LineCountKey &key, size_t seed);
     QHash<LineCountKey, qsizetype> m_lineCounts;
+
+    // Layouts of texts as they were laid out last: every page repeats its headings and
+    // signatures, and the rows their hours and names. A layout depends on the text, the font,
+    // the cell's size (not its place) and how the text is set in it.
+    struct LayoutKey
+    {
+        QString text;
+        const Entry *entry;
+        double width;
+        double height;
+        HAlign hAlign;
+        VAlign vAlign;
+        int rotation;
+        bool wordWrap;
+
+        bool operator==(const LayoutKey &) const = default;
+    };
+    friend size_t qHash(const LayoutKey &key, size_t seed);
+    Result layoutUncached(const PreparedObject &text, const Entry &e);
+    QHash<LayoutKey, Result> m_layouts;
 };

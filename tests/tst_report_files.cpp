@@ -318,7 +318,8 @@ void TestReportFiles::refusedWriteFails()
     QFETCH(bool, pdf);
     QFETCH(int, shortBy);
     QFETCH(bool, takePart);
-    const PreparedPages pages = samplePages();
+    // Over 16 KB either way (a PDF's pages compress well).
+    const PreparedPages pages = samplePages(pdf ? 40 : 8);
     const auto write = [&](QIODevice &device, QString *error) {
         if (pdf)
             return PdfExport::write(device, pages, u"Список"_s, error);
@@ -366,8 +367,11 @@ void TestReportFiles::failedWriteKeepsEarlierFile()
     QFETCH(Writer, writer);
     QFETCH(int, room);
     QFETCH(bool, earlier);
-    // Large enough for the saved report's one write to pass the 16 KB write buffer.
-    const PreparedPages pages = samplePages(writer == Writer::SavedReport ? 200 : 8);
+    // Large enough for the saved report's one write, and the PDF's last, to pass the 16 KB write
+    // buffer.
+    const PreparedPages pages = samplePages(writer == Writer::Rtf           ? 8
+                                                    : writer == Writer::Pdf ? 40
+                                                                            : 200);
     QTemporaryDir dir;
     const QString file = dir.filePath(u"report"_s);
     QString error;
