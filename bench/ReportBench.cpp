@@ -15,6 +15,9 @@
 // rows of the bench data (--all), to PDF and to RTF. The --all runs hold their peak against the
 // one plan's.
 //
+// ORVENTA_BENCH_CLI names another orventa-cli to run instead of the one built with this benchmark
+// (an earlier build, to measure what it did).
+//
 // Times are never compared with fixed numbers: each figure is a ratio to its floor, printed with
 // its goal beside it. Exports and floors are measured in turns, pair by pair, and the median of
 // the pairs' ratios is taken, so that a machine that speeds up or slows down touches both. The
@@ -77,8 +80,8 @@ constexpr int Teacher = 1;
 constexpr double PdfRatioBefore = 1.52;
 constexpr double RtfRatioBefore = 8.44;
 //   the pages per second of `--all` over the floors' pages per second.
-constexpr double AllPdfRateBefore = 0.520;
-constexpr double AllRtfRateBefore = 0.089;
+constexpr double AllPdfRateBefore = 0.483;
+constexpr double AllRtfRateBefore = 0.100;
 // The goals: PDF twice as fast, RTF no slower; the --all runs' peak memory within 1.5 times the
 // 10,000-row plan's; the RTF within 12 KB a page.
 constexpr double AllPdfRateGoal = 2 * AllPdfRateBefore;
@@ -393,8 +396,9 @@ BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtfFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportRtf)->Unit(benchmark::kMillisecond);
 
-// Pairs of export and floor for each ratio.
+// Pairs of export and floor for each ratio; of --all and floor.
 constexpr int Pairs = 7;
+constexpr int AllPairs = 3;
 
 // One run of orventa-cli as a child process.
 struct CliRun
@@ -407,11 +411,19 @@ struct CliRun
     qint64 fileBytes = 0;
 };
 
+// The orventa-cli measured: ours, or the one ORVENTA_BENCH_CLI names (an earlier build, say).
+std::string cliProgram()
+{
+    const QByteArray other = qgetenv("ORVENTA_BENCH_CLI");
+    return other.isEmpty() ? std::string(ORVENTA_CLI) : other.toStdString();
+}
+
 CliRun runCli(const QStringList &arguments, const QString &outputFile)
 {
     CliRun result;
     const QString log = env->dir.filePath(QStringLiteral("cli.log"));
-    std::vector<std::string> words{ORVENTA_CLI};
+    const std::string program = cliProgram();
+    std::vector<std::string> words{program};
     for (const QString &argument : arguments)
         words.push_back(argument.toStdString());
     std::vector<char *> argv;
@@ -426,7 +438,7 @@ CliRun runCli(const QStringList &arguments, const QString &outputFile)
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = 0;
     const auto start = std::chrono::steady_clock::now();
-    const int spawned = posix_spawn(&pid, ORVENTA_CLI, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return result;
@@ -448,6 +460,15 @@ CliRun runCli(const QStringList &arguments, const QString &outputFile)
     return result;
 }
 
+// Every plan of the bench data.
+CliRun runAll(const QString &format, const QString &benchDatabase, const QString &file)
+{
+    return runCli({QStringLiteral("report"), QStringLiteral("individual-plan"),
+                   QStringLiteral("--all"), QStringLiteral("--") + format, file,
+                   QStringLiteral("--database"), benchDatabase},
+                  file);
+}
+
 struct MemoryFigures
 {
     CliRun plan; // the 10,000-row plan
@@ -466,10 +487,7 @@ std::optional<MemoryFigures> measureCli(const QString &format, const QString &pl
                            QStringLiteral("--") + format, planFile, QStringLiteral("--database"),
                            planDatabase},
                           planFile);
-    figures.all = runCli({QStringLiteral("report"), QStringLiteral("individual-plan"),
-                          QStringLiteral("--all"), QStringLiteral("--") + format, allFile,
-                          QStringLiteral("--database"), benchDatabase},
-                         allFile);
+    figures.all = runAll(format, benchDatabase, allFile);
     QFile::remove(planFile);
     QFile::remove(allFile);
     for (const CliRun *run : {&figures.plan, &figures.all}) {
@@ -493,6 +511,12 @@ double cpuSeconds()
     return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -501,7 +525,7 @@ double median(std::vector<double> values)
 }
 
 // A measured against B in turns (A B A B ...), so that a change of the machine's speed touches
-// both: the median of the pairs' ratios of CPU time.
+// both: the median of the pairs' ratios of the times the clock gives.
 struct Paired
 {
     double a = -1; // seconds, medians
@@ -509,17 +533,18 @@ struct Paired
     double ratio = -1;
 };
 
-Paired paired(const std::function<bool()> &a, const std::function<bool()> &b, int pairs)
+Paired paired(const std::function<bool()> &a, const std::function<bool()> &b, int pairs,
+              double (*clock)() = &cpuSeconds)
 {
     std::vector<double> as, bs, ratios;
     for (int i = 0; i < pairs; ++i) {
-        const double start = cpuSeconds();
+        const double start = clock();
         if (!a())
             return {};
-        const double middle = cpuSeconds();
+        const double middle = clock();
         if (!b())
             return {};
-        const double end = cpuSeconds();
+        const double end = clock();
         as.push_back(middle - start);
         bs.push_back(end - middle);
         ratios.push_back((middle - start) / (end - middle));
@@ -684,35 +709,48 @@ int main(int argc, char **argv)
                     RtfBytesPerPageGoal / 1024, verdict(rtfPerPage <= RtfBytesPerPageGoal));
     }
 
-    // orventa-cli as a user runs it, over the bench data.
-    for (const auto &[format, figures] : {std::pair{"PDF", &pdfRuns}, std::pair{"RTF", &rtfRuns}}) {
+    // orventa-cli as a user runs it, over the bench data: its memory from the runs above, its
+    // speed from runs of --all in turns with the floor, by the clock on the wall (the user waits
+    // for the whole run).
+    for (const auto &[format, figures] : {std::pair{"pdf", &pdfRuns}, std::pair{"rtf", &rtfRuns}}) {
         if (!*figures) {
             sound = false;
             continue;
         }
+        const bool isPdf = std::string(format) == "pdf";
         const CliRun &plan = (*figures)->plan;
         const CliRun &all = (*figures)->all;
-        std::printf("\norventa-cli report individual-plan to %s (whole process)\n", format);
+        const QString allFile
+                = env->dir.filePath(QStringLiteral("paired-all.") + QLatin1String(format));
+        const Paired allPairs = paired(
+                [&] { return runAll(QString::fromLatin1(format), benchDatabase, allFile).ok; },
+                [&] {
+                    return isPdf ? writePdfFloor(floor, floorFile)
+                                 : writeRtfFloor(pages, floorFile);
+                },
+                AllPairs, &wallSeconds);
+        QFile::remove(allFile);
+        std::printf("\norventa-cli report individual-plan to %s (whole process)\n",
+                    isPdf ? "PDF" : "RTF");
         std::printf("  --teacher, %6d rows, %5d pages  %7.2f s  peak %6.1f MiB\n", PlanRows,
                     plan.pages, plan.seconds, plan.peakMiB);
-        std::printf("  --all,     %6d rows, %5d pages  %7.2f s  peak %6.1f MiB  %5.0f pages/s\n",
-                    benchSizes().curriculumRows, all.pages, all.seconds, all.peakMiB,
-                    all.pages / all.seconds);
-        // Pages per second of the whole run over what the floor writes in a second.
-        const bool isPdf = std::string(format) == "PDF";
-        const Paired &floorPairs = isPdf ? pdfPairs : rtfPairs;
-        if (floorPairs.b > 0) {
-            const double rate = (all.pages / all.seconds) / (env->pages / floorPairs.b);
+        std::printf("  --all,     %6d rows, %5d pages  %7.2f s  peak %6.1f MiB\n",
+                    benchSizes().curriculumRows, all.pages, all.seconds, all.peakMiB);
+        if (allPairs.ratio > 0) {
+            // Pages per second of the whole run over what the floor writes in a second.
+            const double rate = double(all.pages) / env->pages / allPairs.ratio;
             const double goal = isPdf ? AllPdfRateGoal : AllRtfRateGoal;
-            std::printf("  --all pages/s / floor's pages/s: %.3f   goal >= %.3f (before: %.3f)   "
-                        "%s\n",
-                        rate, goal, isPdf ? AllPdfRateBefore : AllRtfRateBefore,
-                        verdict(rate >= goal));
+            std::printf("  --all %5.0f pages/s, floor %5.0f pages/s (%d pairs, medians): %.3f   "
+                        "goal >= %.3f (before: %.3f)   %s\n",
+                        all.pages / allPairs.a, env->pages / allPairs.b, AllPairs, rate, goal,
+                        isPdf ? AllPdfRateBefore : AllRtfRateBefore, verdict(rate >= goal));
+        } else {
+            sound = false;
         }
         const double ratio = all.peakMiB / plan.peakMiB;
         std::printf("  --all peak / one plan's peak: %.2f   goal <= %.2f   %s\n", ratio,
                     MemoryRatioGoal, verdict(ratio <= MemoryRatioGoal));
-        if (std::string(format) == "RTF") {
+        if (!isPdf) {
             const double perPage = double(all.fileBytes) / all.pages;
             std::printf("  --all RTF: %.1f MB, %.1f KB a page   goal <= %.0f KB   %s\n",
                         all.fileBytes / 1e6, perPage / 1024, RtfBytesPerPageGoal / 1024,
