@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-namespace PagePrinter {
-
 namespace {
 
 // Maps report units onto the device's page: 1:1 in size, or scaled down to fit, centred.
@@ -36,7 +34,48 @@ void setPageTransform(QPainter &painter, QPagedPaintDevice &device, const Prepar
     painter.scale(sx, sy);
 }
 
+// Pages painted one after another on a paged device: the painter starts on the first page, each
+// page after it asks the device for a new one.
+class PageSequence
+{
+public:
+    PageSequence(QPagedPaintDevice &device, bool fitToDevicePage)
+        : m_device(device), m_fit(fitToDevicePage)
+    { }
+
+    // Returns false when the device refused to start or to take the page.
+    bool paint(const PreparedPage &page)
+    {
+        if (!m_fit)
+            m_device.setPageLayout(page.pageLayout());
+        if (m_pages == 0) {
+            if (!m_painter.begin(&m_device))
+                return false;
+            m_painter.setRenderHint(QPainter::Antialiasing);
+        } else if (!m_device.newPage()) {
+            m_painter.end();
+            return false;
+        }
+        ++m_pages;
+        setPageTransform(m_painter, m_device, page, m_fit);
+        m_pagePainter.paint(m_painter, page);
+        return true;
+    }
+
+    bool end() { return !m_painter.isActive() || m_painter.end(); }
+    int pages() const { return m_pages; }
+
+private:
+    QPagedPaintDevice &m_device;
+    bool m_fit;
+    QPainter m_painter;
+    PagePainter m_pagePainter;
+    int m_pages = 0;
+};
+
 } // namespace
+
+namespace PagePrinter {
 
 bool print(QPagedPaintDevice &device, const PreparedPages &pages, int first, int last,
            bool fitToDevicePage, const ReportProgress &progress)
@@ -45,66 +84,154 @@ bool print(QPagedPaintDevice &device, const PreparedPages &pages, int first, int
     last = std::min(last, int(pages.size()) - 1);
     if (first > last)
         return true;
-    if (!fitToDevicePage)
-        device.setPageLayout(pages.at(first).pageLayout());
-    QPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    painter.setRenderHint(QPainter::Antialiasing);
-    PagePainter pagePainter;
+    PageSequence sequence(device, fitToDevicePage);
     for (int i = first; i <= last; ++i) {
-        if (i > first) {
-            if (!fitToDevicePage)
-                device.setPageLayout(pages.at(i).pageLayout());
-            if (!device.newPage()) {
-                painter.end();
-                return false;
-            }
-        }
-        setPageTransform(painter, device, pages.at(i), fitToDevicePage);
-        pagePainter.paint(painter, pages.at(i));
+        if (!sequence.paint(pages.at(i)))
+            return false;
         if (progress && !progress(i - first + 1, last - first + 1)) {
-            painter.end();
+            sequence.end();
             return false;
         }
     }
-    return painter.end();
+    return sequence.end();
 }
 
 } // namespace PagePrinter
 
 namespace PdfExport {
 
+struct Writer::State
+{
+    // QPdfWriter does not look at what the device's writes return: the checked device does.
+    explicit State(QIODevice &device) : checked(device), writer(&checked), pages(writer, false) { }
+
+    CheckedDevice checked;
+    QPdfWriter writer;
+    PageSequence pages;
+    bool refused = false; // the PDF writer refused to start or take a page
+};
+
+Writer::Writer(QIODevice &device, const QString &title) : d(std::make_unique<State>(device))
+{
+    d->writer.setResolution(1200);
+    d->writer.setCreator(QStringLiteral("Подсистема \"Орвента\""));
+    d->writer.setTitle(title);
+}
+
+Writer::~Writer() = default;
+
+bool Writer::addPage(const PreparedPage &page)
+{
+    if (d->refused || d->checked.failed())
+        return false;
+    if (!d->pages.paint(page))
+        d->refused = true;
+    return !d->refused && !d->checked.failed();
+}
+
+bool Writer::finish()
+{
+    if (d->refused || d->checked.failed())
+        return false;
+    if (d->pages.pages() == 0) {
+        // An empty document still has to be a valid PDF: one blank page.
+        QPainter painter(&d->writer);
+    } else if (!d->pages.end()) {
+        d->refused = true;
+    }
+    return !d->refused && !d->checked.failed();
+}
+
+QString Writer::error() const
+{
+    if (d->checked.failed())
+        return d->checked.reason();
+    return d->refused ? QStringLiteral("Не удалось записать PDF") : QString();
+}
+
+int Writer::pageCount() const
+{
+    return d->pages.pages();
+}
+
+FileSink::FileSink(QString fileName, QString title)
+    : m_fileName(std::move(fileName)), m_title(std::move(title))
+{ }
+
+FileSink::~FileSink() = default;
+
+bool FileSink::start()
+{
+    if (m_file)
+        return true;
+    m_file = std::make_unique<SavingFile>(m_fileName);
+    if (!m_file->open(&m_error)) {
+        m_failed = true;
+        return false;
+    }
+    m_writer = std::make_unique<Writer>(m_file->device(), m_title);
+    return true;
+}
+
+bool FileSink::addPages(const PreparedPages &pages)
+{
+    if (m_failed || !start())
+        return false;
+    for (const PreparedPage &page : pages) {
+        if (!m_writer->addPage(page)) {
+            m_error = m_file->failed() ? m_file->reason() : m_writer->error();
+            m_failed = true;
+            return false;
+        }
+        ++m_pages;
+    }
+    return true;
+}
+
+bool FileSink::finish()
+{
+    if (m_failed || !start())
+        return false;
+    const bool written = m_writer->finish();
+    const QString writerError = m_writer->error();
+    m_writer.reset();
+    if (!written && !m_file->failed()) {
+        m_error = writerError;
+        m_failed = true;
+        m_file->cancel();
+        return false;
+    }
+    if (!m_file->commit(&m_error)) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+int FileSink::pageCount() const
+{
+    return m_pages;
+}
+
 bool write(QIODevice &device, const PreparedPages &pages, const QString &title, QString *error,
            const ReportProgress &progress)
 {
-    // QPdfWriter does not look at what the device's writes return: writeChecked() does.
-    return writeChecked(device, error, [&](QIODevice &checked, QString *writeError) {
-        QPdfWriter writer(&checked);
-        writer.setResolution(1200);
-        writer.setCreator(QStringLiteral("Подсистема \"Орвента\""));
-        writer.setTitle(title);
-        if (pages.isEmpty()) {
-            // An empty document still has to be a valid PDF: one blank page.
-            QPainter painter(&writer);
-            return true;
+    Writer writer(device, title);
+    for (int i = 0; i < pages.size(); ++i) {
+        if (!writer.addPage(pages.at(i))) {
+            *error = writer.error();
+            return false;
         }
-        bool cancelled = false;
-        const ReportProgress counting = [&](int done, int total) {
-            if (progress && !progress(done, total)) {
-                cancelled = true;
-                return false;
-            }
-            return true;
-        };
-        if (PagePrinter::print(writer, pages, 0, int(pages.size()) - 1, false, counting))
-            return true;
-        if (cancelled)
-            writeError->clear();
-        else
-            *writeError = QStringLiteral("Не удалось записать PDF");
+        if (progress && !progress(i + 1, int(pages.size()))) {
+            error->clear();
+            return false;
+        }
+    }
+    if (!writer.finish()) {
+        *error = writer.error();
         return false;
-    });
+    }
+    return true;
 }
 
 bool write(const PreparedPages &pages, const QString &fileName, const QString &title,

@@ -1,17 +1,70 @@
 #pragma once
 
+#include "reports/PageSink.h"
 #include "reports/PreparedPage.h"
 #include "reports/ReportEngine.h"
 
 #include <QString>
 
+#include <memory>
+
 class QIODevice;
 class QPagedPaintDevice;
+class SavingFile;
 
 // Writes prepared pages to PDF through QPdfWriter: real text with embedded font subsets, so the
 // file is searchable and its text can be copied out. Each page keeps its own paper and
 // orientation. The file is replaced only when the whole document was written.
 namespace PdfExport {
+
+// A PDF document written to a device page after page, as the pages are given: nothing but the
+// page being painted is held.
+class Writer
+{
+public:
+    Writer(QIODevice &device, const QString &title);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // Paints the next page. Returns false once the device refused a write, or the PDF writer a
+    // page (error() tells which).
+    bool addPage(const PreparedPage &page);
+    // Ends the document; one without pages gets a blank page, to be a valid PDF.
+    bool finish();
+    QString error() const;
+    int pageCount() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// A PDF file written as the pages come (see PageSink): opened at the first page (or at finish()
+// for a document without pages), put in the place of an earlier file of that name by finish().
+class FileSink : public PageSink
+{
+public:
+    FileSink(QString fileName, QString title);
+    ~FileSink() override;
+
+    bool addPages(const PreparedPages &pages) override;
+    bool finish() override;
+    QString error() const override { return m_error; }
+    int pageCount() const override;
+
+private:
+    bool start();
+
+    QString m_fileName;
+    QString m_title;
+    // The writer is declared after the file it writes to, so that it goes first.
+    std::unique_ptr<SavingFile> m_file;
+    std::unique_ptr<Writer> m_writer;
+    QString m_error;
+    bool m_failed = false;
+    int m_pages = 0;
+};
 
 // Writes the document to the device. Returns false with *error set when the device refuses a
 // write (the reason), or with *error empty when progress cancels.

@@ -46,6 +46,12 @@ bool Report::prepare(const ReportProgress &progress)
     return engine.prepare(m_pages, progress);
 }
 
+bool Report::prepare(PageSink &sink, const ReportProgress &progress)
+{
+    ReportEngine engine(m_template, m_sources);
+    return engine.prepare(sink, progress);
+}
+
 void Report::setPreparedPages(PreparedPages pages)
 {
     m_pages = std::move(pages);

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class PageSink;
 class ReportDataSource;
 
 // A report as the program holds it: its template, the data sources it reads (registered by
@@ -46,6 +47,9 @@ public:
     // Prepares a run and appends its pages. Returns false, with the pages unchanged, when
     // progress cancels. Throws ReportError for a fault of the template.
     bool prepare(const ReportProgress &progress = {});
+    // Prepares a run into the sink, page by page as each is complete, and keeps none of its
+    // pages (see ReportEngine::prepare(PageSink &)): a long report written out as it is made.
+    bool prepare(PageSink &sink, const ReportProgress &progress = {});
 
     const PreparedPages &preparedPages() const { return m_pages; }
     // Replaces the pages, as opening a saved report does.

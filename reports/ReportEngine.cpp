@@ -1,5 +1,6 @@
 #include "reports/ReportEngine.h"
 
+#include "reports/PageSink.h"
 #include "reports/ReportDataSource.h"
 #include "reports/ReportError.h"
 #include "reports/ValueFormat.h"
@@ -438,11 +439,12 @@ void ReportEngine::startPage()
     const ReportPageSetup &setup = m_template.page;
     m_pages << PreparedPage{
             .paper = setup.paper, .orientation = setup.orientation, .margins = setup.margins};
+    ++m_pageNumber;
     m_y = 0.0;
     m_pageHasRows = false;
     // The room kept for the page footers, as they print with what is known now.
     m_pageFooterHeight = pageFooterHeight();
-    if (m_pages.size() == 1) {
+    if (m_pageNumber == 1) {
         printPageObjects();
         for (int i = 0; i < m_bands.size(); ++i) {
             if (m_bands.at(i).band->kind == BandKind::ReportTitle)
@@ -469,6 +471,11 @@ void ReportEngine::finishPage()
     m_y = m_printable.height() - height;
     for (auto &[index, instance] : footers)
         putBand(index, std::move(instance));
+    // Nothing changes on a finished page.
+    if (m_sink && !m_sinkFailed) {
+        m_sinkFailed = !m_sink->addPages(m_pages);
+        m_pages.clear();
+    }
 }
 
 void ReportEngine::placeBand(int index)
@@ -486,6 +493,26 @@ void ReportEngine::placeBand(int index)
 
 bool ReportEngine::prepare(PreparedPages &pages, const ReportProgress &progress)
 {
+    m_sink = nullptr;
+    if (!run(progress))
+        return false;
+    pages += m_pages;
+    m_pages.clear();
+    return true;
+}
+
+bool ReportEngine::prepare(PageSink &sink, const ReportProgress &progress)
+{
+    m_sink = &sink;
+    m_sinkFailed = false;
+    const bool done = run(progress);
+    m_sink = nullptr;
+    m_pages.clear();
+    return done && !m_sinkFailed && sink.finishRun();
+}
+
+bool ReportEngine::run(const ReportProgress &progress)
+{
     for (ReportDataSource *source : std::as_const(m_sources))
         source->openIfClosed();
     compile();
@@ -494,6 +521,7 @@ bool ReportEngine::prepare(PreparedPages &pages, const ReportProgress &progress)
                                .margins = m_template.page.margins}
                           .printableRect();
     m_pages.clear();
+    m_pageNumber = 0;
     m_line = 0;
 
     int total = 0;
@@ -518,14 +546,12 @@ bool ReportEngine::prepare(PreparedPages &pages, const ReportProgress &progress)
             addToAggregates(m_bands.at(i));
             source->next();
             ++done;
-            if (progress && !progress(done, std::max(total, done)))
+            if (m_sinkFailed || (progress && !progress(done, std::max(total, done))))
                 return false;
         }
         for (const int footer : std::as_const(m_bands.at(i).footers))
             placeBand(footer);
     }
     finishPage();
-    pages += m_pages;
-    m_pages.clear();
-    return true;
+    return !m_sinkFailed;
 }

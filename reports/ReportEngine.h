@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class PageSink;
 class ReportDataSource;
 
 // Called while a report is prepared or exported: rows (or pages) done and the total expected.
@@ -47,6 +48,11 @@ public:
     // cancels. Throws ReportError for a fault of the template; errors of the data sources pass
     // through.
     bool prepare(PreparedPages &pages, const ReportProgress &progress = {});
+    // Hands each page to the sink as soon as it is complete, and ends the run with
+    // sink.finishRun(): only the page being filled is held. Returns false when progress cancels
+    // or the sink refuses pages (sink.error() then says why); the sink may have taken some pages
+    // by then. Throws as the other prepare().
+    bool prepare(PageSink &sink, const ReportProgress &progress = {});
 
 private:
     struct CompiledText
@@ -83,6 +89,7 @@ private:
         double sum = 0.0;
     };
 
+    bool run(const ReportProgress &progress);
     void compile();
     CompiledText compileText(const ReportText &text, int ownerBand);
     ReportDataSource *findSource(const QString &name, const QString &objectName) const;
@@ -125,7 +132,12 @@ private:
     QList<Aggregate> m_aggregates;
     TextLayouter m_layouter;
 
+    // The pages of this run not handed over yet: all of them, or with a sink the one being
+    // filled.
     PreparedPages m_pages;
+    PageSink *m_sink = nullptr;
+    bool m_sinkFailed = false;
+    int m_pageNumber = 0; // of the page being filled, in this run from 1
     QRectF m_printable; // of every page, in units from the paper's corner
     double m_pageFooterHeight = 0.0; // of the page being filled
     double m_y = 0.0; // the next band's top, relative to the printable area

@@ -76,30 +76,31 @@ struct Cell
 class DocumentWriter
 {
 public:
-    DocumentWriter(QIODevice &device, const PreparedPages &pages) : m_device(device), m_pages(pages)
+    DocumentWriter(QIODevice &device, const QStringList &fontFamilies) : m_device(device)
     {
-        collectFonts();
-        for (const PreparedPage &page : pages) {
-            for (const PreparedObject &o : page.objects) {
-                if (!o.inBand)
-                    continue;
-                if (o.bandKind == BandKind::ReportTitle || o.bandKind == BandKind::PageHeader)
-                    m_anyHeader = true;
-                if (o.bandKind == BandKind::PageFooter)
-                    m_anyFooter = true;
+        for (const QString &family : fontFamilies) {
+            if (!m_fonts.contains(family)) {
+                m_fonts.insert(family, int(m_fontOrder.size()));
+                m_fontOrder << family;
             }
+        }
+        if (m_fontOrder.isEmpty()) {
+            m_fonts.insert(QStringLiteral("Arial"), 0);
+            m_fontOrder << QStringLiteral("Arial");
         }
     }
 
-    void writeStart(const QString &title);
-    void writePage(int index);
-    void writeEnd() { put("}\n"); }
+    // The document's start; its paper is the first page's, when there is one.
+    void writeStart(const QString &title, const PreparedPage *first);
+    // The next page, a section of its own.
+    void writePage(const PreparedPage &page);
+    void writeEnd();
     // Writes to the device; after a refused or short write nothing more is written.
     void put(const QByteArray &data);
     bool failed() const { return m_failed; }
+    int pages() const { return m_pages; }
 
 private:
-    void collectFonts();
     int fontIndex(const QString &family) const { return m_fonts.value(family, 0); }
     void writeRegion(QByteArray &out, const Region &region, int marginLeft, int printableRight,
                      int lastRowTrim);
@@ -107,13 +108,15 @@ private:
     QList<Cell> rowCells(const Region &region, int y0, int y1, int rowLeft, int rowRight) const;
 
     QIODevice &m_device;
-    const PreparedPages &m_pages;
     TextLayouter m_layouter;
     QHash<QString, int> m_fonts;
     QStringList m_fontOrder;
+    // A page had a header (footer): every section after it has one of its own too, empty if
+    // need be, or it would show the one before it.
     bool m_anyHeader = false;
     bool m_anyFooter = false;
     bool m_failed = false;
+    int m_pages = 0;
 };
 
 void DocumentWriter::put(const QByteArray &data)
@@ -122,44 +125,33 @@ void DocumentWriter::put(const QByteArray &data)
         m_failed = true;
 }
 
-void DocumentWriter::collectFonts()
-{
-    for (const PreparedPage &page : m_pages) {
-        for (const PreparedObject &o : page.objects) {
-            if (o.kind == PreparedObject::Kind::Text && !m_fonts.contains(o.font.family)) {
-                m_fonts.insert(o.font.family, int(m_fontOrder.size()));
-                m_fontOrder << o.font.family;
-            }
-        }
-    }
-    if (m_fontOrder.isEmpty()) {
-        m_fonts.insert(QStringLiteral("Arial"), 0);
-        m_fontOrder << QStringLiteral("Arial");
-    }
-}
-
-void DocumentWriter::writeStart(const QString &title)
+void DocumentWriter::writeStart(const QString &title, const PreparedPage *first)
 {
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (int i = 0; i < m_fontOrder.size(); ++i)
         out += "{\\f" + number(i) + "\\fswiss\\fcharset0 " + escapeText(m_fontOrder.at(i)) + ";}";
     out += "}\n{\\colortbl;\\red0\\green0\\blue0;}\n";
     out += "{\\info{\\title " + escapeText(title) + "}}\n";
-    if (!m_pages.isEmpty()) {
-        const PreparedPage &first = m_pages.first();
-        const QSizeF paper = first.paperSizeMm();
+    if (first) {
+        const QSizeF paper = first->paperSizeMm();
         out += "\\paperw" + number(mmTwips(paper.width())) + "\\paperh"
                 + number(mmTwips(paper.height())) + "\\margl"
-                + number(mmTwips(first.margins.left())) + "\\margr"
-                + number(mmTwips(first.margins.right())) + "\\margt"
-                + number(mmTwips(first.margins.top())) + "\\margb"
-                + number(mmTwips(first.margins.bottom()));
-        if (first.orientation == QPageLayout::Landscape)
+                + number(mmTwips(first->margins.left())) + "\\margr"
+                + number(mmTwips(first->margins.right())) + "\\margt"
+                + number(mmTwips(first->margins.top())) + "\\margb"
+                + number(mmTwips(first->margins.bottom()));
+        if (first->orientation == QPageLayout::Landscape)
             out += "\\landscape";
         out += '\n';
     }
     out += "\\viewkind1\\widowctrl\\ftnbj\n";
     put(out);
+}
+
+void DocumentWriter::writeEnd()
+{
+    // The last page's closing paragraph; an empty document gets one of its own.
+    put(m_pages > 0 ? "\\par\n}\n" : "\\pard\\plain\\par\n}\n");
 }
 
 QList<Cell> DocumentWriter::rowCells(const Region &region, int y0, int y1, int rowLeft,
@@ -367,9 +359,16 @@ void DocumentWriter::writeRegion(QByteArray &out, const Region &region, int marg
     }
 }
 
-void DocumentWriter::writePage(int index)
+void DocumentWriter::writePage(const PreparedPage &page)
 {
-    const PreparedPage &page = m_pages.at(index);
+    for (const PreparedObject &o : page.objects) {
+        if (!o.inBand)
+            continue;
+        if (o.bandKind == BandKind::ReportTitle || o.bandKind == BandKind::PageHeader)
+            m_anyHeader = true;
+        if (o.bandKind == BandKind::PageFooter)
+            m_anyFooter = true;
+    }
     const QSizeF paper = page.paperSizeMm();
     const int paperWidth = mmTwips(paper.width());
     const int paperHeight = mmTwips(paper.height());
@@ -436,8 +435,9 @@ void DocumentWriter::writePage(int index)
     const int trim = std::max(0, bodyHeight - available);
 
     QByteArray out;
-    if (index > 0)
-        out += "\\sect\n";
+    // The paragraph that closed the page before ends with the section.
+    if (m_pages > 0)
+        out += "\n\\sect\n";
     out += "\\sectd\\sbkpage\\pgwsxn" + number(paperWidth) + "\\pghsxn" + number(paperHeight);
     if (page.orientation == QPageLayout::Landscape)
         out += "\\lndscpsxn";
@@ -463,10 +463,10 @@ void DocumentWriter::writePage(int index)
     out += "\\pard\\plain\\v\\fs2\\sl-2\\slmult0\\par\n";
     if (!body.isEmpty())
         writeRegion(out, body, marginLeft, printableRight, trim);
-    // The closing paragraph; the next page's \sect ends it.
+    // The closing paragraph: the next page's \sect ends it, or the document's end.
     out += TinyParagraph;
-    out += index + 1 == m_pages.size() ? "\\par\n" : "\n";
     put(out);
+    ++m_pages;
 }
 
 } // namespace
@@ -495,20 +495,86 @@ QByteArray escapeText(const QString &text)
     return out;
 }
 
+QStringList fontFamilies(const PreparedPages &pages)
+{
+    QStringList families;
+    for (const PreparedPage &page : pages) {
+        for (const PreparedObject &o : page.objects) {
+            if (o.kind == PreparedObject::Kind::Text && !families.contains(o.font.family))
+                families << o.font.family;
+        }
+    }
+    return families;
+}
+
+QStringList fontFamilies(const ReportTemplate &reportTemplate)
+{
+    QStringList families;
+    const auto add = [&families](const QList<ReportText> &texts) {
+        for (const ReportText &text : texts) {
+            if (!families.contains(text.font.family))
+                families << text.font.family;
+        }
+    };
+    add(reportTemplate.pageTexts);
+    for (const ReportBand &band : reportTemplate.bands)
+        add(band.texts);
+    return families;
+}
+
+struct Writer::State
+{
+    State(QIODevice &device, const QStringList &fonts) : writer(device, fonts) { }
+
+    DocumentWriter writer;
+    QString title;
+    bool started = false;
+};
+
+Writer::Writer(QIODevice &device, const QString &title, const QStringList &fontFamilies)
+    : d(std::make_unique<State>(device, fontFamilies))
+{
+    d->title = title;
+}
+
+Writer::~Writer() = default;
+
+bool Writer::addPage(const PreparedPage &page)
+{
+    if (!d->started) {
+        d->writer.writeStart(d->title, &page);
+        d->started = true;
+    }
+    d->writer.writePage(page);
+    return !d->writer.failed();
+}
+
+bool Writer::finish()
+{
+    if (!d->started) {
+        d->writer.writeStart(d->title, nullptr);
+        d->started = true;
+    }
+    d->writer.writeEnd();
+    return !d->writer.failed();
+}
+
+int Writer::pageCount() const
+{
+    return d->writer.pages();
+}
+
 bool write(QIODevice &device, const PreparedPages &pages, const QString &title,
            const ReportProgress &progress)
 {
-    DocumentWriter writer(device, pages);
-    writer.writeStart(title);
-    for (int i = 0; i < pages.size() && !writer.failed(); ++i) {
-        writer.writePage(i);
+    Writer writer(device, title, fontFamilies(pages));
+    for (int i = 0; i < pages.size(); ++i) {
+        if (!writer.addPage(pages.at(i)))
+            return false;
         if (progress && !progress(i + 1, int(pages.size())))
             return false;
     }
-    if (pages.isEmpty())
-        writer.put("\\pard\\plain\\par\n");
-    writer.writeEnd();
-    return !writer.failed();
+    return writer.finish();
 }
 
 bool write(const PreparedPages &pages, const QString &fileName, const QString &title,
@@ -521,6 +587,56 @@ bool write(const PreparedPages &pages, const QString &fileName, const QString &t
         writeError->clear();
         return false;
     });
+}
+
+FileSink::FileSink(QString fileName, QString title, QStringList fontFamilies)
+    : m_fileName(std::move(fileName)), m_title(std::move(title)), m_fonts(std::move(fontFamilies))
+{ }
+
+FileSink::~FileSink() = default;
+
+bool FileSink::start()
+{
+    if (m_file)
+        return true;
+    m_file = std::make_unique<SavingFile>(m_fileName);
+    if (!m_file->open(&m_error)) {
+        m_failed = true;
+        return false;
+    }
+    m_writer = std::make_unique<Writer>(m_file->device(), m_title, m_fonts);
+    return true;
+}
+
+bool FileSink::addPages(const PreparedPages &pages)
+{
+    if (m_failed || !start())
+        return false;
+    for (const PreparedPage &page : pages) {
+        if (!m_writer->addPage(page)) {
+            m_error = m_file->reason();
+            m_failed = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileSink::finish()
+{
+    if (m_failed || !start())
+        return false;
+    m_writer->finish();
+    if (!m_file->commit(&m_error)) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+int FileSink::pageCount() const
+{
+    return m_writer ? m_writer->pageCount() : 0;
 }
 
 } // namespace RtfExport

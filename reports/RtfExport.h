@@ -1,12 +1,17 @@
 #pragma once
 
+#include "reports/PageSink.h"
 #include "reports/PreparedPage.h"
 #include "reports/ReportEngine.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 class QIODevice;
+class SavingFile;
 
 // Writes prepared pages to RTF with the layout they have on paper, in a form that Word and
 // LibreOffice both lay out the same way:
@@ -24,6 +29,59 @@ class QIODevice;
 // Text other than printable ASCII is written as \uN? escapes, so the file is pure ASCII.
 // One report unit is 15 twips.
 namespace RtfExport {
+
+// The font families of the document's font table, as the texts of the pages use them first, or
+// as the cells of the template that prints them do.
+QStringList fontFamilies(const PreparedPages &pages);
+QStringList fontFamilies(const ReportTemplate &reportTemplate);
+
+// An RTF document written to a device page after page, as the pages are given. Its font table
+// comes first, so the families of every text it will get are named at the start; a family not
+// named prints in the first.
+class Writer
+{
+public:
+    Writer(QIODevice &device, const QString &title, const QStringList &fontFamilies);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // Writes the next page. Returns false once the device refused a write or took only part of
+    // it (its errorString() then tells why).
+    bool addPage(const PreparedPage &page);
+    bool finish();
+    int pageCount() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+// An RTF file written as the pages come (see PageSink): opened at the first page (or at finish()
+// for a document without pages), put in the place of an earlier file of that name by finish().
+class FileSink : public PageSink
+{
+public:
+    FileSink(QString fileName, QString title, QStringList fontFamilies);
+    ~FileSink() override;
+
+    bool addPages(const PreparedPages &pages) override;
+    bool finish() override;
+    QString error() const override { return m_error; }
+    int pageCount() const override;
+
+private:
+    bool start();
+
+    QString m_fileName;
+    QString m_title;
+    QStringList m_fonts;
+    // The writer is declared after the file it writes to, so that it goes first.
+    std::unique_ptr<SavingFile> m_file;
+    std::unique_ptr<Writer> m_writer;
+    QString m_error;
+    bool m_failed = false;
+};
 
 // Writes the document to the device page by page. Returns false when progress cancels or the
 // device refuses a write or takes only part of it (its errorString() then tells why).

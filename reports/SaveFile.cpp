@@ -11,61 +11,6 @@
 
 namespace {
 
-// Passes writes on to the target and remembers the first one the target refused or cut short,
-// with the errno it left: QFileDevice keeps only an English text (and, for a write cut short,
-// not even that), and QPdfWriter does not look at what its device's write() returns at all.
-class CheckedWriter : public QIODevice
-{
-public:
-    explicit CheckedWriter(QIODevice &target) : m_target(target)
-    {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-
-    bool isSequential() const override { return true; }
-    bool failed() const { return m_failed; }
-    QString reason() const
-    {
-        if (m_errorCode != 0 || m_targetFileError != QFileDevice::NoError
-            || m_targetError.isEmpty())
-            return systemErrorText(m_errorCode, m_targetFileError);
-        return m_targetError;
-    }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        if (m_failed)
-            return -1;
-        qint64 done = 0;
-        while (done < size) {
-            errno = 0;
-            const qint64 written = m_target.write(data + done, size - done);
-            if (written <= 0) {
-                m_errorCode = errno;
-                m_failed = true;
-                m_targetError = m_target.errorString();
-                if (const auto *file = qobject_cast<QFileDevice *>(&m_target))
-                    m_targetFileError = file->error() != QFileDevice::NoError
-                            ? file->error()
-                            : QFileDevice::WriteError;
-                setErrorString(reason());
-                return -1;
-            }
-            done += written;
-        }
-        return size;
-    }
-
-private:
-    QIODevice &m_target;
-    bool m_failed = false;
-    int m_errorCode = 0;
-    QString m_targetError;
-    QFileDevice::FileError m_targetFileError = QFileDevice::NoError;
-};
-
 QString quoted(const QString &path)
 {
     return QStringLiteral("«%1»").arg(QDir::toNativeSeparators(path));
@@ -83,9 +28,49 @@ bool mayAccess(const QString &path, int mode)
 
 } // namespace
 
+// QFileDevice keeps only an English text of what went wrong (and, for a write cut short, not
+// even that), and QPdfWriter does not look at what its device's write() returns at all: the
+// first refused write is remembered with the errno it left.
+CheckedDevice::CheckedDevice(QIODevice &target) : m_target(target)
+{
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+CheckedDevice::~CheckedDevice() = default;
+
+QString CheckedDevice::reason() const
+{
+    if (m_errorCode != 0 || m_targetFileError != QFileDevice::NoError || m_targetError.isEmpty())
+        return systemErrorText(m_errorCode, m_targetFileError);
+    return m_targetError;
+}
+
+qint64 CheckedDevice::writeData(const char *data, qint64 size)
+{
+    if (m_failed)
+        return -1;
+    qint64 done = 0;
+    while (done < size) {
+        errno = 0;
+        const qint64 written = m_target.write(data + done, size - done);
+        if (written <= 0) {
+            m_errorCode = errno;
+            m_failed = true;
+            m_targetError = m_target.errorString();
+            if (const auto *file = qobject_cast<QFileDevice *>(&m_target))
+                m_targetFileError = file->error() != QFileDevice::NoError ? file->error()
+                                                                          : QFileDevice::WriteError;
+            setErrorString(reason());
+            return -1;
+        }
+        done += written;
+    }
+    return size;
+}
+
 bool writeChecked(QIODevice &device, QString *error, const WriteContents &writeContents)
 {
-    CheckedWriter checked(device);
+    CheckedDevice checked(device);
     const bool written = writeContents(checked, error);
     if (checked.failed()) {
         *error = checked.reason();
@@ -94,24 +79,80 @@ bool writeChecked(QIODevice &device, QString *error, const WriteContents &writeC
     return written;
 }
 
-bool saveFile(const QString &fileName, QString *error, const WriteContents &writeContents)
+struct SavingFile::State
 {
-    QSaveFile file(fileName);
+    explicit State(const QString &name) : fileName(name), file(name) { }
+
+    QString fileName;
+    QSaveFile file;
+    std::unique_ptr<CheckedDevice> checked;
+    bool finished = false; // committed or cancelled
+};
+
+SavingFile::SavingFile(const QString &fileName) : d(std::make_unique<State>(fileName)) { }
+
+SavingFile::~SavingFile()
+{
+    cancel();
+}
+
+bool SavingFile::open(QString *error)
+{
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = openForWritingErrorText(fileName, errno, file.error());
+    if (!d->file.open(QIODevice::WriteOnly)) {
+        *error = openForWritingErrorText(d->fileName, errno, d->file.error());
+        d->finished = true;
         return false;
     }
-    if (!writeChecked(file, error, writeContents)) {
-        file.cancelWriting();
+    d->checked = std::make_unique<CheckedDevice>(d->file);
+    return true;
+}
+
+bool SavingFile::isOpen() const
+{
+    return d->checked != nullptr;
+}
+
+QIODevice &SavingFile::device()
+{
+    Q_ASSERT(d->checked);
+    return *d->checked;
+}
+
+bool SavingFile::failed() const
+{
+    return d->checked && d->checked->failed();
+}
+
+QString SavingFile::reason() const
+{
+    return d->checked ? d->checked->reason() : QString();
+}
+
+void SavingFile::cancel()
+{
+    if (d->finished || !d->checked)
+        return;
+    d->finished = true;
+    d->file.cancelWriting();
+    d->file.commit(); // removes the temporary file, the earlier one untouched
+}
+
+bool SavingFile::commit(QString *error)
+{
+    Q_ASSERT(d->checked && !d->finished);
+    if (d->checked->failed()) {
+        *error = d->checked->reason();
+        cancel();
         return false;
     }
+    QSaveFile &file = d->file;
     // QSaveFile::commit() flushes too, but does not count a failure of that last write: the
     // file would take the old one's place without its end.
     errno = 0;
     if (!file.flush()) {
         *error = systemErrorText(errno, QFileDevice::WriteError);
-        file.cancelWriting();
+        cancel();
         return false;
     }
     // Nor does it count a failure to put the data on the disk, which some file systems (network
@@ -119,15 +160,34 @@ bool saveFile(const QString &fileName, QString *error, const WriteContents &writ
     errno = 0;
     if (::fsync(file.handle()) != 0 && errno != EINVAL) {
         *error = systemErrorText(errno, QFileDevice::WriteError);
-        file.cancelWriting();
+        cancel();
         return false;
     }
+    d->finished = true;
     errno = 0;
     if (!file.commit()) {
         *error = systemErrorText(errno, file.error());
         return false;
     }
     return true;
+}
+
+bool saveFile(const QString &fileName, QString *error, const WriteContents &writeContents)
+{
+    SavingFile file(fileName);
+    if (!file.open(error))
+        return false;
+    const bool written = writeContents(file.device(), error);
+    if (file.failed()) {
+        *error = file.reason();
+        file.cancel();
+        return false;
+    }
+    if (!written) {
+        file.cancel();
+        return false;
+    }
+    return file.commit(error);
 }
 
 QString systemErrorText(int errorCode, QFileDevice::FileError fallback)

@@ -344,7 +344,7 @@ TextLayouter::Result TextLayouter::layout(const PreparedObject &text)
                         text.hAlign, text.vAlign, text.rotation,     text.wordWrap};
     auto it = m_layouts.constFind(key);
     if (it == m_layouts.constEnd()) {
-        if (m_layouts.size() > 20000)
+        if (m_layouts.size() > 4096)
             m_layouts.clear();
         it = m_layouts.insert(key, layoutUncached(text, e));
     }

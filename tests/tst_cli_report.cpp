@@ -424,13 +424,21 @@ void TestCliReport::failedWriteKeepsEarlierFile_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<bool>("syncFails"); // else the last write fails
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("report");
 
     const QString tooLarge = u"файл больше допустимого размера"_s;
     const QString ioError = u"ошибка ввода-вывода: диск неисправен или отключён"_s;
-    QTest::newRow("pdf, last write") << u"pdf"_s << false << tooLarge;
-    QTest::newRow("rtf, last write") << u"rtf"_s << false << tooLarge;
-    QTest::newRow("pdf, putting it on the disk") << u"pdf"_s << true << ioError;
-    QTest::newRow("rtf, putting it on the disk") << u"rtf"_s << true << ioError;
+    const QStringList teachers{u"teachers"_s};
+    // Every plan, written page by page as the plans are prepared.
+    const QStringList all{u"individual-plan"_s, u"--all"_s};
+    QTest::newRow("pdf, last write") << u"pdf"_s << false << tooLarge << teachers;
+    QTest::newRow("rtf, last write") << u"rtf"_s << false << tooLarge << teachers;
+    QTest::newRow("pdf, putting it on the disk") << u"pdf"_s << true << ioError << teachers;
+    QTest::newRow("rtf, putting it on the disk") << u"rtf"_s << true << ioError << teachers;
+    QTest::newRow("pdf, --all, last write") << u"pdf"_s << false << tooLarge << all;
+    QTest::newRow("rtf, --all, last write") << u"rtf"_s << false << tooLarge << all;
+    QTest::newRow("pdf, --all, putting it on the disk") << u"pdf"_s << true << ioError << all;
+    QTest::newRow("rtf, --all, putting it on the disk") << u"rtf"_s << true << ioError << all;
 }
 
 // The last write of the output fails (the file may not grow past all but its last byte; a full
@@ -442,9 +450,11 @@ void TestCliReport::failedWriteKeepsEarlierFile()
     QFETCH(QString, format);
     QFETCH(bool, syncFails);
     QFETCH(QString, reason);
+    QFETCH(QStringList, report);
     const QString name = u"out."_s + format;
     const QString file = QDir(m_db->dir()).filePath(name);
-    const QStringList arguments{u"report"_s, u"teachers"_s, u"--"_s + format, name};
+    const QStringList arguments
+            = QStringList{u"report"_s} + report + QStringList{u"--"_s + format, name};
     CliResult r = runCli(arguments, m_db->dir());
     QVERIFY2(r.status == 0, qPrintable(r.err));
     const qint64 size = QFileInfo(file).size();

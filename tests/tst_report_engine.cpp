@@ -6,6 +6,7 @@
 
 #include "common/Fonts.h"
 #include "reports/PagePainter.h"
+#include "reports/PageSink.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
 #include "reports/ReportError.h"
@@ -254,6 +255,8 @@ private slots:
     void templateFaults_data();
     void templateFaults();
     void cancel();
+    void streamedPages_data();
+    void streamedPages();
 
     void numberForms_data();
     void numberForms();
@@ -732,6 +735,87 @@ void TestReportEngine::cancel()
     QCOMPARE(calls.first(), qMakePair(0, 100));
     QCOMPARE(calls.last(), qMakePair(10, 100));
     QCOMPARE(calls.size(), 11);
+}
+
+namespace {
+
+// Records what a sink is given, and refuses pages once it holds refuseAfter of them.
+class RecordingSink : public PageSink
+{
+public:
+    explicit RecordingSink(int refuseAfter = -1) : m_refuseAfter(refuseAfter) { }
+
+    bool addPages(const PreparedPages &pages) override
+    {
+        if (m_refuseAfter >= 0 && m_pages.size() + pages.size() > m_refuseAfter)
+            return false;
+        batches << int(pages.size());
+        m_pages += pages;
+        return true;
+    }
+    bool finishRun() override
+    {
+        runEnds << int(m_pages.size());
+        return true;
+    }
+    bool finish() override { return true; }
+    QString error() const override { return u"диск отказал"_s; }
+    int pageCount() const override { return int(m_pages.size()); }
+
+    const PreparedPages &pages() const { return m_pages; }
+    QList<int> batches; // pages given at each call
+    QList<int> runEnds; // pages given when each run ended
+
+private:
+    int m_refuseAfter;
+    PreparedPages m_pages;
+};
+
+} // namespace
+
+void TestReportEngine::streamedPages_data()
+{
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("runs");
+
+    QTest::newRow("one page") << 3 << 1;
+    QTest::newRow("many pages") << 100 << 1;
+    QTest::newRow("three runs, as --all") << 40 << 3;
+}
+
+// Prepared into a sink, a report gives the pages it gives when prepared whole, each handed over
+// alone as soon as it is complete (the next one is being filled), every run ending on its own
+// pages; a sink that refuses a page stops the run there.
+void TestReportEngine::streamedPages()
+{
+    QFETCH(int, rowCount);
+    QFETCH(int, runs);
+    const ReportTemplate t = listTemplate(Geometry{.footer = 7, .pageFooter = 6});
+    FakeReportSource source = makeSource(rows(rowCount));
+    Report whole(t);
+    whole.addDataSource(&source);
+    Report streamed(t);
+    streamed.addDataSource(&source);
+    RecordingSink sink;
+    QList<int> runEnds;
+    for (int run = 0; run < runs; ++run) {
+        QVERIFY(whole.prepare());
+        runEnds << int(whole.preparedPages().size());
+        QVERIFY(streamed.prepare(sink));
+    }
+    QVERIFY(whole.preparedPages().size() >= runs);
+    QCOMPARE(Reports::dumpPages(sink.pages()), Reports::dumpPages(whole.preparedPages()));
+    QCOMPARE(sink.pages(), whole.preparedPages());
+    QCOMPARE(sink.batches, QList<int>(sink.pages().size(), 1));
+    QCOMPARE(sink.runEnds, runEnds);
+    // The streaming report keeps no pages.
+    QVERIFY(streamed.preparedPages().isEmpty());
+
+    RecordingSink refusing(1);
+    QCOMPARE(streamed.prepare(refusing), whole.preparedPages().size() / runs <= 1);
+    QCOMPARE(refusing.pages(), whole.preparedPages().mid(0, 1));
+    if (whole.preparedPages().size() / runs > 1)
+        QVERIFY(refusing.runEnds.isEmpty());
 }
 
 void TestReportEngine::numberForms_data()

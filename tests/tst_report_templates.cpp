@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "ReportReadBack.h"
 #include "TestDatabase.h"
 
@@ -78,6 +79,8 @@ private slots:
     void renderedPages();
     void pagesMatchReference_data();
     void pagesMatchReference();
+    void streamedPlansAsExportedWhole_data();
+    void streamedPlansAsExportedWhole();
 
 private:
     DataModule &module();
@@ -1295,6 +1298,66 @@ void TestReportTemplates::pagesMatchReference()
     QVERIFY(!pages.isEmpty());
     const QString dump = Reports::dumpPages(pages.mid(0, 1));
     compareWithReference(dump, report);
+}
+
+void TestReportTemplates::streamedPlansAsExportedWhole_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("pdf") << u"pdf"_s;
+    QTest::newRow("rtf") << u"rtf"_s;
+}
+
+// orventa-cli report individual-plan --all writes every page as soon as it is made. Over the demo
+// data its file is the one the plans give when they are prepared one after another into one
+// report and exported whole: the same RTF, byte for byte; a PDF with the same pages and text.
+void TestReportTemplates::streamedPlansAsExportedWhole()
+{
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    const QString database = dir.filePath(u"DataBase.mdb"_s);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_ALL"_s, u"ru_RU.UTF-8"_s);
+    const CliResult made
+            = runCliProgram({u"init"_s, u"--demo"_s, database}, dir.path(), environment);
+    QVERIFY2(made.status == 0, qPrintable(made.err));
+    const QString streamed = dir.filePath(u"streamed."_s + format);
+    const CliResult r = runCliProgram({u"report"_s, u"individual-plan"_s, u"--all"_s,
+                                       u"--"_s + format, streamed, u"--database"_s, database},
+                                      dir.path(), environment);
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+
+    PreparedPages pages;
+    {
+        DataModule module(database);
+        const ReportSet reports(module);
+        Report &plan = reports.individualPlan();
+        const QList<qint64> teachers = PlanQueries::teachersWithRows(*module.connection);
+        QCOMPARE(teachers.size(), 28);
+        for (const qint64 teacher : teachers) {
+            PlanQueries::openTeacher(module.curriculum.dataset, teacher);
+            QVERIFY(plan.prepare());
+        }
+        pages = plan.preparedPages();
+    }
+    QVERIFY(pages.size() > 28);
+    QVERIFY2(r.out.contains(u"страниц: %1\n"_s.arg(pages.size())), qPrintable(r.out));
+    const QString whole = dir.filePath(u"whole."_s + format);
+    const QString title = u"Индивидуальный план преподавателя"_s;
+    QString error;
+    if (format == u"rtf") {
+        QVERIFY2(RtfExport::write(pages, whole, title, &error), qPrintable(error));
+        QFile a(streamed), b(whole);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), b.readAll());
+        return;
+    }
+    QVERIFY2(PdfExport::write(pages, whole, title, &error), qPrintable(error));
+    const PdfText fromStream = readPdf(streamed);
+    const PdfText fromWhole = readPdf(whole);
+    QVERIFY2(fromStream.error.isEmpty(), qPrintable(fromStream.error));
+    QVERIFY2(fromWhole.error.isEmpty(), qPrintable(fromWhole.error));
+    QCOMPARE(fromStream.pages.size(), pages.size());
+    QCOMPARE(fromStream.pages, fromWhole.pages);
 }
 
 QTEST_MAIN(TestReportTemplates)

@@ -8,6 +8,7 @@
 #include "data/PlanQueries.h"
 #include "data/UnreadableCells.h"
 #include "reporting/ReportSet.h"
+#include "reports/PageSink.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
 #include "reports/ReportError.h"
@@ -178,11 +179,36 @@ bool sameFile(const QString &a, const QString &b)
     return first.absoluteFilePath() == second.absoluteFilePath();
 }
 
-// Prepares the report as the program shows it. Returns an empty text or why nothing can be
-// printed.
-QString prepare(DataModule &module, const ReportSet &reports, const Options &options,
-                Report *&report)
+Report &reportOf(const ReportSet &reports, Kind kind)
 {
+    switch (kind) {
+    case Kind::SemesterPlan:
+        return reports.semesterPlan();
+    case Kind::IndividualPlan:
+        return reports.individualPlan();
+    case Kind::TeacherCard:
+        return reports.teacherCard();
+    case Kind::Teachers:
+        break;
+    }
+    return reports.teachersList();
+}
+
+QString writeFailure(const QString &output, const QString &reason)
+{
+    return u"не удалось записать «%1»: %2"_s.arg(QDir::toNativeSeparators(output), reason);
+}
+
+// Prepares the report as the program shows it, each page going to the sink as soon as it is
+// complete. Returns an empty text, or why nothing can be printed or the output not be written.
+QString prepare(DataModule &module, Report &report, const Options &options, PageSink &sink,
+                const QString &output)
+{
+    const auto run = [&]() -> QString {
+        if (!report.prepare(sink))
+            return writeFailure(output, sink.error());
+        return {};
+    };
     Dataset *teachers = module.teachers.dataset;
     switch (options.kind->kind) {
     case Kind::SemesterPlan:
@@ -192,9 +218,7 @@ QString prepare(DataModule &module, const ReportSet &reports, const Options &opt
                                        *options.group);
         if (module.curriculum.dataset->isEmpty())
             return NotFound;
-        report = &reports.semesterPlan();
-        report->prepare();
-        return {};
+        return run();
     case Kind::IndividualPlan: {
         QList<qint64> ids;
         if (options.all) {
@@ -206,30 +230,37 @@ QString prepare(DataModule &module, const ReportSet &reports, const Options &opt
                 return u"преподаватель с кодом %1 не найден"_s.arg(*options.teacher);
             ids << *options.teacher;
         }
-        report = &reports.individualPlan();
-        // One plan after another: each run appends its pages on new pages.
+        // One plan after another, each on pages of its own, written as they are made: memory
+        // holds one page, whatever the number of plans.
         for (const qint64 id : std::as_const(ids)) {
             PlanQueries::openTeacher(module.curriculum.dataset, id);
             if (module.curriculum.dataset->isEmpty())
                 return NotFound;
-            report->prepare();
+            if (const QString error = run(); !error.isEmpty())
+                return error;
         }
         return {};
     }
     case Kind::TeacherCard:
         if (!teachers->locate(u"ID_prepoda"_s, *options.teacher))
             return u"преподаватель с кодом %1 не найден"_s.arg(*options.teacher);
-        report = &reports.teacherCard();
-        report->prepare();
-        return {};
+        return run();
     case Kind::Teachers:
         if (teachers->isEmpty())
             return u"Нет записей в таблице для отчета"_s;
-        report = &reports.teachersList();
-        report->prepare();
-        return {};
+        return run();
     }
     return {};
+}
+
+// The output file, opened when the first page comes and put in place by finish().
+std::unique_ptr<PageSink> outputSink(const Options &options, const QString &title,
+                                     const Report &report)
+{
+    if (options.pdf.isEmpty())
+        return std::make_unique<RtfExport::FileSink>(
+                options.rtf, title, RtfExport::fontFamilies(report.reportTemplate()));
+    return std::make_unique<PdfExport::FileSink>(options.pdf, title);
 }
 
 } // namespace
@@ -273,7 +304,6 @@ int runReport(const QStringList &arguments)
         return fail(u"отчеты требуют QGuiApplication"_s);
     installFontSubstitutions();
 
-    Report *report = nullptr;
     try {
         DataModule module(options.database);
         // Cells the datasets could not read print empty: said once, and the report is written.
@@ -281,19 +311,18 @@ int runReport(const QStringList &arguments)
             !notice.isEmpty())
             Cli::printError(u"orventa-cli report: "_s + notice + u'\n');
         const ReportSet reports(module);
-        if (const QString error = prepare(module, reports, options, report); !error.isEmpty())
+        Report &report = reportOf(reports, options.kind->kind);
+        // A file not finished (a failure, an error of the data) is dropped with the sink, and an
+        // earlier file of its name stays as it was.
+        const std::unique_ptr<PageSink> sink
+                = outputSink(options, QString::fromUtf16(options.kind->title), report);
+        if (const QString error = prepare(module, report, options, *sink, output); !error.isEmpty())
             return fail(error);
-        const QString title = QString::fromUtf16(options.kind->title);
-        QString error;
-        const bool written = options.pdf.isEmpty()
-                ? RtfExport::write(report->preparedPages(), options.rtf, title, &error)
-                : PdfExport::write(report->preparedPages(), options.pdf, title, &error);
-        if (!written)
-            return fail(
-                    u"не удалось записать «%1»: %2"_s.arg(QDir::toNativeSeparators(output), error));
+        if (!sink->finish())
+            return fail(writeFailure(output, sink->error()));
         Cli::printOut(u"Отчет записан в %1, страниц: %2\n"_s
                               .arg(QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath()))
-                              .arg(report->preparedPages().size()));
+                              .arg(sink->pageCount()));
     } catch (const DataError &error) {
         return fail(error.message());
     } catch (const ReportError &error) {
