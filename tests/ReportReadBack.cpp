@@ -331,6 +331,20 @@ QString RtfDocument::hiddenText() const
     return parts.join(u'\n');
 }
 
+QList<RtfDocument::Row> RtfDocument::rows(Part part) const
+{
+    QList<Row> found;
+    for (const Section &section : sections) {
+        if (part == Part::Header)
+            found += section.headerRows;
+        else if (part == Part::Footer)
+            found += section.footerRows;
+        else if (part == Part::Body)
+            found += section.bodyRows;
+    }
+    return found;
+}
+
 QList<RtfDocument::Word> RtfDocument::find(const QByteArray &word) const
 {
     QList<Word> found;
@@ -361,6 +375,7 @@ struct Group
     Part part = Part::Body;
     bool hidden = false;
     int fallbackSize = 1; // \ucN
+    RtfDocument::Row row; // the table row properties in effect
 };
 
 bool isOneOf(const QByteArray &word, std::initializer_list<const char *> words)
@@ -386,6 +401,8 @@ private:
     // A character of the text: one of the fallback after \uN, or text.
     void character(const QString &text);
     void controlWord(const QByteArray &word, const QByteArray &parameter);
+    // Sections without a header or footer of their own get the one before theirs.
+    void inherit();
 
     const QByteArray &m_rtf;
     RtfDocument m_doc;
@@ -424,6 +441,11 @@ void RtfReader::append(const QString &text)
     }
     *withHidden += text;
     *(group.hidden ? &section.hidden : visible) += text;
+    if (group.hidden)
+        (group.part == Part::Header           ? section.headerHidden
+                 : group.part == Part::Footer ? section.footerHidden
+                                              : section.bodyHidden)
+                += text;
 }
 
 void RtfReader::character(const QString &text)
@@ -442,11 +464,13 @@ void RtfReader::controlWord(const QByteArray &word, const QByteArray &parameter)
     m_fallbackLeft = 0;
     Group &group = m_groups.last();
     if (m_groupStart && group.part != Part::Other) {
-        if (isOneOf(word, {"header", "headerl", "headerr", "headerf"}))
+        if (isOneOf(word, {"header", "headerl", "headerr", "headerf"})) {
             group.part = Part::Header;
-        else if (isOneOf(word, {"footer", "footerl", "footerr", "footerf"}))
+            m_doc.sections.last().ownHeader = true;
+        } else if (isOneOf(word, {"footer", "footerl", "footerr", "footerf"})) {
             group.part = Part::Footer;
-        else if (isOneOf(word, {"fonttbl", "colortbl", "stylesheet", "info"}))
+            m_doc.sections.last().ownFooter = true;
+        } else if (isOneOf(word, {"fonttbl", "colortbl", "stylesheet", "info"}))
             group.part = Part::Other;
     }
     m_groupStart = false;
@@ -466,10 +490,48 @@ void RtfReader::controlWord(const QByteArray &word, const QByteArray &parameter)
         m_fallbackLeft = group.fallbackSize;
     } else if (word == "sect") {
         m_doc.sections << RtfDocument::Section{};
+    } else if (word == "trowd") {
+        group.row = {};
+    } else if (word == "trrh") {
+        group.row.height = value;
+    } else if (word == "cellx") {
+        ++group.row.cells;
+        group.row.cellWords += word + parameter + '\n';
+    } else if (word.startsWith("cl") || word.startsWith("brdr")) {
+        group.row.cellWords += word + parameter + ' ';
     } else if (isOneOf(word, {"line", "par", "row"})) {
+        if (word == "row" && group.part != Part::Other) {
+            RtfDocument::Section &section = m_doc.sections.last();
+            (group.part == Part::Header           ? section.headerRows
+                     : group.part == Part::Footer ? section.footerRows
+                                                  : section.bodyRows)
+                    << group.row;
+        }
         append(QStringLiteral("\n"));
     } else if (isOneOf(word, {"cell", "tab"})) {
         append(QStringLiteral("\t"));
+    }
+}
+
+void RtfReader::inherit()
+{
+    for (qsizetype i = 1; i < m_doc.sections.size(); ++i) {
+        const RtfDocument::Section &before = m_doc.sections.at(i - 1);
+        RtfDocument::Section &section = m_doc.sections[i];
+        if (!section.ownHeader) {
+            section.header = before.header;
+            section.headerWithHidden = before.headerWithHidden;
+            section.headerHidden = before.headerHidden;
+            section.headerRows = before.headerRows;
+        }
+        if (!section.ownFooter) {
+            section.footer = before.footer;
+            section.footerWithHidden = before.footerWithHidden;
+            section.footerHidden = before.footerHidden;
+            section.footerRows = before.footerRows;
+        }
+        if (!section.ownHeader || !section.ownFooter)
+            section.hidden = section.headerHidden + section.footerHidden + section.bodyHidden;
     }
 }
 
@@ -500,6 +562,7 @@ RtfDocument RtfReader::read()
                     return fail(QStringLiteral("unbalanced } at %1").arg(m_rtf.indexOf('}', i)));
                 if (!rest.isEmpty())
                     return fail(QStringLiteral("text after the document's end"));
+                inherit();
                 return m_doc;
             }
         } else if (c == '\r' || c == '\n') {

@@ -52,7 +52,12 @@ struct PdfFontSizes
 PdfFontSizes readPdfFontSizes(const QString &fileName);
 
 // An RTF document read back in one pass: its control words in order, and its text by section,
-// each split into its header, body and footer.
+// each split into its header, body and footer, and the table rows of each part.
+//
+// As word processors show them, a section without a header (footer) of its own shows the one of
+// the section before it: that header's text, hidden text and rows are the section's too. A table
+// row has the row properties in effect when it ends (\row): those set since the last \trowd, so
+// that a row without a definition of its own has the one of the row before it.
 //
 // Text: \uN decoded (the \ucN characters after it, the fallback for older readers, left out),
 // \'hh taken as Latin-1, cells and tabs ending in a tab, rows, paragraphs and lines in a new line.
@@ -78,6 +83,18 @@ struct RtfDocument
         int section = 0;
     };
 
+    // A table row: its height as \trrh gives it (below 0 for an exact height), its cells, and
+    // the control words of its cells' definitions (merges, borders, turned text, \cellx), each
+    // cell's ending in a new line: "clvmgf clbrdrt brdrs brdrw15 cellx567\n".
+    struct Row
+    {
+        int height = 0;
+        int cells = 0;
+        QByteArray cellWords;
+
+        bool operator==(const Row &) const = default;
+    };
+
     struct Section
     {
         // The visible text of each part.
@@ -90,6 +107,16 @@ struct RtfDocument
         QString headerWithHidden;
         QString bodyWithHidden;
         QString footerWithHidden;
+        // The header and footer came with the section, not from the one before it.
+        bool ownHeader = false;
+        bool ownFooter = false;
+        QList<Row> headerRows;
+        QList<Row> bodyRows;
+        QList<Row> footerRows;
+        // The hidden text of each part.
+        QString headerHidden;
+        QString bodyHidden;
+        QString footerHidden;
 
         // Header, body and footer, each on lines of its own.
         QString all() const;
@@ -107,6 +134,8 @@ struct RtfDocument
     // Sections without text in that part add no line.
     QString text(Part part) const;
     QString hiddenText() const;
+    // The rows of one part of every section, in order.
+    QList<Row> rows(Part part) const;
     // The control words of this name, anywhere or in one part.
     QList<Word> find(const QByteArray &word) const;
     QList<Word> find(const QByteArray &word, Part part) const;

@@ -1,6 +1,6 @@
 // The RTF reader the report tests read exports back with: what it makes of the text, where it puts
-// each control word, and the documents it refuses. The exports themselves hold only part of what
-// it has to handle (no \ucN but \uc1, no \'hh, no broken documents).
+// each control word, the rows it sees, and the documents it refuses. The exports themselves hold
+// only part of what it has to handle (no \ucN but \uc1, no \'hh, no broken documents).
 
 #include "ReportReadBack.h"
 
@@ -16,6 +16,7 @@ private slots:
     void text_data();
     void text();
     void words();
+    void rows();
     void refuses_data();
     void refuses();
 };
@@ -67,6 +68,10 @@ void TestReportReadBack::text_data()
     QTest::newRow("hidden text") << QByteArray("{\\rtf1 a{\\v b}c\\v d\\v0 e\\v f\\plain g}") << 1
                                  << QString() << u"aceg"_s << QString() << u"bdf"_s
                                  << u"\nabcdefg\n"_s;
+    QTest::newRow("a section without a header or footer shows the one before it")
+            << QByteArray("{\\rtf1{\\header H}{\\footer F{\\v h}}A\\sect B\\sect{\\header}C}") << 3
+            << u"H\nH"_s << u"A\nB\nC"_s << u"F\nF\nF"_s << u"h\nh\nh"_s
+            << u"H\nA\nFh\nH\nB\nFh\n\nC\nFh"_s;
     QTest::newRow("hidden text in a footer")
             << QByteArray("{\\rtf1{\\footer x{\\v y}z}B}") << 1 << QString() << u"B"_s << u"xz"_s
             << u"y"_s << u"\nB\nxyz"_s;
@@ -129,7 +134,37 @@ void TestReportReadBack::words()
     QCOMPARE(doc.find("trrh", RtfDocument::Part::Footer).size(), 0);
     QCOMPARE(doc.sections.size(), 2);
     QCOMPARE(doc.sections.at(0).hidden, u"x"_s);
-    QCOMPARE(doc.sections.at(1).hidden, u"\n"_s);
+    // The second section has no header of its own: it shows the first one's, hidden text too.
+    QCOMPARE(doc.sections.at(1).hidden, u"x\n"_s);
+}
+
+// Each row with the row properties in effect when it ends: those of its own definition, or of
+// the row before it, with what it changes; the header's rows apart from the body's, and a
+// section without a header of its own showing the rows of the one before.
+void TestReportReadBack::rows()
+{
+    const RtfDocument doc = parseRtf(
+            "{\\rtf1{\\header\\trowd\\trrh-300\\cellx100\\cellx200 a\\cell b\\cell\\row}"
+            "\\trowd\\trrh-567\\clvmgf\\cltxbtlr\\clbrdrt\\brdrs\\brdrw15\\cellx100 x\\cell\\row"
+            " y\\cell\\row\\trrh-600 z\\cell\\row"
+            "\\trowd\\cellx50\\clvmrg\\cellx60\\cellx70 \\cell\\cell\\cell\\row\\sect w}");
+    QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
+    using Row = RtfDocument::Row;
+    const Row header{-300, 2, "cellx100\ncellx200\n"};
+    const QByteArray turned = "clvmgf cltxbtlr clbrdrt brdrs brdrw15 cellx100\n";
+    QCOMPARE(doc.sections.size(), 2);
+    QCOMPARE(doc.sections.at(0).headerRows, QList<Row>{header});
+    QCOMPARE(doc.sections.at(0).bodyRows,
+             (QList<Row>{{-567, 1, turned},
+                         {-567, 1, turned},
+                         {-600, 1, turned},
+                         {0, 3, "cellx50\nclvmrg cellx60\ncellx70\n"}}));
+    QCOMPARE(doc.sections.at(1).headerRows, QList<Row>{header});
+    QVERIFY(doc.sections.at(1).bodyRows.isEmpty());
+    QCOMPARE(doc.rows(RtfDocument::Part::Header), (QList<Row>{header, header}));
+    QCOMPARE(doc.rows(RtfDocument::Part::Footer), QList<Row>());
+    QCOMPARE(doc.sections.at(1).header, u"a\tb\t\n"_s);
+    QCOMPARE(doc.sections.at(0).body, u"x\t\ny\t\nz\t\n\t\t\t\n"_s);
 }
 
 void TestReportReadBack::refuses_data()
