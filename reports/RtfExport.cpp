@@ -111,10 +111,16 @@ private:
     TextLayouter m_layouter;
     QHash<QString, int> m_fonts;
     QStringList m_fontOrder;
-    // A page had a header (footer): every section after it has one of its own too, empty if
-    // need be, or it would show the one before it.
-    bool m_anyHeader = false;
-    bool m_anyFooter = false;
+    // The header and footer in effect: a section without one of its own shows the one before
+    // it, so each is written where it changes only (empty where a page has none after one that
+    // had one). Null before the first.
+    QByteArray m_header;
+    QByteArray m_footer;
+    // The definition of the table row written last in the region being written, less its
+    // height, and that height: a row with the same cells reuses it, and at most sets its own
+    // height.
+    QByteArray m_rowDefinition;
+    int m_rowHeight = 0;
     bool m_failed = false;
     int m_pages = 0;
 };
@@ -243,55 +249,119 @@ QByteArray border(const char *side, int width)
     return QByteArray("\\clbrdr") + side + "\\brdrs\\brdrw" + number(width) + "\\brdrcf1";
 }
 
+// How the paragraph of a cell is set: a cell's paragraph takes the one before it in its row,
+// so each writes only what it changes.
+struct CellFormat
+{
+    HAlign align = HAlign::Left;
+    int font = 0;
+    int halfPoints = 24;
+    bool bold = false;
+};
+
+// All of it, after \\pard\\plain, with the blank that ends the last control word.
+QByteArray fullFormat(const CellFormat &format)
+{
+    QByteArray out = format.align == HAlign::Left ? "\\ql"
+            : format.align == HAlign::Center      ? "\\qc"
+                                                  : "\\qr";
+    out += "\\f" + number(format.font) + "\\fs" + number(format.halfPoints);
+    if (format.bold)
+        out += "\\b";
+    return out + ' ';
+}
+
+// What turns `from` into `to`, with the blank that ends the last control word when there is one.
+QByteArray formatChange(const CellFormat &from, const CellFormat &to)
+{
+    QByteArray out;
+    if (to.align != from.align)
+        out += to.align == HAlign::Left ? "\\ql" : to.align == HAlign::Center ? "\\qc" : "\\qr";
+    if (to.font != from.font)
+        out += "\\f" + number(to.font);
+    if (to.halfPoints != from.halfPoints)
+        out += "\\fs" + number(to.halfPoints);
+    if (to.bold != from.bold)
+        out += to.bold ? "\\b" : "\\b0";
+    if (!out.isEmpty())
+        out += ' ';
+    return out;
+}
+
 void DocumentWriter::writeRow(QByteArray &out, const QList<Cell> &cells, int height, int marginLeft)
 {
     if (cells.isEmpty())
         return;
-    out += "\\trowd\\trgaph0\\trleft" + number(cells.first().left - marginLeft) + "\\trrh-"
-            + number(height)
+    // The row's definition, written only where it differs from the row before it: RTF keeps a
+    // row's properties for the rows after it until \trowd sets new ones.
+    QByteArray definition = "\\trowd\\trgaph0\\trleft" + number(cells.first().left - marginLeft)
             + "\\trpaddl30\\trpaddfl3\\trpaddr30\\trpaddfr3\\trpaddt15\\trpaddft3\\trpaddb15"
               "\\trpaddfb3\n";
     for (const Cell &cell : cells) {
         if (cell.mergeFirst)
-            out += "\\clvmgf";
+            definition += "\\clvmgf";
         if (cell.mergeNext)
-            out += "\\clvmrg";
+            definition += "\\clvmrg";
         if (cell.box) {
             const PreparedObject &o = *cell.box->object;
-            out += o.vAlign == VAlign::Top       ? "\\clvertalt"
-                    : o.vAlign == VAlign::Center ? "\\clvertalc"
-                                                 : "\\clvertalb";
+            definition += o.vAlign == VAlign::Top ? "\\clvertalt"
+                    : o.vAlign == VAlign::Center  ? "\\clvertalc"
+                                                  : "\\clvertalb";
             if (o.rotation == 90)
-                out += "\\cltxbtlr";
+                definition += "\\cltxbtlr";
             else if (o.rotation == 270)
-                out += "\\cltxtbrl";
+                definition += "\\cltxtbrl";
             if (!o.wordWrap)
-                out += "\\clNoWrap";
+                definition += "\\clNoWrap";
         }
         if (cell.top)
-            out += border("t", cell.top);
+            definition += border("t", cell.top);
         if (cell.leftBorder)
-            out += border("l", cell.leftBorder);
+            definition += border("l", cell.leftBorder);
         if (cell.bottom)
-            out += border("b", cell.bottom);
+            definition += border("b", cell.bottom);
         if (cell.rightBorder)
-            out += border("r", cell.rightBorder);
-        out += "\\cellx" + number(cell.right - marginLeft) + '\n';
+            definition += border("r", cell.rightBorder);
+        definition += "\\cellx" + number(cell.right - marginLeft) + '\n';
     }
+    if (definition != m_rowDefinition) {
+        // The height goes with the row's properties, before its cells.
+        const qsizetype properties = definition.indexOf('\n');
+        out += definition.left(properties) + "\\trrh-" + number(height)
+                + definition.mid(properties);
+        m_rowDefinition = std::move(definition);
+    } else if (height != m_rowHeight) {
+        out += "\\trrh-" + number(height) + '\n';
+    }
+    m_rowHeight = height;
+
+    // Each row starts its paragraphs anew; the cells after the first change what differs.
+    CellFormat format;
+    out += "\\pard\\plain\\intbl";
+    bool first = true;
     for (const Cell &cell : cells) {
         if (!cell.box || cell.mergeNext) {
-            out += "\\pard\\plain\\intbl\\fs2\\cell\n";
+            // An empty cell at 1 pt, so that nothing in it asks for room.
+            CellFormat empty = format;
+            empty.halfPoints = 2;
+            out += first ? QByteArray("\\fs2 ") : formatChange(format, empty);
+            out += "\\cell\n";
+            format = empty;
+            first = false;
             continue;
         }
         const PreparedObject &o = *cell.box->object;
         // The size as printed (13 px is 10 pt).
-        const int halfPoints = o.font.halfPoints();
-        out += "\\pard\\plain\\intbl";
-        out += o.hAlign == HAlign::Left ? "\\ql" : o.hAlign == HAlign::Center ? "\\qc" : "\\qr";
-        out += "\\f" + number(fontIndex(o.font.family)) + "\\fs" + number(halfPoints);
-        if (o.font.bold)
-            out += "\\b";
-        out += ' ';
+        const CellFormat wanted{.align = o.hAlign,
+                                .font = fontIndex(o.font.family),
+                                .halfPoints = o.font.halfPoints(),
+                                .bold = o.font.bold};
+        if (first)
+            out += fullFormat(wanted);
+        else
+            out += formatChange(format, wanted);
+        format = wanted;
+        first = false;
         // The lines as they are printed, so that the word processor breaks none differently;
         // what the cell cuts off is kept as hidden text. A word processor places the glyphs by
         // their own advances, where the printed lines have them rounded to whole units: a line
@@ -345,6 +415,10 @@ void DocumentWriter::writeRegion(QByteArray &out, const Region &region, int marg
         rowRight = std::max(rowRight, rule.right);
     }
 
+    // A new table: its first row defines itself.
+    m_rowDefinition.clear();
+    m_rowHeight = 0;
+
     // The trim is shared by the rows in proportion to their heights, a few twips each.
     const std::vector<int> ys(edges.begin(), edges.end());
     const int total = region.bottom - region.top;
@@ -361,14 +435,6 @@ void DocumentWriter::writeRegion(QByteArray &out, const Region &region, int marg
 
 void DocumentWriter::writePage(const PreparedPage &page)
 {
-    for (const PreparedObject &o : page.objects) {
-        if (!o.inBand)
-            continue;
-        if (o.bandKind == BandKind::ReportTitle || o.bandKind == BandKind::PageHeader)
-            m_anyHeader = true;
-        if (o.bandKind == BandKind::PageFooter)
-            m_anyFooter = true;
-    }
     const QSizeF paper = page.paperSizeMm();
     const int paperWidth = mmTwips(paper.width());
     const int paperHeight = mmTwips(paper.height());
@@ -444,21 +510,24 @@ void DocumentWriter::writePage(const PreparedPage &page)
     out += "\\marglsxn" + number(marginLeft) + "\\margrsxn" + number(marginRight) + "\\margtsxn"
             + number(marginTopWithHeader) + "\\margbsxn" + number(marginBottomWithFooter)
             + "\\headery" + number(marginTop) + "\\footery" + number(marginBottom) + '\n';
-    // A section without a header or footer of its own would take the previous section's.
-    if (hasHeader || m_anyHeader) {
-        out += "{\\header\n";
-        if (hasHeader)
-            writeRegion(out, header, marginLeft, printableRight, 0);
-        out += TinyParagraph;
-        out += "\\par}\n";
-    }
-    if (hasFooter || m_anyFooter) {
-        out += "{\\footer\n";
-        if (hasFooter)
-            writeRegion(out, footer, marginLeft, printableRight, 0);
-        out += TinyParagraph;
-        out += "\\par}\n";
-    }
+    // A section without a header or footer of its own shows the previous section's: each is
+    // written where it differs from the one in effect (pages repeat their headings and
+    // signatures), an empty one where a page has none after one that had one.
+    const auto story = [&](const char *kind, bool has, const Region &region, QByteArray &current) {
+        if (!has && current.isNull())
+            return;
+        QByteArray group = QByteArray("{\\") + kind + '\n';
+        if (has)
+            writeRegion(group, region, marginLeft, printableRight, 0);
+        group += TinyParagraph;
+        group += "\\par}\n";
+        if (group == current)
+            return;
+        out += group;
+        current = std::move(group);
+    };
+    story("header", hasHeader, header, m_header);
+    story("footer", hasFooter, footer, m_footer);
     // Hidden, so that it does not part the body from the header.
     out += "\\pard\\plain\\v\\fs2\\sl-2\\slmult0\\par\n";
     if (!body.isEmpty())

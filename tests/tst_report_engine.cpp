@@ -278,6 +278,8 @@ private slots:
     void fontSizes();
     void rtfStructure();
     void rtfFillsPagesExactly();
+    void rtfWritesRepeatsOnce();
+    void rtfReusedRowsKeepMergesAndTurns();
     void rtfInLibreOffice();
     void savedReportRoundTrip();
     void openDamaged_data();
@@ -1456,8 +1458,12 @@ void TestReportEngine::rtfStructure()
     QCOMPARE(doc.find("lndscpsxn").size(), 2);
     QCOMPARE(doc.find("marglsxn").first().parameter, 567);
     QCOMPARE(doc.find("headery").first().parameter, 567);
+    // The second page's heading differs from the first's, which holds the title: it has a header
+    // of its own. Its signature is the first's: it shows the first page's footer.
     QCOMPARE(doc.find("header").size(), 2);
-    QCOMPARE(doc.find("footer").size(), 2);
+    QCOMPARE(doc.find("footer").size(), 1);
+    QVERIFY(doc.sections.at(1).ownHeader);
+    QVERIFY(!doc.sections.at(1).ownFooter);
 
     // Title and column titles in the header, the signature in the footer, rows in the body.
     QCOMPARE(doc.sections.size(), 2);
@@ -1487,14 +1493,17 @@ void TestReportEngine::rtfStructure()
     QCOMPARE(doc.find("clbrdrb", Part::Header).size(), 8);
     QCOMPARE(doc.find("clbrdrt", Part::Header).size(), 6);
     QCOMPARE(doc.find("clbrdrl", Part::Header).size(), 6);
-    // Exact row heights: the body's rows are 11 mm, 623.6 twips, and the footer's 7 mm.
-    const QList<RtfDocument::Word> bodyRows = doc.find("trrh", Part::Body);
+    // Exact row heights: the body's rows are 11 mm, 623.6 twips, and the footer's 7 mm. A row
+    // like the one before it takes that one's definition: each page's table defines its first
+    // row and the footer's.
+    const QList<RtfDocument::Row> bodyRows = doc.rows(Part::Body);
     QCOMPARE(bodyRows.size(), 25 + 1);
     for (qsizetype i = 0; i < bodyRows.size(); ++i) {
         const int expected = i + 1 < bodyRows.size() ? 623 : 396;
-        QVERIFY2(qAbs(-bodyRows.at(i).parameter - expected) <= 1,
-                 qPrintable(QString::number(bodyRows.at(i).parameter)));
+        QVERIFY2(qAbs(-bodyRows.at(i).height - expected) <= 1,
+                 qPrintable(QString::number(bodyRows.at(i).height)));
     }
+    QCOMPARE(doc.find("trowd", Part::Body).size(), 2 + 1);
 
     QCOMPARE(RtfExport::escapeText(u"Да {x}\n"_s), QByteArray("\\u1044?\\u1072? \\{x\\}\\line "));
 }
@@ -1533,16 +1542,21 @@ void TestReportEngine::rtfFillsPagesExactly()
             headery[section] = w.parameter;
         if (w.word == "footery")
             footery[section] = w.parameter;
-        if (w.word == "trrh") {
-            QList<int> &heights = w.part == RtfDocument::Part::Header ? headerHeight
-                    : w.part == RtfDocument::Part::Footer             ? footerHeight
-                                                                      : bodyHeight;
-            heights[section] += -w.parameter;
-            if (w.part == RtfDocument::Part::Body)
-                ++bodyRows[section];
-        }
     }
     QCOMPARE(section, 2);
+    QCOMPARE(doc.sections.size(), 3);
+    // The rows each page shows: its own header's and footer's, or those it takes from the page
+    // before it.
+    for (int s = 0; s < 3; ++s) {
+        const RtfDocument::Section &part = doc.sections.at(s);
+        for (const RtfDocument::Row &row : part.headerRows)
+            headerHeight[s] += -row.height;
+        for (const RtfDocument::Row &row : part.footerRows)
+            footerHeight[s] += -row.height;
+        for (const RtfDocument::Row &row : part.bodyRows)
+            bodyHeight[s] += -row.height;
+        bodyRows[s] = int(part.bodyRows.size());
+    }
     QCOMPARE(bodyRows, (QList<int>{14, 15, 1}));
     for (int s = 0; s < 3; ++s) {
         QCOMPARE(headery[s] + headerHeight[s], margt[s]);
@@ -1557,12 +1571,122 @@ void TestReportEngine::rtfFillsPagesExactly()
     QVERIFY(qAbs(headerHeight[0] - mm(44) * 15) <= 1);
     QVERIFY(qAbs(headerHeight[1] - mm(34) * 15) <= 1);
     QVERIFY(bodyHeight[0] >= mm(140) * 15 - 4 * 20 - 1);
-    for (const RtfDocument::Word &w : doc.find("trrh", RtfDocument::Part::Body)) {
-        if (-w.parameter < 500)
-            QVERIFY2(-w.parameter >= 396 - 1, "a 7 mm row cut");
-        if (-w.parameter >= 500)
-            QVERIFY2(-w.parameter >= 567 - 7, qPrintable(QString::number(w.parameter)));
+    for (const RtfDocument::Row &row : doc.rows(RtfDocument::Part::Body)) {
+        if (-row.height < 500)
+            QVERIFY2(-row.height >= 396 - 1, "a 7 mm row cut");
+        if (-row.height >= 500)
+            QVERIFY2(-row.height >= 567 - 7, qPrintable(QString::number(row.height)));
     }
+}
+
+// What every page repeats is written once: a page whose heading or signatures are those of the
+// page before it shows that page's (RTF headers and footers carry on into the sections that have
+// none), a row like the one above it keeps that row's definition. A page without a heading after
+// one with it gets an empty header, not the one before.
+void TestReportEngine::rtfWritesRepeatsOnce()
+{
+    FakeReportSource source = makeSource(rows(60));
+    PreparedPages pages
+            = prepare(listTemplate(Geometry{
+                              .title = 10, .header = 34, .row = 10, .footer = 7, .pageFooter = 6}),
+                      source);
+    QCOMPARE(pages.size(), 5);
+    // The last page without its heading.
+    PreparedPage &last = pages.last();
+    last.objects.removeIf(
+            [](const PreparedObject &o) { return o.bandKind == BandKind::PageHeader; });
+    last.bands.removeIf([](const PreparedBand &b) { return b.kind == BandKind::PageHeader; });
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(RtfExport::write(buffer, pages, u"План"_s));
+    const RtfDocument doc = parseRtf(buffer.data());
+    QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
+    QCOMPARE(doc.sections.size(), 5);
+
+    using Part = RtfDocument::Part;
+    // Headers: the title with the heading, the heading, none.
+    QCOMPARE(doc.find("header").size(), 3);
+    QCOMPARE(doc.find("footer").size(), 1);
+    const QList<bool> ownHeaders{true, true, false, false, true};
+    for (int s = 0; s < 5; ++s) {
+        const RtfDocument::Section &section = doc.sections.at(s);
+        QCOMPARE(section.ownHeader, ownHeaders.at(s));
+        QCOMPARE(section.header.count(u"Список преподавателей"_s), s == 0 ? 1 : 0);
+        QCOMPARE(section.header.count(u"Фамилия Имя Отчество"_s), s < 4 ? 1 : 0);
+        QCOMPARE(section.footer.count(u"Директор ____________"_s), 1);
+    }
+    // Each page's table defines its first row; the rest take it, and the footer of the rows
+    // has one of its own. The last page's body starts with an empty row where its heading was.
+    QCOMPARE(doc.find("trowd", Part::Body).size(), 5 + 1 + 1);
+    const QList<RtfDocument::Row> bodyRows = doc.rows(Part::Body);
+    QCOMPARE(bodyRows.size(), 60 + 1 + 1);
+    // Every row of teachers has its four framed cells and the empty one to the page's edge,
+    // whether it defines them or takes them from the row above.
+    const QByteArray framed
+            = "clvertalc clbrdrt brdrs brdrw15 brdrcf1 clbrdrl brdrs brdrw15 brdrcf1 "
+              "clbrdrb brdrs brdrw15 brdrcf1 clbrdrr brdrs brdrw15 brdrcf1 cellx";
+    int teacherRows = 0;
+    for (const RtfDocument::Row &row : bodyRows) {
+        if (row.cells == 1)
+            continue; // the empty row
+        // Four framed cells and the rest of the width; the totals' row starts with an empty
+        // cell under the number and has a fifth one.
+        QVERIFY(row.cells == 5 || row.cells == 6);
+        const QByteArrayList cells = row.cellWords.split('\n');
+        const int firstFramed = row.cells == 6 ? 1 : 0;
+        QCOMPARE(cells.at(0).startsWith("cellx"), firstFramed == 1);
+        for (int c = firstFramed; c < firstFramed + 4; ++c)
+            QVERIFY2(cells.at(c).startsWith(framed), cells.at(c).constData());
+        QVERIFY(cells.at(row.cells - 1).startsWith("cellx"));
+        ++teacherRows;
+    }
+    QCOMPARE(teacherRows, 60 + 1);
+    for (int i = 1; i <= 60; ++i)
+        QVERIFY(doc.text(Part::Body).contains(u"Преподаватель %1\t"_s.arg(i)));
+}
+
+// A turned title down the side of the rows of each record, beside four lines of text: the rows
+// in the middle, alike, take the definition of the row above them, and keep the merge with the
+// title's cell, its turned text and its side borders; the last one closes the title's frame.
+void TestReportEngine::rtfReusedRowsKeepMergesAndTurns()
+{
+    ReportTemplate t = listTemplate(Geometry{.title = 0, .header = 0, .row = 12});
+    ReportBand &master = *t.band(u"MasterData1"_s);
+    ReportText title = master.texts.at(0);
+    title.rect = mmRect(0, 0, 10, 12);
+    title.rotation = 90;
+    ReportText line = master.texts.at(1);
+    master.texts = {title};
+    for (int i = 0; i < 4; ++i) {
+        line.name = u"Line%1"_s.arg(i);
+        line.rect = mmRect(10, 3 * i, 60, 3);
+        master.texts << line;
+    }
+    FakeReportSource source = makeSource(rows(3));
+    const PreparedPages pages = prepare(t, source);
+    QCOMPARE(pages.size(), 1);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(RtfExport::write(buffer, pages, u"План"_s));
+    const RtfDocument doc = parseRtf(buffer.data());
+    QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
+
+    const QList<RtfDocument::Row> rows = doc.rows(RtfDocument::Part::Body);
+    QCOMPARE(rows.size(), 3 * 4);
+    // Written: the first row of each record, the one after it, and the last; the third takes
+    // the second's.
+    QCOMPARE(doc.find("trowd", RtfDocument::Part::Body).size(), 3 * 3);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QByteArray side = rows.at(i).cellWords.split('\n').first();
+        const int lineOfRecord = int(i % 4);
+        QVERIFY2(side.contains(lineOfRecord == 0 ? "clvmgf" : "clvmrg"), side.constData());
+        QVERIFY2(side.contains("cltxbtlr"), side.constData());
+        QVERIFY2(side.contains("clbrdrl") && side.contains("clbrdrr"), side.constData());
+        QCOMPARE(side.contains("clbrdrt"), lineOfRecord == 0);
+        QCOMPARE(side.contains("clbrdrb"), lineOfRecord == 3);
+        QVERIFY(rows.at(i).cellWords.split('\n').at(1).contains("clbrdrt"));
+    }
+    QCOMPARE(rows.at(2), rows.at(1));
 }
 
 void TestReportEngine::rtfInLibreOffice()
