@@ -11,7 +11,8 @@ QStringList selectAll(const QString &table)
 
 } // namespace
 
-DataModule::DataModule(const QString &databaseFile, QObject *parent) : QObject(parent)
+DataModule::DataModule(const QString &databaseFile, QObject *parent, Opening opening)
+    : QObject(parent)
 {
     setObjectName(QStringLiteral("dataModule"));
     connection = new Connection(this);
@@ -58,18 +59,20 @@ DataModule::DataModule(const QString &databaseFile, QObject *parent) : QObject(p
     curriculum.dataset->setOnCalcFields(
             [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
 
-    openAll();
+    openAll(opening);
 }
 
 DataModule::~DataModule() = default;
 
-void DataModule::openAll()
+void DataModule::openAll(Opening opening)
 {
     connection->open();
     for (Dataset *dataset :
          {disciplines.dataset, groups.dataset, faculties.dataset, teachers.dataset,
-          curriculum.dataset, departments.dataset, specialties.dataset})
-        dataset->open();
+          curriculum.dataset, departments.dataset, specialties.dataset}) {
+        if (dataset != curriculum.dataset || opening == Opening::Everything)
+            dataset->open();
+    }
 }
 
 void DataModule::declareDisciplines()

@@ -120,14 +120,18 @@ struct CurriculumTable // Uch_plan: one row per discipline taught to a group in 
 //
 // Creating it connects to the database file and opens every dataset; any failure throws a
 // DataError (start-up then ends). The program creates one at start-up and hands it to the windows;
-// tests create their own.
+// tests create their own. A caller that opens the curriculum rows it needs itself (orventa-cli
+// printing one teacher's plan after another) can leave the curriculum closed, so that all of
+// its rows are never held at once.
 class DataModule : public QObject
 {
     Q_OBJECT
 
 public:
+    enum class Opening { Everything, AllButCurriculum };
+
     explicit DataModule(const QString &databaseFile = QStringLiteral("DataBase.mdb"),
-                        QObject *parent = nullptr);
+                        QObject *parent = nullptr, Opening opening = Opening::Everything);
     ~DataModule() override;
 
     Connection *connection = nullptr;
@@ -150,5 +154,5 @@ private:
     void declareCurriculum();
     // The calculated fields of a curriculum row: its teaching load.
     void calculateTeachingLoad(const RowValues &in, CalculatedValues &out);
-    void openAll();
+    void openAll(Opening opening);
 };

@@ -74,6 +74,7 @@ private slots:
     void failures();
     void unreadableValuesAreNotedAndReportWritten_data();
     void unreadableValuesAreNotedAndReportWritten();
+    void allReadsOnlyThePlansRows();
     void failedWriteKeepsEarlierFile_data();
     void failedWriteKeepsEarlierFile();
     void faultyDisk_data();
@@ -417,6 +418,25 @@ void TestCliReport::unreadableValuesAreNotedAndReportWritten()
         QVERIFY2(text.contains(part), qPrintable(part + u"\n"_s + text));
     for (const QString &part : absent)
         QVERIFY2(!text.contains(part), qPrintable(part + u"\n"_s + text));
+}
+
+// --all reads the rows of one plan after another, never the whole curriculum at once: a row of
+// no teacher is in no plan and never read, so its unreadable cell goes unmentioned, while one in
+// a plan is named.
+void TestCliReport::allReadsOnlyThePlansRows()
+{
+    m_db->exec(
+            u"UPDATE Uch_plan SET Lekcii = 10.5 WHERE ID = 2;"
+            "INSERT INTO Uch_plan (ID, Semestr, ID_prepoda, Lekcii) VALUES (1000, 1, NULL, 'x')"_s);
+    const QString file = QDir(m_db->dir()).filePath(u"out.pdf"_s);
+    const CliResult r = runCli({u"report"_s, u"individual-plan"_s, u"--all"_s, u"--pdf"_s, file},
+                               m_db->dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(u"страниц: 3"_s), qPrintable(r.out));
+    QCOMPARE(r.err.count(u"не может прочитать"_s), 1);
+    QVERIFY2(r.err.contains(u"Учебный план (Uch_plan), столбец Lekcii, запись с кодом 2: 10,5"_s),
+             qPrintable(r.err));
+    QVERIFY2(!r.err.contains(u"запись с кодом 1000"_s), qPrintable(r.err));
 }
 
 void TestCliReport::failedWriteKeepsEarlierFile_data()

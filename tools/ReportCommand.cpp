@@ -305,18 +305,32 @@ int runReport(const QStringList &arguments)
     installFontSubstitutions();
 
     try {
-        DataModule module(options.database);
+        // Every teacher's plan reads the curriculum rows of one teacher after another: the
+        // module does not read all of them first, so that memory holds one plan's rows, whatever
+        // the number of plans. The cells it cannot read are then those of the plans' rows.
+        const bool plans = options.kind->kind == Kind::IndividualPlan && options.all;
+        DataModule module(options.database, nullptr,
+                          plans ? DataModule::Opening::AllButCurriculum
+                                : DataModule::Opening::Everything);
         // Cells the datasets could not read print empty: said once, and the report is written.
-        if (const QString notice = unreadableCellsNotice(module.connection->unreadableCells());
-            !notice.isEmpty())
-            Cli::printError(u"orventa-cli report: "_s + notice + u'\n');
+        // For plans, once their rows have been read.
+        const auto noteUnreadableCells = [&] {
+            if (const QString notice = unreadableCellsNotice(module.connection->unreadableCells());
+                !notice.isEmpty())
+                Cli::printError(u"orventa-cli report: "_s + notice + u'\n');
+        };
+        if (!plans)
+            noteUnreadableCells();
         const ReportSet reports(module);
         Report &report = reportOf(reports, options.kind->kind);
         // A file not finished (a failure, an error of the data) is dropped with the sink, and an
         // earlier file of its name stays as it was.
         const std::unique_ptr<PageSink> sink
                 = outputSink(options, QString::fromUtf16(options.kind->title), report);
-        if (const QString error = prepare(module, report, options, *sink, output); !error.isEmpty())
+        const QString error = prepare(module, report, options, *sink, output);
+        if (plans)
+            noteUnreadableCells();
+        if (!error.isEmpty())
             return fail(error);
         if (!sink->finish())
             return fail(writeFailure(output, sink->error()));
