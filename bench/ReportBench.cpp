@@ -85,6 +85,7 @@ constexpr double AllRtfRateBefore = 0.100;
 // The goals: PDF twice as fast, RTF no slower; the --all runs' peak memory within 1.5 times the
 // 10,000-row plan's; the RTF within 12 KB a page.
 constexpr double AllPdfRateGoal = 2 * AllPdfRateBefore;
+constexpr double PdfRatioGoal = PdfRatioBefore / 2;
 constexpr double AllRtfRateGoal = AllRtfRateBefore;
 constexpr double RtfRatioGoal = RtfRatioBefore;
 constexpr double MemoryRatioGoal = 1.5;
@@ -697,9 +698,11 @@ int main(int argc, char **argv)
     std::printf("\nExports against their floors, %d pairs (medians; CPU time)\n", Pairs);
     bool sound = pdfPairs.ratio > 0 && rtfPairs.ratio > 0;
     if (sound) {
-        std::printf("  PDF %6.0f pages/s, floor %6.0f pages/s: %.2f   (before: %.2f)\n",
-                    env->pages / pdfPairs.a, env->pages / pdfPairs.b, pdfPairs.ratio,
-                    PdfRatioBefore);
+        std::printf(
+                "  PDF %6.0f pages/s, floor %6.0f pages/s: %.2f   goal <= %.2f (before: %.2f)   "
+                "%s\n",
+                env->pages / pdfPairs.a, env->pages / pdfPairs.b, pdfPairs.ratio, PdfRatioGoal,
+                PdfRatioBefore, verdict(pdfPairs.ratio <= PdfRatioGoal));
         std::printf(
                 "  RTF %6.0f pages/s, floor %6.0f pages/s: %.2f   goal <= %.2f (before: %.2f)   "
                 "%s\n",
