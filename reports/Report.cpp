@@ -15,6 +15,21 @@ QString Report::title() const
     return title.isEmpty() ? name() : title;
 }
 
+void Report::setCollectionTitle(const QString &title)
+{
+    m_collectionTitle = title;
+}
+
+QString Report::documentTitle() const
+{
+    bool oneTitle = true;
+    for (const ReportRun &run : m_runs)
+        oneTitle = oneTitle && run.title == m_runs.constFirst().title;
+    if (oneTitle)
+        return title();
+    return m_collectionTitle.isEmpty() ? name() : m_collectionTitle;
+}
+
 void Report::setReportTemplate(ReportTemplate reportTemplate)
 {
     m_template = std::move(reportTemplate);
@@ -43,7 +58,11 @@ ReportDataSource *Report::dataSource(const QString &name) const
 bool Report::prepare(const ReportProgress &progress)
 {
     ReportEngine engine(m_template, m_sources);
-    return engine.prepare(m_pages, progress);
+    const int before = int(m_pages.size());
+    if (!engine.prepare(m_pages, progress))
+        return false;
+    m_runs.append(ReportRun{before, int(m_pages.size()) - before, title()});
+    return true;
 }
 
 bool Report::prepare(PageSink &sink, const ReportProgress &progress)
@@ -52,12 +71,44 @@ bool Report::prepare(PageSink &sink, const ReportProgress &progress)
     return engine.prepare(sink, progress);
 }
 
+PreparedPages Report::runPages(const ReportRun &run) const
+{
+    return m_pages.mid(run.firstPage, run.pageCount);
+}
+
+namespace {
+
+bool startsRun(const PreparedPage &page)
+{
+    for (const PreparedBand &band : page.bands)
+        if (band.kind == BandKind::ReportTitle)
+            return true;
+    for (const PreparedObject &object : page.objects)
+        if (!object.inBand)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void Report::setPreparedPages(PreparedPages pages)
 {
     m_pages = std::move(pages);
+    m_runs.clear();
+    for (int i = 0; i < int(m_pages.size()); ++i) {
+        if (m_runs.isEmpty() || startsRun(m_pages.at(i)))
+            m_runs.append(ReportRun{i, 0, {}});
+        ++m_runs.last().pageCount;
+    }
 }
 
 void Report::clearPreparedPages()
 {
     m_pages.clear();
+    m_runs.clear();
+}
+
+void Report::setSpreadsheetWriter(SpreadsheetWriter writer)
+{
+    m_spreadsheetWriter = std::move(writer);
 }

@@ -12,6 +12,18 @@
 class PageSink;
 class ReportDataSource;
 
+// One run of preparing: the pages it appended and the report's title just after it was prepared
+// (the title names what that run printed: the teacher of an individual plan). Runs read from a
+// saved-report file have no title.
+struct ReportRun
+{
+    int firstPage = 0;
+    int pageCount = 0;
+    QString title{};
+
+    bool operator==(const ReportRun &) const = default;
+};
+
 // A report as the program holds it: its template, the data sources it reads (registered by
 // their names, which the template's bands and expressions use) and the pages prepared so far in
 // this run.
@@ -35,6 +47,11 @@ public:
     using TitleSource = std::function<QString()>;
     void setTitleSource(TitleSource source);
     QString title() const;
+    // The title of the whole document, for the files it is saved to: title() while the pages
+    // hold one run, or runs of one title; otherwise (the plans of several teachers) the title set
+    // for a collection of runs ("Индивидуальные планы"), or without one the template's name.
+    void setCollectionTitle(const QString &title);
+    QString documentTitle() const;
     const ReportTemplate &reportTemplate() const { return m_template; }
     ReportTemplate &reportTemplate() { return m_template; }
     void setReportTemplate(ReportTemplate reportTemplate);
@@ -52,13 +69,30 @@ public:
     bool prepare(PageSink &sink, const ReportProgress &progress = {});
 
     const PreparedPages &preparedPages() const { return m_pages; }
-    // Replaces the pages, as opening a saved report does.
+    // The runs the pages came from, in order; together they cover every page.
+    const QList<ReportRun> &runs() const { return m_runs; }
+    // The pages of one run.
+    PreparedPages runPages(const ReportRun &run) const;
+    // Replaces the pages, as opening a saved report does. A run is taken to begin on the first
+    // page and on every page that holds a report title band or objects outside bands (which only
+    // the first page of a run holds); these runs have no title.
     void setPreparedPages(PreparedPages pages);
     void clearPreparedPages();
+
+    // Writes the pages (and the runs) as a spreadsheet to the file: the program's reports get a
+    // writer from the layer that knows their data. Returns false with *error set when the file
+    // cannot be written.
+    using SpreadsheetWriter
+            = std::function<bool(const Report &report, const QString &fileName, QString *error)>;
+    void setSpreadsheetWriter(SpreadsheetWriter writer);
+    const SpreadsheetWriter &spreadsheetWriter() const { return m_spreadsheetWriter; }
 
 private:
     ReportTemplate m_template;
     TitleSource m_titleSource;
+    QString m_collectionTitle;
     QList<ReportDataSource *> m_sources;
     PreparedPages m_pages;
+    QList<ReportRun> m_runs;
+    SpreadsheetWriter m_spreadsheetWriter;
 };

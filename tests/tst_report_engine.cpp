@@ -251,6 +251,7 @@ private slots:
     void pageFooterSums();
     void cursors();
     void secondRunAppends();
+    void runsOfPages();
     void objectsOutsideBands();
     void templateFaults_data();
     void templateFaults();
@@ -604,6 +605,71 @@ void TestReportEngine::secondRunAppends()
 
     report.clearPreparedPages();
     QVERIFY(report.preparedPages().isEmpty());
+}
+
+// Each run is told apart: by the report while it prepares them, and from the pages alone when
+// they come from a saved report.
+void TestReportEngine::runsOfPages()
+{
+    FakeReportSource source = makeSource(rows(20));
+    Report report(listTemplate(Geometry{}));
+    report.addDataSource(&source);
+    QString subject = u"Первый"_s;
+    report.setTitleSource([&subject]() -> QString { return u"Список — "_s + subject; });
+    report.setCollectionTitle(u"Списки"_s);
+    QVERIFY(report.prepare());
+    QCOMPARE(report.documentTitle(), u"Список — Первый"_s);
+    subject = u"Второй"_s;
+    source.setRows({row(u"Новый"_s, 1, 0.1)});
+    QVERIFY(report.prepare());
+    subject = u"Третий"_s;
+    source.setRows(rows(17));
+    QVERIFY(report.prepare());
+    const QList<ReportRun> expected{{0, 2, u"Список — Первый"_s},
+                                    {2, 1, u"Список — Второй"_s},
+                                    {3, 2, u"Список — Третий"_s}};
+    QCOMPARE(report.runs(), expected);
+    QCOMPARE(report.runPages(report.runs().at(1)), report.preparedPages().mid(2, 1));
+    // The whole document is the collection's, not the last run's.
+    QCOMPARE(report.documentTitle(), u"Списки"_s);
+
+    // A cancelled run adds no run.
+    QVERIFY(!report.prepare([](int, int) { return false; }));
+    QCOMPARE(report.runs().size(), 3);
+
+    // Pages of a saved report: a run begins at every report title; titles are unknown.
+    const PreparedPages pages = report.preparedPages();
+    Report opened(listTemplate(Geometry{}));
+    opened.setPreparedPages(pages);
+    const QList<ReportRun> read{{0, 2, {}}, {2, 1, {}}, {3, 2, {}}};
+    QCOMPARE(opened.runs(), read);
+
+    // A template without a title band: only the first page starts a run.
+    Geometry untitled;
+    untitled.title = 0;
+    Report plain(listTemplate(untitled));
+    plain.addDataSource(&source);
+    QVERIFY(plain.prepare());
+    Report plainOpened(listTemplate(untitled));
+    plainOpened.setPreparedPages(plain.preparedPages());
+    QCOMPARE(plainOpened.runs(), (QList<ReportRun>{{0, 2, {}}}));
+
+    // A card has no bands: every page holds objects outside bands and is a run of its own.
+    ReportTemplate card;
+    card.pageTexts << ReportText{.name = u"frxDBListName"_s,
+                                 .rect = mmRect(55, 37, 65, 5),
+                                 .dataSource = Source,
+                                 .dataField = u"Name"_s};
+    Report cards(card);
+    cards.addDataSource(&source);
+    QVERIFY(cards.prepare());
+    QVERIFY(cards.prepare());
+    Report cardsOpened(card);
+    cardsOpened.setPreparedPages(cards.preparedPages());
+    QCOMPARE(cardsOpened.runs(), (QList<ReportRun>{{0, 1, {}}, {1, 1, {}}}));
+
+    report.clearPreparedPages();
+    QVERIFY(report.runs().isEmpty());
 }
 
 void TestReportEngine::objectsOutsideBands()

@@ -3,12 +3,16 @@
 // saved report beyond what any report holds (refused at once, with little memory), a file that
 // cannot be read (told as such, not as a damaged file).
 
+#include "FakeReportSource.h"
 #include "FileFaults.h"
+#include "ReportReadBack.h"
 
 #include "common/Fonts.h"
 #include "reports/PdfExport.h"
+#include "reports/Report.h"
 #include "reports/ReportFile.h"
 #include "reports/RtfExport.h"
+#include "reports/RunFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -139,6 +143,59 @@ QByteArray fileBytes(const QString &path)
 QStringList entries(const QString &dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The runs of a list, each naming its teacher in its title and its one row.
+struct RunsReport
+{
+    FakeReportSource source{u"frxDBList"_s, {u"Name"_s}};
+    Report report;
+    QString subject;
+
+    explicit RunsReport(const QStringList &subjects)
+    {
+        ReportTemplate t;
+        t.name = u"frxList"_s;
+        t.page.margins = QMarginsF(10, 10, 10, 10);
+        t.bands << ReportBand{.name = u"ReportTitle1"_s,
+                              .kind = BandKind::ReportTitle,
+                              .height = Reports::mm(10),
+                              .texts = {ReportText{.name = u"Memo1"_s,
+                                                   .rect = Reports::mmRect(0, 0, 100, 8),
+                                                   .text = u"План"_s}}};
+        t.bands << ReportBand{.name = u"MasterData1"_s,
+                              .kind = BandKind::MasterData,
+                              .height = Reports::mm(10),
+                              .dataSource = u"frxDBList"_s,
+                              .texts = {ReportText{.name = u"Name"_s,
+                                                   .rect = Reports::mmRect(0, 0, 100, 8),
+                                                   .text = u"[frxDBList.\"Name\"]"_s}}};
+        report.setReportTemplate(t);
+        report.addDataSource(&source);
+        report.setTitleSource([this]() -> QString { return u"План — "_s + subject; });
+        for (qsizetype i = 0; i < subjects.size(); ++i) {
+            subject = subjects.at(i);
+            source.setRows({QVariantMap{{u"Name"_s, u"Строка %1"_s.arg(i + 1)}}});
+            report.prepare();
+        }
+    }
+};
+
+// A writer that writes part of a file and fails on one run (counted from 0), as a full disk
+// does; the others go to the PDF writer.
+int failingRun = -1;
+int writtenRuns = 0;
+bool writeFailingOnce(const PreparedPages &pages, const QString &fileName, const QString &title,
+                      QString *error, const ReportProgress &progress)
+{
+    if (writtenRuns++ == failingRun) {
+        QFile file(fileName);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("%PDF-1.4 half");
+        *error = u"на диске недостаточно места"_s;
+        return false;
+    }
+    return PdfExport::write(pages, fileName, title, error, progress);
 }
 
 // A saved-report file whose payload is `head` and then `unit` `times` over, made without
@@ -285,6 +342,8 @@ private slots:
     void readErrors_data();
     void readErrors();
     void readFailureMidway();
+    void eachRunInItsFile_data();
+    void eachRunInItsFile();
 
 private:
     QTemporaryDir m_dir;
@@ -515,6 +574,89 @@ void TestReportFiles::readFailureMidway()
     QString error;
     QVERIFY2(ReportFile::read(whole, &pages, &error), qPrintable(error));
     QCOMPARE(pages, samplePages(20));
+}
+
+void TestReportFiles::eachRunInItsFile_data()
+{
+    QTest::addColumn<int>("failAt"); // the run whose file fails, -1 for none
+    QTest::addColumn<int>("cancelAt"); // the run at which progress cancels, -1 for none
+    QTest::addColumn<bool>("diskFull"); // the real PDF writer with no room for a file
+
+    QTest::newRow("all written") << -1 << -1 << false;
+    QTest::newRow("first fails") << 0 << -1 << false;
+    QTest::newRow("last fails") << 2 << -1 << false;
+    QTest::newRow("cancelled at the second") << -1 << 1 << false;
+    QTest::newRow("disk full") << -1 << -1 << true;
+}
+
+// One file per run, named by its title; a failure or a cancel leaves the folder as it was.
+void TestReportFiles::eachRunInItsFile()
+{
+    QFETCH(int, failAt);
+    QFETCH(int, cancelAt);
+    QFETCH(bool, diskFull);
+    RunsReport runs({u"Иванов И. И."_s, u"иванов и. и."_s, u"Петров/Сидоров"_s});
+    const QStringList names{u"План — Иванов И. И..pdf"_s, u"План — иванов и. и. (2).pdf"_s,
+                            u"План — Петров_Сидоров.pdf"_s};
+    QCOMPARE(RunFiles::fileNames(runs.report, u"pdf"_s), names);
+
+    QTemporaryDir dir;
+    // A file of the first name from before, and one of nobody's.
+    const QByteArray earlier = "the earlier plan";
+    for (const QString &name : {names.first(), u"other.txt"_s}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    const QStringList before = entries(dir.path());
+
+    failingRun = failAt;
+    writtenRuns = 0;
+    const ReportProgress progress = [cancelAt](int done, int) { return done != cancelAt; };
+    QStringList written;
+    QString error;
+    bool done = false;
+    if (diskFull) {
+        const FileSizeLimit limit(64);
+        done = RunFiles::writeEach(runs.report, dir.path(), u"pdf"_s, &PdfExport::write, &written,
+                                   &error, progress);
+    } else {
+        done = RunFiles::writeEach(runs.report, dir.path(), u"pdf"_s, &writeFailingOnce, &written,
+                                   &error, progress);
+    }
+
+    if (failAt < 0 && cancelAt < 0 && !diskFull) {
+        QVERIFY2(done, qPrintable(error));
+        QStringList all = names;
+        all << u"other.txt"_s;
+        all.sort();
+        QCOMPARE(entries(dir.path()), all);
+        QCOMPARE(written.size(), 3);
+        // Each file holds its own run only.
+        for (int i = 0; i < 3; ++i) {
+            const PdfText pdf = readPdf(dir.filePath(names.at(i)));
+            QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+            QCOMPARE(pdf.pages.size(), 1);
+            for (int k = 0; k < 3; ++k)
+                QCOMPARE(pdf.pages.first().contains(u"Строка %1"_s.arg(k + 1)), k == i);
+        }
+        QCOMPARE(fileBytes(dir.filePath(u"other.txt"_s)), earlier);
+        return;
+    }
+    QVERIFY(!done);
+    QVERIFY(written.isEmpty());
+    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(fileBytes(dir.filePath(names.first())), earlier);
+    if (cancelAt >= 0) {
+        QVERIFY(error.isEmpty());
+        return;
+    }
+    // The message names the file that failed and why.
+    const QString failed = names.at(diskFull ? 0 : failAt);
+    QVERIFY2(error.contains(u"«"_s + dir.filePath(failed) + u"»"_s), qPrintable(error));
+    QVERIFY2(error.contains(diskFull ? u"файл больше допустимого размера"_s
+                                     : u"на диске недостаточно места"_s),
+             qPrintable(error));
 }
 
 QTEST_MAIN(TestReportFiles)
