@@ -4,6 +4,7 @@
 #include "data/DataModule.h"
 #include "reporting/DatasetReportSource.h"
 #include "reporting/PlanTeacherSource.h"
+#include "reporting/ReportSheets.h"
 #include "reporting/ReportTitles.h"
 #include "reporting/templates/IndividualPlanTemplate.h"
 #include "reporting/templates/SemesterPlanTemplate.h"
@@ -51,6 +52,31 @@ ReportSet::ReportSet(DataModule &module)
     });
     m_individualPlan->setTitleSource(
             [&plan, text] { return ReportTitles::individualPlan(text(plan.teacherName)); });
+
+    // Pages of several runs: the reports of several teachers or groups.
+    m_teacherCard->setCollectionTitle(QStringLiteral("Карточки преподавателей"));
+    m_teachersList->setCollectionTitle(ReportTitles::teachersList());
+    m_semesterPlan->setCollectionTitle(QStringLiteral("Семестровые планы"));
+    m_individualPlan->setCollectionTitle(QStringLiteral("Индивидуальные планы"));
+
+    // The spreadsheets type each value by the field it comes from.
+    const Dataset *teachersData = teachers.dataset;
+    const Dataset *planData = plan.dataset;
+    const ReportSheets::FieldTypes types
+            = [teachersData, planData](const QString &source,
+                                       const QString &name) -> std::optional<FieldType> {
+        const Dataset *dataset = source == u"frxDBUch_plan" ? planData : teachersData;
+        if (source != u"frxDBUch_plan" && source != u"frxDBPrepods" && source != u"frxDBPlanPrepod")
+            return std::nullopt;
+        const Field *field = dataset->findField(name);
+        return field ? std::optional<FieldType>(field->type()) : std::nullopt;
+    };
+    for (Report *report :
+         {m_teacherCard.get(), m_teachersList.get(), m_semesterPlan.get(), m_individualPlan.get()})
+        report->setSpreadsheetWriter(
+                [types](const Report &report, const QString &fileName, QString *error) {
+                    return ReportSheets::writeXlsx(report, types, fileName, error);
+                });
 }
 
 ReportSet::~ReportSet() = default;

@@ -53,4 +53,16 @@ QString individualPlan(const QString &teacherName)
     return subject.isEmpty() ? report : report + Dash + subject;
 }
 
+QString subject(const QString &title)
+{
+    const qsizetype dash = title.indexOf(Dash);
+    return dash < 0 ? title : title.mid(dash + Dash.size());
+}
+
+QString reportName(const QString &title)
+{
+    const qsizetype dash = title.indexOf(Dash);
+    return dash < 0 ? title : title.left(dash);
+}
+
 } // namespace ReportTitles

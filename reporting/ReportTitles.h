@@ -18,4 +18,10 @@ QString teachersList();
 QString semesterPlan(const QString &groupName, int semester);
 QString individualPlan(const QString &teacherName);
 
+// The parts of a title made here: the subject ("Макаров П. П." of "Индивидуальный план —
+// Макаров П. П.") and the report's name ("Индивидуальный план"). A title without a subject is
+// both its own subject and its own report name.
+QString subject(const QString &title);
+QString reportName(const QString &title);
+
 } // namespace ReportTitles
