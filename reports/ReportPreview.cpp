@@ -11,10 +11,12 @@
 #include "reports/ReportFile.h"
 #include "reports/ReportProgressDialog.h"
 #include "reports/RtfExport.h"
+#include "reports/RunFiles.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -47,17 +49,6 @@ QString reportFolder()
         return last;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QDir(documents).exists() ? documents : QDir::homePath();
-}
-
-// A title as a file name: characters that file systems refuse become "_".
-QString fileNameOf(const QString &title)
-{
-    QString name = title;
-    for (QChar &c : name) {
-        if (c.category() == QChar::Other_Control || QStringView(u"/\\:*?\"<>|").contains(c))
-            c = u'_';
-    }
-    return name.trimmed();
 }
 
 } // namespace
@@ -93,6 +84,18 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent)
             &ReportPreview::exportRtfToChosenFile);
     connect(ui->exportPdfButton, &QToolButton::clicked, this,
             &ReportPreview::exportPdfToChosenFile);
+    auto *pdfMenu = new QMenu(ui->exportPdfButton);
+    pdfMenu->setObjectName(QStringLiteral("pdfMenu"));
+    QAction *oneFile = pdfMenu->addAction(QStringLiteral("В один файл…"), this,
+                                          &ReportPreview::exportPdfToChosenFile);
+    oneFile->setObjectName(QStringLiteral("exportPdfAction"));
+    m_exportPdfPerRunAction = pdfMenu->addAction(QStringLiteral("Каждый отчет в свой файл…"), this,
+                                                 &ReportPreview::exportPdfPerRunToChosenFolder);
+    m_exportPdfPerRunAction->setObjectName(QStringLiteral("exportPdfPerRunAction"));
+    ui->exportPdfButton->setMenu(pdfMenu);
+    connect(ui->exportXlsxButton, &QToolButton::clicked, this,
+            &ReportPreview::exportXlsxToChosenFile);
+    ui->exportXlsxButton->setVisible(bool(m_report.spreadsheetWriter()));
     connect(ui->findButton, &QToolButton::clicked, this, &ReportPreview::findTypedText);
     connect(ui->findEdit, &QLineEdit::returnPressed, this, &ReportPreview::findTypedText);
     connect(ui->closeButton, &QToolButton::clicked, this, &ReportPreview::reject);
@@ -171,6 +174,29 @@ void ReportPreview::pagesChanged()
         ui->pageList->clear();
         for (int i = 0; i < count; ++i)
             ui->pageList->addItem(QStringLiteral("Страница %1").arg(i + 1));
+        // Several runs: each page also says whose it is and where it lies in its own run.
+        const QList<ReportRun> &runs = m_report.runs();
+        if (runs.size() > 1) {
+            int widest = 0;
+            for (const ReportRun &run : runs) {
+                for (int k = 0; k < run.pageCount; ++k) {
+                    QListWidgetItem *item = ui->pageList->item(run.firstPage + k);
+                    if (!item || run.title.isEmpty())
+                        continue;
+                    item->setText(QStringLiteral("Страница %1 (%2 из %3)\n%4")
+                                          .arg(run.firstPage + k + 1)
+                                          .arg(k + 1)
+                                          .arg(run.pageCount)
+                                          .arg(run.title));
+                    item->setToolTip(item->text());
+                }
+                widest = std::max(widest, ui->pageList->fontMetrics().horizontalAdvance(run.title));
+            }
+            // Wide enough for the titles, within reason.
+            const int listWidth = std::clamp(widest + 32, 140, 340);
+            if (ui->splitter->sizes().value(0) < listWidth)
+                ui->splitter->setSizes({listWidth, 1000});
+        }
         ui->pageSpin->setRange(1, std::max(1, count));
     }
     ui->pageCountLabel->setText(QStringLiteral("из %1").arg(count));
@@ -208,8 +234,9 @@ void ReportPreview::showCurrentPage()
     ui->nextPageButton->setEnabled(m_current + 1 < count);
     ui->lastPageButton->setEnabled(m_current + 1 < count);
     for (QToolButton *button : {ui->printButton, ui->saveButton, ui->exportRtfButton,
-                                ui->exportPdfButton, ui->findButton})
+                                ui->exportPdfButton, ui->exportXlsxButton, ui->findButton})
         button->setEnabled(count > 0);
+    m_exportPdfPerRunAction->setEnabled(m_report.runs().size() > 1);
 }
 
 void ReportPreview::firstPage()
@@ -370,8 +397,10 @@ QString ReportPreview::askSaveFileName(const QString &title, const QString &suff
 {
     if (pageCount() == 0)
         return QString();
-    const QString name = m_report.title().isEmpty() ? QStringLiteral("Отчет") : m_report.title();
-    const QString proposal = QDir(reportFolder()).filePath(fileNameOf(name) % u'.' % suffix);
+    const QString document = m_report.documentTitle();
+    const QString name = document.isEmpty() ? QStringLiteral("Отчет") : document;
+    const QString proposal
+            = QDir(reportFolder()).filePath(RunFiles::fileNameOf(name) % u'.' % suffix);
     QString fileName = QFileDialog::getSaveFileName(this, title, proposal, filter);
     if (!fileName.isEmpty() && QFileInfo(fileName).suffix().isEmpty())
         fileName += u'.' % suffix;
@@ -430,6 +459,58 @@ bool ReportPreview::exportWith(ExportWriter write, const QString &caption, const
         return false;
     }
     ui->statusLabel->setText(QStringLiteral("Экспортировано в %1").arg(fileName));
+    return true;
+}
+
+bool ReportPreview::exportXlsx(const QString &fileName)
+{
+    const Report::SpreadsheetWriter &write = m_report.spreadsheetWriter();
+    if (!write)
+        return false;
+    QString error;
+    if (!write(m_report, fileName, &error)) {
+        Messages::warning(this,
+                          QStringLiteral("Не удалось записать файл «%1»: %2")
+                                  .arg(QDir::toNativeSeparators(fileName), error));
+        return false;
+    }
+    ui->statusLabel->setText(QStringLiteral("Экспортировано в %1").arg(fileName));
+    return true;
+}
+
+bool ReportPreview::exportPdfPerRun(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList present;
+    for (const QString &name : RunFiles::fileNames(m_report, QStringLiteral("pdf")))
+        if (dir.exists(name))
+            present.append(name);
+    if (!present.isEmpty()) {
+        const qsizetype shown = std::min<qsizetype>(present.size(), 5);
+        QString list = present.mid(0, shown).join(QStringLiteral("\n"));
+        if (present.size() > shown)
+            list += QStringLiteral("\n… и ещё %1").arg(present.size() - shown);
+        if (!Messages::confirm(this,
+                               QStringLiteral("В папке «%1» уже есть файлы с такими именами:\n%2"
+                                              "\n\nЗаменить их?")
+                                       .arg(QDir::toNativeSeparators(folder), list)))
+            return false;
+    }
+    ReportProgressDialog progress(QStringLiteral("Экспорт в PDF"), this);
+    QStringList written;
+    QString error;
+    if (!RunFiles::writeEach(m_report, folder, QStringLiteral("pdf"), &PdfExport::write, &written,
+                             &error, progress.callback())) {
+        if (!error.isEmpty())
+            Messages::warning(this,
+                              QStringLiteral("Отчеты не экспортированы: %1. Файлы в папке "
+                                             "«%2» остались прежними.")
+                                      .arg(error, QDir::toNativeSeparators(folder)));
+        return false;
+    }
+    ui->statusLabel->setText(QStringLiteral("Экспортировано файлов PDF: %1, в папку %2")
+                                     .arg(written.size())
+                                     .arg(QDir::toNativeSeparators(folder)));
     return true;
 }
 
@@ -521,6 +602,29 @@ void ReportPreview::exportPdfToChosenFile()
                                              QStringLiteral("Документ PDF (*.pdf)"));
     if (!fileName.isEmpty())
         exportPdf(fileName);
+}
+
+void ReportPreview::exportPdfPerRunToChosenFolder()
+{
+    if (m_report.runs().size() < 2)
+        return;
+    const QString folder = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Экспорт в PDF: папка для файлов"), reportFolder());
+    if (folder.isEmpty())
+        return;
+    Settings().rememberReportFolder(folder);
+    exportPdfPerRun(folder);
+}
+
+void ReportPreview::exportXlsxToChosenFile()
+{
+    if (!m_report.spreadsheetWriter())
+        return;
+    const QString fileName
+            = askSaveFileName(QStringLiteral("Экспорт в Excel"), QStringLiteral("xlsx"),
+                              QStringLiteral("Книга Excel (*.xlsx)"));
+    if (!fileName.isEmpty())
+        exportXlsx(fileName);
 }
 
 bool showReport(Report &report, QWidget *parent)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class PageView;
+class QAction;
 class QPrinter;
 
 namespace Ui {
@@ -16,7 +17,9 @@ class ReportPreview;
 
 // The modal preview of a report's prepared pages: zoom (100 % at first), page navigation and a
 // page list, find, print through the system print dialog on the default printer, page setup,
-// saving and opening prepared reports, export to RTF and PDF.
+// saving and opening prepared reports, export to RTF, PDF and, for a report with a spreadsheet
+// writer, Excel. Pages of several runs (the plans of several teachers) can also be exported as one
+// PDF file per run into a folder; the page list then names each page by its run.
 //
 // It shows report.preparedPages() and works on the report: opening a saved report replaces the
 // report's pages with the file's. The report must outlive the dialog.
@@ -65,6 +68,10 @@ public:
     bool openFrom(const QString &fileName);
     bool exportRtf(const QString &fileName);
     bool exportPdf(const QString &fileName);
+    bool exportXlsx(const QString &fileName);
+    // Every run into a PDF file of its own in the folder (RunFiles::writeEach); files of those
+    // names already there are replaced only after the user agreed.
+    bool exportPdfPerRun(const QString &folder);
     // Prints pages first..last (0-based) on the printer, each on paper of its own layout, or
     // fitted to the printer's paper after page setup.
     bool printTo(QPrinter &printer, int first, int last);
@@ -76,6 +83,8 @@ private:
     void saveReport();
     void exportRtfToChosenFile();
     void exportPdfToChosenFile();
+    void exportPdfPerRunToChosenFolder();
+    void exportXlsxToChosenFile();
     void findTypedText();
     void applyChosenZoom(int index);
     void goToTypedPage(int value);
@@ -100,6 +109,7 @@ private:
     Report &m_report;
     PageView *m_view;
     std::unique_ptr<QPrinter> m_printer;
+    QAction *m_exportPdfPerRunAction = nullptr;
     bool m_fitToPrinter = false;
     int m_current = 0;
     // The last match of find: page and object, -1 before the first.

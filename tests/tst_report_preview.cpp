@@ -129,6 +129,7 @@ private slots:
     void find();
     void saveAndOpen();
     void exports();
+    void spreadsheetAndPerRunExports();
     void failedWritesAreShown_data();
     void failedWritesAreShown();
     void readErrorIsShown();
@@ -378,6 +379,84 @@ void TestReportPreview::exports()
     QVERIFY(data.startsWith("{\\rtf1"));
     // "Преподаватель 40" as \u escapes.
     QVERIFY(data.contains("\\u1055?\\u1088?\\u1077?\\u1087?"));
+}
+
+// Excel is offered for a report that has a spreadsheet writer; a PDF per run for pages of more
+// than one run, the page list then telling each page's run.
+void TestReportPreview::spreadsheetAndPerRunExports()
+{
+    QString subject = u"Иванов И. И."_s;
+    m_report.setTitleSource([&subject]() -> QString { return u"План — "_s + subject; });
+    show(m_report, [&](ReportPreview &preview) {
+        QVERIFY(child<QToolButton>(preview, u"exportXlsxButton"_s)->isHidden());
+        QVERIFY(!child<QAction>(preview, u"exportPdfPerRunAction"_s)->isEnabled());
+        QVERIFY(!preview.exportXlsx(m_dir.filePath(u"none.xlsx"_s)));
+        QCOMPARE(child<QListWidget>(preview, u"pageList"_s)->item(0)->text(), u"Страница 1"_s);
+    });
+
+    QStringList sheetsWritten; // file names the writer was given
+    m_report.setSpreadsheetWriter([&](const Report &report, const QString &fileName,
+                                      QString *error) {
+        if (fileName.contains(u"/no/"_s)) {
+            *error = u"нет такой папки"_s;
+            return false;
+        }
+        sheetsWritten << QFileInfo(fileName).fileName() + u":%1"_s.arg(report.runs().size());
+        return true;
+    });
+    subject = u"Петров П. П."_s;
+    m_source.setRows(rows(2, u"Новый"_s));
+    const QString folder = m_dir.filePath(u"runs"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString first = QDir(folder).filePath(u"План — Иванов И. И..pdf"_s);
+    const QString second = QDir(folder).filePath(u"План — Петров П. П..pdf"_s);
+    {
+        QFile earlier(second);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    show(m_report, [&](ReportPreview &preview) {
+        QToolButton *excel = child<QToolButton>(preview, u"exportXlsxButton"_s);
+        QVERIFY(!excel->isHidden());
+        QVERIFY(excel->isEnabled());
+        QCOMPARE(excel->text(), u"Экспорт в Excel"_s);
+        QVERIFY(preview.exportXlsx(m_dir.filePath(u"book.xlsx"_s)));
+        QCOMPARE(sheetsWritten, QStringList{u"book.xlsx:2"_s});
+        MessageRecorder failure;
+        QVERIFY(!preview.exportXlsx(m_dir.filePath(u"no/book.xlsx"_s)));
+        QCOMPARE(failure.texts(),
+                 QStringList{u"Не удалось записать файл «%1»: нет такой папки"_s.arg(
+                         m_dir.filePath(u"no/book.xlsx"_s))});
+
+        // Pages 1 to 3 are the first run's, page 4 the second's.
+        QListWidget *list = child<QListWidget>(preview, u"pageList"_s);
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->item(2)->text(), u"Страница 3 (3 из 3)\nПлан — Иванов И. И."_s);
+        QCOMPARE(list->item(3)->text(), u"Страница 4 (1 из 1)\nПлан — Петров П. П."_s);
+        preview.setWindowState(Qt::WindowNoState);
+        preview.resize(1280, 800);
+        preview.setCurrentPage(3);
+        saveRendering(preview, u"preview-runs"_s);
+
+        QVERIFY(child<QAction>(preview, u"exportPdfPerRunAction"_s)->isEnabled());
+        // A file of that name is there: replaced only when the user agrees.
+        MessageRecorder declined({false});
+        QVERIFY(!preview.exportPdfPerRun(folder));
+        QCOMPARE(declined.count(), 1);
+        QCOMPARE(declined.last().kind, Messages::Kind::Confirmation);
+        QVERIFY(declined.last().text.contains(u"План — Петров П. П..pdf"_s));
+        QVERIFY(!QFileInfo::exists(first));
+        MessageRecorder agreed({true});
+        QVERIFY(preview.exportPdfPerRun(folder));
+        QCOMPARE(agreed.count(), 1);
+        QCOMPARE(preview.statusText(), u"Экспортировано файлов PDF: 2, в папку %1"_s.arg(folder));
+    });
+    const QString firstText = pdfText(first);
+    QCOMPARE(firstText.count(u"Фамилия Имя Отчество"_s), 3);
+    QVERIFY(!firstText.contains(u"Новый"_s));
+    const QString secondText = pdfText(second);
+    QVERIFY(secondText.contains(u"Новый 2"_s));
+    QVERIFY(!secondText.contains(u"Преподаватель"_s));
 }
 
 void TestReportPreview::failedWritesAreShown_data()
