@@ -17,6 +17,7 @@
 #include "editors/DisciplinesWindow.h"
 #include "editors/FacultiesWindow.h"
 #include "editors/SpecialtiesWindow.h"
+#include "reporting/IndividualPlans.h"
 #include "reporting/ReportSet.h"
 #include "reports/ReportPreview.h"
 #include "teachers/TeacherCardDialog.h"
@@ -312,6 +313,7 @@ void MainWindow::openWindows(DataModule &module, ReportSet &reports)
     ui->specialtyChooser->setListSource(module.specialties.source);
     ui->groupChooser->setListSource(module.groups.source);
     ui->teacherChooser->setListSource(module.teachers.source);
+    ui->teacherChooser->setAllRowsItem(u"Все преподаватели"_qs);
 
     m_disciplinesWindow = new DisciplinesWindow(module, this);
     auto *addGroupsDialog = new AddGroupsDialog(module, this);
@@ -409,7 +411,10 @@ void MainWindow::restoreReportChoices()
     runGuarded(this, [&] {
         chooseAgain(ui->specialtyChooser, m_module->specialties.id, choices.specialty);
         chooseAgain(ui->groupChooser, m_module->groups.id, choices.group);
-        chooseAgain(ui->teacherChooser, m_module->teachers.id, choices.teacher);
+        if (choices.allTeachers)
+            ui->teacherChooser->chooseAllRows();
+        else
+            chooseAgain(ui->teacherChooser, m_module->teachers.id, choices.teacher);
     });
 }
 
@@ -423,6 +428,7 @@ void MainWindow::rememberReportChoices()
     choices.specialty = ui->specialtyChooser->keyValue();
     choices.group = ui->groupChooser->keyValue();
     choices.teacher = ui->teacherChooser->keyValue();
+    choices.allTeachers = ui->teacherChooser->isAllRowsChosen();
     m_settings.rememberReportChoices(choices);
 }
 
@@ -515,6 +521,10 @@ void MainWindow::printSemesterPlan()
 // still goes by that key.
 void MainWindow::printIndividualPlan()
 {
+    if (ui->teacherChooser->isAllRowsChosen()) {
+        printEveryIndividualPlan();
+        return;
+    }
     if (!ui->teacherChooser->isChosen()) {
         Messages::warning(this, u"Необходимо выбрать Преподавателя"_qs);
         return;
@@ -526,6 +536,20 @@ void MainWindow::printIndividualPlan()
         return;
     }
     showReport(m_reports->individualPlan(), this);
+}
+
+// "Все преподаватели": the plans of every teacher with curriculum rows, one after another, each
+// with its own title, rows and totals.
+void MainWindow::printEveryIndividualPlan()
+{
+    if (PlanQueries::teachersWithRows(*m_module->connection).isEmpty()) {
+        Messages::information(this, u"Данные соответствующие запросу не найдены"_qs);
+        return;
+    }
+    Report &plans = m_reports->individualPlan();
+    showReport(plans, this, [this, &plans](const ReportProgress &progress) {
+        return IndividualPlans::prepareAll(*m_module, plans, progress);
+    });
 }
 
 // The help window is the program's, not this window's: start-up shows it.

@@ -63,7 +63,8 @@ public:
 
     // Handlers. The hover pair serves all six links and acts only on the link that sent the
     // event; each link opens its window; the Reports page's buttons check the choosers and show
-    // their report; the About page's button opens the manual.
+    // their report (the teacher chooser's "Все преподаватели" shows every teacher's plan); the
+    // About page's button opens the manual.
     void highlightLink(LinkLabel *sender);
     void unhighlightLink(LinkLabel *sender);
     void openDisciplines();
@@ -108,6 +109,8 @@ private:
     void fillDatabaseMenu();
     void showDatabaseFile();
     void restoreReportChoices();
+    // printIndividualPlan() with "Все преподаватели" chosen.
+    void printEveryIndividualPlan();
 
     std::unique_ptr<Ui::MainWindow> ui;
     Settings &m_settings;

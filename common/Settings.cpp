@@ -75,6 +75,7 @@ Settings::ReportChoices Settings::reportChoices() const
     choices.specialty = keyFrom(m_settings.value(QStringLiteral("specialty")));
     choices.group = keyFrom(m_settings.value(QStringLiteral("group")));
     choices.teacher = keyFrom(m_settings.value(QStringLiteral("teacher")));
+    choices.allTeachers = m_settings.value(QStringLiteral("allTeachers"), false).toBool();
     m_settings.endGroup();
     return choices;
 }
@@ -93,6 +94,10 @@ void Settings::rememberReportChoices(const ReportChoices &choices)
     store(QStringLiteral("specialty"), choices.specialty);
     store(QStringLiteral("group"), choices.group);
     store(QStringLiteral("teacher"), choices.teacher);
+    if (choices.allTeachers)
+        m_settings.setValue(QStringLiteral("allTeachers"), true);
+    else
+        m_settings.remove(QStringLiteral("allTeachers"));
     m_settings.endGroup();
     m_settings.sync();
 }

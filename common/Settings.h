@@ -48,6 +48,7 @@ public:
         QVariant specialty; // keys; invalid when none
         QVariant group;
         QVariant teacher;
+        bool allTeachers = false; // "Все преподаватели" chosen in place of a teacher
     };
     ReportChoices reportChoices() const;
     void rememberReportChoices(const ReportChoices &choices);

@@ -60,37 +60,49 @@ void DatasetListModel::refreshTexts()
         return;
     }
     if (m_rows > 0)
-        emit dataChanged(index(0), index(m_rows - 1), {Qt::DisplayRole});
+        emit dataChanged(index(firstRecordRow()), index(firstRecordRow() + m_rows - 1),
+                         {Qt::DisplayRole});
+}
+
+void DatasetListModel::setLeadingItem(const QString &text)
+{
+    beginResetModel();
+    m_leadingItem = text;
+    endResetModel();
 }
 
 int DatasetListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : firstRecordRow() + m_rows;
 }
 
 QVariant DatasetListModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    if (!index.isValid() || index.row() >= m_rows || !m_dataset || !m_listField)
+    if (index.isValid() && hasLeadingItem() && index.row() == 0)
+        return m_leadingItem;
+    const int record = index.row() - firstRecordRow();
+    if (!index.isValid() || record >= m_rows || !m_dataset || !m_listField)
         return {};
-    return m_dataset->displayTextAt(index.row(), m_listField);
+    return m_dataset->displayTextAt(record, m_listField);
 }
 
 QVariant DatasetListModel::keyAt(int row) const
 {
-    if (row < 0 || row >= m_rows || !m_dataset || !m_keyField)
+    const int record = row - firstRecordRow();
+    if (record < 0 || record >= m_rows || !m_dataset || !m_keyField)
         return {};
-    return m_dataset->valueAt(row, m_keyField);
+    return m_dataset->valueAt(record, m_keyField);
 }
 
 int DatasetListModel::rowOfKey(const QVariant &key) const
 {
     if (!key.isValid() || !m_dataset || !m_keyField)
         return -1;
-    for (int row = 0; row < m_rows; ++row) {
-        if (sameKey(m_dataset->valueAt(row, m_keyField), key))
-            return row;
+    for (int record = 0; record < m_rows; ++record) {
+        if (sameKey(m_dataset->valueAt(record, m_keyField), key))
+            return firstRecordRow() + record;
     }
     return -1;
 }

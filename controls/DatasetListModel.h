@@ -12,6 +12,9 @@ class Field;
 // for, so the model holds nothing but the row count it last announced; the owner calls reload()
 // whenever the dataset's rows change and refreshTexts() when only their texts may differ.
 // A row being inserted is not listed: it has no key yet.
+//
+// A leading item, when set, comes before the records: a text of its own with a null key (such
+// as "Все преподаватели"); the records' rows then start at 1.
 class DatasetListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -27,6 +30,10 @@ public:
     void reload();
     void refreshTexts();
 
+    // Empty: no leading item.
+    void setLeadingItem(const QString &text);
+    bool hasLeadingItem() const { return !m_leadingItem.isEmpty(); }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
@@ -36,11 +43,14 @@ public:
 
 private:
     int countRows() const;
+    // The row of the first record: 1 after a leading item.
+    int firstRecordRow() const { return hasLeadingItem() ? 1 : 0; }
 
     QPointer<Dataset> m_dataset;
     QString m_keyFieldName;
     QString m_listFieldName;
     Field *m_keyField = nullptr;
     Field *m_listField = nullptr;
-    int m_rows = 0;
+    int m_rows = 0; // records announced
+    QString m_leadingItem;
 };

@@ -114,6 +114,7 @@ void LookupComboBox::setKeyValue(const QVariant &key)
         return;
     }
     m_freeKey = value;
+    m_allRowsChosen = false;
     showKey(false);
     locateKey();
     emit keyChosen(value);
@@ -135,8 +136,30 @@ void LookupComboBox::writeKey(const QVariant &key)
         showKey(false);
 }
 
+void LookupComboBox::setAllRowsItem(const QString &text)
+{
+    m_list->setLeadingItem(isBound() ? QString() : text);
+    if (!m_list->hasLeadingItem())
+        m_allRowsChosen = false;
+    showKey(false);
+}
+
+void LookupComboBox::chooseAllRows()
+{
+    if (!m_list->hasLeadingItem())
+        return;
+    m_freeKey = QVariant();
+    m_allRowsChosen = true;
+    showKey(false);
+    emit keyChosen(QVariant());
+}
+
 void LookupComboBox::choose(int row)
 {
+    if (m_list->hasLeadingItem() && row == 0) {
+        chooseAllRows();
+        return;
+    }
     setKeyValue(m_list->keyAt(row));
 }
 
@@ -170,6 +193,12 @@ void LookupComboBox::listTextsChanged()
 
 void LookupComboBox::showKey(bool keepMissingText)
 {
+    if (m_allRowsChosen) {
+        m_shownText = m_list->data(m_list->index(0)).toString();
+        setPlaceholderText(QString());
+        setCurrentIndex(0);
+        return;
+    }
     const QVariant key = keyValue();
     const int row = m_list->rowOfKey(key);
     if (row >= 0) {

@@ -30,6 +30,9 @@ class FieldBinding;
 // rows change otherwise (a detail list restricted to another master row, a sort, a post), the box
 // keeps the text it showed even if the row has left the list.
 //
+// A free chooser may offer an item for all rows before the rows (setAllRowsItem): choosing it
+// makes the key null and isAllRowsChosen() true, and moves no cursor; setting a key ends it.
+//
 // In a .ui file: promote a QComboBox to LookupComboBox, header "controls/LookupComboBox.h";
 // dynamic properties "dataField", "listField", "keyField"; the window calls setListSource() and,
 // when bound, setDataSource().
@@ -61,6 +64,12 @@ public:
     // Bound: writes the key into the field (auto-edit). Free: holds the key.
     void setKeyValue(const QVariant &key);
     bool isChosen() const { return keyValue().isValid(); }
+
+    // The text of the item for all rows; empty (the default) offers none.
+    void setAllRowsItem(const QString &text);
+    bool isAllRowsChosen() const { return m_allRowsChosen; }
+    // Chooses the item for all rows, as the user does; emits keyChosen(null).
+    void chooseAllRows();
     // The text the box shows; empty when it shows nothing.
     QString text() const { return m_shownText; }
 
@@ -90,4 +99,5 @@ private:
     QVariant m_freeKey;
     QString m_shownText;
     bool m_locating = false; // moving the list dataset: its signals come back to us
+    bool m_allRowsChosen = false;
 };

@@ -108,6 +108,15 @@ void Report::clearPreparedPages()
     m_runs.clear();
 }
 
+void Report::keepRuns(int count)
+{
+    if (count < 0 || count >= int(m_runs.size()))
+        return;
+    m_pages.resize(count == 0 ? 0
+                              : m_runs.at(count - 1).firstPage + m_runs.at(count - 1).pageCount);
+    m_runs.resize(count);
+}
+
 void Report::setSpreadsheetWriter(SpreadsheetWriter writer)
 {
     m_spreadsheetWriter = std::move(writer);

@@ -78,6 +78,9 @@ public:
     // the first page of a run holds); these runs have no title.
     void setPreparedPages(PreparedPages pages);
     void clearPreparedPages();
+    // Keeps the first `count` runs and their pages, dropping the rest (a cancelled series of
+    // runs is taken back this way).
+    void keepRuns(int count);
 
     // Writes the pages (and the runs) as a spreadsheet to the file: the program's reports get a
     // writer from the layer that knows their data. Returns false with *error set when the file

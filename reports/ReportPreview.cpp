@@ -177,7 +177,6 @@ void ReportPreview::pagesChanged()
         // Several runs: each page also says whose it is and where it lies in its own run.
         const QList<ReportRun> &runs = m_report.runs();
         if (runs.size() > 1) {
-            int widest = 0;
             for (const ReportRun &run : runs) {
                 for (int k = 0; k < run.pageCount; ++k) {
                     QListWidgetItem *item = ui->pageList->item(run.firstPage + k);
@@ -190,13 +189,10 @@ void ReportPreview::pagesChanged()
                                           .arg(run.title));
                     item->setToolTip(item->text());
                 }
-                widest = std::max(widest, ui->pageList->fontMetrics().horizontalAdvance(run.title));
             }
-            // Wide enough for the titles, within reason.
-            const int listWidth = std::clamp(widest + 32, 140, 340);
-            if (ui->splitter->sizes().value(0) < listWidth)
-                ui->splitter->setSizes({listWidth, 1000});
         }
+        // Long titles wrap within the list's width.
+        ui->pageList->setWordWrap(true);
         ui->pageSpin->setRange(1, std::max(1, count));
     }
     ui->pageCountLabel->setText(QStringLiteral("из %1").arg(count));
@@ -629,10 +625,17 @@ void ReportPreview::exportXlsxToChosenFile()
 
 bool showReport(Report &report, QWidget *parent)
 {
+    return showReport(report, parent, [&report](const ReportProgress &progress) {
+        return report.prepare(progress);
+    });
+}
+
+bool showReport(Report &report, QWidget *parent, const PrepareRuns &prepare)
+{
     {
         ReportProgressDialog progress(QStringLiteral("Формирование отчета"), parent);
         try {
-            if (!report.prepare(progress.callback()))
+            if (!prepare(progress.callback()))
                 return false;
         } catch (const ReportError &error) {
             Messages::platformError(parent, error.message());

@@ -124,3 +124,7 @@ private:
 // closed. Returns false, showing nothing, when the user cancelled preparing or the template is
 // faulty (the error is shown); errors of the data pass through to the caller.
 bool showReport(Report &report, QWidget *parent);
+// The same with the pages prepared by `prepare`, which reports to the progress it is given and
+// returns false when the user cancelled (the report's pages then as they were).
+using PrepareRuns = std::function<bool(const ReportProgress &progress)>;
+bool showReport(Report &report, QWidget *parent, const PrepareRuns &prepare);

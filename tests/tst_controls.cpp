@@ -123,6 +123,7 @@ private slots:
     void boundChooserChoiceWritesKeyAndKeepsOtherChoosers();
     void freeChooserKeepsKeyWhileListLacksIt();
     void freeChooserLeavesPendingRowAlone();
+    void freeChooserOffersAllRows();
 
     void checkBoxIsTriState_data();
     void checkBoxIsTriState();
@@ -1149,6 +1150,56 @@ void TestControls::freeChooserLeavesPendingRowAlone()
     QCOMPARE(m_module->teachers.fullName->value(), QVariant(u"Новикова Мария Ивановна"_s));
     QCOMPARE(teacher.count(), 4);
     QCOMPARE(teacher.text(), u"Петрова Анна Сергеевна"_s);
+    QCOMPARE(m_messages->count(), 0);
+}
+
+// The item for all rows comes first and keeps the rows' items and keys in their places; choosing
+// it holds no key and moves no cursor, and a reopened list keeps it chosen.
+void TestControls::freeChooserOffersAllRows()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *teacher = new LookupComboBox(&window);
+    teacher->setListSource(m_module->teachers.source);
+    teacher->setListField(u"FIO"_s);
+    teacher->setKeyField(u"ID_prepoda"_s);
+    teacher->setAllRowsItem(u"Все преподаватели"_s);
+    layout->addWidget(teacher);
+    QVERIFY(showActive(window));
+    QCOMPARE(items(teacher),
+             (QStringList{u"Все преподаватели"_s, u"Иванов Иван Иванович"_s,
+                          u"Петрова Анна Сергеевна"_s, u"Сидоров Пётр Алексеевич"_s}));
+    QVERIFY(!teacher->isChosen());
+    QVERIFY(!teacher->isAllRowsChosen());
+    QCOMPARE(teacher->currentIndex(), -1);
+
+    QList<QVariant> chosen;
+    connect(teacher, &LookupComboBox::keyChosen, this,
+            [&chosen](const QVariant &key) { chosen << key; });
+    QVERIFY(pickFromList(teacher, u"Петрова Анна Сергеевна"_s));
+    QCOMPARE(teacher->keyValue(), QVariant(2));
+    QCOMPARE(m_module->teachers.id->value(), QVariant(2));
+
+    QVERIFY(pickFromList(teacher, u"Все преподаватели"_s));
+    QVERIFY(teacher->isAllRowsChosen());
+    QVERIFY(!teacher->isChosen());
+    QCOMPARE(teacher->text(), u"Все преподаватели"_s);
+    QCOMPARE(m_module->teachers.id->value(), QVariant(2));
+    QCOMPARE(chosen, (QList<QVariant>{QVariant(2), QVariant()}));
+
+    Dataset *prepods = m_module->teachers.dataset;
+    prepods->close();
+    prepods->open();
+    QVERIFY(teacher->isAllRowsChosen());
+    QCOMPARE(teacher->currentText(), u"Все преподаватели"_s);
+    QCOMPARE(prepods->recNo(), 0);
+
+    // A key ends it; the row's item is still the one after the item for all.
+    teacher->setKeyValue(3);
+    QVERIFY(!teacher->isAllRowsChosen());
+    QCOMPARE(teacher->currentIndex(), 3);
+    QCOMPARE(teacher->text(), u"Сидоров Пётр Алексеевич"_s);
+    QCOMPARE(m_module->teachers.id->value(), QVariant(3));
     QCOMPARE(m_messages->count(), 0);
 }
 

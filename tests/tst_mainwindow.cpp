@@ -448,9 +448,10 @@ void TestMainWindow::reportsPage()
              QStringList({u"Информационные системы"_qs, u"Прикладная информатика"_qs,
                           u"Экономика"_qs}));
     QCOMPARE(items(group), QStringList({u"ИС-21"_qs, u"ИС-22"_qs}));
+    // The teachers after the choice of all of them.
     QCOMPARE(items(teacher),
-             QStringList({u"Иванов Иван Иванович"_qs, u"Петрова Анна Сергеевна"_qs,
-                          u"Сидоров Пётр Алексеевич"_qs}));
+             QStringList({u"Все преподаватели"_qs, u"Иванов Иван Иванович"_qs,
+                          u"Петрова Анна Сергеевна"_qs, u"Сидоров Пётр Алексеевич"_qs}));
 
     QVERIFY(pickFromList(specialty, u"Экономика"_qs));
     QCOMPARE(f.module->specialties.id->asInteger(), 3);
@@ -697,6 +698,16 @@ void TestMainWindow::reportChoicesSurviveARestart()
     reopen(f.db.path(), [](MainWindow &window, DataModule &) {
         QVERIFY(!child<LookupComboBox>(window, "teacherChooser")->isChosen());
         QCOMPARE(child<LookupComboBox>(window, "groupChooser")->keyValue(), QVariant(3));
+        // "Все преподаватели" is a choice that is remembered too.
+        window.show();
+        QTest::mouseClick(child(window, "reportsTab"), Qt::LeftButton);
+        QVERIFY(pickFromList(child<LookupComboBox>(window, "teacherChooser"),
+                             u"Все преподаватели"_qs));
+    });
+    reopen(f.db.path(), [](MainWindow &window, DataModule &) {
+        auto *teacher = child<LookupComboBox>(window, "teacherChooser");
+        QVERIFY(teacher->isAllRowsChosen());
+        QCOMPARE(teacher->text(), u"Все преподаватели"_qs);
     });
 }
 

@@ -9,6 +9,9 @@
 #include "data/DataModule.h"
 #include "reports/ReportPreview.h"
 
+#include "ReportReadBack.h"
+#include "XlsxReadBack.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
@@ -120,6 +123,8 @@ private slots:
     void databaseErrorStopsTheRequest();
     void filesProposedUnderTheTitleInTheLastFolder_data();
     void filesProposedUnderTheTitleInTheLastFolder();
+    void everyTeachersPlanAtOnce();
+    void everyTeachersPlanWithoutRows();
 };
 
 void TestReportRequests::semesterPlanChecks_data()
@@ -400,6 +405,88 @@ void TestReportRequests::filesProposedUnderTheTitleInTheLastFolder()
                           last + u'/' + name + u".rtf"_s, last + u'/' + name + u".orp"_s}));
     QVERIFY(QFileInfo(exported).size() > 0);
     QCOMPARE(f.settings.lastReportFolder(), last);
+}
+
+// "Все преподаватели": the plan of every teacher with curriculum rows, by name, in one preview,
+// each with its own title, rows and totals; saved as one PDF per teacher or one workbook.
+void TestReportRequests::everyTeachersPlanAtOnce()
+{
+    Fixture f;
+    QCOMPARE(items(f.teacher()).value(0), u"Все преподаватели"_s);
+    QVERIFY(pickFromList(f.teacher(), u"Все преподаватели"_s));
+    QVERIFY(f.settings.reportChoices().allTeachers);
+    saveRendering(*f.window, u"reports-page-all-teachers"_s);
+
+    QTemporaryDir folder;
+    QList<ReportRun> runs;
+    QStringList totals;
+    QString proposed;
+    XlsxBook book;
+    ReportPreview::setTestHook([&](ReportPreview &preview) {
+        const Report &report = preview.report();
+        preview.setWindowState(Qt::WindowNoState);
+        preview.resize(1280, 800);
+        preview.show();
+        preview.setCurrentPage(int(report.preparedPages().size()) - 1);
+        preview.fitPageWidth();
+        saveRendering(preview, u"preview-all-teachers"_s);
+        preview.hide();
+        runs = report.runs();
+        for (const ReportRun &run : runs)
+            totals << texts(report.runPages(run), u"frxDBUch_planPrepod1"_s);
+        proposed = report.documentTitle();
+        QVERIFY(preview.exportPdfPerRun(folder.path()));
+        QVERIFY(preview.exportXlsx(folder.filePath(u"Индивидуальные планы.xlsx"_s)));
+        book = readXlsx(folder.filePath(u"Индивидуальные планы.xlsx"_s));
+    });
+    f.clickIndividualPlan();
+    QVERIFY(f.messages.texts().isEmpty());
+
+    // Ivanov has two rows, Petrova one, Sidorov two; Yakovleva none.
+    QCOMPARE(runs.size(), 3);
+    QCOMPARE(totals,
+             (QStringList{u" Иванов Иван Иванович Итог"_s, u" Петрова Анна Сергеевна Итог"_s,
+                          u" Сидоров Пётр Алексеевич Итог"_s}));
+    QCOMPARE(runs.at(0).title, u"Индивидуальный план — Иванов И. И."_s);
+    QCOMPARE(proposed, u"Индивидуальные планы"_s);
+
+    // One PDF per teacher, named by the teacher, each with that teacher's plan alone.
+    const QStringList names{u"Индивидуальный план — Иванов И. И..pdf"_s,
+                            u"Индивидуальный план — Петрова А. С..pdf"_s,
+                            u"Индивидуальный план — Сидоров П. А..pdf"_s};
+    QStringList files = QDir(folder.path()).entryList({u"*.pdf"_s}, QDir::Files, QDir::Name);
+    QCOMPARE(files, names);
+    const QStringList fullNames{u"Иванов Иван Иванович"_s, u"Петрова Анна Сергеевна"_s,
+                                u"Сидоров Пётр Алексеевич"_s};
+    for (int i = 0; i < 3; ++i) {
+        const PdfText pdf = readPdf(folder.filePath(names.at(i)));
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        const QString text = pdf.pages.join(u'\n');
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(text.contains(fullNames.at(k)), k == i);
+        QCOMPARE(text.count(u"Индивидуальный план преподавателя кафедры"_s), 1);
+    }
+
+    // One workbook, a sheet per teacher.
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.sheets.size(), 3);
+    QCOMPARE(book.sheet(2).value(u"name"_s).toString(), u"Сидоров П. А."_s);
+
+    // Uch_plan is left on the last teacher's rows.
+    Dataset *plan = f.module->curriculum.dataset;
+    QCOMPARE(plan->recordCount(), 2);
+    QCOMPARE(f.module->curriculum.teacherName->asString(), fullNames.last());
+}
+
+void TestReportRequests::everyTeachersPlanWithoutRows()
+{
+    Fixture f;
+    f.db.exec(u"DELETE FROM Uch_plan"_s);
+    QVERIFY(pickFromList(f.teacher(), u"Все преподаватели"_s));
+    f.clickIndividualPlan();
+    QCOMPARE(f.messages.texts(), QStringList{NotFound});
+    QCOMPARE(f.messages.last().kind, Messages::Kind::Information);
+    QVERIFY(f.shown.isEmpty());
 }
 
 QTEST_MAIN(TestReportRequests)

@@ -6,6 +6,7 @@
 #include "data/DataModule.h"
 #include "data/Dataset.h"
 #include "data/PlanQueries.h"
+#include "reporting/IndividualPlans.h"
 #include "reporting/ReportSet.h"
 #include "reporting/ReportTitles.h"
 #include "reporting/templates/IndividualPlanTemplate.h"
@@ -52,6 +53,8 @@ private slots:
     void staffRates();
     void individualPlanNamesItsOwnTeacher_data();
     void individualPlanNamesItsOwnTeacher();
+    void everyTeachersPlan_data();
+    void everyTeachersPlan();
     void teachersListRowsPerPage_data();
     void teachersListRowsPerPage();
     void teachersListFollowsSearchAndSort();
@@ -701,6 +704,61 @@ void TestReportTemplates::individualPlanNamesItsOwnTeacher()
     QCOMPARE(texts(page, u"frxDBUch_planPrepod"_s),
              (QStringList{u" Иванов Иван Иванович"_s, u" Иванов Иван Иванович"_s}));
     QCOMPARE(teachers->recNo(), row);
+}
+
+void TestReportTemplates::everyTeachersPlan_data()
+{
+    QTest::addColumn<int>("cancelAt"); // the teacher at whose plan progress cancels; -1 none
+    QTest::newRow("all") << -1;
+    QTest::newRow("cancelled before the first") << 0;
+    QTest::newRow("cancelled at the last") << 2;
+}
+
+// Every teacher with rows, by name, a run each after the pages shown before; a cancel takes
+// back every run of the series.
+void TestReportTemplates::everyTeachersPlan()
+{
+    QFETCH(int, cancelAt);
+    prepareIndividualPlan(2);
+    Report &plan = reports().individualPlan();
+    const PreparedPages before = plan.preparedPages();
+    const QList<ReportRun> runsBefore = plan.runs();
+    // The progress is told in steps of the teachers: 100 per teacher.
+    int reached = -1;
+    const bool done = IndividualPlans::prepareAll(module(), plan, [&](int step, int total) {
+        reached = step / 100;
+        return total == 300 && (cancelAt < 0 || reached < cancelAt);
+    });
+    if (cancelAt >= 0) {
+        QVERIFY(!done);
+        QCOMPARE(reached, cancelAt);
+        QCOMPARE(plan.preparedPages(), before);
+        QCOMPARE(plan.runs(), runsBefore);
+        return;
+    }
+    QVERIFY(done);
+    QCOMPARE(reached, 3);
+    // Teachers 1 (two rows), 2 and 3 of the reference data; 4 has none.
+    QStringList titles;
+    QStringList totals;
+    for (const ReportRun &run : plan.runs()) {
+        titles << run.title;
+        for (const PreparedPage &page : plan.runPages(run))
+            for (const PreparedObject &object : page.objects)
+                if (object.name == u"frxDBUch_planPrepod1")
+                    totals << object.text;
+    }
+    QCOMPARE(titles,
+             (QStringList{u"Индивидуальный план — Петрова А. С."_s,
+                          u"Индивидуальный план — Иванов И. И."_s,
+                          u"Индивидуальный план — Петрова А. С."_s,
+                          u"Индивидуальный план — Сидоров П. А."_s}));
+    QCOMPARE(totals,
+             (QStringList{u" Петрова Анна Сергеевна Итог"_s, u" Иванов Иван Иванович Итог"_s,
+                          u" Петрова Анна Сергеевна Итог"_s, u" Сидоров Пётр Алексеевич Итог"_s}));
+    QCOMPARE(plan.preparedPages().mid(0, before.size()), before);
+    QCOMPARE(module().curriculum.dataset->recordCount(), 1);
+    QCOMPARE(module().curriculum.teacherName->asString(), u"Сидоров Пётр Алексеевич"_s);
 }
 
 void TestReportTemplates::teachersListRowsPerPage_data()

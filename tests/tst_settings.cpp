@@ -53,7 +53,7 @@ void TestSettings::roundTrip()
         Settings settings;
         settings.rememberDatabase(u"DataBase.mdb"_s);
         settings.rememberReportFolder(u"."_s);
-        settings.rememberReportChoices({u"DataBase.mdb"_s, u"7"_s, 2, 3, 14});
+        settings.rememberReportChoices({u"DataBase.mdb"_s, u"7"_s, 2, 3, 14, true});
         settings.rememberWindowGeometry(u"CurriculumWindow"_s, QByteArray("\x01\xd9\xd0\xcb", 4));
         settings.rememberWindowGeometry(u"MainWindow"_s, QByteArray("main"));
         // Nothing to remember, or no window to remember it for: the earlier stays.
@@ -74,6 +74,7 @@ void TestSettings::roundTrip()
     QCOMPARE(choices.specialty, QVariant(2));
     QCOMPARE(choices.group, QVariant(3));
     QCOMPARE(choices.teacher, QVariant(14));
+    QVERIFY(choices.allTeachers);
     // Each window's geometry by its name, the bytes as they were.
     QCOMPARE(next.windowGeometry(u"CurriculumWindow"_s), QByteArray("\x01\xd9\xd0\xcb", 4));
     QCOMPARE(next.windowGeometry(u"MainWindow"_s), QByteArray("main"));
@@ -123,14 +124,15 @@ void TestSettings::reportChoicesWithoutKeys()
     SettingsSandbox sandbox;
     {
         Settings settings;
-        settings.rememberReportChoices({u"/a.mdb"_s, u"1"_s, 1, 2, 3});
-        settings.rememberReportChoices({u"/a.mdb"_s, QString(), QVariant(), 2, QVariant()});
+        settings.rememberReportChoices({u"/a.mdb"_s, u"1"_s, 1, 2, 3, true});
+        settings.rememberReportChoices({u"/a.mdb"_s, QString(), QVariant(), 2, QVariant(), false});
     }
     const Settings::ReportChoices choices = Settings().reportChoices();
     QCOMPARE(choices.semester, QString());
     QVERIFY(!choices.specialty.isValid());
     QCOMPARE(choices.group, QVariant(2));
     QVERIFY(!choices.teacher.isValid());
+    QVERIFY(!choices.allTeachers);
 }
 
 // orventa/orventa.ini under the folder it is pointed at, and nowhere else.
