@@ -20,7 +20,7 @@ QString firstDatabase(const QString &argument, const QString &remembered)
 }
 
 QString openDatabase(const QString &first, bool interactive, const OpenAttempt &open,
-                     const AskForFile &ask)
+                     const AskForFile &ask, const ConvertFile &convert)
 {
     QString file = first;
     if (file.isEmpty()) {
@@ -30,6 +30,14 @@ QString openDatabase(const QString &first, bool interactive, const OpenAttempt &
             file = ask();
     }
     while (!file.isEmpty()) {
+        if (interactive && convert) {
+            const QString converted = convert(file);
+            if (converted.isEmpty()) {
+                file = ask();
+                continue;
+            }
+            file = converted;
+        }
         try {
             open(file);
             return file;

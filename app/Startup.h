@@ -19,6 +19,11 @@ QString firstDatabase(const QString &argument, const QString &remembered);
 using OpenAttempt = std::function<void(const QString &fileName)>;
 // The start dialog: the file the user opened or created, empty when the user quit.
 using AskForFile = std::function<QString()>;
+// Asked about each file before it is opened, when interactive: the file to open in its place (a
+// new file its data were moved into: AccessConversion::convert), the file itself, or empty when
+// it is not to be opened (the start dialog is then offered, as after a file that cannot be
+// opened, without a further message).
+using ConvertFile = std::function<QString(const QString &fileName)>;
 
 // Opens `first` (from firstDatabase()). A file that cannot be opened is refused with its message
 // in the error box; then, when interactive, the start dialog offers another file, as it does at
@@ -26,6 +31,6 @@ using AskForFile = std::function<QString()>;
 // asked: an empty `first` means DataBase.mdb in the current folder, and its failure ends
 // start-up in the fatal error box. Returns the file opened, or empty when start-up must end.
 QString openDatabase(const QString &first, bool interactive, const OpenAttempt &open,
-                     const AskForFile &ask);
+                     const AskForFile &ask, const ConvertFile &convert = {});
 
 } // namespace Startup

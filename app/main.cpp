@@ -1,8 +1,10 @@
 // Start-up: names, translations and the command line; the splash; then the database file (the
-// one given, the one of the last run, DataBase.mdb in the current folder, or the start dialog's)
-// and over it the main window, the data module and the other windows, created once each in a
-// fixed order; the event loop until the main window is closed.
+// one given, the one of the last run, DataBase.mdb in the current folder, or the start dialog's;
+// an Access database of the older program offered to be moved into a new file first) and over it
+// the main window, the data module and the other windows, created once each in a fixed order; the
+// event loop until the main window is closed.
 
+#include "app/AccessConversion.h"
 #include "app/CommandLine.h"
 #include "app/ContextHelp.h"
 #include "app/DatabaseFiles.h"
@@ -17,10 +19,12 @@
 #include "common/Translations.h"
 #include "common/WindowPlacement.h"
 #include "data/Locale.h"
+#include "importing/MdbReader.h"
 #include "tools/DemoData.h"
 #include "tools/InitCommand.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QIcon>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -91,6 +95,15 @@ void createDatabase(const QString &fileName, bool withDemoData)
     createDatabaseFile(fileName, withDemoData ? &sizes : nullptr);
 }
 
+// The new file an Access database of the older program is moved into: a save dialog that
+// starts from the proposal and never offers to replace a file (the move refuses one).
+QString askForNewFile(const QString &proposal)
+{
+    return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Перенос данных в новый файл"),
+                                        proposal, QStringLiteral("Базы данных (*.mdb)"), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
 QString askForDatabase(DatabaseFiles &files)
 {
     StartDialog dialog(files);
@@ -138,10 +151,14 @@ int main(int argc, char *argv[])
     app.installEventFilter(&help);
     Workspace workspace(settings, files, help);
 
+    AccessConversion conversion(
+            [](const QString &file) { return std::make_unique<MdbReader>(file); },
+            [](const QString &file) { createDatabaseFile(file, nullptr); }, &askForNewFile);
     const QString opened = Startup::openDatabase(
             Startup::firstDatabase(commandLine.databaseFile, settings.lastDatabase()),
             isInteractive(), [&workspace](const QString &file) { workspace.open(file); },
-            [&files] { return askForDatabase(files); });
+            [&files] { return askForDatabase(files); },
+            [&conversion](const QString &file) { return conversion.convert(file); });
     if (opened.isEmpty())
         return 1;
 

@@ -365,7 +365,10 @@ Result run(AccessReader &reader, const QString &sourceName, const QString &newFi
     readTables(reader, sourceName, tables);
 
     const QList<DanglingReference> dangling = danglingReferences(tables);
-    if (!dangling.isEmpty() && !options.keepDangling) {
+    const bool keepDangling = options.keepDangling
+            || (!dangling.isEmpty() && options.keepDanglingWhenAsked
+                && options.keepDanglingWhenAsked(dangling));
+    if (!dangling.isEmpty() && !keepDangling) {
         Problems problems;
         for (const DanglingReference &reference : dangling)
             problems.add(describe(reference));
@@ -376,14 +379,14 @@ Result run(AccessReader &reader, const QString &sourceName, const QString &newFi
                                 .arg(dangling.size())
                                 .arg(problems.text()));
     }
-    if (options.keepDangling)
+    if (keepDangling)
         result.keptDangling = dangling;
 
     checkNewFile(newFile);
     const QString temporary = temporaryName(newFile);
     try {
         createDatabase(temporary);
-        writeRows(temporary, tables, options.keepDangling);
+        writeRows(temporary, tables, keepDangling);
     } catch (...) {
         removeHalfWritten(temporary);
         throw;

@@ -31,9 +31,14 @@ class AccessReader;
 // wrong, and then nothing is left behind: no new file, no temporary one.
 namespace AccessImport {
 
+struct DanglingReference;
+
 struct Options
 {
     bool keepDangling = false;
+    // Without keepDangling: asked, when rows have references that find nothing, whether to move
+    // them as they are (true) or to write nothing (false, the refusal). Unset: the refusal.
+    std::function<bool(const QList<DanglingReference> &dangling)> keepDanglingWhenAsked;
 };
 
 // A row whose reference finds nothing: Uch_plan row ID = 17 has ID_prepoda = 99, which Prepods

@@ -203,6 +203,8 @@ private slots:
     void refusals_data();
     void refusals();
     void keepDangling();
+    void danglingAsked_data();
+    void danglingAsked();
     void failureWhileWriting_data();
     void failureWhileWriting();
 
@@ -432,6 +434,50 @@ void TestAccessImport::keepDangling()
     QVERIFY(module.curriculum.teacherName->isNull());
     QVERIFY(module.teachers.dataset->locate(u"ID_prepoda"_s, 3));
     QVERIFY(module.teachers.departmentName->isNull());
+}
+
+void TestAccessImport::danglingAsked_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<bool>("keep"); // the answer
+    QTest::newRow("kept") << true << true;
+    QTest::newRow("refused") << true << false;
+    QTest::newRow("nothing to ask") << false << false;
+}
+
+// The question instead of --keep-dangling: asked with the rows only when there are some; "no"
+// is the refusal, writing nothing.
+void TestAccessImport::danglingAsked()
+{
+    QFETCH(bool, dangling);
+    QFETCH(bool, keep);
+    FakeReader reader = oldProgramFile();
+    if (dangling)
+        reader.set(u"Uch_plan"_s, 1, u"ID_prepoda"_s, 99);
+    QList<QList<AccessImport::DanglingReference>> asked;
+    AccessImport::Options options;
+    options.keepDanglingWhenAsked = [&](const QList<AccessImport::DanglingReference> &rows) {
+        asked << rows;
+        return keep;
+    };
+    const QStringList before = entries(m_dir->path());
+    try {
+        const AccessImport::Result result
+                = AccessImport::run(reader, u"DataBase.mdb"_s, m_new, options, &createEmpty);
+        QVERIFY(keep || !dangling);
+        QCOMPARE(result.keptDangling.size(), dangling ? 1 : 0);
+        QCOMPARE(storedRows(m_new, u"Uch_plan"_s).size(), 4);
+    } catch (const DataError &error) {
+        QVERIFY2(dangling && !keep, qPrintable(error.message()));
+        QVERIFY(error.message().contains(u"ссылки на строки, которых нет (1)"_s));
+        QCOMPARE(entries(m_dir->path()), before);
+    }
+    QCOMPARE(asked.size(), dangling ? 1 : 0);
+    if (dangling) {
+        QCOMPARE(asked.first().size(), 1);
+        QCOMPARE(asked.first().first().table, u"Uch_plan"_s);
+        QCOMPARE(asked.first().first().value, 99);
+    }
 }
 
 void TestAccessImport::failureWhileWriting_data()

@@ -2,8 +2,10 @@
 // status 1 and leaves the file as it was; a good file gets to the main window and status 0), and
 // the splash window on its own (layout, timer, the fade in one tick).
 
+#include "AccessFixture.h"
 #include "TestUtil.h"
 
+#include "app/AccessConversion.h"
 #include "app/DatabaseFiles.h"
 #include "app/SplashScreen.h"
 #include "app/StartDialog.h"
@@ -13,6 +15,7 @@
 #include "data/DataError.h"
 #include "data/DataModule.h"
 #include "data/Schema.h"
+#include "importing/MdbReader.h"
 #include "tools/DemoData.h"
 #include "tools/InitCommand.h"
 
@@ -119,7 +122,8 @@ QList<FailureCase> failureCases()
              QStringLiteral("не является базой данных")},
             {QStringLiteral("Access (Jet) file"),
              [](const QString &p) { writeBytes(p, accessHeader("Standard Jet DB")); },
-             QStringLiteral("Microsoft Access")},
+             QStringLiteral("база данных Microsoft Access от прежней версии программы. Эта версия "
+                            "работает с базой данных SQLite: перенесите данные в новый файл")},
             {QStringLiteral("Access (ACE) file"),
              [](const QString &p) { writeBytes(p, accessHeader("Standard ACE DB")); },
              QStringLiteral("Microsoft Access")},
@@ -392,6 +396,8 @@ private slots:
 
     void startupChoices_data();
     void startupChoices();
+    void accessFileIsMoved_data();
+    void accessFileIsMoved();
     void startDialog();
     void startDialogEnds_data();
     void startDialogEnds();
@@ -737,6 +743,132 @@ void tst_Startup::startupChoices()
     QVERIFY2(answers.isEmpty(), "the start dialog was asked fewer times than expected");
     if (!interactive)
         QCOMPARE(asked, 0);
+}
+
+void tst_Startup::accessFileIsMoved_data()
+{
+    QTest::addColumn<QList<bool>>("answers"); // to the questions, in order
+    QTest::addColumn<QString>("newName"); // typed in the save dialog; "-" cancels it
+    QTest::addColumn<bool>("dangling"); // a curriculum row names a teacher who is not there
+    QTest::addColumn<bool>("realReader"); // mdbtools over a real Access file without our tables
+    QTest::addColumn<QString>("opened"); // the file name opened; empty: the start dialog
+    QTest::addColumn<QStringList>("kinds"); // of the message boxes shown
+
+    const QString moved = u"DataBase (перенесено).mdb"_s;
+    const QStringList confirmInfo{u"confirm"_s, u"information"_s};
+    QTest::newRow("moved under the proposed name")
+            << QList<bool>{true} << QString() << false << false << moved << confirmInfo;
+    QTest::newRow("moved under a name typed") << QList<bool>{true} << u"Кафедра"_s << false << false
+                                              << u"Кафедра.mdb"_s << confirmInfo;
+    QTest::newRow("declined") << QList<bool>{false} << QString() << false << false << QString()
+                              << QStringList{u"confirm"_s};
+    QTest::newRow("save dialog cancelled") << QList<bool>{true} << u"-"_s << false << false
+                                           << QString() << QStringList{u"confirm"_s};
+    QTest::newRow("dangling rows moved as they are")
+            << QList<bool>{true, true} << QString() << true << false << moved
+            << QStringList{u"confirm"_s, u"confirm"_s, u"information"_s};
+    QTest::newRow("dangling rows: nothing moved")
+            << QList<bool>{true, false} << QString() << true << false << QString()
+            << QStringList{u"confirm"_s, u"confirm"_s};
+    QTest::newRow("a file without our tables")
+            << QList<bool>{true} << QString() << false << true << QString()
+            << QStringList{u"confirm"_s, u"error"_s};
+}
+
+// Start-up meets an Access database of the older program: asked, it moves the data into a new
+// file beside it and opens that; otherwise, or when the move fails, the start dialog follows.
+// The old file is never written; a move that does not happen leaves no file.
+void tst_Startup::accessFileIsMoved()
+{
+    QFETCH(QList<bool>, answers);
+    QFETCH(QString, newName);
+    QFETCH(bool, dangling);
+    QFETCH(bool, realReader);
+    QFETCH(QString, opened);
+    QFETCH(QStringList, kinds);
+
+    QTemporaryDir dir;
+    const QString old = dir.filePath(DatabaseName);
+    if (realReader)
+        QVERIFY(QFile::copy(
+                QStringLiteral(ORVENTA_SOURCE_DIR "/tests/data/access/jet4-datetest.mdb"), old));
+    else
+        writeBytes(old, accessHeader("Standard Jet DB"));
+    const QByteArray before = [&] {
+        QFile file(old);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    // A file of the first name proposed is there already: the next one is proposed.
+    writeBytes(dir.filePath(u"Старая (перенесено).mdb"_s), "x");
+    QCOMPARE(AccessConversion::proposedName(dir.filePath(u"Старая.mdb"_s)),
+             dir.filePath(u"Старая (перенесено 2).mdb"_s));
+    QVERIFY(!AccessConversion::isAccessFile(dir.filePath(u"Старая (перенесено).mdb"_s)));
+
+    FakeReader reader = oldProgramFile();
+    if (dangling)
+        reader.set(u"Uch_Plan"_s, 1, u"ID_prepoda"_s, 99);
+    QStringList proposals;
+    AccessConversion conversion(
+            [&](const QString &file) -> std::unique_ptr<AccessReader> {
+                if (realReader)
+                    return std::make_unique<MdbReader>(file);
+                return std::make_unique<FakeReader>(reader);
+            },
+            [](const QString &file) { createDatabaseFile(file, nullptr); },
+            [&](const QString &proposal) {
+                proposals << proposal;
+                if (newName == u"-")
+                    return QString();
+                return newName.isEmpty() ? proposal : dir.filePath(newName);
+            });
+
+    QStringList attempts;
+    int asked = 0;
+    MessageRecorder recorder(answers);
+    const QString result = Startup::openDatabase(
+            old, true, [&](const QString &file) { attempts << file; },
+            [&] {
+                ++asked;
+                return QString();
+            },
+            [&](const QString &file) { return conversion.convert(file); });
+
+    QStringList shown;
+    for (const Messages::Request &request : recorder.requests())
+        shown << (request.kind == Messages::Kind::Confirmation          ? u"confirm"_s
+                          : request.kind == Messages::Kind::Information ? u"information"_s
+                                                                        : u"error"_s);
+    QCOMPARE(shown, kinds);
+    QVERIFY(recorder.requests().first().text.contains(u"Microsoft Access"_s));
+    if (kinds.size() > 1)
+        QCOMPARE(proposals, QStringList{dir.filePath(u"DataBase (перенесено).mdb"_s)});
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    QFile file(old);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.readAll() == before, "the old file was written");
+
+    if (opened.isEmpty()) {
+        QCOMPARE(result, QString());
+        QCOMPARE(asked, 1);
+        QVERIFY(attempts.isEmpty());
+        QCOMPARE(files, (QStringList{DatabaseName, u"Старая (перенесено).mdb"_s}));
+        if (realReader)
+            QVERIFY2(recorder.last().text.contains(u"Fakultets"_s),
+                     qPrintable(recorder.last().text));
+        return;
+    }
+    const QString newFile = dir.filePath(opened);
+    QCOMPARE(result, newFile);
+    QCOMPARE(attempts, QStringList{newFile});
+    QCOMPARE(asked, 0);
+    // The rows each table received are told; the new file holds them, the dangling one too.
+    QVERIFY2(recorder.last().text.contains(u"Uch_plan (Учебный план): 4"_s),
+             qPrintable(recorder.last().text));
+    if (dangling)
+        QVERIFY(recorder.requests().at(1).text.contains(u"99"_s));
+    DataModule module(newFile);
+    QCOMPARE(module.curriculum.dataset->recordCount(), 4);
+    QCOMPARE(module.teachers.dataset->recordCount(), 4);
 }
 
 namespace {
