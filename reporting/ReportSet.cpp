@@ -12,6 +12,8 @@
 #include "reporting/templates/TeachersListTemplate.h"
 #include "reports/Report.h"
 
+#include <QHash>
+
 ReportSet::ReportSet(DataModule &module)
     : m_teachersSource(std::make_unique<DatasetReportSource>(QStringLiteral("frxDBPrepods"),
                                                              module.teachers.source)),
@@ -60,15 +62,13 @@ ReportSet::ReportSet(DataModule &module)
     m_individualPlan->setCollectionTitle(QStringLiteral("Индивидуальные планы"));
 
     // The spreadsheets type each value by the field it comes from.
-    const Dataset *teachersData = teachers.dataset;
-    const Dataset *planData = plan.dataset;
+    const QHash<QString, const Dataset *> datasets{{m_teachersSource->name(), teachers.dataset},
+                                                   {m_planSource->name(), plan.dataset},
+                                                   {m_planTeacherSource->name(), teachers.dataset}};
     const ReportSheets::FieldTypes types
-            = [teachersData, planData](const QString &source,
-                                       const QString &name) -> std::optional<FieldType> {
-        const Dataset *dataset = source == u"frxDBUch_plan" ? planData : teachersData;
-        if (source != u"frxDBUch_plan" && source != u"frxDBPrepods" && source != u"frxDBPlanPrepod")
-            return std::nullopt;
-        const Field *field = dataset->findField(name);
+            = [datasets](const QString &source, const QString &name) -> std::optional<FieldType> {
+        const Dataset *dataset = datasets.value(source);
+        const Field *field = dataset ? dataset->findField(name) : nullptr;
         return field ? std::optional<FieldType>(field->type()) : std::nullopt;
     };
     for (Report *report :

@@ -497,11 +497,18 @@ bool ReportPreview::exportPdfPerRun(const QString &folder)
     QString error;
     if (!RunFiles::writeEach(m_report, folder, QStringLiteral("pdf"), &PdfExport::write, &written,
                              &error, progress.callback())) {
-        if (!error.isEmpty())
+        if (!error.isEmpty() && written.isEmpty())
             Messages::warning(this,
                               QStringLiteral("Отчеты не экспортированы: %1. Файлы в папке "
                                              "«%2» остались прежними.")
                                       .arg(error, QDir::toNativeSeparators(folder)));
+        else if (!error.isEmpty())
+            Messages::warning(this,
+                              QStringLiteral("Экспортированы не все отчеты: %1. Записано "
+                                             "файлов: %2 из %3.")
+                                      .arg(error)
+                                      .arg(written.size())
+                                      .arg(m_report.runs().size()));
         return false;
     }
     ui->statusLabel->setText(QStringLiteral("Экспортировано файлов PDF: %1, в папку %2")
