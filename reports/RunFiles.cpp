@@ -22,90 +22,206 @@ QString fileNameOf(const QString &title)
     return name.trimmed();
 }
 
+QString nextFileName(const QString &title, const QString &fallback, const QString &suffix,
+                     const QStringList &taken)
+{
+    QString base = fileNameOf(title);
+    if (base.isEmpty())
+        base = fileNameOf(fallback);
+    if (base.isEmpty())
+        base = QStringLiteral("Отчет");
+    QString name = base + u'.' + suffix;
+    for (int n = 2; taken.contains(name, Qt::CaseInsensitive); ++n)
+        name = QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(suffix);
+    return name;
+}
+
 QStringList fileNames(const Report &report, const QString &suffix)
 {
     QStringList names;
     const QList<ReportRun> &runs = report.runs();
-    for (qsizetype i = 0; i < runs.size(); ++i) {
-        QString base = fileNameOf(runs.at(i).title);
-        if (base.isEmpty())
-            base = fileNameOf(QStringLiteral("%1 (%2)").arg(report.title()).arg(i + 1));
-        if (base.isEmpty())
-            base = QStringLiteral("Отчет %1").arg(i + 1);
-        QString name = base + u'.' + suffix;
-        for (int n = 2; names.contains(name, Qt::CaseInsensitive); ++n)
-            name = QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(suffix);
-        names.append(name);
-    }
+    for (qsizetype i = 0; i < runs.size(); ++i)
+        names.append(nextFileName(runs.at(i).title,
+                                  QStringLiteral("%1 (%2)").arg(report.title()).arg(i + 1), suffix,
+                                  names));
     return names;
 }
+
+namespace {
+
+// The pages of one run, written by a Writer at the end of the run.
+class WriterSink : public PageSink
+{
+public:
+    WriterSink(Writer write, QString fileName, QString title)
+        : m_write(write), m_fileName(std::move(fileName)), m_title(std::move(title))
+    { }
+
+    bool addPages(const PreparedPages &pages) override
+    {
+        m_pages += pages;
+        return true;
+    }
+    bool finish() override { return m_write(m_pages, m_fileName, m_title, &m_error, {}); }
+    QString error() const override { return m_error; }
+    int pageCount() const override { return int(m_pages.size()); }
+
+private:
+    Writer m_write;
+    QString m_fileName;
+    QString m_title;
+    PreparedPages m_pages;
+    QString m_error;
+};
+
+} // namespace
 
 bool writeEach(const Report &report, const QString &folder, const QString &suffix, Writer write,
                QStringList *written, QString *error, const ReportProgress &progress)
 {
     written->clear();
     error->clear();
-    const QDir dir(folder);
-    if (!dir.exists()) {
-        *error = QStringLiteral("папка «%1» не найдена").arg(QDir::toNativeSeparators(folder));
+    const QList<ReportRun> &runs = report.runs();
+    QString title;
+    FolderSink sink(
+            folder, suffix,
+            [&](const QString &fileName) {
+                return std::make_unique<WriterSink>(write, fileName, title);
+            },
+            [&title] { return title; });
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (progress && !progress(int(i), int(runs.size())))
+            return false;
+        const ReportRun &run = runs.at(i);
+        title = run.title.isEmpty() ? QStringLiteral("%1 (%2)").arg(report.title()).arg(i + 1)
+                                    : run.title;
+        if (!sink.addPages(report.runPages(run)) || !sink.finishRun()) {
+            *error = sink.error();
+            return false;
+        }
+    }
+    if (!sink.finish()) {
+        *error = sink.error();
+        *written = sink.written();
         return false;
     }
-    const QStringList names = fileNames(report, suffix);
-    const QList<ReportRun> &runs = report.runs();
-    // Each file under a temporary name first: a failure then leaves the folder as it was.
-    QStringList temporary;
-    const auto removeTemporary = [&temporary] {
-        for (const QString &file : std::as_const(temporary))
-            QFile::remove(file);
-    };
-    for (qsizetype i = 0; i < runs.size(); ++i) {
-        if (progress && !progress(int(i), int(runs.size()))) {
-            removeTemporary();
-            return false;
-        }
-        QString place;
-        {
-            QTemporaryFile reserved(dir.filePath(QStringLiteral(".orventa-XXXXXX.part")));
-            if (!reserved.open()) {
-                removeTemporary();
-                *error = QStringLiteral("не удалось создать файл в папке «%1»: %2")
-                                 .arg(QDir::toNativeSeparators(folder),
-                                      openForWritingErrorText(reserved.fileName(), errno,
-                                                              reserved.error()));
-                return false;
-            }
-            reserved.setAutoRemove(false);
-            place = reserved.fileName();
-        }
-        temporary.append(place);
-        const ReportRun &run = runs.at(i);
-        QString reason;
-        if (!write(report.runPages(run), place, run.title.isEmpty() ? report.title() : run.title,
-                   &reason, {})) {
-            removeTemporary();
-            if (!reason.isEmpty())
-                *error = QStringLiteral("не удалось записать файл «%1»: %2")
-                                 .arg(QDir::toNativeSeparators(dir.filePath(names.at(i))), reason);
-            return false;
-        }
+    *written = sink.written();
+    if (progress)
+        progress(int(runs.size()), int(runs.size()));
+    return true;
+}
+
+namespace {
+
+// A name in the folder for a file being written, reserved by creating it empty.
+QString reserveTemporary(const QDir &dir, QString *error)
+{
+    QTemporaryFile reserved(dir.filePath(QStringLiteral(".orventa-XXXXXX.part")));
+    if (!reserved.open()) {
+        *error = QStringLiteral("не удалось создать файл в папке «%1»: %2")
+                         .arg(QDir::toNativeSeparators(dir.path()),
+                              openForWritingErrorText(reserved.fileName(), errno,
+                                                      reserved.error()));
+        return {};
     }
-    for (qsizetype i = 0; i < temporary.size(); ++i) {
-        const QString target = dir.filePath(names.at(i));
+    reserved.setAutoRemove(false);
+    return reserved.fileName();
+}
+
+} // namespace
+
+FolderSink::FolderSink(QString folder, QString suffix, MakeSink makeSink,
+                       std::function<QString()> runTitle)
+    : m_folder(std::move(folder)), m_suffix(std::move(suffix)), m_makeSink(std::move(makeSink)),
+      m_runTitle(std::move(runTitle))
+{ }
+
+FolderSink::~FolderSink()
+{
+    m_run.reset();
+    removeTemporary();
+}
+
+void FolderSink::removeTemporary()
+{
+    for (const QString &file : std::as_const(m_temporary))
+        QFile::remove(file);
+    m_temporary.clear();
+}
+
+bool FolderSink::fail(const QString &fileName, const QString &reason)
+{
+    m_failed = true;
+    m_run.reset();
+    removeTemporary();
+    if (!reason.isEmpty())
+        m_error = QStringLiteral("не удалось записать файл «%1»: %2")
+                          .arg(QDir::toNativeSeparators(QDir(m_folder).filePath(fileName)), reason);
+    return false;
+}
+
+bool FolderSink::addPages(const PreparedPages &pages)
+{
+    if (m_failed)
+        return false;
+    if (!m_run) {
+        const QDir dir(m_folder);
+        if (!dir.exists()) {
+            m_failed = true;
+            m_error = QStringLiteral("папка «%1» не найдена")
+                              .arg(QDir::toNativeSeparators(m_folder));
+            return false;
+        }
+        const QString title = m_runTitle ? m_runTitle() : QString();
+        m_names.append(nextFileName(title, QStringLiteral("Отчет %1").arg(m_names.size() + 1),
+                                    m_suffix, m_names));
+        QString reason;
+        const QString place = reserveTemporary(dir, &reason);
+        if (place.isEmpty()) {
+            m_failed = true;
+            m_error = reason;
+            removeTemporary();
+            return false;
+        }
+        m_temporary.append(place);
+        m_run = m_makeSink(place);
+    }
+    if (!m_run->addPages(pages))
+        return fail(m_names.last(), m_run->error());
+    m_pages += int(pages.size());
+    return true;
+}
+
+bool FolderSink::finishRun()
+{
+    if (m_failed)
+        return false;
+    if (!m_run)
+        return true; // a run without pages has no file
+    if (!m_run->finish())
+        return fail(m_names.last(), m_run->error());
+    m_run.reset();
+    return true;
+}
+
+bool FolderSink::finish()
+{
+    if (m_failed || !finishRun())
+        return false;
+    const QDir dir(m_folder);
+    for (qsizetype i = 0; i < m_temporary.size(); ++i) {
+        const QString target = dir.filePath(m_names.at(i));
         // rename() puts the complete file in place of an earlier one in one step.
-        if (std::rename(QFile::encodeName(temporary.at(i)).constData(),
+        if (std::rename(QFile::encodeName(m_temporary.at(i)).constData(),
                         QFile::encodeName(target).constData())
             != 0) {
             const int code = errno;
-            temporary = temporary.mid(i);
-            removeTemporary();
-            *error = QStringLiteral("не удалось записать файл «%1»: %2")
-                             .arg(QDir::toNativeSeparators(target), systemErrorText(code));
-            return false;
+            m_temporary = m_temporary.mid(i);
+            return fail(m_names.at(i), systemErrorText(code));
         }
-        written->append(target);
+        m_written.append(target);
     }
-    if (progress)
-        progress(int(runs.size()), int(runs.size()));
+    m_temporary.clear();
     return true;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "reports/PageSink.h"
 #include "reports/Report.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
 
 // The runs of a report (each teacher's individual plan) as files of their own in one folder.
 namespace RunFiles {
@@ -15,6 +19,10 @@ QString fileNameOf(const QString &title);
 // a run without a title gets the report's title and its number. Names that clash, ignoring case,
 // get " (2)", " (3)"... before the suffix.
 QStringList fileNames(const Report &report, const QString &suffix);
+// The next of those names: the title (fallback when it makes no name) as a file name, made
+// distinct from the names taken.
+QString nextFileName(const QString &title, const QString &fallback, const QString &suffix,
+                     const QStringList &taken);
 
 // Writes the pages of one run to a file: PdfExport::write, RtfExport::write.
 using Writer = bool (*)(const PreparedPages &pages, const QString &fileName, const QString &title,
@@ -28,5 +36,47 @@ using Writer = bool (*)(const PreparedPages &pages, const QString &fileName, con
 // progress counts the runs.
 bool writeEach(const Report &report, const QString &folder, const QString &suffix, Writer write,
                QStringList *written, QString *error, const ReportProgress &progress = {});
+
+// Each run into a file of its own in a folder, written as its pages come (see PageSink): a run's
+// file is written under a temporary name in the folder by a sink of its own (makeSink: a PDF or
+// RTF file sink), named after the run's title (runTitle(), asked at the run's first page) as
+// fileNames() names them; finish() gives every file its name, replacing files of those names,
+// once all of them are complete. A failure names the file; dropped before finish(), or failing,
+// it leaves nothing of its own in the folder (but files renamed before a failed rename).
+class FolderSink : public PageSink
+{
+public:
+    using MakeSink = std::function<std::unique_ptr<PageSink>(const QString &fileName)>;
+    FolderSink(QString folder, QString suffix, MakeSink makeSink,
+               std::function<QString()> runTitle);
+    ~FolderSink() override;
+    FolderSink(const FolderSink &) = delete;
+    FolderSink &operator=(const FolderSink &) = delete;
+
+    bool addPages(const PreparedPages &pages) override;
+    bool finishRun() override;
+    bool finish() override;
+    QString error() const override { return m_error; }
+    int pageCount() const override { return m_pages; }
+
+    // The files put in place by finish(), in order.
+    const QStringList &written() const { return m_written; }
+
+private:
+    bool fail(const QString &fileName, const QString &reason);
+    void removeTemporary();
+
+    QString m_folder;
+    QString m_suffix;
+    MakeSink m_makeSink;
+    std::function<QString()> m_runTitle;
+    std::unique_ptr<PageSink> m_run; // the run being written
+    QStringList m_names; // of the runs begun
+    QStringList m_temporary; // their files until finish()
+    QStringList m_written;
+    QString m_error;
+    bool m_failed = false;
+    int m_pages = 0;
+};
 
 } // namespace RunFiles
