@@ -1,11 +1,12 @@
-// orventa-cli report: each report written to PDF or RTF from the database in the current
-// directory or --database, read back; bad arguments and unknown ids refused with a message, a
-// non-zero status and nothing written.
+// orventa-cli report: each report written to PDF, RTF or XLSX from the database in the current
+// directory or --database, every teacher's plan to a file of its own in a folder, read back; bad
+// arguments and unknown ids refused with a message, a non-zero status and nothing written.
 
 #include "CliRun.h"
 #include "FileFaults.h"
 #include "ReportReadBack.h"
 #include "TestDatabase.h"
+#include "XlsxReadBack.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -67,6 +68,10 @@ private slots:
     void writesPdf();
     void writesRtf();
     void everyIndividualPlanInOneFile();
+    void everyIndividualPlanInAFolder_data();
+    void everyIndividualPlanInAFolder();
+    void writesXlsx_data();
+    void writesXlsx();
     void databaseOption();
     void badArguments_data();
     void badArguments();
@@ -217,6 +222,125 @@ void TestCliReport::everyIndividualPlanInOneFile()
 }
 
 // --database names the file; the current directory then plays no part.
+void TestCliReport::everyIndividualPlanInAFolder_data()
+{
+    QTest::addColumn<QString>("format"); // pdf or rtf
+    QTest::addColumn<int>("fileSizeLimit"); // of the program's files; 0: none
+
+    QTest::newRow("pdf") << u"pdf"_s << 0;
+    QTest::newRow("rtf") << u"rtf"_s << 0;
+    QTest::newRow("pdf, a file the disk cannot take") << u"pdf"_s << 4096;
+}
+
+// --all with a folder: a file per teacher with rows, named by the teacher as the preview names
+// them, holding that teacher's plan; an earlier file of such a name replaced, other files left
+// alone. A file that cannot be written is named, and the folder is left as it was.
+void TestCliReport::everyIndividualPlanInAFolder()
+{
+    QFETCH(QString, format);
+    QFETCH(int, fileSizeLimit);
+    m_db->exec(
+            u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES (4, 'Абрамов Олег', 1)"_s);
+    const QDir folder(QDir(m_db->dir()).filePath(u"plans"_s));
+    QVERIFY(QDir().mkdir(folder.path()));
+    const QStringList names{u"Индивидуальный план — Иванов И. И..%1"_s.arg(format),
+                            u"Индивидуальный план — Петрова А. С..%1"_s.arg(format),
+                            u"Индивидуальный план — Сидоров П. А..%1"_s.arg(format)};
+    for (const QString &name : {names.at(1), u"notes.txt"_s}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier");
+    }
+    const QStringList before = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList arguments{u"report"_s, u"individual-plan"_s, u"--all"_s,
+                                u"--%1-dir"_s.arg(format), u"plans"_s};
+    const CliResult r = fileSizeLimit > 0
+            ? runCli(arguments, m_db->dir(), u"ru_RU.UTF-8"_s,
+                     [fileSizeLimit] { ChildSetup::limitFileSize(fileSizeLimit); })
+            : runCli(arguments, m_db->dir());
+
+    if (fileSizeLimit > 0) {
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err.trimmed().split(u'\n').last(),
+                 u"orventa-cli report: не удалось записать файл «plans/%1»: файл больше "
+                 "допустимого размера"_s.arg(names.first()));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+        QCOMPARE(fileBytes(folder.filePath(names.at(1))), QByteArray("earlier"));
+        return;
+    }
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.out.startsWith(
+                     u"Отчеты записаны в папку %1, файлов: 3, страниц: 3"_s.arg(folder.path())),
+             qPrintable(r.out));
+    QStringList all = names;
+    all << u"notes.txt"_s;
+    all.sort();
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), all);
+    QCOMPARE(fileBytes(folder.filePath(u"notes.txt"_s)), QByteArray("earlier"));
+    const QStringList teachers = {u"Иванов Иван Иванович"_s, u"Петрова Анна Сергеевна"_s,
+                                  u"Сидоров Пётр Алексеевич"_s};
+    for (int i = 0; i < 3; ++i) {
+        QString text;
+        if (format == u"pdf") {
+            const PdfText pdf = readPdf(folder.filePath(names.at(i)));
+            QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+            QCOMPARE(pdf.pages.size(), 1);
+            text = pdf.pages.first();
+        } else {
+            const RtfDocument rtf = parseRtf(fileBytes(folder.filePath(names.at(i))));
+            QVERIFY2(rtf.error.isEmpty(), qPrintable(rtf.error));
+            text = rtf.all();
+        }
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(text.contains(teachers.at(k)), k == i);
+        QVERIFY(text.contains(u"Индивидуальный план преподавателя кафедры"_s));
+    }
+}
+
+void TestCliReport::writesXlsx_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // of the report, before --xlsx
+    QTest::addColumn<QStringList>("sheets");
+    QTest::addColumn<QString>("cell"); // an address and the text it holds
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("semester plan")
+            << QStringList{u"semester-plan"_s, u"--semester"_s, u"1"_s, u"--group"_s, u"1"_s}
+            << QStringList{u"ИС-21, семестр 1"_s} << u"B5"_s << u"Базы данных"_s;
+    QTest::newRow("every teacher's plan")
+            << QStringList{u"individual-plan"_s, u"--all"_s}
+            << QStringList{u"Иванов И. И."_s, u"Петрова А. С."_s, u"Сидоров П. А."_s} << u"P5"_s
+            << u"Иванов Иван Иванович"_s;
+    QTest::newRow("teachers list")
+            << QStringList{u"teachers"_s} << QStringList{u"Список преподавателей"_s} << u"A3"_s
+            << u"Иванов Иван Иванович"_s;
+    QTest::newRow("teacher card") << QStringList{u"teacher-card"_s, u"--teacher"_s, u"3"_s}
+                                  << QStringList{u"Сидоров П. А."_s} << u"B4"_s
+                                  << u"Сидоров Пётр Алексеевич"_s;
+}
+
+// --xlsx: a workbook of the report, a sheet per plan, read back with openpyxl.
+void TestCliReport::writesXlsx()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, sheets);
+    QFETCH(QString, cell);
+    QFETCH(QString, text);
+    const QString file = QDir(m_db->dir()).filePath(u"report.xlsx"_s);
+    const CliResult r = runCli(QStringList{u"report"_s} + arguments
+                                       + QStringList{u"--xlsx"_s, u"report.xlsx"_s},
+                               m_db->dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(r.out, u"Отчет записан в %1, листов: %2\n"_s.arg(file).arg(sheets.size()));
+    const XlsxBook book = readXlsx(file);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QStringList names;
+    for (const QJsonValue &sheet : book.sheets)
+        names << sheet.toObject().value(u"name"_s).toString();
+    QCOMPARE(names, sheets);
+    QCOMPARE(xlsxCell(book.sheet(0), cell).value(u"value"_s).toString(), text);
+}
+
 void TestCliReport::databaseOption()
 {
     QTemporaryDir elsewhere;
@@ -237,9 +361,21 @@ void TestCliReport::badArguments_data()
     const QStringList pdf{u"--pdf"_s, u"out.pdf"_s};
     QTest::newRow("no report") << QStringList{} << u"не указан отчет"_s;
     QTest::newRow("unknown report") << (QStringList{u"plan"_s} + pdf) << u"«plan»"_s;
-    QTest::newRow("no output") << QStringList{u"teachers"_s} << u"--pdf ФАЙЛ или --rtf ФАЙЛ"_s;
+    QTest::newRow("no output") << QStringList{u"teachers"_s}
+                               << u"--pdf ФАЙЛ, --rtf ФАЙЛ или --xlsx ФАЙЛ"_s;
     QTest::newRow("two outputs") << (QStringList{u"teachers"_s, u"--rtf"_s, u"out.rtf"_s} + pdf)
                                  << u"один файл"_s;
+    QTest::newRow("a workbook and a file")
+            << (QStringList{u"teachers"_s, u"--xlsx"_s, u"out.xlsx"_s} + pdf) << u"один файл"_s;
+    QTest::newRow("two folders") << QStringList{u"individual-plan"_s, u"--all"_s,
+                                                u"--pdf-dir"_s,       u"."_s,
+                                                u"--rtf-dir"_s,       u"."_s}
+                                 << u"одну папку"_s;
+    QTest::newRow("a folder for one report")
+            << QStringList{u"teachers"_s, u"--pdf-dir"_s, u"."_s} << u"individual-plan --all"_s;
+    QTest::newRow("a folder for one teacher's plan")
+            << QStringList{u"individual-plan"_s, u"--teacher"_s, u"1"_s, u"--rtf-dir"_s, u"."_s}
+            << u"individual-plan --all"_s;
     QTest::newRow("output without a name")
             << QStringList{u"teachers"_s, u"--pdf"_s} << u"после --pdf нужно значение"_s;
     QTest::newRow("empty output name")

@@ -13,12 +13,15 @@
 #include "reports/Report.h"
 #include "reports/ReportError.h"
 #include "reports/RtfExport.h"
+#include "reports/RunFiles.h"
 #include "tools/Cli.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,8 +65,23 @@ struct Options
     bool all = false;
     QString pdf;
     QString rtf;
+    QString xlsx;
+    QString pdfDir; // a file per teacher
+    QString rtfDir;
     QString database = u"DataBase.mdb"_s;
+
+    // The file or folder written.
+    QString output() const
+    {
+        for (const QString &place : {pdf, rtf, xlsx, pdfDir, rtfDir})
+            if (!place.isEmpty())
+                return place;
+        return {};
+    }
+    bool toFolder() const { return !pdfDir.isEmpty() || !rtfDir.isEmpty(); }
 };
+
+const QStringList Outputs{u"--pdf"_s, u"--rtf"_s, u"--xlsx"_s, u"--pdf-dir"_s, u"--rtf-dir"_s};
 
 const QString NotFound = u"Данные соответствующие запросу не найдены"_s;
 
@@ -101,16 +119,19 @@ QString parseOptions(const QStringList &arguments, Options &options)
             name = name.left(equals);
             hasValue = true;
         }
-        const bool output = name == u"--pdf" || name == u"--rtf";
+        const bool output = Outputs.contains(name);
         if (!options.kind->options.contains(name) && !output && name != u"--database") {
             if (!name.startsWith(u'-'))
                 return u"лишний аргумент «%1»"_s.arg(name);
             return u"%1: неизвестный параметр «%2»"_s.arg(QString::fromUtf16(options.kind->name),
                                                           name);
         }
-        if (seen.contains(name)
-            || (output && (seen.contains(u"--pdf"_s) || seen.contains(u"--rtf"_s))))
-            return output ? u"укажите один файл: --pdf или --rtf"_s
+        const bool secondOutput = output
+                && std::any_of(Outputs.begin(), Outputs.end(),
+                               [&seen](const QString &other) { return seen.contains(other); });
+        if (seen.contains(name) || secondOutput)
+            return output ? u"укажите один файл: --pdf, --rtf или --xlsx (или одну папку: "
+                            "--pdf-dir или --rtf-dir)"_s
                           : u"параметр %1 указан дважды"_s.arg(name);
         seen << name;
 
@@ -132,6 +153,12 @@ QString parseOptions(const QStringList &arguments, Options &options)
             options.pdf = value;
         } else if (name == u"--rtf") {
             options.rtf = value;
+        } else if (name == u"--xlsx") {
+            options.xlsx = value;
+        } else if (name == u"--pdf-dir") {
+            options.pdfDir = value;
+        } else if (name == u"--rtf-dir") {
+            options.rtfDir = value;
         } else if (name == u"--database") {
             options.database = value;
         } else {
@@ -150,8 +177,11 @@ QString parseOptions(const QStringList &arguments, Options &options)
         }
     }
 
-    if (options.pdf.isEmpty() && options.rtf.isEmpty())
-        return u"укажите файл отчета: --pdf ФАЙЛ или --rtf ФАЙЛ"_s;
+    if (options.output().isEmpty())
+        return u"укажите файл отчета: --pdf ФАЙЛ, --rtf ФАЙЛ или --xlsx ФАЙЛ"_s;
+    if (options.toFolder() && !options.all)
+        return u"--pdf-dir и --rtf-dir — для individual-plan --all: файл на каждого "
+               "преподавателя"_s;
     switch (options.kind->kind) {
     case Kind::SemesterPlan:
         if (!options.semester || !options.group)
@@ -199,16 +229,11 @@ QString writeFailure(const QString &output, const QString &reason)
     return u"не удалось записать «%1»: %2"_s.arg(QDir::toNativeSeparators(output), reason);
 }
 
-// Prepares the report as the program shows it, each page going to the sink as soon as it is
-// complete. Returns an empty text, or why nothing can be printed or the output not be written.
-QString prepare(DataModule &module, Report &report, const Options &options, PageSink &sink,
-                const QString &output)
+// Prepares the report as the program shows it: `run` prepares one run of it (into the output
+// or into the report's pages) and returns an empty text or why the output could not be written.
+// Returns an empty text, or why nothing can be printed or the output not be written.
+QString prepare(DataModule &module, const Options &options, const std::function<QString()> &run)
 {
-    const auto run = [&]() -> QString {
-        if (!report.prepare(sink))
-            return writeFailure(output, sink.error());
-        return {};
-    };
     Dataset *teachers = module.teachers.dataset;
     switch (options.kind->kind) {
     case Kind::SemesterPlan:
@@ -230,8 +255,9 @@ QString prepare(DataModule &module, Report &report, const Options &options, Page
                 return u"преподаватель с кодом %1 не найден"_s.arg(*options.teacher);
             ids << *options.teacher;
         }
-        // One plan after another, each on pages of its own, written as they are made: memory
-        // holds one page, whatever the number of plans.
+        // One plan after another, each on pages of its own, written as they are made (to a file,
+        // or a file each): memory holds one page, whatever the number of plans. A workbook holds
+        // the plans' pages until its sheets are made.
         for (const qint64 id : std::as_const(ids)) {
             PlanQueries::openTeacher(module.curriculum.dataset, id);
             if (module.curriculum.dataset->isEmpty())
@@ -253,13 +279,26 @@ QString prepare(DataModule &module, Report &report, const Options &options, Page
     return {};
 }
 
-// The output file, opened when the first page comes and put in place by finish().
+// The output file, opened when the first page comes and put in place by finish(); for a folder,
+// a file per run, named after the run's title, put in place when every one is complete.
 std::unique_ptr<PageSink> outputSink(const Options &options, const QString &title,
                                      const Report &report)
 {
-    if (options.pdf.isEmpty())
-        return std::make_unique<RtfExport::FileSink>(
-                options.rtf, title, RtfExport::fontFamilies(report.reportTemplate()));
+    const QStringList fonts = RtfExport::fontFamilies(report.reportTemplate());
+    if (options.toFolder()) {
+        const bool pdf = !options.pdfDir.isEmpty();
+        RunFiles::FolderSink::MakeSink file
+                = [pdf, fonts, &report](const QString &fileName) -> std::unique_ptr<PageSink> {
+            if (pdf)
+                return std::make_unique<PdfExport::FileSink>(fileName, report.title());
+            return std::make_unique<RtfExport::FileSink>(fileName, report.title(), fonts);
+        };
+        return std::make_unique<RunFiles::FolderSink>(pdf ? options.pdfDir : options.rtfDir,
+                                                      pdf ? u"pdf"_s : u"rtf"_s, std::move(file),
+                                                      [&report] { return report.title(); });
+    }
+    if (!options.rtf.isEmpty())
+        return std::make_unique<RtfExport::FileSink>(options.rtf, title, fonts);
     return std::make_unique<PdfExport::FileSink>(options.pdf, title);
 }
 
@@ -271,10 +310,12 @@ QString reportSynopsis()
            "  report individual-plan (--teacher КОД | --all) ВЫВОД\n"
            "  report teacher-card --teacher КОД ВЫВОД\n"
            "  report teachers ВЫВОД\n"
-           "      записать отчет программы в файл; ВЫВОД: --pdf ФАЙЛ или --rtf ФАЙЛ\n"
+           "      записать отчет программы в файл; ВЫВОД: --pdf ФАЙЛ, --rtf ФАЙЛ или\n"
+           "      --xlsx ФАЙЛ (книга Excel: лист на каждый план)\n"
            "      [--database ФАЙЛ]  база данных (по умолчанию DataBase.mdb в текущем каталоге)\n"
            "      --all  индивидуальные планы всех преподавателей, у которых есть строки\n"
-           "             учебного плана, один за другим в одном файле\n"_s;
+           "             учебного плана, один за другим в одном файле, или с --pdf-dir ПАПКА,\n"
+           "             --rtf-dir ПАПКА каждый в свой файл в папке, названный по преподавателю\n"_s;
 }
 
 int runReport(const QStringList &arguments)
@@ -295,8 +336,8 @@ int runReport(const QStringList &arguments)
         return bad(u"неизвестный отчет «%1»"_s.arg(kindName));
     if (const QString error = parseOptions(arguments.mid(1), options); !error.isEmpty())
         return bad(error);
-    const QString output = options.pdf.isEmpty() ? options.rtf : options.pdf;
-    if (sameFile(output, options.database))
+    const QString output = options.output();
+    if (!options.toFolder() && sameFile(output, options.database))
         return bad(
                 u"файл отчета «%1» — это файл базы данных"_s.arg(QDir::toNativeSeparators(output)));
     // Fonts and PDF need the GUI application object (main() makes one, offscreen if need be).
@@ -323,20 +364,54 @@ int runReport(const QStringList &arguments)
             noteUnreadableCells();
         const ReportSet reports(module);
         Report &report = reportOf(reports, options.kind->kind);
+        const QString shownOutput = QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath());
+        if (!options.xlsx.isEmpty()) {
+            // The workbook's sheets are made of the prepared pages, a sheet per run.
+            const QString error = prepare(module, options, [&report]() -> QString {
+                report.prepare();
+                return {};
+            });
+            if (plans)
+                noteUnreadableCells();
+            if (!error.isEmpty())
+                return fail(error);
+            QString reason;
+            if (!report.spreadsheetWriter()(report, options.xlsx, &reason))
+                return fail(reason);
+            Cli::printOut(u"Отчет записан в %1, листов: %2\n"_s.arg(shownOutput)
+                                  .arg(report.runs().size()));
+            return Cli::Success;
+        }
         // A file not finished (a failure, an error of the data) is dropped with the sink, and an
-        // earlier file of its name stays as it was.
+        // earlier file of its name stays as it was; a folder keeps none of the new files.
         const std::unique_ptr<PageSink> sink
                 = outputSink(options, QString::fromUtf16(options.kind->title), report);
-        const QString error = prepare(module, report, options, *sink, output);
+        const auto failure = [&](const QString &reason) {
+            return options.toFolder() ? reason : writeFailure(output, reason);
+        };
+        const QString error = prepare(module, options, [&]() -> QString {
+            if (!report.prepare(*sink))
+                return failure(sink->error());
+            return {};
+        });
         if (plans)
             noteUnreadableCells();
         if (!error.isEmpty())
             return fail(error);
         if (!sink->finish())
-            return fail(writeFailure(output, sink->error()));
-        Cli::printOut(u"Отчет записан в %1, страниц: %2\n"_s
-                              .arg(QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath()))
-                              .arg(sink->pageCount()));
+            return fail(failure(sink->error()));
+        if (const auto *folder = dynamic_cast<const RunFiles::FolderSink *>(sink.get())) {
+            QString text
+                    = u"Отчеты записаны в папку %1, файлов: %2, страниц: %3\n"_s.arg(shownOutput)
+                              .arg(folder->written().size())
+                              .arg(sink->pageCount());
+            for (const QString &file : folder->written())
+                text += u"  "_s + QFileInfo(file).fileName() + u'\n';
+            Cli::printOut(text);
+            return Cli::Success;
+        }
+        Cli::printOut(
+                u"Отчет записан в %1, страниц: %2\n"_s.arg(shownOutput).arg(sink->pageCount()));
     } catch (const DataError &error) {
         return fail(error.message());
     } catch (const ReportError &error) {
