@@ -7,6 +7,7 @@
 #include "spreadsheet/XlsxWriter.h"
 
 #include <QDate>
+#include <QDir>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -494,7 +495,8 @@ bool writeXlsx(const Report &report, const FieldTypes &types, const QString &fil
 {
     const QList<Sheet> sheets = make(report, types);
     if (sheets.isEmpty()) {
-        *error = QStringLiteral("в отчете нет ни одной страницы");
+        *error = QStringLiteral("Нечего записывать в «%1»: в отчете нет ни одной страницы")
+                         .arg(QDir::toNativeSeparators(fileName));
         return false;
     }
     return XlsxWriter::write(sheets, fileName, error);

@@ -83,8 +83,8 @@ public:
     void keepRuns(int count);
 
     // Writes the pages (and the runs) as a spreadsheet to the file: the program's reports get a
-    // writer from the layer that knows their data. Returns false with *error set when the file
-    // cannot be written.
+    // writer from the layer that knows their data. Returns false with *error set to a sentence
+    // for the user, naming the file, when it cannot be written.
     using SpreadsheetWriter
             = std::function<bool(const Report &report, const QString &fileName, QString *error)>;
     void setSpreadsheetWriter(SpreadsheetWriter writer);

@@ -463,11 +463,10 @@ bool ReportPreview::exportXlsx(const QString &fileName)
     const Report::SpreadsheetWriter &write = m_report.spreadsheetWriter();
     if (!write)
         return false;
+    // The writer's error is a sentence that names the file.
     QString error;
     if (!write(m_report, fileName, &error)) {
-        Messages::warning(this,
-                          QStringLiteral("Не удалось записать файл «%1»: %2")
-                                  .arg(QDir::toNativeSeparators(fileName), error));
+        Messages::warning(this, error);
         return false;
     }
     ui->statusLabel->setText(QStringLiteral("Экспортировано в %1").arg(fileName));

@@ -398,7 +398,7 @@ void TestReportPreview::spreadsheetAndPerRunExports()
     m_report.setSpreadsheetWriter([&](const Report &report, const QString &fileName,
                                       QString *error) {
         if (fileName.contains(u"/no/"_s)) {
-            *error = u"нет такой папки"_s;
+            *error = u"Не удалось создать файл «%1»: нет такой папки"_s.arg(fileName);
             return false;
         }
         sheetsWritten << QFileInfo(fileName).fileName() + u":%1"_s.arg(report.runs().size());
@@ -425,7 +425,7 @@ void TestReportPreview::spreadsheetAndPerRunExports()
         MessageRecorder failure;
         QVERIFY(!preview.exportXlsx(m_dir.filePath(u"no/book.xlsx"_s)));
         QCOMPARE(failure.texts(),
-                 QStringList{u"Не удалось записать файл «%1»: нет такой папки"_s.arg(
+                 QStringList{u"Не удалось создать файл «%1»: нет такой папки"_s.arg(
                          m_dir.filePath(u"no/book.xlsx"_s))});
 
         // Pages 1 to 3 are the first run's, page 4 the second's.

@@ -479,7 +479,9 @@ void TestReportSheets::failedWriteSaysWhy()
     // A report without pages has nothing to write.
     Report &empty = reports().semesterPlan();
     QVERIFY(!empty.spreadsheetWriter()(empty, m_dir.filePath(u"empty.xlsx"_s), &error));
-    QCOMPARE(error, u"в отчете нет ни одной страницы"_s);
+    QCOMPARE(error,
+             u"Нечего записывать в «%1»: в отчете нет ни одной страницы"_s.arg(
+                     m_dir.filePath(u"empty.xlsx"_s)));
     QVERIFY(!QFileInfo::exists(m_dir.filePath(u"empty.xlsx"_s)));
 }
 
