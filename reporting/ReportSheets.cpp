@@ -252,7 +252,6 @@ Sheet tableSheet(const ReportTemplate &reportTemplate, const PreparedPages &page
     setUpPage(sheet, reportTemplate);
     sheet.page.repeatHeading = true;
     sheet.freezeHeading = true;
-    sheet.framed = true;
 
     if (const ReportBand *title = firstBand(reportTemplate, BandKind::ReportTitle)) {
         const QHash<QString, QString> texts = firstTexts(pages, title->name);
@@ -273,6 +272,10 @@ Sheet tableSheet(const ReportTemplate &reportTemplate, const PreparedPages &page
     QList<const ReportText *> cells;
     for (const ReportText &cell : master->texts)
         cells.append(&cell);
+    // A table whose rows the report frames is framed (the plans); a list without frames is not.
+    sheet.framed = std::any_of(cells.begin(), cells.end(), [](const ReportText *cell) {
+        return cell->frame != FrameSides(FrameSide::NoSides);
+    });
     std::stable_sort(cells.begin(), cells.end(), [](const ReportText *a, const ReportText *b) {
         return a->rect.left() < b->rect.left();
     });

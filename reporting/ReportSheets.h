@@ -22,7 +22,8 @@ class Report;
 //    heading row per storey of the cells' edges, merged where a cell spans several, turned where
 //    the cell's text is turned;
 //  - the master band's footer gives the totals line, the page footer the sheet's printed footer
-//    (the signature lines at the bottom of every printed page).
+//    (the signature lines at the bottom of every printed page);
+//  - the cells are framed when the master band's cells are.
 // A template without bands (the teacher card) gives a form: a row per label and value.
 //
 // Values are typed by what the cell prints: a field (by its type), a row number or a sum of a

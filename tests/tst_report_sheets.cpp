@@ -292,6 +292,9 @@ void TestReportSheets::sheetsHoldWhatPagesPrint()
     QSet<QString> types;
     for (const QJsonValue &cell : sheet.value(u"cells"_s).toObject())
         types << cell.toObject().value(u"type"_s).toString();
+    // Framed as the report frames its rows: the plans' tables, not the teachers list.
+    QCOMPARE(xlsxCell(sheet, u"A%1"_s.arg(firstRow)).value(u"framed"_s).toBool(),
+             report == u"frxIndivid_plan" || report == u"frxUch_plan_sem");
     // The teachers list prints no number, the plans no date.
     QCOMPARE(types.contains(u"n"_s), report != u"frxPrepods");
     QCOMPARE(types.contains(u"d"_s), report == u"frxPrepods" || card);
