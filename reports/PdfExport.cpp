@@ -1,7 +1,7 @@
 #include "reports/PdfExport.h"
 
+#include "files/SaveFile.h"
 #include "reports/PagePainter.h"
-#include "reports/SaveFile.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>

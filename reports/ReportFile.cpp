@@ -1,6 +1,6 @@
 #include "reports/ReportFile.h"
 
-#include "reports/SaveFile.h"
+#include "files/SaveFile.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -1,6 +1,6 @@
 #include "reports/RtfExport.h"
 
-#include "reports/SaveFile.h"
+#include "files/SaveFile.h"
 #include "reports/TextLayout.h"
 
 #include <QIODevice>

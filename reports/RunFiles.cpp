@@ -1,6 +1,6 @@
 #include "reports/RunFiles.h"
 
-#include "reports/SaveFile.h"
+#include "files/SaveFile.h"
 
 #include <QDir>
 #include <QFile>

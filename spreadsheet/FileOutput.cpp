@@ -1,29 +1,22 @@
 #include "spreadsheet/FileOutput.h"
 
+#include "files/SaveFile.h"
+
 #include <QDir>
-#include <QSaveFile>
+#include <QIODevice>
 
 namespace Spreadsheet {
 
 bool saveBytes(const QString &fileName, const QByteArray &bytes, QString *error)
 {
-    const QString shown = QDir::toNativeSeparators(fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("Не удалось создать файл «%1»: %2").arg(shown, file.errorString());
-        return false;
-    }
-    // QSaveFile buffers: a write that fails on a full disk may show only in flush().
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        *error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, file.errorString());
-        return false;
-    }
-    return true;
+    QString reason;
+    const bool saved = saveFile(fileName, &reason, [&bytes](QIODevice &device, QString *) {
+        return device.write(bytes) == bytes.size();
+    });
+    if (!saved)
+        *error = QStringLiteral("Не удалось записать файл «%1»: %2")
+                         .arg(QDir::toNativeSeparators(fileName), reason);
+    return saved;
 }
 
 } // namespace Spreadsheet

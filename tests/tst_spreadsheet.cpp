@@ -466,7 +466,7 @@ void TestSpreadsheet::refusals_data()
     QTest::newRow("heading cell outside") << 1 << u"выходит за пределы таблицы"_s;
     QTest::newRow("row wider than the columns") << 2 << u"в строке 2 больше значений"_s;
     QTest::newRow("no columns") << 3 << u"нет столбцов"_s;
-    QTest::newRow("no folder") << 4 << u"no-such-folder"_s;
+    QTest::newRow("no folder") << 4 << u"no-such-folder» не существует"_s;
 }
 
 void TestSpreadsheet::refusals()

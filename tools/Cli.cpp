@@ -1,6 +1,6 @@
 #include "tools/Cli.h"
 
-#include "reports/SaveFile.h"
+#include "files/SaveFile.h"
 #include "tools/ExportCommand.h"
 #include "tools/ImportAccessCommand.h"
 #include "tools/InitCommand.h"

@@ -3,7 +3,7 @@
 #include "data/DataError.h"
 #include "data/Schema.h"
 #include "data/Sqlite.h"
-#include "reports/SaveFile.h"
+#include "files/SaveFile.h"
 #include "tools/Cli.h"
 #include "tools/DemoData.h"
 

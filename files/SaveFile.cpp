@@ -1,4 +1,4 @@
-#include "reports/SaveFile.h"
+#include "files/SaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
