@@ -20,6 +20,8 @@ JOBS      ?= $(shell nproc)
 # page-setup dialogs. dpkg-dev (dpkg-shlibdeps) and file let CPack find the libraries' packages for
 # make package; desktop-file-utils checks the launcher entry; openbox, xdotool, x11-utils (xprop)
 # and libglib2.0-bin (gio launch) drive a desktop session under Xvfb in the tests.
+# libpq-dev is the PostgreSQL client library the data layer links; postgresql (the server) runs the
+# throwaway cluster the tests and orventa-bench start for themselves.
 PACKAGES := cmake ninja-build g++ clang-format git \
 	qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools \
 	qt6-translations-l10n \
@@ -30,7 +32,8 @@ PACKAGES := cmake ninja-build g++ clang-format git \
 	pkgconf libxlsxwriter-dev mdbtools-dev \
 	python3-openpyxl libreoffice-calc-nogui mdbtools \
 	strace util-linux mount \
-	dpkg-dev file desktop-file-utils openbox xdotool x11-utils libglib2.0-bin
+	dpkg-dev file desktop-file-utils openbox xdotool x11-utils libglib2.0-bin \
+	libpq-dev postgresql
 
 .PHONY: deps build run test package clean
 

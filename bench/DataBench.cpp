@@ -20,6 +20,7 @@
 #include "data/DataError.h"
 #include "data/DataModule.h"
 #include "data/PlanQueries.h"
+#include "data/Sqlite.h"
 #include "data/TeacherQueries.h"
 #include "data/TeachingLoad.h"
 #include "reporting/ReportSet.h"
@@ -482,7 +483,7 @@ void countScrollStatements(Findings &findings)
 {
     DataModule &m = *env->module;
     Dataset &plan = *m.curriculum.dataset;
-    sqlite3 *db = m.connection->database().handle();
+    sqlite3 *db = static_cast<SqliteDatabase &>(m.connection->database()).handle();
     const QList<const Field *> columns = visibleFields(plan);
     constexpr int FirstScreenRows = 30;
 
@@ -732,7 +733,7 @@ WindowFindings measureCurriculumWindow()
         giveUp.stop();
         return paint.milliseconds();
     };
-    sqlite3 *db = module.connection->database().handle();
+    sqlite3 *db = static_cast<SqliteDatabase &>(module.connection->database()).handle();
     click(); // the window's first showing lays it out
     std::vector<double> unchanged, changed;
     QStringList statements;

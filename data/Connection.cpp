@@ -2,7 +2,9 @@
 
 #include "data/DataError.h"
 #include "data/LookupTable.h"
+#include "data/Postgres.h"
 #include "data/Schema.h"
+#include "data/Sqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,23 +21,106 @@ void Connection::open()
     close();
     m_unreadableCells.clear();
     m_unreadableSeen.clear();
-    const QFileInfo info(m_fileName);
+    if (m_location.isServer())
+        openServer();
+    else
+        openFile();
+}
+
+void Connection::openServer()
+{
+    auto db = std::make_unique<PostgresDatabase>();
+    db->open(m_location.connectionString(), m_location.displayText(), m_askPassword);
+    m_db = std::move(db);
+    try {
+        verifySchema(QStringLiteral("\nБаза данных «%1» создана не этой программой. Создайте "
+                                    "её таблицы командой «orventa-cli init --database».")
+                             .arg(m_location.displayText()));
+    } catch (const DataError &) {
+        m_db.reset();
+        throw;
+    }
+    // Queued: a notification is read in the middle of some statement, whose caller must not see
+    // lookups dropped under it.
+    static_cast<PostgresDatabase *>(m_db.get())->setChangeListener([this](const QString &table) {
+        QMetaObject::invokeMethod(
+                this, [this, table] { changedElsewhere(table); }, Qt::QueuedConnection);
+    });
+}
+
+void Connection::changedElsewhere(const QString &table)
+{
+    const auto it = m_lookupTables.constFind(table);
+    if (it != m_lookupTables.constEnd())
+        it.value()->invalidate();
+    emit tableChangedElsewhere(table);
+}
+
+Database &Connection::database()
+{
+    if (!m_db)
+        throw DataError(QStringLiteral("Нет соединения с базой данных"));
+    return *m_db;
+}
+
+bool Connection::mayWrite(const QString &table) const
+{
+    return m_db && m_db->mayWrite(table);
+}
+
+void Connection::checkMayWrite(const QString &table) const
+{
+    if (mayWrite(table))
+        return;
+    const TableDecl *decl = Schema::table(table);
+    throw DataError(QStringLiteral("Изменять таблицу «%1» нельзя: вы подключены к базе данных "
+                                   "только для чтения. Обратитесь к администратору базы данных, "
+                                   "если вам нужно вносить изменения.")
+                            .arg(decl ? decl->russianName : table),
+                    DataError::Kind::ReadOnly);
+}
+
+void Connection::openFile()
+{
+    const QString fileName = m_location.fileName();
+    const QFileInfo info(fileName);
     if (!info.exists()) {
         throw DataError(QStringLiteral("Файл базы данных «%1» не найден в папке «%2».\n"
                                        "Запустите программу из папки, в которой лежит файл "
                                        "базы данных, или создайте новый файл командой "
                                        "«orventa-cli init».")
-                                .arg(m_fileName, QDir::toNativeSeparators(QDir::currentPath())));
+                                .arg(fileName, QDir::toNativeSeparators(QDir::currentPath())));
     }
     verifyFileHeader();
-    m_db.open(m_fileName, SqliteDatabase::OpenMode::ReadWriteExisting);
+    auto db = std::make_unique<SqliteDatabase>();
+    db->open(fileName, SqliteDatabase::OpenMode::ReadWriteExisting);
+    sqlite3_busy_timeout(db->handle(), BusyTimeoutMs);
     try {
-        sqlite3_busy_timeout(m_db.handle(), BusyTimeoutMs);
-        verifySchema();
-        m_db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-        m_db.installUnicodeLike();
+        SqliteStatement check(*db, QStringLiteral("PRAGMA quick_check"));
+        if (check.step() && check.text(0) != u"ok") {
+            throw DataError(QStringLiteral("Файл базы данных «%1» повреждён: %2.\n"
+                                           "Восстановите его из резервной копии.")
+                                    .arg(fileName, check.text(0)),
+                            SQLITE_CORRUPT);
+        }
+    } catch (const DataError &error) {
+        if ((error.sqliteCode() & 0xff) == SQLITE_NOTADB
+            || (error.sqliteCode() & 0xff) == SQLITE_CORRUPT)
+            throw DataError(QStringLiteral("Файл базы данных «%1» повреждён или не является базой "
+                                           "данных SQLite.\nВосстановите его из резервной копии.")
+                                    .arg(fileName),
+                            error.sqliteCode());
+        throw;
+    }
+    m_db = std::move(db);
+    try {
+        verifySchema(QStringLiteral("\nФайл «%1» создан не этой программой или повреждён. "
+                                    "Создайте новый файл командой «orventa-cli init».")
+                             .arg(fileName));
+        m_db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        static_cast<SqliteDatabase *>(m_db.get())->installUnicodeLike();
     } catch (const DataError &) {
-        m_db.close();
+        m_db.reset();
         throw;
     }
 }
@@ -44,16 +129,17 @@ void Connection::close()
 {
     m_lookupTables.clear();
     ++m_lookupEpoch;
-    m_db.close();
+    m_db.reset();
 }
 
 void Connection::verifyFileHeader() const
 {
-    QFile file(m_fileName);
+    const QString fileName = m_location.fileName();
+    QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         throw DataError(QStringLiteral("Не удалось открыть файл базы данных «%1»: %2.\n"
                                        "Проверьте права доступа к файлу.")
-                                .arg(m_fileName, file.errorString()));
+                                .arg(fileName, file.errorString()));
     }
     const QByteArray head = file.read(32);
     static const QByteArray sqliteMagic("SQLite format 3\0", 16);
@@ -65,45 +151,21 @@ void Connection::verifyFileHeader() const
                                        "программы. Эта версия работает с базой данных SQLite: "
                                        "перенесите данные в новый файл, созданный командой "
                                        "«orventa-cli init».")
-                                .arg(m_fileName),
+                                .arg(fileName),
                         SQLITE_NOTADB);
     }
     throw DataError(QStringLiteral("Файл «%1» не является базой данных программы "
                                    "(файл пуст, повреждён или имеет другой формат).\n"
                                    "Восстановите файл из резервной копии или создайте новый "
                                    "командой «orventa-cli init».")
-                            .arg(m_fileName),
+                            .arg(fileName),
                     SQLITE_NOTADB);
 }
 
-void Connection::verifySchema()
+void Connection::verifySchema(const QString &hint)
 {
-    const QString hint = QStringLiteral("\nФайл «%1» создан не этой программой или повреждён. "
-                                        "Создайте новый файл командой «orventa-cli init».")
-                                 .arg(m_fileName);
-    try {
-        SqliteStatement check(m_db, QStringLiteral("PRAGMA quick_check"));
-        if (check.step() && check.text(0) != u"ok") {
-            throw DataError(QStringLiteral("Файл базы данных «%1» повреждён: %2.\n"
-                                           "Восстановите его из резервной копии.")
-                                    .arg(m_fileName, check.text(0)),
-                            SQLITE_CORRUPT);
-        }
-    } catch (const DataError &error) {
-        if ((error.sqliteCode() & 0xff) == SQLITE_NOTADB
-            || (error.sqliteCode() & 0xff) == SQLITE_CORRUPT)
-            throw DataError(QStringLiteral("Файл базы данных «%1» повреждён или не является базой "
-                                           "данных SQLite.\nВосстановите его из резервной копии.")
-                                    .arg(m_fileName),
-                            error.sqliteCode());
-        throw;
-    }
-
     for (const TableDecl &table : Schema::tables()) {
-        SqliteStatement info(m_db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table.name));
-        QHash<QString, QString> columns; // lower-case name -> declared type
-        while (info.step())
-            columns.insert(info.text(1).toLower(), info.text(2));
+        const QHash<QString, QString> columns = m_db->columnTypes(table.name);
         if (columns.isEmpty())
             throw DataError(QStringLiteral("В базе данных нет таблицы «%1».").arg(table.name)
                             + hint);
@@ -155,8 +217,7 @@ quint64 Connection::changeCount(const QStringList &tables) const
 
 qint64 Connection::dataVersion()
 {
-    SqliteStatement query(m_db, QStringLiteral("PRAGMA data_version"));
-    return query.step() ? query.int64(0) : -1;
+    return m_db ? m_db->dataVersion() : -1;
 }
 
 void Connection::notifyTableChanged(const QString &table)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/Sqlite.h"
+#include "data/Database.h"
+#include "data/DatabaseLocation.h"
 #include "data/UnreadableCells.h"
 
 #include <QHash>
@@ -8,33 +9,50 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class LookupTable;
 
-// The one connection to DataBase.mdb. Opening never creates the file: it must exist, be an SQLite
-// database and hold every declared table and column with its declared type (data/Schema.h);
-// otherwise open() throws a DataError saying what is wrong and leaves the file untouched.
+// The one connection to the program's database: the file DataBase.mdb (SQLite) or a database on a
+// PostgreSQL server, as the location says. Opening never creates anything: the file must exist
+// and be an SQLite database, the server database must be reachable; either must hold every
+// declared table and column with its declared type (data/Schema.h); otherwise open() throws a
+// DataError saying what is wrong and leaves the database untouched.
 //
 // Every write of a dataset goes through this connection and is announced by tableChanged(), so
-// that lookups into that table see the change at their next read.
+// that lookups into that table see the change at their next read. A change another client made
+// to a server database is announced by tableChangedElsewhere() once the program is back in its
+// event loop; dataVersion() has moved on as soon as it was seen.
 class Connection : public QObject
 {
     Q_OBJECT
 
 public:
+    using PasswordProvider = std::function<QString(const QString &displayText)>;
+
     explicit Connection(QObject *parent = nullptr);
     ~Connection() override;
 
-    // The file name is resolved against the current directory, as given.
-    void setFileName(const QString &fileName) { m_fileName = fileName; }
-    QString fileName() const { return m_fileName; }
+    void setLocation(const DatabaseLocation &location) { m_location = location; }
+    const DatabaseLocation &location() const { return m_location; }
+    // A file, resolved against the current directory, as given.
+    void setFileName(const QString &fileName) { m_location = DatabaseLocation::file(fileName); }
+    QString fileName() const { return m_location.fileName(); }
+    // Asked for a server's password when .pgpass, PGPASSWORD and the location give none; the
+    // password is handed to libpq and kept nowhere else.
+    void setPasswordProvider(PasswordProvider provider) { m_askPassword = std::move(provider); }
 
     void open();
     void close();
-    bool isOpen() const { return m_db.isOpen(); }
+    bool isOpen() const { return m_db && m_db->isOpen(); }
 
-    SqliteDatabase &database() { return m_db; }
+    // Throws DataError when not open.
+    Database &database();
+    // Whether the user may add, change and delete rows of a table: false for a reading role.
+    bool mayWrite(const QString &table) const;
+    // Throws the message a refused add, edit or delete shows when mayWrite(table) is false.
+    void checkMayWrite(const QString &table) const;
 
     // All rows of a table, key-sorted, for lookup fields. Built at first use, rebuilt after the
     // table changes.
@@ -43,8 +61,9 @@ public:
     void notifyTableChanged(const QString &table);
     // How many changes of these tables (lower case) were announced through this connection.
     quint64 changeCount(const QStringList &tables) const;
-    // SQLite's count of commits by other connections to the file (PRAGMA data_version): it
-    // differs between two calls when another process or connection changed the file meanwhile.
+    // The count of commits by other connections (SQLite's PRAGMA data_version, a server's
+    // notifications): it differs between two calls when another process or connection changed
+    // the database meanwhile.
     qint64 dataVersion();
     // Changes whenever the lookup tables are dropped (each open), so that callers that keep a
     // pointer to one know when to ask again.
@@ -60,13 +79,20 @@ public:
 
 signals:
     void tableChanged(const QString &table);
+    // Another client changed a table of the server database (never for this connection's own
+    // writes, never for a file).
+    void tableChangedElsewhere(const QString &table);
 
 private:
+    void openFile();
+    void openServer();
     void verifyFileHeader() const;
-    void verifySchema();
+    void verifySchema(const QString &hint);
+    void changedElsewhere(const QString &table);
 
-    QString m_fileName = QStringLiteral("DataBase.mdb");
-    SqliteDatabase m_db;
+    DatabaseLocation m_location = DatabaseLocation::file(QStringLiteral("DataBase.mdb"));
+    PasswordProvider m_askPassword;
+    std::unique_ptr<Database> m_db;
     QHash<QString, std::shared_ptr<LookupTable>> m_lookupTables;
     quint64 m_lookupEpoch = 1;
     QHash<QString, quint64> m_changes; // by lower-case table name

@@ -11,13 +11,23 @@ QStringList selectAll(const QString &table)
 
 } // namespace
 
-DataModule::DataModule(const QString &databaseFile, QObject *parent, Opening opening)
+DataModule::DataModule(const QString &database, QObject *parent, Opening opening)
+    : DataModule(DatabaseLocation::parse(database), parent, opening)
+{ }
+
+DataModule::DataModule(const DatabaseLocation &location, QObject *parent, Opening opening)
+    : DataModule(location, {}, parent, opening)
+{ }
+
+DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordProvider askPassword,
+                       QObject *parent, Opening opening)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("dataModule"));
     connection = new Connection(this);
     connection->setObjectName(QStringLiteral("connection"));
-    connection->setFileName(databaseFile);
+    connection->setLocation(location);
+    connection->setPasswordProvider(std::move(askPassword));
 
     disciplines.dataset = new Dataset(connection, QStringLiteral("Disciplins"), this);
     groups.dataset = new Dataset(connection, QStringLiteral("Grups"), this);

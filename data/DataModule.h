@@ -130,8 +130,14 @@ class DataModule : public QObject
 public:
     enum class Opening { Everything, AllButCurriculum };
 
-    explicit DataModule(const QString &databaseFile = QStringLiteral("DataBase.mdb"),
+    // What the user opens: a database file, or a server database (DatabaseLocation::parse).
+    explicit DataModule(const QString &database = QStringLiteral("DataBase.mdb"),
                         QObject *parent = nullptr, Opening opening = Opening::Everything);
+    explicit DataModule(const DatabaseLocation &location, QObject *parent = nullptr,
+                        Opening opening = Opening::Everything);
+    // askPassword: see Connection::setPasswordProvider.
+    DataModule(const DatabaseLocation &location, Connection::PasswordProvider askPassword,
+               QObject *parent = nullptr, Opening opening = Opening::Everything);
     ~DataModule() override;
 
     Connection *connection = nullptr;

@@ -12,8 +12,6 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -223,10 +221,9 @@ void Dataset::readRows()
     // Read before the rows: a commit of another process between the two then costs no more than
     // a needless reopen later.
     const qint64 dataVersion = m_connection->dataVersion();
-    std::unique_ptr<TablesRead> tablesRead = std::make_unique<TablesRead>(m_connection->database());
-    SqliteStatement query(m_connection->database(), text);
-    const QStringList tables = tablesRead->tables();
-    tablesRead.reset();
+    QStringList tables;
+    const std::unique_ptr<Query> statement = m_connection->database().prepare(text, &tables);
+    Query &query = *statement;
     for (int i = 1; i <= query.parameterCount(); ++i) {
         const QString parameter = query.parameterName(i);
         query.bind(i, m_params.value(parameter));
@@ -288,26 +285,27 @@ void Dataset::readRows()
             deriveNow = false; // the reads that need them say why
         }
     }
-    sqlite3_stmt *stmt = query.handle();
     const int fieldCount = int(cells.size());
     const int keyColumn = m_keyField ? columnOf.at(m_keyField->slot()) : -1;
+    std::vector<int> resultColumns;
+    for (const Cell &cell : cells)
+        resultColumns.push_back(cell.column);
+    std::vector<QueryCell> values(cells.size());
     // Each cell in the form the program writes it is taken as it is; any other goes through
     // readOtherCell.
     while (query.step()) {
         quint64 *row = store->appendRow();
+        query.readCells(resultColumns.data(), fieldCount, values.data());
         for (int f = 0; f < fieldCount; ++f) {
             Cell &cell = cells[size_t(f)];
-            const int c = cell.column;
-            // One call into the statement a cell; the value is read on this thread alone.
-            sqlite3_value *value = sqlite3_column_value(stmt, c);
-            const int sqlType = sqlite3_value_type(value);
-            if (sqlType == SQLITE_NULL)
+            const QueryCell &value = values[size_t(f)];
+            if (value.kind == QueryCell::Kind::Null)
                 continue;
             switch (cell.type) {
             case FieldType::AutoNumber:
             case FieldType::Integer:
-                if (sqlType == SQLITE_INTEGER) {
-                    const qint64 n = sqlite3_value_int64(value);
+                if (value.kind == QueryCell::Kind::Integer) {
+                    const qint64 n = value.integer;
                     if (n >= cell.minimum && n <= cell.maximum) {
                         RowStore::setRawIn(row, f, quint64(n));
                         continue;
@@ -315,18 +313,17 @@ void Dataset::readRows()
                 }
                 break;
             case FieldType::Boolean:
-                if (sqlType == SQLITE_INTEGER) {
-                    const qint64 n = sqlite3_value_int64(value);
-                    if (n == 0 || n == 1) {
-                        RowStore::setRawIn(row, f, quint64(n));
-                        continue;
-                    }
+                if (value.kind == QueryCell::Kind::Boolean
+                    || (value.kind == QueryCell::Kind::Integer
+                        && (value.integer == 0 || value.integer == 1))) {
+                    RowStore::setRawIn(row, f, quint64(value.integer));
+                    continue;
                 }
                 break;
             case FieldType::Text:
-                if (sqlType == SQLITE_TEXT) {
-                    const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(value));
-                    const int bytes = sqlite3_value_bytes(value);
+                if (value.kind == QueryCell::Kind::Text) {
+                    const char *data = value.text;
+                    const int bytes = value.bytes;
                     if (cell.lastId >= 0 && size_t(bytes) == cell.lastText.size()
                         && std::memcmp(data, cell.lastText.data(), size_t(bytes)) == 0) {
                         RowStore::setRawIn(row, f, quint64(cell.lastId));
@@ -342,30 +339,31 @@ void Dataset::readRows()
                 }
                 break;
             case FieldType::Date:
-                if (sqlType == SQLITE_TEXT) {
-                    const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                if (value.kind == QueryCell::Kind::Date) {
+                    RowStore::setRawIn(row, f, quint64(value.integer));
+                    continue;
+                }
+                if (value.kind == QueryCell::Kind::Text) {
                     qint64 julianDay = 0;
-                    if (Field::parseStoredDate(data, sqlite3_value_bytes(value), &julianDay)) {
+                    if (Field::parseStoredDate(value.text, value.bytes, &julianDay)) {
                         RowStore::setRawIn(row, f, quint64(julianDay));
                         continue;
                     }
                 }
                 break;
             case FieldType::Float:
-                if (sqlType == SQLITE_FLOAT) {
-                    const double d = sqlite3_value_double(value);
+                if (value.kind == QueryCell::Kind::Float) {
                     quint64 raw;
-                    std::memcpy(&raw, &d, sizeof raw);
+                    std::memcpy(&raw, &value.real, sizeof raw);
                     RowStore::setRawIn(row, f, raw);
                     continue;
                 }
                 break;
             }
-            const QVariant key
-                    = keyColumn >= 0 && sqlite3_column_type(stmt, keyColumn) != SQLITE_NULL
-                    ? QVariant(qint64(sqlite3_column_int64(stmt, keyColumn)))
+            const QVariant key = keyColumn >= 0 && !query.isNull(keyColumn)
+                    ? QVariant(qint64(query.int64(keyColumn)))
                     : QVariant();
-            readOtherCell(*store, store->rows() - 1, f, query.stored(c), key);
+            readOtherCell(*store, store->rows() - 1, f, query.stored(cell.column), key);
         }
         if (deriveNow) {
             try {
@@ -508,11 +506,11 @@ bool Dataset::passesFilter(int storeRow) const
     if (const StoredValue *stored = m_store->storedValue(storeRow, c)) {
         // What the database holds there is not the text the cell shows: the connection's own
         // LIKE judges it, as it would in a query.
-        SqliteStatement query(m_connection->database(),
-                              QStringLiteral("SELECT :text LIKE :pattern"));
-        query.bind(QStringLiteral("text"), QVariant::fromValue(*stored));
-        query.bind(QStringLiteral("pattern"), m_filterText);
-        return query.step() && !query.isNull(0) && query.int64(0) != 0;
+        const std::unique_ptr<Query> query
+                = m_connection->database().prepare(QStringLiteral("SELECT :text LIKE :pattern"));
+        query->bind(1, QVariant::fromValue(*stored));
+        query->bind(2, m_filterText);
+        return query->step() && !query->isNull(0) && query->int64(0) != 0;
     }
     if (m_store->isNull(storeRow, c))
         return false;
@@ -1165,6 +1163,7 @@ void Dataset::checkBrowseMode()
 void Dataset::append()
 {
     checkActive();
+    m_connection->checkMayWrite(updateTable());
     checkBrowseMode();
     auto pending = std::make_unique<PendingRow>();
     pending->values.resize(m_dataFields.size());
@@ -1191,6 +1190,7 @@ void Dataset::edit()
     checkActive();
     if (isEditing())
         return;
+    m_connection->checkMayWrite(updateTable());
     if (m_view.isEmpty()) {
         append();
         return;
@@ -1267,6 +1267,7 @@ void Dataset::deleteRecord()
     }
     if (m_view.isEmpty())
         throw DataError(EmptyDataset);
+    m_connection->checkMayWrite(updateTable());
     const int storeRow = storeRowAt(m_pos);
     QVector<QVariant> read;
     for (int c = 0; c < m_dataFields.size(); ++c)

@@ -4,9 +4,10 @@
 #include "data/DataError.h"
 #include "data/SqlWriter.h"
 
-#include <sqlite3.h>
+#include <QDate>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -25,13 +26,17 @@ LookupTable::LookupTable(Connection &connection, QString table)
 
 void LookupTable::readColumnNames()
 {
-    // A prepared statement names its columns without reading a row.
-    SqliteStatement query(m_connection.database(),
-                          QStringLiteral("SELECT * FROM ") + SqlWriter::quotedName(m_table));
-    const int count = query.columnCount();
+    // The columns without a row.
+    const std::unique_ptr<Query> query = m_connection.database().prepare(
+            QStringLiteral("SELECT * FROM ") + SqlWriter::quotedName(m_table)
+            + QStringLiteral(" LIMIT 0"));
+    const int count = query->columnCount();
     m_columns.clear();
-    for (int c = 0; c < count; ++c)
-        m_columns.append(query.columnName(c).toLower());
+    m_columnNames.clear();
+    for (int c = 0; c < count; ++c) {
+        m_columnNames.append(query->columnName(c));
+        m_columns.append(m_columnNames.last().toLower());
+    }
     m_wanted.fill(false, count);
     m_named = true;
 }
@@ -47,35 +52,40 @@ void LookupTable::load()
     QVector<int> columns;
     for (int c = 0; c < m_columns.size(); ++c) {
         if (m_wanted.at(c)) {
-            names.append(SqlWriter::quotedName(m_columns.at(c)));
+            names.append(SqlWriter::quotedName(m_columnNames.at(c)));
             columns.append(c);
         }
     }
     if (!columns.isEmpty()) {
-        SqliteStatement query(m_connection.database(),
-                              QStringLiteral("SELECT ") + names.join(QLatin1String(", "))
-                                      + QStringLiteral(" FROM ") + SqlWriter::quotedName(m_table));
-        sqlite3_stmt *stmt = query.handle();
-        while (query.step()) {
+        const std::unique_ptr<Query> query = m_connection.database().prepare(
+                QStringLiteral("SELECT ") + names.join(QLatin1String(", "))
+                + QStringLiteral(" FROM ") + SqlWriter::quotedName(m_table));
+        std::vector<int> resultColumns(size_t(columns.size()));
+        std::iota(resultColumns.begin(), resultColumns.end(), 0);
+        std::vector<QueryCell> cells(resultColumns.size());
+        while (query->step()) {
+            query->readCells(resultColumns.data(), int(resultColumns.size()), cells.data());
             for (int i = 0; i < columns.size(); ++i) {
-                // Values as they are stored, integers with all their 64 bits; bytes that are not
-                // valid UTF-8 text are no text a lookup could show. The lookup field then takes
-                // only what it reads exactly (Field::coerce).
+                // Values as they are stored, integers with all their 64 bits, a date as the text
+                // the file holds; bytes that are not valid UTF-8 text are no text a lookup could
+                // show. The lookup field then takes only what it reads exactly (Field::coerce).
+                const QueryCell &cell = cells[size_t(i)];
                 QVariant v;
-                switch (sqlite3_column_type(stmt, i)) {
-                case SQLITE_INTEGER:
-                    v = qint64(sqlite3_column_int64(stmt, i));
+                switch (cell.kind) {
+                case QueryCell::Kind::Integer:
+                case QueryCell::Kind::Boolean:
+                    v = qint64(cell.integer);
                     break;
-                case SQLITE_FLOAT:
-                    v = sqlite3_column_double(stmt, i);
+                case QueryCell::Kind::Float:
+                    v = cell.real;
                     break;
-                case SQLITE_TEXT: {
-                    int bytes = 0;
-                    const char *data = query.utf8(i, &bytes);
-                    if (QByteArrayView(data, bytes).isValidUtf8())
-                        v = QString::fromUtf8(data, bytes);
+                case QueryCell::Kind::Text:
+                    if (QByteArrayView(cell.text, cell.bytes).isValidUtf8())
+                        v = QString::fromUtf8(cell.text, cell.bytes);
                     break;
-                }
+                case QueryCell::Kind::Date:
+                    v = QDate::fromJulianDay(cell.integer).toString(Qt::ISODate);
+                    break;
                 default: // a null, or a blob
                     break;
                 }

@@ -69,7 +69,8 @@ private:
     bool m_loaded = false;
     quint64 m_version = 0;
     int m_rowCount = 0;
-    QStringList m_columns;
+    QStringList m_columns; // lower case, for finding them
+    QStringList m_columnNames; // as the database names them
     QVector<bool> m_wanted; // by column
     QVector<QVector<QVariant>> m_values; // by column, then row; empty for a column not read
     QVector<KeyIndex> m_indexes; // by key column

@@ -2,7 +2,6 @@
 
 #include "data/Connection.h"
 #include "data/Dataset.h"
-#include "data/Sqlite.h"
 
 namespace PlanQueries {
 
@@ -53,22 +52,22 @@ void openTeacher(Dataset *plan, const QVariant &teacher)
 
 QList<qint64> teachersWithRows(Connection &connection)
 {
-    SqliteStatement query(connection.database(),
-                          QStringLiteral("SELECT u.ID_prepoda FROM Uch_plan u"
-                                         " JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda"
-                                         " GROUP BY u.ID_prepoda ORDER BY p.FIO, u.ID_prepoda"));
+    const std::unique_ptr<Query> query = connection.database().prepare(
+            QStringLiteral("SELECT u.ID_prepoda FROM Uch_plan u"
+                           " JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda"
+                           " GROUP BY u.ID_prepoda, p.FIO ORDER BY p.FIO, u.ID_prepoda"));
     QList<qint64> teachers;
-    while (query.step())
-        teachers << query.int64(0);
+    while (query->step())
+        teachers << query->int64(0);
     return teachers;
 }
 
 bool groupExists(Connection &connection, int group)
 {
-    SqliteStatement query(connection.database(),
-                          QStringLiteral("SELECT 1 FROM Grups WHERE ID_grupi = :ID_grupi"));
-    query.bind(QStringLiteral("ID_grupi"), group);
-    return query.step();
+    const std::unique_ptr<Query> query = connection.database().prepare(
+            QStringLiteral("SELECT 1 FROM Grups WHERE ID_grupi = :ID_grupi"));
+    query->bind(QStringLiteral("ID_grupi"), group);
+    return query->step();
 }
 
 } // namespace PlanQueries

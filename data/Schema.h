@@ -1,11 +1,16 @@
 #pragma once
 
+#include "data/Database.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 // The tables of DataBase.mdb as the program declares them. The same declaration creates a new
-// file (orventa-cli init) and checks an existing one before any dataset opens.
+// file or a new server database (orventa-cli init) and checks an existing one before any dataset
+// opens. On a server the names are quoted, so they keep their case; keys come from identity
+// columns that take a given value too (a copy keeps its keys), texts compare byte by byte as in
+// the file, and every change of a table is notified to the other clients.
 
 enum class ColumnType {
     AutoNumber, // INTEGER PRIMARY KEY AUTOINCREMENT, assigned by the database: any 64-bit integer
@@ -47,13 +52,26 @@ const QList<ReferenceDecl> &references();
 // Whether a column of a table refers to the key of another table.
 bool isReference(const QString &table, const QString &column);
 
-// SQL type text written into a new file for each column type.
-QString sqlType(ColumnType type);
-// Whether a declared type read back from a file (PRAGMA table_info) matches the column type.
+// SQL type text written into a new database for each column type; a reference to a key takes the
+// key's type.
+QString sqlType(ColumnType type, Database::Engine engine = Database::Engine::Sqlite,
+                bool reference = false);
+// Whether a declared type read back from a database (PRAGMA table_info, format_type) matches the
+// column type.
 bool typeMatches(ColumnType type, const QString &declaredType);
 QString typeName(ColumnType type); // for messages: "целое число", "дата"...
 
-// CREATE TABLE statements, in an order that respects the references.
-QStringList createStatements();
+// CREATE TABLE statements, in an order that respects the references, with their indexes; on a
+// server also the name search's folded_like(text, pattern) and the triggers that notify changes.
+QStringList createStatements(Database::Engine engine = Database::Engine::Sqlite);
+
+// The two roles of a server database, and the grants that make them what they are: the editor
+// may read and change every table, the reader may only read.
+inline constexpr const char *EditorRole = "orventa_editor";
+inline constexpr const char *ReaderRole = "orventa_reader";
+QStringList roleStatements();
+// On a server: moves each table's identity past its highest key, so that rows written with their
+// keys (a copy) leave the next key where the file would have it.
+QString identitySyncStatement();
 
 } // namespace Schema

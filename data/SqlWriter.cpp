@@ -6,8 +6,6 @@
 
 #include <QStringList>
 
-#include <sqlite3.h>
-
 namespace {
 
 const QString ChangedByOther = QStringLiteral(
@@ -43,7 +41,11 @@ QString SqlWriter::unchangedRowCondition(const QVector<QVariant> &read,
 {
     QStringList conditions;
     for (int c = 0; c < m_columns.size(); ++c) {
-        conditions.append(quotedName(m_columns.at(c).name) + QStringLiteral(" IS ?"));
+        // The key by equality, so that the row is found through its index; a key is never null.
+        const bool byKey = c == m_keyColumn && read.at(c).isValid() && !read.at(c).isNull();
+        conditions.append(
+                quotedName(m_columns.at(c).name)
+                + (byKey ? QStringLiteral(" = ?") : QStringLiteral(" IS NOT DISTINCT FROM ?")));
         values->append(read.at(c));
     }
     return conditions.join(QStringLiteral(" AND "));
@@ -105,8 +107,10 @@ SqlWriter::Statement SqlWriter::deleteStatement(const QVector<QVariant> &read) c
 
 qint64 SqlWriter::insert(const QVector<QVariant> &row)
 {
-    execute(insertStatement(row), row, false);
-    return m_connection->database().lastInsertRowId();
+    Statement statement = insertStatement(row);
+    if (m_keyColumn >= 0)
+        statement.text += m_connection->database().returningKey(m_columns.at(m_keyColumn).name);
+    return execute(statement, row, false).insertedKey;
 }
 
 void SqlWriter::update(const QVector<QVariant> &row, const QVector<bool> &changed,
@@ -115,25 +119,25 @@ void SqlWriter::update(const QVector<QVariant> &row, const QVector<bool> &change
     const Statement statement = updateStatement(row, changed, read);
     if (statement.text.isEmpty())
         return;
-    execute(statement, row, false);
-    if (m_connection->database().changes() == 0)
+    if (execute(statement, row, false).rowsChanged == 0)
         throw DataError(ChangedByOther);
 }
 
 void SqlWriter::remove(const QVector<QVariant> &read)
 {
-    execute(deleteStatement(read), read, true);
-    if (m_connection->database().changes() == 0)
+    if (execute(deleteStatement(read), read, true).rowsChanged == 0)
         throw DataError(ChangedByOther);
 }
 
-void SqlWriter::execute(const Statement &statement, const QVector<QVariant> &row, bool deleting)
+SqlWriter::Outcome SqlWriter::execute(const Statement &statement, const QVector<QVariant> &row,
+                                      bool deleting)
 {
     try {
-        SqliteStatement query(m_connection->database(), statement.text);
+        const std::unique_ptr<Query> query = m_connection->database().prepare(statement.text);
         for (int i = 0; i < statement.values.size(); ++i)
-            query.bind(i + 1, statement.values.at(i));
-        query.step();
+            query->bind(i + 1, statement.values.at(i));
+        query->step();
+        return {query->rowsChanged(), query->insertedKey()};
     } catch (const DataError &error) {
         throwWriteError(error, row, deleting);
     }
@@ -152,13 +156,9 @@ int SqlWriter::columnIndex(const QString &name) const
 void SqlWriter::throwWriteError(const DataError &error, const QVector<QVariant> &row,
                                 bool deleting) const
 {
-    // A violated reference: SQLite reports RESTRICT actions as a trigger constraint.
-    const bool reference = error.sqliteCode() == SQLITE_CONSTRAINT_FOREIGNKEY
-            || (error.sqliteCode() == SQLITE_CONSTRAINT_TRIGGER
-                && error.message().contains(u"FOREIGN KEY"));
-    if (!reference)
+    if (error.kind() != DataError::Kind::Reference)
         throw error;
-    SqliteDatabase &db = m_connection->database();
+    Database &db = m_connection->database();
     QStringList tables;
     if (deleting) {
         // Which tables still refer to the row being deleted.
@@ -166,12 +166,12 @@ void SqlWriter::throwWriteError(const DataError &error, const QVector<QVariant> 
         for (const ReferenceDecl &ref : Schema::references()) {
             if (ref.referencedTable.compare(m_table, Qt::CaseInsensitive) != 0)
                 continue;
-            SqliteStatement q(db,
-                              QStringLiteral("SELECT 1 FROM ") + quotedName(ref.table)
-                                      + QStringLiteral(" WHERE ") + quotedName(ref.column)
-                                      + QStringLiteral(" = ? LIMIT 1"));
-            q.bind(1, key);
-            if (q.step())
+            const std::unique_ptr<Query> q
+                    = db.prepare(QStringLiteral("SELECT 1 FROM ") + quotedName(ref.table)
+                                 + QStringLiteral(" WHERE ") + quotedName(ref.column)
+                                 + QStringLiteral(" = ? LIMIT 1"));
+            q->bind(1, key);
+            if (q->step())
                 tables.append(QStringLiteral("«") + russianTableName(ref.table)
                               + QStringLiteral("»"));
         }
@@ -181,7 +181,7 @@ void SqlWriter::throwWriteError(const DataError &error, const QVector<QVariant> 
                                "Сначала удалите или измените записи, которые на неё ссылаются.")
                         .arg(tables.isEmpty() ? QStringLiteral("другой таблице")
                                               : tables.join(QStringLiteral(", "))),
-                error.sqliteCode());
+                error.sqliteCode(), DataError::Kind::Reference);
     }
     // Which referenced rows the row being saved names but the database does not hold.
     for (const ReferenceDecl &ref : Schema::references()) {
@@ -194,12 +194,12 @@ void SqlWriter::throwWriteError(const DataError &error, const QVector<QVariant> 
         if (!key.isValid())
             continue;
         const TableDecl *parent = Schema::table(ref.referencedTable);
-        SqliteStatement q(db,
-                          QStringLiteral("SELECT 1 FROM ") + quotedName(ref.referencedTable)
-                                  + QStringLiteral(" WHERE ") + quotedName(parent->keyColumn())
-                                  + QStringLiteral(" = ? LIMIT 1"));
-        q.bind(1, key);
-        if (!q.step())
+        const std::unique_ptr<Query> q
+                = db.prepare(QStringLiteral("SELECT 1 FROM ") + quotedName(ref.referencedTable)
+                             + QStringLiteral(" WHERE ") + quotedName(parent->keyColumn())
+                             + QStringLiteral(" = ? LIMIT 1"));
+        q->bind(1, key);
+        if (!q->step())
             tables.append(QStringLiteral("«") + russianTableName(ref.referencedTable)
                           + QStringLiteral("»"));
     }
@@ -208,5 +208,5 @@ void SqlWriter::throwWriteError(const DataError &error, const QVector<QVariant> 
                            "таблице %1.")
                     .arg(tables.isEmpty() ? QStringLiteral("другой таблице")
                                           : tables.join(QStringLiteral(", "))),
-            error.sqliteCode());
+            error.sqliteCode(), DataError::Kind::Reference);
 }

@@ -13,9 +13,9 @@ class DataError;
 // refused reference, is reported as a DataError in the user's words.
 //
 // A statement is built apart from running it, as a text with a "?" for each value and the values
-// to bind in that order. Rows are given as the values of the columns, in the columns' order. In a
-// row as read, a cell that was not read exactly is given as the StoredValue it was read from
-// (data/Sqlite.h): the condition then asks for that very value.
+// to bind in that order; the same text runs on both engines. Rows are given as the values of the
+// columns, in the columns' order. In a row as read, a cell that was not read exactly is given as
+// the StoredValue it was read from (data/Database.h): the condition then asks for that very value.
 class SqlWriter
 {
 public:
@@ -51,7 +51,12 @@ public:
     static QString quotedName(const QString &name);
 
 private:
-    void execute(const Statement &statement, const QVector<QVariant> &row, bool deleting);
+    struct Outcome
+    {
+        qint64 rowsChanged;
+        qint64 insertedKey;
+    };
+    Outcome execute(const Statement &statement, const QVector<QVariant> &row, bool deleting);
     QString unchangedRowCondition(const QVector<QVariant> &read, QVector<QVariant> *values) const;
     int columnIndex(const QString &name) const;
     [[noreturn]] void throwWriteError(const DataError &error, const QVector<QVariant> &row,

@@ -9,57 +9,6 @@
 
 #include <cstring>
 
-StoredValue StoredValue::integer(qint64 value)
-{
-    StoredValue v;
-    v.m_kind = Kind::Integer;
-    v.m_integer = value;
-    return v;
-}
-
-StoredValue StoredValue::real(double value)
-{
-    StoredValue v;
-    v.m_kind = Kind::Float;
-    v.m_real = value;
-    return v;
-}
-
-StoredValue StoredValue::text(QByteArray utf8)
-{
-    StoredValue v;
-    v.m_kind = Kind::Text;
-    v.m_bytes = std::move(utf8);
-    return v;
-}
-
-StoredValue StoredValue::blob(QByteArray bytes)
-{
-    StoredValue v;
-    v.m_kind = Kind::Blob;
-    v.m_bytes = std::move(bytes);
-    return v;
-}
-
-bool StoredValue::operator==(const StoredValue &other) const
-{
-    if (m_kind != other.m_kind)
-        return false;
-    switch (m_kind) {
-    case Kind::Null:
-        return true;
-    case Kind::Integer:
-        return m_integer == other.m_integer;
-    case Kind::Float:
-        // Bit for bit: the same stored value, not an equal number.
-        return std::memcmp(&m_real, &other.m_real, sizeof m_real) == 0;
-    case Kind::Text:
-    case Kind::Blob:
-        return m_bytes == other.m_bytes;
-    }
-    return false;
-}
-
 SqliteDatabase::~SqliteDatabase()
 {
     close();
@@ -96,10 +45,53 @@ void SqliteDatabase::close()
 void SqliteDatabase::exec(const QString &sql)
 {
     char *error = nullptr;
-    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QByteArray utf8 = sql.toUtf8();
+    noteStatement(utf8.constData());
+    const int rc = sqlite3_exec(m_db, utf8.constData(), nullptr, nullptr, &error);
     sqlite3_free(error);
     if (rc != SQLITE_OK)
         throwSqliteError(m_db, rc);
+}
+
+std::unique_ptr<Query> SqliteDatabase::prepare(const QString &sql, QStringList *tablesRead)
+{
+    if (!tablesRead)
+        return std::make_unique<SqliteStatement>(*this, sql);
+    TablesRead read(*this);
+    auto query = std::make_unique<SqliteStatement>(*this, sql);
+    *tablesRead = read.tables();
+    return query;
+}
+
+void SqliteDatabase::beginWrite()
+{
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void SqliteDatabase::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+}
+
+void SqliteDatabase::rollback()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        exec(QStringLiteral("ROLLBACK"));
+}
+
+QHash<QString, QString> SqliteDatabase::columnTypes(const QString &table)
+{
+    SqliteStatement info(*this, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+    QHash<QString, QString> columns;
+    while (info.step())
+        columns.insert(info.text(1).toLower(), info.text(2));
+    return columns;
+}
+
+qint64 SqliteDatabase::dataVersion()
+{
+    SqliteStatement query(*this, QStringLiteral("PRAGMA data_version"));
+    return query.step() ? query.int64(0) : -1;
 }
 
 qint64 SqliteDatabase::lastInsertRowId() const
@@ -260,6 +252,10 @@ QString SqliteStatement::parameterName(int index) const
 
 bool SqliteStatement::step()
 {
+    if (!m_started) {
+        m_started = true;
+        m_db.noteStatement(sqlite3_sql(m_stmt));
+    }
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -271,16 +267,17 @@ bool SqliteStatement::step()
 
 void SqliteStatement::reset()
 {
+    m_started = false;
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }
 
-int SqliteStatement::columnCount() const
+int SqliteStatement::columnCount()
 {
     return sqlite3_column_count(m_stmt);
 }
 
-QString SqliteStatement::columnName(int column) const
+QString SqliteStatement::columnName(int column)
 {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
 }
@@ -349,20 +346,69 @@ StoredValue SqliteStatement::stored(int column) const
     }
 }
 
+void SqliteStatement::readCells(const int *columns, int count, QueryCell *cells) const
+{
+    for (int i = 0; i < count; ++i) {
+        QueryCell &cell = cells[i];
+        // One call into the statement a cell; the value is read on this thread alone.
+        sqlite3_value *value = sqlite3_column_value(m_stmt, columns[i]);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_NULL:
+            cell.kind = QueryCell::Kind::Null;
+            break;
+        case SQLITE_INTEGER:
+            cell.kind = QueryCell::Kind::Integer;
+            cell.integer = sqlite3_value_int64(value);
+            break;
+        case SQLITE_FLOAT:
+            cell.kind = QueryCell::Kind::Float;
+            cell.real = sqlite3_value_double(value);
+            break;
+        case SQLITE_TEXT:
+            cell.kind = QueryCell::Kind::Text;
+            cell.text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            cell.bytes = sqlite3_value_bytes(value);
+            break;
+        default:
+            cell.kind = QueryCell::Kind::Other;
+            break;
+        }
+    }
+}
+
+qint64 SqliteStatement::rowsChanged() const
+{
+    return sqlite3_changes64(m_db.handle());
+}
+
+qint64 SqliteStatement::insertedKey() const
+{
+    return sqlite3_last_insert_rowid(m_db.handle());
+}
+
 void throwSqliteError(sqlite3 *db, int code, const QString &context)
 {
     const QString native
             = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     QString text;
+    DataError::Kind kind = DataError::Kind::Other;
     switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         text = QStringLiteral("База данных занята другим пользователем или программой. "
                               "Повторите действие позже.");
+        kind = DataError::Kind::Busy;
         break;
     case SQLITE_READONLY:
         text = QStringLiteral(
                 "Файл базы данных доступен только для чтения: изменения не сохранены.");
+        kind = DataError::Kind::ReadOnly;
+        break;
+    case SQLITE_CONSTRAINT:
+        // RESTRICT actions are reported as a trigger constraint.
+        if (code == SQLITE_CONSTRAINT_FOREIGNKEY
+            || (code == SQLITE_CONSTRAINT_TRIGGER && native.contains(u"FOREIGN KEY")))
+            kind = DataError::Kind::Reference;
         break;
     case SQLITE_CORRUPT:
         text = QStringLiteral("Файл базы данных повреждён. Восстановите его из резервной копии.");
@@ -388,7 +434,7 @@ void throwSqliteError(sqlite3 *db, int code, const QString &context)
     if (!native.isEmpty())
         message = message.isEmpty() ? native
                                     : message + QStringLiteral(" (") + native + QLatin1Char(')');
-    throw DataError(message, code);
+    throw DataError(message, code, kind);
 }
 
 TablesRead::TablesRead(SqliteDatabase &db) : m_db(db.handle())

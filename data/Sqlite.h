@@ -1,7 +1,8 @@
 #pragma once
 
+#include "data/Database.h"
+
 #include <QByteArray>
-#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -9,53 +10,34 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A cell exactly as SQLite holds it: its storage class and its content (the bytes of a text as
-// they are, valid UTF-8 or not). A dataset keeps one for each cell whose value its field does not
-// show exactly, so that a later UPDATE or DELETE can require the row to still hold that very
-// value; carried in a QVariant, SqliteStatement::bind binds it as it was stored.
-class StoredValue
-{
-public:
-    enum class Kind { Null, Integer, Float, Text, Blob };
-
-    StoredValue() = default;
-    static StoredValue integer(qint64 value);
-    static StoredValue real(double value);
-    static StoredValue text(QByteArray utf8);
-    static StoredValue blob(QByteArray bytes);
-
-    Kind kind() const { return m_kind; }
-    qint64 integerValue() const { return m_integer; }
-    double realValue() const { return m_real; }
-    const QByteArray &bytes() const { return m_bytes; } // of a text or a blob
-
-    bool operator==(const StoredValue &other) const;
-
-private:
-    Kind m_kind = Kind::Null;
-    qint64 m_integer = 0;
-    double m_real = 0;
-    QByteArray m_bytes;
-};
-Q_DECLARE_METATYPE(StoredValue)
-
 // A thin owner of one sqlite3 handle and its prepared statements. All members run on the thread
 // that opened the database. Errors are thrown as DataError carrying SQLite's extended code.
-class SqliteDatabase
+class SqliteDatabase : public Database
 {
 public:
     SqliteDatabase() = default;
-    ~SqliteDatabase();
+    ~SqliteDatabase() override;
     SqliteDatabase(const SqliteDatabase &) = delete;
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
 
     enum class OpenMode { ReadWriteExisting, Create };
     void open(const QString &fileName, OpenMode mode);
-    void close();
-    bool isOpen() const { return m_db != nullptr; }
+    void close() override;
+    bool isOpen() const override { return m_db != nullptr; }
     sqlite3 *handle() const { return m_db; }
 
-    void exec(const QString &sql);
+    Engine engine() const override { return Engine::Sqlite; }
+    std::unique_ptr<Query> prepare(const QString &sql, QStringList *tablesRead = nullptr) override;
+    void exec(const QString &sql) override;
+    // BEGIN IMMEDIATE: the write lock is taken at once, so a busy file fails here, not midway.
+    void beginWrite() override;
+    void commit() override;
+    void rollback() override;
+    QString returningKey(const QString &) const override { return {}; }
+    QHash<QString, QString> columnTypes(const QString &table) override;
+    bool mayWrite(const QString &) const override { return true; }
+    // PRAGMA data_version: SQLite's count of commits by other connections to the file.
+    qint64 dataVersion() override;
     qint64 lastInsertRowId() const;
     int changes() const;
 
@@ -64,46 +46,49 @@ public:
     void installUnicodeLike();
 
 private:
+    friend class SqliteStatement;
     sqlite3 *m_db = nullptr;
 };
 
 // A prepared statement. Parameters are bound by name (":name") or by 1-based position; values are
 // never pasted into SQL text.
-class SqliteStatement
+class SqliteStatement : public Query
 {
 public:
     SqliteStatement(SqliteDatabase &db, const QString &sql);
-    ~SqliteStatement();
+    ~SqliteStatement() override;
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
     // A QVariant holding a StoredValue is bound as that value was stored.
-    void bind(int index, const QVariant &value);
+    void bind(int index, const QVariant &value) override;
     void bind(const QString &name, const QVariant &value);
-    int parameterCount() const;
-    QString parameterName(int index) const; // without the leading ':'
+    int parameterCount() const override;
+    QString parameterName(int index) const override; // without the leading ':'
 
     // Advances to the next row; false when done. Throws on error.
-    bool step();
-    void reset();
+    bool step() override;
+    void reset() override;
 
-    int columnCount() const;
-    QString columnName(int column) const;
-    bool isNull(int column) const;
-    qint64 int64(int column) const;
-    double real(int column) const;
-    QString text(int column) const;
-    // Raw UTF-8 text of a column; valid until the next step.
-    const char *utf8(int column, int *bytes) const;
-    QVariant value(int column) const;
-    // A column of the current row exactly as SQLite holds it.
-    StoredValue stored(int column) const;
+    int columnCount() override;
+    QString columnName(int column) override;
+    bool isNull(int column) const override;
+    qint64 int64(int column) const override;
+    double real(int column) const override;
+    QString text(int column) const override;
+    const char *utf8(int column, int *bytes) const override;
+    QVariant value(int column) const override;
+    StoredValue stored(int column) const override;
+    void readCells(const int *columns, int count, QueryCell *cells) const override;
+    qint64 rowsChanged() const override;
+    qint64 insertedKey() const override;
 
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:
     SqliteDatabase &m_db;
     sqlite3_stmt *m_stmt = nullptr;
+    bool m_started = false;
 };
 
 // While it lives, notes the tables that the statements prepared on a database read (through

@@ -1,28 +1,99 @@
 #include "TestDatabase.h"
 
+#include "PostgresCluster.h"
+
 #include "data/DataModule.h"
+#include "data/Postgres.h"
 #include "data/Schema.h"
+#include "data/Sqlite.h"
 
 #include <QtTest>
 
-TestDatabase::TestDatabase()
+using namespace Qt::StringLiterals;
+
+TestDatabase::TestDatabase() : TestDatabase(engineUnderTest()) { }
+
+TestDatabase::TestDatabase(Database::Engine engine)
 {
+    if (engine == Database::Engine::PostgreSql) {
+        const PostgresCluster &cluster = PostgresCluster::instance();
+        m_serverName = cluster.createDatabase(true);
+        m_path = cluster.uri(m_serverName);
+        auto db = std::make_unique<PostgresDatabase>();
+        db->open(m_path, m_path);
+        m_db = std::move(db);
+        return;
+    }
     m_path = m_dir.filePath(QStringLiteral("DataBase.mdb"));
-    m_db.open(m_path, SqliteDatabase::OpenMode::Create);
+    auto db = std::make_unique<SqliteDatabase>();
+    db->open(m_path, SqliteDatabase::OpenMode::Create);
     for (const QString &statement : Schema::createStatements())
-        m_db.exec(statement);
-    m_db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        db->exec(statement);
+    db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    m_db = std::move(db);
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (m_serverName.isEmpty())
+        return;
+    m_db.reset();
+    try {
+        PostgresDatabase admin;
+        const QString uri = PostgresCluster::instance().uri(QStringLiteral("postgres"));
+        admin.open(uri, uri);
+        admin.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(m_serverName));
+    } catch (const std::exception &) {
+        // The cluster goes with the suite anyway.
+    }
+}
+
+Database::Engine TestDatabase::engineUnderTest()
+{
+    return qEnvironmentVariable("ORVENTA_TEST_ENGINE") == u"postgresql"
+            ? Database::Engine::PostgreSql
+            : Database::Engine::Sqlite;
+}
+
+std::unique_ptr<Database> TestDatabase::openAnother() const
+{
+    if (isServer()) {
+        auto db = std::make_unique<PostgresDatabase>();
+        db->open(m_path, m_path);
+        return db;
+    }
+    auto db = std::make_unique<SqliteDatabase>();
+    db->open(m_path, SqliteDatabase::OpenMode::ReadWriteExisting);
+    return db;
+}
+
+QString TestDatabase::uriAs(const QString &user) const
+{
+    return PostgresCluster::instance().uri(m_serverName, user);
 }
 
 void TestDatabase::exec(const QString &sql)
 {
-    m_db.exec(sql);
+    m_db->exec(sql);
+    // Rows given with their keys leave the next key where a file would have it.
+    if (isServer())
+        m_db->exec(Schema::identitySyncStatement());
+}
+
+void TestDatabase::execWithoutReferences(const QString &sql)
+{
+    // The server checks references in triggers, which a replica's session does not fire.
+    exec((isServer() ? u"SET session_replication_role = replica; "_s
+                     : u"PRAGMA foreign_keys = OFF; "_s)
+         + sql
+         + (isServer() ? u"; SET session_replication_role = origin"_s
+                       : u"; PRAGMA foreign_keys = ON"_s));
 }
 
 QString TestDatabase::scalar(const QString &sql)
 {
-    SqliteStatement q(m_db, sql);
-    return q.step() ? q.text(0) : QString();
+    const std::unique_ptr<Query> q = m_db->prepare(sql);
+    return q->step() ? q->text(0) : QString();
 }
 
 qint64 TestDatabase::count(const QString &table)
@@ -71,5 +142,5 @@ void TestDatabase::fillReferenceData()
 
 std::unique_ptr<DataModule> TestDatabase::openModule()
 {
-    return std::make_unique<DataModule>(m_path);
+    return std::make_unique<DataModule>(location());
 }

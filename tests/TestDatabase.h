@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/Sqlite.h"
+#include "data/Database.h"
+#include "data/DatabaseLocation.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -9,16 +10,38 @@
 
 class DataModule;
 
-// A new database file with the program's schema in a temporary folder, with a second connection
-// of its own for fixtures and for checking what the program wrote.
+// A new database with the program's schema, with a second connection of its own for fixtures and
+// for checking what the program wrote: a file in a temporary folder, or, when the suite runs a
+// test against the server (ORVENTA_TEST_ENGINE=postgresql), a fresh database of the test cluster
+// (tests/PostgresCluster.h). Fixture SQL is written as for the file; the server runs it through
+// the same dialect as the program's statements.
 class TestDatabase
 {
 public:
+    // Of the engine under test.
     TestDatabase();
+    explicit TestDatabase(Database::Engine engine);
+    ~TestDatabase();
 
+    // The engine the suite runs this test against: ORVENTA_TEST_ENGINE.
+    static Database::Engine engineUnderTest();
+
+    Database::Engine engine() const { return m_db->engine(); }
+    bool isServer() const { return engine() == Database::Engine::PostgreSql; }
+    // The file's path, or the server database's URI: what the program is given to open.
     QString path() const { return m_path; }
+    DatabaseLocation location() const { return DatabaseLocation::parse(m_path); }
+    // A folder of the test's own.
     QString dir() const { return m_dir.path(); }
+    // The server database's URI as another role (test_editor, test_reader).
+    QString uriAs(const QString &user) const;
+    Database &database() { return *m_db; }
+    // Another connection to the same database (as another process would have).
+    std::unique_ptr<Database> openAnother() const;
+
     void exec(const QString &sql);
+    // The same with the references unchecked: rows that name missing rows.
+    void execWithoutReferences(const QString &sql);
     // The first column of the first row of a query, as text.
     QString scalar(const QString &sql);
     qint64 count(const QString &table);
@@ -27,11 +50,12 @@ public:
     // disciplines, teachers and curriculum rows (see TestDatabase.cpp).
     void fillReferenceData();
 
-    // A new data module over this file.
+    // A new data module over this database.
     std::unique_ptr<DataModule> openModule();
 
 private:
     QTemporaryDir m_dir;
     QString m_path;
-    SqliteDatabase m_db;
+    QString m_serverName; // of the server database
+    std::unique_ptr<Database> m_db;
 };

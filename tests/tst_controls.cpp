@@ -42,20 +42,15 @@ namespace {
 class StatementCounter
 {
 public:
-    explicit StatementCounter(sqlite3 *db) : m_db(db)
+    explicit StatementCounter(Database &db) : m_db(db)
     {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementCounter::traced, this);
+        m_db.setStatementObserver([this](const QString &) { ++m_count; });
     }
-    ~StatementCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    ~StatementCounter() { m_db.setStatementObserver({}); }
     int count() const { return m_count; }
 
 private:
-    static int traced(unsigned, void *self, void *, void *)
-    {
-        ++static_cast<StatementCounter *>(self)->m_count;
-        return 0;
-    }
-    sqlite3 *m_db;
+    Database &m_db;
     int m_count = 0;
 };
 
@@ -1480,7 +1475,7 @@ void TestControls::gridScrollsLargeDatasetWithoutSql()
     m_db->exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                "INSERT INTO Disciplins (Name_discip) SELECT 'Дисциплина ' || i FROM n"_s.arg(Rows));
     Dataset *disciplins = m_module->disciplines.dataset;
-    const StatementCounter statements(m_module->connection->database().handle());
+    const StatementCounter statements(m_module->connection->database());
     disciplins->close();
     disciplins->open();
     const int reading = statements.count();

@@ -4,6 +4,7 @@
 #include "data/DataError.h"
 #include "data/DataModule.h"
 #include "data/Schema.h"
+#include "data/Sqlite.h"
 
 #include <QCollator>
 #include <QCryptographicHash>
@@ -244,9 +245,9 @@ void TestDataset::lookups()
 {
     TestDatabase db;
     db.fillReferenceData();
-    db.exec(u"PRAGMA foreign_keys = OFF; INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, "
-            u"ID_discip,"
-            " ID_prepoda) VALUES (5, 3, 99, 99, NULL, 99)"_qs);
+    db.execWithoutReferences(u"INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, "
+                             u"ID_discip,"
+                             " ID_prepoda) VALUES (5, 3, 99, 99, NULL, 99)"_qs);
     auto module = db.openModule();
     Dataset *plan = module->curriculum.dataset;
     QVERIFY(plan->locate(u"ID"_qs, 1));
@@ -361,8 +362,9 @@ void TestDataset::sortIsAStableSortByEachKey()
 {
     QFETCH(QStringList, sorts);
     TestDatabase db;
-    db.exec(u"CREATE TABLE Sorted (id INTEGER PRIMARY KEY, n INTEGER, w INTEGER, f REAL, t TEXT,"
-            " d TEXT, b INTEGER)"_qs);
+    db.exec(u"CREATE TABLE \"Sorted\" (id INTEGER PRIMARY KEY, n INTEGER, w BIGINT, f DOUBLE "
+            u"PRECISION,"
+            " t TEXT, d TEXT, b INTEGER)"_qs);
     const qint64 wide[]
             = {std::numeric_limits<qint64>::min(), -5000000000000, -1, 0, 3, 4000000000000000,
                std::numeric_limits<qint64>::max()};
@@ -373,7 +375,7 @@ void TestDataset::sortIsAStableSortByEachKey()
         auto orNull = [i](int every, const QString &value) {
             return i % every == 0 ? u"NULL"_qs : value;
         };
-        db.exec(u"INSERT INTO Sorted VALUES (%1, %2, %3, %4, %5, %6, %7)"_qs.arg(i + 1).arg(
+        db.exec(u"INSERT INTO \"Sorted\" VALUES (%1, %2, %3, %4, %5, %6, %7)"_qs.arg(i + 1).arg(
                 orNull(11, QString::number(i * 7 % 5)),
                 orNull(13, QString::number(wide[i * 3 % 7])),
                 orNull(9, QString::fromLatin1(reals[i * 5 % 7])),
@@ -382,7 +384,7 @@ void TestDataset::sortIsAStableSortByEachKey()
                 orNull(3, QString::number(i % 2))));
     }
     Connection connection;
-    connection.setFileName(db.path());
+    connection.setLocation(db.location());
     connection.open();
     Dataset sorted(&connection, u"Sorted"_qs);
     sorted.setTableName(u"Sorted"_qs);
@@ -513,12 +515,13 @@ void TestDataset::writerWaitsForAnotherProcessesLock()
     db.fillReferenceData();
     auto module = db.openModule();
     // Another connection holds the write lock for a moment; the post waits for it.
-    SqliteDatabase other;
-    other.open(db.path(), SqliteDatabase::OpenMode::ReadWriteExisting);
-    other.exec(u"BEGIN IMMEDIATE"_qs);
+    const std::unique_ptr<Database> other = db.openAnother();
+    other->beginWrite();
+    if (db.isServer())
+        other->exec(u"LOCK TABLE Fakultets IN EXCLUSIVE MODE"_qs);
     std::thread release([&other] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        other.exec(u"COMMIT"_qs);
+        other->commit();
     });
     module->faculties.dataset->append();
     module->faculties.name->setText(u"Физический факультет"_qs);
@@ -679,9 +682,9 @@ void TestDataset::openRefusesBadFiles()
 // fields and whatever calculated-fields hook the test sets.
 struct CalculatedPlan
 {
-    explicit CalculatedPlan(const QString &path)
+    explicit CalculatedPlan(const DatabaseLocation &location)
     {
-        connection.setFileName(path);
+        connection.setLocation(location);
         connection.open();
         groups.setTableName(u"Grups"_qs);
         groups.addDataField(u"ID_grupi"_qs, FieldType::AutoNumber);
@@ -762,9 +765,10 @@ void TestDataset::hookReadsTheRowItCalculates()
     QFETCH(int, calculated);
     TestDatabase db;
     db.fillReferenceData();
-    db.exec(u"PRAGMA foreign_keys = OFF; INSERT INTO Uch_plan (ID) VALUES (5);"
+    db.execWithoutReferences(
+            u"INSERT INTO Uch_plan (ID) VALUES (5);"
             u"INSERT INTO Uch_plan (ID, ID_grupi, Lekcii, Kurs_rab) VALUES (6, 99, -4, 0)"_qs);
-    CalculatedPlan f(db.path());
+    CalculatedPlan f(db.location());
     QVariantList seen;
     int runs = 0;
     f.plan.setOnCalcFields([&](const RowValues &in, CalculatedValues &) {
@@ -827,7 +831,7 @@ void TestDataset::hookRefusesWhatIsNotItsOwn()
     QFETCH(QString, message);
     TestDatabase db;
     db.fillReferenceData();
-    CalculatedPlan f(db.path());
+    CalculatedPlan f(db.location());
     auto good = [&f](const RowValues &in, CalculatedValues &out) {
         out.setValue(f.total, in.asInteger(f.lectures));
     };
@@ -869,7 +873,7 @@ void TestDataset::calculatedRowsAreKeptUntilTheirInputsChange()
 {
     TestDatabase db;
     db.fillReferenceData();
-    CalculatedPlan f(db.path());
+    CalculatedPlan f(db.location());
     int runs = 0;
     f.plan.setOnCalcFields([&](const RowValues &in, CalculatedValues &out) {
         ++runs;

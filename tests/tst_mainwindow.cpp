@@ -366,17 +366,11 @@ void TestMainWindow::curriculumLinkReadsOnlyWhatChanged()
     };
     // Uch_plan read on all rows at start-up: the first click reads nothing either.
     QStringList statements;
-    auto trace = [](unsigned, void *context, void *statement, void *) {
-        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
-        static_cast<QStringList *>(context)->append(QString::fromUtf8(sql));
-        sqlite3_free(sql);
-        return 0;
-    };
-    sqlite3 *handle = f.module->connection->database().handle();
-    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, trace, &statements);
+    Database &database = f.module->connection->database();
+    database.setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
     openCurriculum();
     plan.dataset->moveTo(rowOf(3));
-    QCOMPARE(statements.filter(u"FROM Uch_plan"_qs), QStringList());
+    QCOMPARE(statements.filter(u"Uch_plan"_qs), QStringList());
 
     if (change == u"post") {
         plan.dataset->moveTo(rowOf(2));
@@ -402,8 +396,8 @@ void TestMainWindow::curriculumLinkReadsOnlyWhatChanged()
     }
     statements.clear();
     openCurriculum();
-    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
-    QCOMPARE(!statements.filter(u"FROM Uch_plan"_qs).isEmpty(), read);
+    database.setStatementObserver({});
+    QCOMPARE(!statements.filter(u"Uch_plan"_qs).isEmpty(), read);
     QCOMPARE(plan.dataset->recordCount(), 4);
     QCOMPARE(plan.dataset->displayTextAt(rowOf(2), plan.lectures), lectures);
     QCOMPARE(plan.dataset->displayTextAt(rowOf(2), plan.teacherName), teacher);

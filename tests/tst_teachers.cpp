@@ -767,18 +767,12 @@ void TestTeachers::keystrokeReadsNoTeacher()
 {
     showList();
     QStringList statements;
-    auto trace = [](unsigned, void *context, void *statement, void *) {
-        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
-        static_cast<QStringList *>(context)->append(QString::fromUtf8(sql));
-        sqlite3_free(sql);
-        return 0;
-    };
-    sqlite3 *handle = m_module->connection->database().handle();
-    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, trace, &statements);
+    Database &database = m_module->connection->database();
+    database.setStatementObserver([&statements](const QString &sql) { statements.append(sql); });
     typeText(m_list->searchEdit, u"пе"_s);
     QTest::keyClick(m_list->searchEdit, Qt::Key_Backspace);
     QTest::keyClick(m_list->searchEdit, Qt::Key_Backspace);
-    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    database.setStatementObserver({});
     QCOMPARE(sortedIds(m_module->teachers), ids(u"1,2,3,4,5,7"_s));
     QCOMPARE(statements.filter(u"Prepods"_s, Qt::CaseInsensitive), QStringList());
 
