@@ -1,7 +1,7 @@
 #include "tools/DemoData.h"
 
 #include "data/DataError.h"
-#include "data/Sqlite.h"
+#include "data/Database.h"
 
 #include <QDate>
 #include <QHash>
@@ -233,12 +233,21 @@ QString taxpayerNumber(Rng &rng)
     return n;
 }
 
-void insertRow(SqliteStatement &statement, const QVariantList &values)
+// Inserts a row and returns its key.
+qint64 insertRow(Query &statement, const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)
         statement.bind(i + 1, values.at(i));
     statement.step();
+    const qint64 key = statement.insertedKey();
     statement.reset();
+    return key;
+}
+
+// An INSERT that tells the new row's key on either engine.
+std::unique_ptr<Query> prepareInsert(Database &db, const QString &sql, const QString &keyColumn)
+{
+    return db.prepare(keyColumn.isEmpty() ? sql : sql + db.returningKey(keyColumn));
 }
 
 void checkSizes(const DemoSizes &s)
@@ -265,56 +274,62 @@ struct Teacher
 
 } // namespace
 
-void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
+void fillDemoData(Database &db, const DemoSizes &sizes)
 {
     checkSizes(sizes);
     Rng rng(sizes.seed);
 
     QList<qint64> facultyIds;
     {
-        SqliteStatement insert(db,
-                               QStringLiteral("INSERT INTO Fakultets (Name_fakulteta) VALUES (?)"));
+        const auto insert = prepareInsert(
+                db, QStringLiteral("INSERT INTO Fakultets (Name_fakulteta) VALUES (?)"),
+                QStringLiteral("ID_fakulteta"));
         constexpr int n = int(std::size(facultyNames));
         for (int i = 0; i < sizes.faculties; ++i) {
-            insertRow(insert, {numbered(facultyNames[i % n], i, n)});
-            facultyIds.append(db.lastInsertRowId());
+            const qint64 key = insertRow(*insert, {numbered(facultyNames[i % n], i, n)});
+            facultyIds.append(key);
         }
     }
 
     QList<qint64> departmentIds;
     {
-        SqliteStatement insert(
+        const auto insert = prepareInsert(
                 db,
-                QStringLiteral("INSERT INTO Kafedri (Name_kafedri, ID_fakulteta) VALUES (?, ?)"));
+                QStringLiteral("INSERT INTO Kafedri (Name_kafedri, ID_fakulteta) VALUES (?, ?)"),
+                QStringLiteral("ID_kafedri"));
         constexpr int n = int(std::size(departmentDecls));
         for (int i = 0; i < sizes.departments; ++i) {
             const DepartmentDecl &d = departmentDecls[i % n];
-            insertRow(insert, {numbered(d.name, i, n), facultyIds.at(d.faculty % sizes.faculties)});
-            departmentIds.append(db.lastInsertRowId());
+            const qint64 key = insertRow(
+                    *insert, {numbered(d.name, i, n), facultyIds.at(d.faculty % sizes.faculties)});
+            departmentIds.append(key);
         }
     }
 
     QList<qint64> specialtyIds;
     {
-        SqliteStatement insert(db,
-                               QStringLiteral("INSERT INTO Specials (ID_kafedri, Shifr_spec, "
-                                              "Name_spec) VALUES (?, ?, ?)"));
+        const auto insert
+                = prepareInsert(db,
+                                QStringLiteral("INSERT INTO Specials (ID_kafedri, Shifr_spec, "
+                                               "Name_spec) VALUES (?, ?, ?)"),
+                                QStringLiteral("ID_spec"));
         constexpr int n = int(std::size(specialtyDecls));
         for (int i = 0; i < sizes.specialties; ++i) {
             const SpecialtyDecl &s = specialtyDecls[i % n];
-            insertRow(insert,
-                      {departmentIds.at(i % sizes.departments), s.code.toString(),
-                       numbered(s.name, i, n)});
-            specialtyIds.append(db.lastInsertRowId());
+            const qint64 key = insertRow(*insert,
+                                         {departmentIds.at(i % sizes.departments),
+                                          s.code.toString(), numbered(s.name, i, n)});
+            specialtyIds.append(key);
         }
     }
 
     QList<Group> groups;
     {
-        SqliteStatement insert(
+        const auto insert = prepareInsert(
                 db,
                 QStringLiteral(
-                        "INSERT INTO Grups (Name_grupi, Kolvo_studs, ID_spec) VALUES (?, ?, ?)"));
+                        "INSERT INTO Grups (Name_grupi, Kolvo_studs, ID_spec) VALUES (?, ?, ?)"),
+                QStringLiteral("ID_grupi"));
         constexpr int n = int(std::size(specialtyDecls));
         QHash<QString, int> namesTaken;
         for (int i = 0; i < sizes.groups; ++i) {
@@ -331,10 +346,10 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
             const QString stem = prefix + u'-' + QString::number(course);
             const int number = ++namesTaken[stem];
             const int students = correspondence ? rng.between(8, 20) : rng.between(15, 28);
-            insertRow(insert,
-                      {QString(stem + QString::number(number)), students,
-                       specialtyIds.at(specialty)});
-            groups.append({db.lastInsertRowId(), specialty, 2 * course - 1, correspondence});
+            const qint64 key = insertRow(*insert,
+                                         {QString(stem + QString::number(number)), students,
+                                          specialtyIds.at(specialty)});
+            groups.append({key, specialty, 2 * course - 1, correspondence});
         }
     }
 
@@ -342,13 +357,14 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
     QList<int> disciplineDepartment;
     QList<bool> disciplineGeneral;
     {
-        SqliteStatement insert(db,
-                               QStringLiteral("INSERT INTO Disciplins (Name_discip) VALUES (?)"));
+        const auto insert = prepareInsert(
+                db, QStringLiteral("INSERT INTO Disciplins (Name_discip) VALUES (?)"),
+                QStringLiteral("ID_discip"));
         constexpr int n = int(std::size(disciplineDecls));
         for (int i = 0; i < sizes.disciplines; ++i) {
             const DisciplineDecl &d = disciplineDecls[i % n];
-            insertRow(insert, {numbered(d.name, i, n)});
-            disciplineIds.append(db.lastInsertRowId());
+            const qint64 key = insertRow(*insert, {numbered(d.name, i, n)});
+            disciplineIds.append(key);
             disciplineDepartment.append(d.department % sizes.departments);
             disciplineGeneral.append(d.general);
         }
@@ -356,14 +372,15 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
 
     QList<Teacher> teachers;
     {
-        SqliteStatement insert(
+        const auto insert = prepareInsert(
                 db,
                 QStringLiteral("INSERT INTO Prepods (FIO, Date_rojd, Uch_stepen, Uch_zvanie, "
                                "Doljnost, Sex, "
                                "Grajdanstvo, Obrazovanie, Sem_poloj, Dom_adress, Telephone, "
                                "Seriya, N_pasporta, "
                                "Vidan, Date_vidan, GPS, INN, ID_kafedri) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                QStringLiteral("ID_prepoda"));
         QSet<QString> fullNames;
         for (int i = 0; i < sizes.teachers; ++i) {
             const bool male = rng.percent(55);
@@ -430,16 +447,17 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
                     = QStringLiteral("+7 (9%1) %2-%3-%4")
                               .arg(digits(rng, 2), digits(rng, 3), digits(rng, 2), digits(rng, 2));
 
-            insertRow(insert,
-                      {fio, born.toString(Qt::ISODate), degree, title, post,
-                       male ? QStringLiteral("Муж.") : QStringLiteral("Жен."), citizenship,
-                       QStringLiteral("Высшее"),
-                       rng.percent(65) ? QStringLiteral("Женат (замужем)")
-                                       : QStringLiteral("Холост (Не замужем)"),
-                       address, phone, rng.between(1000, 9999), rng.between(100000, 999999),
-                       rng.pick(issuers).toString(), issued.toString(Qt::ISODate),
-                       insuranceNumber(rng), taxpayerNumber(rng), departmentIds.at(department)});
-            teachers.append({db.lastInsertRowId(), department});
+            const qint64 key = insertRow(*insert,
+                                         {fio, born.toString(Qt::ISODate), degree, title, post,
+                                          male ? QStringLiteral("Муж.") : QStringLiteral("Жен."),
+                                          citizenship, QStringLiteral("Высшее"),
+                                          rng.percent(65) ? QStringLiteral("Женат (замужем)")
+                                                          : QStringLiteral("Холост (Не замужем)"),
+                                          address, phone, rng.between(1000, 9999),
+                                          rng.between(100000, 999999), rng.pick(issuers).toString(),
+                                          issued.toString(Qt::ISODate), insuranceNumber(rng),
+                                          taxpayerNumber(rng), departmentIds.at(department)});
+            teachers.append({key, department});
         }
     }
 
@@ -483,12 +501,13 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
         slotList.append(second);
     }
 
-    SqliteStatement insert(
+    const auto insert = prepareInsert(
             db,
             QStringLiteral("INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, "
                            "ID_prepoda, Lekcii, "
                            "Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            QString());
     constexpr int fullTimeLectures[] = {16, 18, 32, 34, 36, 48};
     constexpr int fullTimePractice[] = {0, 16, 18, 32, 34};
     constexpr int fullTimeLabs[] = {0, 0, 16, 18, 34};
@@ -511,7 +530,7 @@ void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes)
             const bool corr = slot.group->correspondence;
             const bool exam = rng.percent(45);
             const bool coursework = exam && rng.percent(35);
-            insertRow(insert,
+            insertRow(*insert,
                       {slot.semester, specialtyIds.at(slot.group->specialty), slot.group->id,
                        disciplineIds.at(d), teacher,
                        corr ? rng.pick(correspondenceLectures) : rng.pick(fullTimeLectures),

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-class SqliteDatabase;
+class Database;
 
 // How many rows of each table the demo data set gets. The defaults make the data set of
 // `orventa-cli init --demo`; tests and benchmarks ask for other sizes.
@@ -25,4 +25,4 @@ struct DemoSizes
 //
 // The caller brackets the call in a transaction: it writes row by row. Throws DataError for a
 // size below 1 (0 is allowed for curriculumRows) and for any database failure.
-void fillDemoData(SqliteDatabase &db, const DemoSizes &sizes = {});
+void fillDemoData(Database &db, const DemoSizes &sizes = {});

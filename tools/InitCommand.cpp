@@ -1,6 +1,8 @@
 #include "tools/InitCommand.h"
 
 #include "data/DataError.h"
+#include "data/DatabaseLocation.h"
+#include "data/Postgres.h"
 #include "data/Schema.h"
 #include "data/Sqlite.h"
 #include "files/SaveFile.h"
@@ -137,12 +139,56 @@ void createDatabaseFile(const QString &fileName, const DemoSizes *demo)
     }
 }
 
+void createServerDatabase(const QString &connectionString, const DemoSizes *demo)
+{
+    const QString display = DatabaseLocation::server(connectionString).displayText();
+    PostgresDatabase db;
+    db.open(connectionString, display);
+    {
+        const auto encoding = db.prepare(QStringLiteral("SHOW server_encoding"));
+        if (encoding->step() && encoding->text(0) != u"UTF8")
+            throw DataError(QStringLiteral("База данных «%1» создана в кодировке %2, а программе "
+                                           "нужна UTF8: создайте базу данных командой "
+                                           "«createdb -E UTF8 …» и повторите команду.")
+                                    .arg(display, encoding->text(0)));
+    }
+    QStringList present;
+    for (const TableDecl &table : Schema::tables())
+        if (!db.columnTypes(table.name).isEmpty())
+            present.append(table.name);
+    if (!present.isEmpty())
+        throw DataError(QStringLiteral("В базе данных «%1» уже есть таблицы программы (%2). "
+                                       "Команда init создаёт таблицы только в пустой базе "
+                                       "данных: укажите другую базу данных.")
+                                .arg(display, present.join(QStringLiteral(", "))));
+    try {
+        db.beginWrite();
+        for (const QString &statement : Schema::createStatements(Database::Engine::PostgreSql))
+            db.exec(statement);
+        for (const QString &statement : Schema::roleStatements())
+            db.exec(statement);
+        if (demo) {
+            fillDemoData(db, *demo);
+            db.exec(Schema::identitySyncStatement());
+        }
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
 QString initSynopsis()
 {
     return QStringLiteral(
             "  init [--demo] [ФАЙЛ]\n"
             "      создать новую базу данных (по умолчанию DataBase.mdb в текущем каталоге);\n"
             "      существующий файл не перезаписывается\n"
+            "  init --database ФАЙЛ|URI [--demo]\n"
+            "      то же для файла или для пустой базы данных на сервере PostgreSQL\n"
+            "      (postgresql://сервер/база или «host=… dbname=…»): таблицы программы\n"
+            "      и роли orventa_editor (изменение данных) и orventa_reader (только\n"
+            "      чтение); база данных с таблицами программы не изменяется\n"
             "      --demo  заполнить её демонстрационными данными\n");
 }
 
@@ -151,8 +197,16 @@ int runInit(const QStringList &arguments)
     bool demo = false;
     bool optionsEnded = false;
     QStringList files;
-    for (const QString &argument : arguments) {
-        if (!optionsEnded && argument == u"--") {
+    QString database;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (!optionsEnded && argument == u"--database") {
+            if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
+                return Cli::badArguments(
+                        QStringLiteral("init: после --database укажите файл или адрес базы "
+                                       "данных на сервере"));
+            database = arguments.at(++i);
+        } else if (!optionsEnded && argument == u"--") {
             optionsEnded = true;
         } else if (!optionsEnded && (argument == u"--help" || argument == u"-h")) {
             Cli::printOut(QStringLiteral("Использование: orventa-cli\n") + initSynopsis());
@@ -166,22 +220,33 @@ int runInit(const QStringList &arguments)
             files.append(argument);
         }
     }
-    if (files.size() > 1)
+    if (files.size() + (database.isEmpty() ? 0 : 1) > 1)
         return Cli::badArguments(QStringLiteral("init: укажите не больше одного файла"));
-    const QString fileName = files.isEmpty() ? DefaultFileName : files.first();
-    if (fileName.isEmpty())
+    const DatabaseLocation location = !database.isEmpty()
+            ? DatabaseLocation::parse(database)
+            : DatabaseLocation::file(files.isEmpty() ? DefaultFileName : files.first());
+    if (location.isEmpty())
         return Cli::badArguments(QStringLiteral("init: пустое имя файла"));
 
     const DemoSizes sizes;
     try {
-        createDatabaseFile(fileName, demo ? &sizes : nullptr);
+        if (location.isServer())
+            createServerDatabase(location.connectionString(), demo ? &sizes : nullptr);
+        else
+            createDatabaseFile(location.fileName(), demo ? &sizes : nullptr);
     } catch (const DataError &error) {
         Cli::printError(QStringLiteral("orventa-cli init: ") + error.message() + u'\n');
         return Cli::Failure;
     }
 
-    QString report = QStringLiteral("Создана база данных %1\n")
-                             .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
+    QString report = location.isServer()
+            ? QStringLiteral("Созданы таблицы программы в базе данных %1\n"
+                             "Роли: %2 (изменение данных), %3 (только чтение)\n")
+                      .arg(location.displayText(), QLatin1String(Schema::EditorRole),
+                           QLatin1String(Schema::ReaderRole))
+            : QStringLiteral("Создана база данных %1\n")
+                      .arg(QDir::toNativeSeparators(
+                              QFileInfo(location.fileName()).absoluteFilePath()));
     if (demo)
         report += QStringLiteral("Демонстрационные данные: факультетов %1, кафедр %2, "
                                  "специальностей %3, групп %4, дисциплин %5, преподавателей %6, "

@@ -13,6 +13,13 @@ struct DemoSizes;
 // user.
 void createDatabaseFile(const QString &fileName, const DemoSizes *demo);
 
-// orventa-cli init [--demo] [FILE]
+// Creates the declared tables in an empty server database (a postgresql:// URI or a libpq keyword
+// string), with the editor and reader roles (data/Schema.h) and their grants, and the demo data
+// set when `demo` is given; all in one transaction, so a failure leaves the database as it was.
+// Refuses a database that holds any of the program's tables, or whose encoding is not UTF-8.
+// Throws DataError with a message for the user.
+void createServerDatabase(const QString &connectionString, const DemoSizes *demo);
+
+// orventa-cli init [--demo] [FILE] | init --database FILE|URI [--demo]
 int runInit(const QStringList &arguments);
 QString initSynopsis();
