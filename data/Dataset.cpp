@@ -11,6 +11,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -375,6 +376,7 @@ void Dataset::readRows()
     }
     store->squeeze();
     m_store = std::move(store);
+    orderByKey(text);
     m_foldedTexts.clear();
     m_folded.clear();
     m_readText = text;
@@ -383,6 +385,34 @@ void Dataset::readRows()
     m_readChanges = m_connection->changeCount(tables);
     m_readDataVersion = dataVersion;
     m_readEpoch = m_connection->lookupEpoch();
+}
+
+// A file returns a table's rows by key; a server in the order it keeps them, which an update
+// changes. Without an order asked for, the rows are presented by key on both.
+void Dataset::orderByKey(const QString &text)
+{
+    m_storeOrder.clear();
+    if (!m_keyField || m_connection->database().engine() == Database::Engine::Sqlite)
+        return;
+    static const QRegularExpression orderBy(QStringLiteral("\\bORDER\\s+BY\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (orderBy.match(text).hasMatch())
+        return;
+    const int column = m_keyField->slot();
+    const int rows = m_store->rows();
+    auto keyOf = [this, column](int row) {
+        return m_store->isNull(row, column) ? std::numeric_limits<qint64>::min()
+                                            : m_store->integer(row, column);
+    };
+    bool sorted = true;
+    for (int r = 1; r < rows && sorted; ++r)
+        sorted = keyOf(r - 1) <= keyOf(r);
+    if (sorted)
+        return;
+    m_storeOrder.resize(size_t(rows));
+    std::iota(m_storeOrder.begin(), m_storeOrder.end(), 0);
+    std::stable_sort(m_storeOrder.begin(), m_storeOrder.end(),
+                     [&keyOf](int a, int b) { return keyOf(a) < keyOf(b); });
 }
 
 bool Dataset::holdsWhatItWouldRead() const
@@ -431,6 +461,7 @@ void Dataset::close()
     m_pending.reset();
     m_modified = false;
     m_store.reset();
+    m_storeOrder.clear();
     m_view.clear();
     m_pos = -1;
     m_bof = m_eof = true;
@@ -459,7 +490,8 @@ void Dataset::buildView()
                 = (master && master->isActive() && masterField) ? masterField->value() : QVariant();
     }
     m_view.reserve(m_store->rows());
-    for (int r = 0; r < m_store->rows(); ++r) {
+    for (int i = 0; i < m_store->rows(); ++i) {
+        const int r = m_storeOrder.empty() ? i : m_storeOrder[size_t(i)];
         if (m_store->isDeleted(r))
             continue;
         if (indexField) {
@@ -1238,6 +1270,8 @@ void Dataset::post()
         if (m_keyField)
             m_pending->values[m_keyField->slot()] = key;
         const int row = m_store->addRow();
+        if (!m_storeOrder.empty())
+            m_storeOrder.push_back(row);
         for (int c = 0; c < m_dataFields.size(); ++c)
             m_store->set(row, c, m_pending->values.at(c));
         m_view.append(row);

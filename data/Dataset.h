@@ -29,8 +29,10 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 // Contract of the operations (all run on the UI thread; every failure throws DataError and leaves
 // the dataset as it was):
 //  - open() reads all rows and puts the cursor on the first; close() drops rows and any pending
-//  row. A cell whose field cannot show exactly what is stored there (Field::fromStored) reads as
-//  null and is noted in the connection's unreadable cells; it does not stop the open.
+//  row. Rows come in the order the query gives; a query without ORDER BY gives them by key, as
+//  the file returns them, on a server too. A cell whose field cannot show exactly what is stored
+//  there (Field::fromStored) reads as null and is noted in the connection's unreadable cells; it
+//  does not stop the open.
 //  - append() settles a pending row (post if modified, else cancel), then adds an empty row at the
 //    end in Insert state; in a detail dataset the new row takes the master row's key.
 //  - edit() puts the current row in Edit state; on an empty dataset it appends instead.
@@ -225,6 +227,7 @@ private:
     void readOtherCell(RowStore &store, int row, int column, StoredValue stored,
                        const QVariant &key);
     void buildView();
+    void orderByKey(const QString &text);
     struct SortKey
     {
         int column;
@@ -306,6 +309,9 @@ private:
     quint64 m_readChanges = 0;
     qint64 m_readDataVersion = -1;
     quint64 m_readEpoch = 0;
+    // The store's rows in key order, when the database returned them in another and the query
+    // asked for none; empty when the store's own order is that.
+    std::vector<int> m_storeOrder;
     const Field *m_filterField = nullptr;
     QString m_filterText; // as given
     QString m_filterPattern; // case-folded

@@ -2,6 +2,7 @@
 
 #include "PostgresCluster.h"
 
+#include "data/DataError.h"
 #include "data/DataModule.h"
 #include "data/Postgres.h"
 #include "data/Schema.h"
@@ -76,8 +77,24 @@ void TestDatabase::exec(const QString &sql)
 {
     m_db->exec(sql);
     // Rows given with their keys leave the next key where a file would have it.
-    if (isServer())
-        m_db->exec(Schema::identitySyncStatement());
+    if (isServer()) {
+        try {
+            m_db->exec(Schema::identitySyncStatement());
+        } catch (const DataError &) {
+            // The fixture took a table away on purpose.
+        }
+    }
+}
+
+void TestDatabase::allowLongTexts()
+{
+    if (!isServer())
+        return; // a file holds texts of any length
+    for (const TableDecl &table : Schema::tables())
+        for (const ColumnDecl &column : table.columns)
+            if (column.type == ColumnType::Text)
+                m_db->exec(u"ALTER TABLE \"%1\" ALTER COLUMN \"%2\" TYPE varchar(200)"_s.arg(
+                        table.name, column.name));
 }
 
 void TestDatabase::execWithoutReferences(const QString &sql)

@@ -40,6 +40,9 @@ public:
     std::unique_ptr<Database> openAnother() const;
 
     void exec(const QString &sql);
+    // Texts longer than the program writes, as another tool may have stored them in a file: the
+    // server's columns are widened for them.
+    void allowLongTexts();
     // The same with the references unchecked: rows that name missing rows.
     void execWithoutReferences(const QString &sql);
     // The first column of the first row of a query, as text.

@@ -1235,7 +1235,7 @@ void TestEditors::threeGroupsEntered()
     QVERIFY(recorder.texts().isEmpty());
     QCOMPARE(cleared, (QStringList{QString(), QString(), QString()}));
     QCOMPARE(e.db.scalar(u"SELECT group_concat(Name_grupi || ':' || Kolvo_studs || ':' || ID_spec)"
-                         " FROM (SELECT * FROM Grups WHERE ID_grupi > 4 ORDER BY ID_grupi)"_s),
+                         " FROM (SELECT * FROM Grups WHERE ID_grupi > 4 ORDER BY ID_grupi) AS g"_s),
              u"ПИ-22:24:2,ПИ-23:26:2,ПИ-24:19:2"_s);
     QCOMPARE(e.db.count(u"Grups"_s), 7);
     QCOMPARE(e.module->groups.dataset->state(), DatasetState::Browse);

@@ -194,6 +194,7 @@ void TestReportTemplates::init()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     m_db = std::make_unique<TestDatabase>();
+    m_db->allowLongTexts();
     m_db->fillReferenceData();
     m_db->exec(u"INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (4, '%1');"
                "INSERT INTO Grups (ID_grupi, Name_grupi, Kolvo_studs, ID_spec)"

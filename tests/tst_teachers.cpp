@@ -569,7 +569,7 @@ void TestTeachers::cardViewModeChange()
 
     QCOMPARE(messages.count(), 0);
     const QString row
-            = m_db->scalar(u"SELECT Grajdanstvo || '|' || IFNULL(Telephone, '') FROM Prepods"
+            = m_db->scalar(u"SELECT Grajdanstvo || '|' || COALESCE(Telephone, '') FROM Prepods"
                            " WHERE ID_prepoda = 2"_s);
     if (saved) {
         QCOMPARE(row, u"Беларусь|"_s);
