@@ -48,11 +48,13 @@ void Connection::openServer()
     });
 }
 
+// As a write through this connection would: lookups into the table read it again, datasets
+// derive their lookup values again and know their rows may be out of date.
 void Connection::changedElsewhere(const QString &table)
 {
-    const auto it = m_lookupTables.constFind(table);
-    if (it != m_lookupTables.constEnd())
-        it.value()->invalidate();
+    if (!isOpen())
+        return;
+    notifyTableChanged(table);
     emit tableChangedElsewhere(table);
 }
 

@@ -22,8 +22,8 @@ class LookupTable;
 //
 // Every write of a dataset goes through this connection and is announced by tableChanged(), so
 // that lookups into that table see the change at their next read. A change another client made
-// to a server database is announced by tableChangedElsewhere() once the program is back in its
-// event loop; dataVersion() has moved on as soon as it was seen.
+// to a server database is announced by tableChanged() and then tableChangedElsewhere() once the
+// program is back in its event loop; dataVersion() has moved on as soon as it was seen.
 class Connection : public QObject
 {
     Q_OBJECT

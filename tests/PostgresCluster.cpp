@@ -75,6 +75,15 @@ void PostgresCluster::start(const QString &dir)
                    QStringLiteral("postgres"), QStringLiteral("-E"), QStringLiteral("UTF8"),
                    QStringLiteral("--locale=C.UTF-8"), QStringLiteral("-A"),
                    QStringLiteral("trust"), QStringLiteral("--no-sync")});
+    // One role signs in with a password, the others are trusted on the cluster's own socket.
+    if (::geteuid() == 0)
+        QProcess::execute(QStringLiteral("chmod"),
+                          {QStringLiteral("a+w"), dataDir(dir) + QStringLiteral("/pg_hba.conf")});
+    QFile hba(dataDir(dir) + QStringLiteral("/pg_hba.conf"));
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || hba.write("local all test_password scram-sha-256\nlocal all all trust\n") < 0)
+        throw std::runtime_error("pg_hba.conf cannot be written");
+    hba.close();
     PostgresCluster cluster(dir, false);
     cluster.startServer();
     const QString admin = cluster.uri(QStringLiteral("postgres"));
@@ -83,6 +92,9 @@ void PostgresCluster::start(const QString &dir)
     setup += Schema::roleStatements();
     setup += {QStringLiteral("CREATE ROLE test_editor LOGIN IN ROLE orventa_editor"),
               QStringLiteral("CREATE ROLE test_reader LOGIN IN ROLE orventa_reader"),
+              QStringLiteral("CREATE ROLE test_password LOGIN PASSWORD '%1' IN ROLE "
+                             "orventa_editor")
+                      .arg(QString::fromUtf16(Password)),
               // Fixtures write booleans as 0 and 1, as the file stores them, ask for the type a
               // value is stored as in the file's words, and join texts with group_concat.
               QStringLiteral("UPDATE pg_cast SET castcontext = 'a' WHERE castsource = "
@@ -114,6 +126,8 @@ void PostgresCluster::stop(const QString &dir)
 
 PostgresCluster::PostgresCluster(QString dir, bool owned)
     : m_dir(std::move(dir)), m_owned(owned) { }
+
+PostgresCluster::PostgresCluster(QString dir) : PostgresCluster(std::move(dir), false) { }
 
 const PostgresCluster &PostgresCluster::instance()
 {

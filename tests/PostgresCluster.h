@@ -10,7 +10,8 @@
 // and names its folder in ORVENTA_TEST_PG_DIR; a test run by hand starts its own and stops it when
 // the process ends. Either way a database "orventa_template" holds the program's schema, the two
 // roles of orventa-cli init and a login role of each (test_editor, test_reader), so that a test
-// gets a fresh database with CREATE DATABASE … TEMPLATE.
+// gets a fresh database with CREATE DATABASE … TEMPLATE. The role test_password (an editor) must
+// give its password, Password; every other role is trusted on the cluster's socket.
 class PostgresCluster
 {
 public:
@@ -22,6 +23,8 @@ public:
     // The cluster of this process: the suite's when ORVENTA_TEST_PG_DIR names one, else one
     // started now and stopped when the process ends.
     static const PostgresCluster &instance();
+    // The cluster started in dir (by start), for a test that stops its server.
+    explicit PostgresCluster(QString dir);
 
     QString dir() const { return m_dir; }
     // A URI for a database of this cluster, as a user (the cluster's superuser by default).
@@ -33,6 +36,7 @@ public:
     void startServer() const;
 
     static constexpr int Port = 5432;
+    static constexpr const char16_t *Password = u"Пароль-42";
 
 private:
     explicit PostgresCluster(QString dir, bool owned);

@@ -1,0 +1,442 @@
+// The program on a PostgreSQL server: two clients at once, the reading role, a server that goes
+// away mid-session, passwords, notifications of other clients' changes, and orventa-cli init.
+#include "CliRun.h"
+#include "PostgresCluster.h"
+#include "TestDatabase.h"
+
+#include "data/DataError.h"
+#include "data/DataModule.h"
+#include "data/DatabaseLocation.h"
+#include "data/PlanQueries.h"
+#include "data/Postgres.h"
+#include "reporting/ReportSet.h"
+#include "reports/Report.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The message a dataset operation fails with; empty when it succeeds.
+template<typename Action>
+QString failureOf(Action action)
+{
+    try {
+        action();
+    } catch (const DataError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+const QString ChangedByOther = u"Запись была изменена или удалена другим пользователем"_s;
+
+} // namespace
+
+class TestServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void twoClients_data();
+    void twoClients();
+    void readerRoleIsRefusedBeforeTrying_data();
+    void readerRoleIsRefusedBeforeTrying();
+    void readerRolePrintsReports();
+    void editorRoleWrites();
+    void otherClientsChangeIsNotified();
+    void lostConnectionFailsTheActionAndReconnects();
+    void passwordIsAskedFor_data();
+    void passwordIsAskedFor();
+    void locationsAreParsedAndShownWithoutPassword_data();
+    void locationsAreParsedAndShownWithoutPassword();
+    void initCreatesTheSchemaOnlyInAnEmptyDatabase();
+};
+
+// Client A and client B read the same rows; A writes first, then B writes what it read before.
+// B's write is refused when A changed or deleted its row, and nothing of A's is overwritten.
+void TestServer::twoClients_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("message"); // what B's write fails with; empty: it succeeds
+    QTest::addColumn<QString>("stored"); // the discipline afterwards; empty: no row
+
+    QTest::newRow("the same row changed by both")
+            << u"edit"_s << u"edit"_s << ChangedByOther << u"Физика (A)"_s;
+    QTest::newRow("an edit against a delete") << u"delete"_s << u"edit"_s << ChangedByOther << "";
+    QTest::newRow("a delete against an edit")
+            << u"edit"_s << u"delete"_s << ChangedByOther << u"Физика (A)"_s;
+    QTest::newRow("a delete of a row the other client began to use")
+            << u"use"_s << u"delete"_s
+            << u"Запись нельзя удалить: она используется в таблице «Учебный план»"_s << u"Физика"_s;
+    QTest::newRow("different rows") << u"edit other"_s << u"edit"_s << QString() << u"Физика (B)"_s;
+}
+
+void TestServer::twoClients()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    db.exec(u"INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (4, 'Физика')"_s);
+    auto a = db.openModule();
+    auto b = db.openModule();
+    for (DataModule *m : {a.get(), b.get()})
+        QVERIFY(m->disciplines.dataset->locate(u"ID_discip"_s, 4));
+
+    if (first == u"edit") {
+        a->disciplines.dataset->edit();
+        a->disciplines.name->setAsString(u"Физика (A)"_s);
+        a->disciplines.dataset->post();
+    } else if (first == u"edit other") {
+        QVERIFY(a->disciplines.dataset->locate(u"ID_discip"_s, 1));
+        a->disciplines.dataset->edit();
+        a->disciplines.name->setAsString(u"Базы данных (A)"_s);
+        a->disciplines.dataset->post();
+    } else if (first == u"delete") {
+        a->disciplines.dataset->deleteRecord();
+    } else if (first == u"use") {
+        Dataset *plan = a->curriculum.dataset;
+        plan->append();
+        for (const auto &[field, value] :
+             std::initializer_list<std::pair<Field *, qint64>>{{a->curriculum.semester, 1},
+                                                               {a->curriculum.specialtyId, 1},
+                                                               {a->curriculum.groupId, 1},
+                                                               {a->curriculum.disciplineId, 4},
+                                                               {a->curriculum.teacherId, 1}})
+            field->setAsInteger(value);
+        plan->post();
+    }
+
+    Dataset *disciplines = b->disciplines.dataset;
+    const QString failure = failureOf([&] {
+        if (second == u"edit") {
+            disciplines->edit();
+            b->disciplines.name->setAsString(u"Физика (B)"_s);
+            disciplines->post();
+        } else {
+            disciplines->deleteRecord();
+        }
+    });
+    QVERIFY2(message.isEmpty() ? failure.isEmpty() : failure.startsWith(message),
+             qPrintable(failure));
+    QCOMPARE(db.scalar(u"SELECT Name_discip FROM Disciplins WHERE ID_discip = 4"_s), stored);
+    if (!message.isEmpty() && second == u"edit") {
+        // The refused row is still there to be looked at or cancelled.
+        QCOMPARE(disciplines->state(), DatasetState::Edit);
+        QCOMPARE(b->disciplines.name->asString(), u"Физика (B)"_s);
+    }
+}
+
+void TestServer::readerRoleIsRefusedBeforeTrying_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("shownAs");
+    for (const auto &[table, shown] :
+         std::initializer_list<std::pair<QString, QString>>{{u"Disciplins"_s, u"Дисциплины"_s},
+                                                            {u"Grups"_s, u"Группы"_s},
+                                                            {u"Fakultets"_s, u"Факультеты"_s},
+                                                            {u"Kafedri"_s, u"Кафедры"_s},
+                                                            {u"Specials"_s, u"Специальности"_s},
+                                                            {u"Prepods"_s, u"Преподаватели"_s},
+                                                            {u"Uch_plan"_s, u"Учебный план"_s}})
+        for (const QString &action : {u"append"_s, u"edit"_s, u"delete"_s})
+            QTest::addRow("%s: %s", qPrintable(table), qPrintable(action))
+                    << table << action << shown;
+}
+
+// Connected as a role that may only read, the program opens as usual; adding, editing and
+// deleting are refused with the reason before anything is sent, and nothing changes.
+void TestServer::readerRoleIsRefusedBeforeTrying()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, action);
+    QFETCH(QString, shownAs);
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    DataModule module(db.uriAs(u"test_reader"_s));
+    QCOMPARE(module.teachers.dataset->recordCount(), 3);
+    Dataset *dataset = nullptr;
+    for (Dataset *d : {module.disciplines.dataset, module.groups.dataset, module.faculties.dataset,
+                       module.departments.dataset, module.specialties.dataset,
+                       module.teachers.dataset, module.curriculum.dataset})
+        if (d->updateTable() == table)
+            dataset = d;
+    QVERIFY(dataset);
+    QVERIFY(module.connection->mayWrite(u"Prepods"_s) == false);
+    const qint64 before = db.count(table);
+    QStringList sent;
+    module.connection->database().setStatementObserver(
+            [&sent](const QString &sql) { sent.append(sql); });
+    int kind = -1;
+    QString message;
+    try {
+        if (action == u"append")
+            dataset->append();
+        else if (action == u"edit")
+            dataset->edit();
+        else
+            dataset->deleteRecord();
+    } catch (const DataError &error) {
+        kind = int(error.kind());
+        message = error.message();
+    }
+    module.connection->database().setStatementObserver({});
+    QCOMPARE(kind, int(DataError::Kind::ReadOnly));
+    QCOMPARE(message,
+             u"Изменять таблицу «%1» нельзя: вы подключены к базе данных только для чтения. "
+             "Обратитесь к администратору базы данных, если вам нужно вносить изменения."_s.arg(
+                     shownAs));
+    QCOMPARE(sent, QStringList());
+    QCOMPARE(dataset->state(), DatasetState::Browse);
+    QCOMPARE(db.count(table), before);
+}
+
+// What the reading role may do: read every table and print.
+void TestServer::readerRolePrintsReports()
+{
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    DataModule module(db.uriAs(u"test_reader"_s));
+    ReportSet reports(module);
+    reports.teachersList().prepare();
+    QCOMPARE(reports.teachersList().preparedPages().size(), 1);
+    PlanQueries::openTeacher(module.curriculum.dataset, 1);
+    QCOMPARE(module.curriculum.dataset->recordCount(), 2);
+    reports.individualPlan().prepare();
+    QVERIFY(!reports.individualPlan().preparedPages().isEmpty());
+}
+
+void TestServer::editorRoleWrites()
+{
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    DataModule module(db.uriAs(u"test_editor"_s));
+    QVERIFY(module.connection->mayWrite(u"Uch_plan"_s));
+    Dataset *faculties = module.faculties.dataset;
+    faculties->append();
+    module.faculties.name->setAsString(u"Физический факультет"_s);
+    faculties->post();
+    // The key comes from the identity, past the keys the rows were given.
+    QCOMPARE(module.faculties.id->asInteger(), 3);
+    faculties->deleteRecord();
+    QCOMPARE(db.count(u"Fakultets"_s), 2);
+}
+
+// A change by another client reaches this one: its data version moves on at once, its lookups of
+// that table are read again, and the table is announced once the event loop runs; its own writes
+// are not announced as another's.
+void TestServer::otherClientsChangeIsNotified()
+{
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    auto a = db.openModule();
+    auto b = db.openModule();
+    QSignalSpy seenByA(a->connection, &Connection::tableChangedElsewhere);
+    QSignalSpy seenByB(b->connection, &Connection::tableChangedElsewhere);
+    QCOMPARE(b->curriculum.teacherName->asString(), u"Иванов Иван Иванович"_s);
+    QVERIFY(b->curriculum.dataset->holdsWhatItWouldRead());
+    const qint64 version = b->connection->dataVersion();
+
+    QVERIFY(a->teachers.dataset->locate(u"ID_prepoda"_s, 1));
+    a->teachers.dataset->edit();
+    a->teachers.fullName->setAsString(u"Иванов Иван Петрович"_s);
+    a->teachers.dataset->post();
+
+    QVERIFY(b->connection->dataVersion() != version);
+    QVERIFY(!b->teachers.dataset->holdsWhatItWouldRead());
+    QTRY_COMPARE(seenByB.count(), 1);
+    QCOMPARE(seenByB.first().first().toString(), u"Prepods"_s);
+    // The lookup of the curriculum's teacher reads the new name.
+    QCOMPARE(b->curriculum.teacherName->asString(), u"Иванов Иван Петрович"_s);
+    QCoreApplication::processEvents();
+    QCOMPARE(seenByA.count(), 0);
+}
+
+// The server stops in the middle of a session: the post that meets it fails with the reason, the
+// pending row stays as typed and nothing is written; once the server is back, the next action
+// connects again and the same post succeeds.
+void TestServer::lostConnectionFailsTheActionAndReconnects()
+{
+    // A server of this test's own, since it stops it.
+    QTemporaryDir dir(QDir::tempPath() + u"/orventa-pg-lost-XXXXXX"_s);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    const QString clusterDir = dir.path() + u"/cluster"_s;
+    PostgresCluster::start(clusterDir);
+    const PostgresCluster cluster(clusterDir);
+    struct Stop
+    {
+        QString dir;
+        ~Stop()
+        {
+            try {
+                PostgresCluster::stop(dir);
+            } catch (...) { }
+        }
+    } stop{clusterDir};
+    {
+        PostgresDatabase admin;
+        admin.open(cluster.uri(u"postgres"_s), u"admin"_s);
+        admin.exec(u"CREATE DATABASE lost TEMPLATE orventa_template"_s);
+    }
+    DataModule module(cluster.uri(u"lost"_s));
+    Dataset *faculties = module.faculties.dataset;
+    faculties->append();
+    module.faculties.name->setAsString(u"Физический факультет"_s);
+
+    cluster.stopServer();
+    DataError::Kind kind = DataError::Kind::Other;
+    QString message;
+    try {
+        faculties->post();
+    } catch (const DataError &error) {
+        kind = error.kind();
+        message = error.message();
+    }
+    QCOMPARE(int(kind), int(DataError::Kind::ConnectionLost));
+    QVERIFY2(message.startsWith(
+                     u"Нет связи с сервером базы данных «%1». Действие не выполнено, "
+                     "несохранённые изменения остались в окне"_s.arg(cluster.uri(u"lost"_s))),
+             qPrintable(message));
+    QCOMPARE(faculties->state(), DatasetState::Insert);
+    QCOMPARE(module.faculties.name->asString(), u"Физический факультет"_s);
+    // While the server is away, every action says the same.
+    QCOMPARE(int(kind), int(DataError::Kind::ConnectionLost));
+    QVERIFY(failureOf([&] { faculties->post(); }).startsWith(u"Нет связи с сервером"_s));
+
+    cluster.startServer();
+    faculties->post();
+    QCOMPARE(faculties->state(), DatasetState::Browse);
+    PostgresDatabase check;
+    check.open(cluster.uri(u"lost"_s), u"check"_s);
+    const auto rows = check.prepare(u"SELECT count(*) FROM Fakultets"_s);
+    QVERIFY(rows->step());
+    QCOMPARE(rows->int64(0), 1);
+    // And a read after the restart reads what is there.
+    faculties->close();
+    faculties->open();
+    QCOMPARE(faculties->recordCount(), 1);
+}
+
+void TestServer::passwordIsAskedFor_data()
+{
+    QTest::addColumn<QString>("answer"); // null: the user gives up
+    QTest::addColumn<QString>("message"); // empty: the database opens
+    QTest::newRow("the right password")
+            << QString::fromUtf16(PostgresCluster::Password) << QString();
+    QTest::newRow("a wrong one") << u"не тот"_s
+                                 << u"Не удалось подключиться к серверу базы данных «%1»:"_s;
+    QTest::newRow("none given") << QString()
+                                << u"Подключение к базе данных «%1» отменено: пароль не введён."_s;
+}
+
+// A role that must sign in with a password: the program asks for it (.pgpass and PGPASSWORD
+// giving none), once, and never puts it into a message.
+void TestServer::passwordIsAskedFor()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    TestDatabase db(Database::Engine::PostgreSql);
+    const QString uri = db.uriAs(u"test_password"_s);
+    QStringList asked;
+    qunsetenv("PGPASSWORD");
+    qputenv("PGPASSFILE", QFile::encodeName(db.dir() + u"/none"_s));
+    const QString failure = failureOf([&] {
+        DataModule module(DatabaseLocation::parse(uri), [&](const QString &display) {
+            asked.append(display);
+            return answer;
+        });
+        QVERIFY(module.connection->mayWrite(u"Prepods"_s));
+    });
+    QCOMPARE(asked, QStringList{uri});
+    if (message.isEmpty())
+        QCOMPARE(failure, QString());
+    else
+        QVERIFY2(failure.startsWith(message.arg(uri)), qPrintable(failure));
+    if (!answer.isEmpty())
+        QVERIFY(!failure.contains(answer));
+}
+
+void TestServer::locationsAreParsedAndShownWithoutPassword_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a file") << u"DataBase.mdb"_s << false << u"DataBase.mdb"_s;
+    QTest::newRow("a file with = in its name") << u"plan=2024.mdb"_s << false << u"plan=2024.mdb"_s;
+    QTest::newRow("a URI") << u"postgresql://host/orventa"_s << true
+                           << u"postgresql://host/orventa"_s;
+    QTest::newRow("a URI, short scheme")
+            << u"postgres://u@host:5433/db"_s << true << u"postgres://u@host:5433/db"_s;
+    QTest::newRow("a URI with a password")
+            << u"postgresql://ivanova:секрет@host/orventa?sslmode=require"_s << true
+            << u"postgresql://ivanova@host/orventa?sslmode=require"_s;
+    QTest::newRow("a password parameter")
+            << u"postgresql://host/orventa?password=секрет&sslmode=require"_s << true
+            << u"postgresql://host/orventa?sslmode=require"_s;
+    QTest::newRow("the last parameter a password")
+            << u"postgresql://host/orventa?sslmode=require&password=секрет"_s << true
+            << u"postgresql://host/orventa?sslmode=require"_s;
+    QTest::newRow("keywords") << u"host=server dbname=orventa user=ivanova"_s << true
+                              << u"host=server dbname=orventa user=ivanova"_s;
+    QTest::newRow("keywords with a password") << u"host=server password=секрет dbname=orventa"_s
+                                              << true << u"host=server dbname=orventa"_s;
+    QTest::newRow("a quoted password")
+            << u"dbname=orventa password='с пробелом \\' и кавычкой' host=server"_s << true
+            << u"dbname=orventa host=server"_s;
+}
+
+void TestServer::locationsAreParsedAndShownWithoutPassword()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, server);
+    QFETCH(QString, shown);
+    const DatabaseLocation location = DatabaseLocation::parse(text);
+    QCOMPARE(location.isServer(), server);
+    QCOMPARE(location.displayText(), shown);
+    QCOMPARE(server ? location.connectionString() : location.fileName(), text);
+}
+
+// orventa-cli init --database: the tables, the roles and the demo data in an empty database;
+// refused, with nothing changed, in a database that holds the program's tables already.
+void TestServer::initCreatesTheSchemaOnlyInAnEmptyDatabase()
+{
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString name = cluster.createDatabase(false);
+    const QString uri = cluster.uri(name);
+    QTemporaryDir work;
+    const CliResult made
+            = runCliProgram({u"init"_s, u"--database"_s, uri, u"--demo"_s}, work.path());
+    QCOMPARE(made.status, 0);
+    QVERIFY2(made.out.startsWith(u"Созданы таблицы программы в базе данных %1\n"
+                                 "Роли: orventa_editor (изменение данных), orventa_reader "
+                                 "(только чтение)\n"_s.arg(uri)),
+             qPrintable(made.out));
+    {
+        DataModule module(uri);
+        QCOMPARE(module.teachers.dataset->recordCount(), 28);
+        QCOMPARE(module.curriculum.dataset->recordCount(), 180);
+        // New rows take keys past the demo's.
+        module.disciplines.dataset->append();
+        module.disciplines.name->setAsString(u"Новая дисциплина"_s);
+        module.disciplines.dataset->post();
+        QCOMPARE(module.disciplines.id->asInteger(), 37);
+    }
+    const CliResult again = runCliProgram({u"init"_s, u"--database"_s, uri}, work.path());
+    QCOMPARE(again.status, 1);
+    QVERIFY2(again.err.contains(u"уже есть таблицы программы"_s), qPrintable(again.err));
+    DataModule module(uri);
+    QCOMPARE(module.disciplines.dataset->recordCount(), 37);
+}
+
+QTEST_MAIN(TestServer)
+#include "tst_server.moc"
