@@ -166,27 +166,7 @@ void Connection::verifyFileHeader() const
 
 void Connection::verifySchema(const QString &hint)
 {
-    for (const TableDecl &table : Schema::tables()) {
-        const QHash<QString, QString> columns = m_db->columnTypes(table.name);
-        if (columns.isEmpty())
-            throw DataError(QStringLiteral("В базе данных нет таблицы «%1».").arg(table.name)
-                            + hint);
-        for (const ColumnDecl &column : table.columns) {
-            const auto it = columns.constFind(column.name.toLower());
-            if (it == columns.constEnd()) {
-                throw DataError(QStringLiteral("В таблице «%1» базы данных нет поля «%2».")
-                                        .arg(table.name, column.name)
-                                + hint);
-            }
-            if (!Schema::typeMatches(column.type, it.value())) {
-                throw DataError(QStringLiteral("Поле «%1» таблицы «%2» имеет тип «%3», "
-                                               "а программа ожидает «%4».")
-                                        .arg(column.name, table.name, it.value(),
-                                             Schema::typeName(column.type))
-                                + hint);
-            }
-        }
-    }
+    Schema::verify(*m_db, hint);
 }
 
 LookupTable &Connection::lookupTable(const QString &table)

@@ -113,6 +113,8 @@ public:
     virtual void exec(const QString &sql) = 0;
     // A transaction that writes: the writes between begin and commit are kept all or none.
     virtual void beginWrite() = 0;
+    // A transaction that reads the database as of one moment; ended by rollback (or commit).
+    virtual void beginRead() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
 

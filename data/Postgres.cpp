@@ -775,6 +775,12 @@ void PostgresDatabase::beginWrite()
     m_inTransaction = true;
 }
 
+void PostgresDatabase::beginRead()
+{
+    exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    m_inTransaction = true;
+}
+
 void PostgresDatabase::commit()
 {
     try {

@@ -47,6 +47,7 @@ public:
     std::unique_ptr<Query> prepare(const QString &sql, QStringList *tablesRead = nullptr) override;
     void exec(const QString &sql) override;
     void beginWrite() override;
+    void beginRead() override;
     void commit() override;
     void rollback() override;
     QString returningKey(const QString &keyColumn) const override;

@@ -1,5 +1,9 @@
 #include "data/Schema.h"
 
+#include "data/DataError.h"
+
+#include <QHash>
+
 namespace {
 
 using T = ColumnType;
@@ -201,6 +205,31 @@ QString typeName(ColumnType type)
         return QStringLiteral("логическое (да/нет)");
     }
     return {};
+}
+
+void verify(Database &db, const QString &hint)
+{
+    for (const TableDecl &table : tables()) {
+        const QHash<QString, QString> columns = db.columnTypes(table.name);
+        if (columns.isEmpty())
+            throw DataError(QStringLiteral("В базе данных нет таблицы «%1».").arg(table.name)
+                            + hint);
+        for (const ColumnDecl &column : table.columns) {
+            const auto it = columns.constFind(column.name.toLower());
+            if (it == columns.constEnd()) {
+                throw DataError(QStringLiteral("В таблице «%1» базы данных нет поля «%2».")
+                                        .arg(table.name, column.name)
+                                + hint);
+            }
+            if (!typeMatches(column.type, it.value())) {
+                throw DataError(
+                        QStringLiteral("Поле «%1» таблицы «%2» имеет тип «%3», "
+                                       "а программа ожидает «%4».")
+                                .arg(column.name, table.name, it.value(), typeName(column.type))
+                        + hint);
+            }
+        }
+    }
 }
 
 QStringList createStatements(Database::Engine engine)

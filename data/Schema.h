@@ -61,6 +61,10 @@ QString sqlType(ColumnType type, Database::Engine engine = Database::Engine::Sql
 bool typeMatches(ColumnType type, const QString &declaredType);
 QString typeName(ColumnType type); // for messages: "целое число", "дата"...
 
+// Throws DataError when the database lacks a declared table or column, or a column has another
+// type; hint follows the message (what the user can do about it).
+void verify(Database &db, const QString &hint);
+
 // CREATE TABLE statements, in an order that respects the references, with their indexes; on a
 // server also the name search's folded_like(text, pattern) and the triggers that notify changes.
 QStringList createStatements(Database::Engine engine = Database::Engine::Sqlite);

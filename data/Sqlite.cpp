@@ -68,6 +68,11 @@ void SqliteDatabase::beginWrite()
     exec(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
+void SqliteDatabase::beginRead()
+{
+    exec(QStringLiteral("BEGIN"));
+}
+
 void SqliteDatabase::commit()
 {
     exec(QStringLiteral("COMMIT"));

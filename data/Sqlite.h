@@ -31,6 +31,7 @@ public:
     void exec(const QString &sql) override;
     // BEGIN IMMEDIATE: the write lock is taken at once, so a busy file fails here, not midway.
     void beginWrite() override;
+    void beginRead() override;
     void commit() override;
     void rollback() override;
     QString returningKey(const QString &) const override { return {}; }

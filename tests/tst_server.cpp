@@ -9,8 +9,12 @@
 #include "data/DatabaseLocation.h"
 #include "data/PlanQueries.h"
 #include "data/Postgres.h"
+#include "data/Schema.h"
+#include "data/Sqlite.h"
 #include "reporting/ReportSet.h"
 #include "reports/Report.h"
+#include "tools/DemoData.h"
+#include "tools/InitCommand.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -36,6 +40,47 @@ QString failureOf(Action action)
 
 const QString ChangedByOther = u"Запись была изменена или удалена другим пользователем"_s;
 
+// Every row of every table, each cell exactly as stored, by key.
+QList<QList<StoredValue>> everyRow(Database &db)
+{
+    QList<QList<StoredValue>> rows;
+    for (const TableDecl &table : Schema::tables()) {
+        const auto query = db.prepare(
+                u"SELECT * FROM \"%1\" ORDER BY \"%2\""_s.arg(table.name, table.keyColumn()));
+        while (query->step()) {
+            QList<StoredValue> row;
+            for (int c = 0; c < query->columnCount(); ++c)
+                row.append(query->stored(c));
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
+// The pages of the four reports over a database, as they would print.
+QList<PreparedPages> fourReports(const DatabaseLocation &location)
+{
+    DataModule module(location);
+    ReportSet reports(module);
+    QList<PreparedPages> pages;
+    reports.teacherCard().prepare();
+    pages.append(reports.teacherCard().preparedPages());
+    reports.teachersList().prepare();
+    pages.append(reports.teachersList().preparedPages());
+    PlanQueries::openGroupSemester(module.curriculum.dataset, 1, 1);
+    reports.semesterPlan().prepare();
+    pages.append(reports.semesterPlan().preparedPages());
+    PlanQueries::openTeacher(module.curriculum.dataset, 1);
+    reports.individualPlan().prepare();
+    pages.append(reports.individualPlan().preparedPages());
+    return pages;
+}
+
+CliResult copy(const QString &from, const QString &to, const QString &dir)
+{
+    return runCliProgram({u"copy"_s, u"--from"_s, from, u"--to"_s, to}, dir);
+}
+
 } // namespace
 
 class TestServer : public QObject
@@ -56,6 +101,9 @@ private slots:
     void locationsAreParsedAndShownWithoutPassword_data();
     void locationsAreParsedAndShownWithoutPassword();
     void initCreatesTheSchemaOnlyInAnEmptyDatabase();
+    void copyToTheServerAndBack();
+    void copyRefuses_data();
+    void copyRefuses();
 };
 
 // Client A and client B read the same rows; A writes first, then B writes what it read before.
@@ -436,6 +484,133 @@ void TestServer::initCreatesTheSchemaOnlyInAnEmptyDatabase()
     QVERIFY2(again.err.contains(u"уже есть таблицы программы"_s), qPrintable(again.err));
     DataModule module(uri);
     QCOMPARE(module.disciplines.dataset->recordCount(), 37);
+}
+
+// A demo file moved to an empty server database and backed up from there into a new file: every
+// row equal, keys kept, the next key past them, and the four reports printing the same pages.
+void TestServer::copyToTheServerAndBack()
+{
+    QTemporaryDir work;
+    const QString file = work.filePath(u"DataBase.mdb"_s);
+    const QString backup = work.filePath(u"Копия.mdb"_s);
+    DemoSizes sizes;
+    sizes.teachers = 12;
+    sizes.curriculumRows = 60;
+    createDatabaseFile(file, &sizes);
+    {
+        // Keys with gaps, as deletes leave them.
+        SqliteDatabase db;
+        db.open(file, SqliteDatabase::OpenMode::ReadWriteExisting);
+        db.exec(u"DELETE FROM Uch_plan WHERE ID % 7 = 0; UPDATE Uch_plan SET ID = ID + 1000 "
+                "WHERE ID > 50"_s);
+    }
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString server = cluster.uri(cluster.createDatabase(false));
+
+    const CliResult up = copy(file, server, work.path());
+    QCOMPARE(up.status, 0);
+    QCOMPARE(up.out,
+             u"Скопировано из %1 в %2: факультетов 4, кафедр 8, специальностей 8, групп 18, "
+             "дисциплин 36, преподавателей 12, строк учебного плана 52\n"_s.arg(file, server));
+    const CliResult down = copy(server, backup, work.path());
+    QCOMPARE(down.status, 0);
+
+    SqliteDatabase original;
+    original.open(file, SqliteDatabase::OpenMode::ReadWriteExisting);
+    SqliteDatabase copied;
+    copied.open(backup, SqliteDatabase::OpenMode::ReadWriteExisting);
+    const QList<QList<StoredValue>> rows = everyRow(original);
+    QCOMPARE(rows.size(), 4 + 8 + 8 + 18 + 36 + 12 + 52);
+    QVERIFY(everyRow(copied) == rows);
+    QCOMPARE(fourReports(DatabaseLocation::parse(server)),
+             fourReports(DatabaseLocation::file(file)));
+    QCOMPARE(fourReports(DatabaseLocation::file(backup)),
+             fourReports(DatabaseLocation::file(file)));
+
+    // The next key follows the highest copied, on the server and in the backup.
+    for (const QString &target : {server, backup}) {
+        DataModule module(target);
+        Dataset *plan = module.curriculum.dataset;
+        plan->append();
+        module.curriculum.semester->setAsInteger(1);
+        plan->post();
+        QCOMPARE(module.curriculum.id->asInteger(), 1061);
+    }
+}
+
+void TestServer::copyRefuses_data()
+{
+    QTest::addColumn<QString>("source"); // SQL run in the source file after it is made
+    QTest::addColumn<QString>("target"); // "file with rows", "server with rows", "same", "server"
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a file that holds rows")
+            << QString() << u"file with rows"_s << u"уже есть записи (таблица «Факультеты»: 4)"_s;
+    QTest::newRow("a server database that holds rows")
+            << QString() << u"server with rows"_s << u"уже есть записи (таблица «Факультеты»: 4)"_s;
+    QTest::newRow("the source itself")
+            << QString() << u"same"_s << u"Источник и приёмник копирования — одна и та же"_s;
+    QTest::newRow("a text where the server holds a number")
+            << u"UPDATE Grups SET Kolvo_studs = 'двадцать' WHERE ID_grupi = 3"_s << u"server"_s
+            << u"В таблице «Группы» (Grups), поле Kolvo_studs, запись с кодом 3, хранится "
+               "«двадцать» — сервер не примет это значение как «целое число»."_s;
+    QTest::newRow("a name longer than the server holds")
+            << u"UPDATE Prepods SET FIO = '%1' WHERE ID_prepoda = 2"_s.arg(QString(51, u'Я'))
+            << u"server"_s << u"поле FIO, запись с кодом 2, хранится «ЯЯЯ"_s;
+    QTest::newRow("a date that is no date")
+            << u"UPDATE Prepods SET Date_rojd = '31.02.1970' WHERE ID_prepoda = 5"_s << u"server"_s
+            << u"поле Date_rojd, запись с кодом 5, хранится «31.02.1970»"_s;
+}
+
+// A copy that cannot be made changes nothing: the target keeps what it held (a server database
+// gets no tables), and the message says why.
+void TestServer::copyRefuses()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QTemporaryDir work;
+    const QString file = work.filePath(u"DataBase.mdb"_s);
+    DemoSizes sizes;
+    sizes.curriculumRows = 10;
+    createDatabaseFile(file, &sizes);
+    if (!source.isEmpty()) {
+        SqliteDatabase db;
+        db.open(file, SqliteDatabase::OpenMode::ReadWriteExisting);
+        db.exec(source);
+    }
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    QString to;
+    if (target == u"file with rows") {
+        to = work.filePath(u"Другая.mdb"_s);
+        createDatabaseFile(to, &sizes);
+    } else if (target == u"server with rows") {
+        to = cluster.uri(cluster.createDatabase(false));
+        QCOMPARE(runCliProgram({u"init"_s, u"--database"_s, to, u"--demo"_s}, work.path()).status,
+                 0);
+    } else if (target == u"same") {
+        to = file;
+    } else {
+        to = cluster.uri(cluster.createDatabase(false));
+    }
+    const auto snapshot = [&to]() -> QList<QList<StoredValue>> {
+        if (DatabaseLocation::parse(to).isServer()) {
+            PostgresDatabase db;
+            db.open(to, to);
+            if (db.columnTypes(u"Fakultets"_s).isEmpty())
+                return {};
+            return everyRow(db);
+        }
+        SqliteDatabase db;
+        db.open(to, SqliteDatabase::OpenMode::ReadWriteExisting);
+        return everyRow(db);
+    };
+    const QList<QList<StoredValue>> before = snapshot();
+    const CliResult result = copy(file, to, work.path());
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(u"orventa-cli copy: "_s) && result.err.contains(message),
+             qPrintable(result.err));
+    QCOMPARE(result.out, QString());
+    QVERIFY(snapshot() == before);
 }
 
 QTEST_MAIN(TestServer)

@@ -1,6 +1,7 @@
 #include "tools/Cli.h"
 
 #include "files/SaveFile.h"
+#include "tools/CopyCommand.h"
 #include "tools/ExportCommand.h"
 #include "tools/ImportAccessCommand.h"
 #include "tools/InitCommand.h"
@@ -26,6 +27,7 @@ const QList<Command> &commands()
             {QStringLiteral("report"), reportSynopsis(), &runReport},
             {QStringLiteral("export"), exportSynopsis(), &runExport},
             {QStringLiteral("import-access"), importAccessSynopsis(), &runImportAccess},
+            {QStringLiteral("copy"), copySynopsis(), &runCopy},
             // Further commands are listed here.
     };
     return all;
