@@ -8,8 +8,9 @@
 // the curriculum window's sort selector against a stable sort of row numbers over a plain key
 // array, a keystroke of the teachers' name search over 50,000 teachers against SQLite's built-in
 // LIKE over the same column, the curriculum link's click to first paint, and PRAGMA quick_check
-// against the size of the file. Ratios are taken pair by pair (floor, then ours, again and again)
-// and their median is given, so that other load on the machine shifts both sides of a pair.
+// against the size of the file, and the open of (c) from a PostgreSQL server on this machine
+// against the same open from the file. Ratios are taken pair by pair (floor, then ours, again and
+// again) and their median is given, so that other load on the machine shifts both sides of a pair.
 
 #include "BenchDatabase.h"
 #include "RecordingReporter.h"
@@ -20,10 +21,13 @@
 #include "data/DataError.h"
 #include "data/DataModule.h"
 #include "data/PlanQueries.h"
+#include "data/Postgres.h"
 #include "data/Sqlite.h"
 #include "data/TeacherQueries.h"
 #include "data/TeachingLoad.h"
 #include "reporting/ReportSet.h"
+#include "tests/PostgresCluster.h"
+#include "tools/CopyCommand.h"
 #include "tools/InitCommand.h"
 
 #include <QAbstractItemView>
@@ -42,6 +46,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -789,6 +794,78 @@ StartupFindings measureStartup()
     return findings;
 }
 
+// The same open from a PostgreSQL server on this machine: a cluster of the bench's own, the
+// bench's file copied into it, Uch_plan opened with its lookups and calculated values from there
+// and from the file in turn. Wall-clock time: the server's work is in another process.
+struct ServerFindings
+{
+    double file = -1; // median seconds
+    double server = -1;
+    double ratio = -1; // median of server / file, pair by pair
+    int pairs = 0;
+    QString failure; // why it was not measured
+};
+
+ServerFindings measureServer(Dataset &filePlan)
+{
+    ServerFindings findings;
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/orventa-bench-pg-XXXXXX"));
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    const QString clusterDir = dir.path() + QStringLiteral("/cluster");
+    try {
+        PostgresCluster::start(clusterDir);
+    } catch (const std::exception &error) {
+        findings.failure = QString::fromLocal8Bit(error.what());
+        return findings;
+    }
+    struct Stop
+    {
+        QString dir;
+        ~Stop()
+        {
+            try {
+                PostgresCluster::stop(dir);
+            } catch (const std::exception &) { }
+        }
+    } stop{clusterDir};
+    const PostgresCluster cluster(clusterDir);
+    try {
+        {
+            PostgresDatabase admin;
+            admin.open(cluster.uri(QStringLiteral("postgres")), QStringLiteral("bench"));
+            admin.exec(QStringLiteral("CREATE DATABASE bench"));
+        }
+        const QString uri = cluster.uri(QStringLiteral("bench"));
+        copyDatabase(DatabaseLocation::file(env->fileName), DatabaseLocation::server(uri));
+        DataModule server(uri);
+        Dataset &serverPlan = *server.curriculum.dataset;
+        reopen(filePlan);
+        reopen(serverPlan);
+        std::vector<double> files, servers, ratios;
+        for (int i = 0; i < 9; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            reopen(filePlan);
+            benchmark::DoNotOptimize(readDerivedFields(filePlan));
+            const double f = double(clock.nsecsElapsed()) / 1e9;
+            clock.start();
+            reopen(serverPlan);
+            benchmark::DoNotOptimize(readDerivedFields(serverPlan));
+            const double s = double(clock.nsecsElapsed()) / 1e9;
+            files.push_back(f);
+            servers.push_back(s);
+            ratios.push_back(s / f);
+        }
+        findings.file = median(files);
+        findings.server = median(servers);
+        findings.ratio = median(ratios);
+        findings.pairs = int(ratios.size());
+    } catch (const DataError &error) {
+        findings.failure = error.message();
+    }
+    return findings;
+}
+
 const char *verdict(bool met)
 {
     return met ? "met" : "MISSED";
@@ -914,6 +991,7 @@ int main(int argc, char **argv)
         const SearchFindings search = measureSearch();
         const WindowFindings window = measureCurriculumWindow();
         const StartupFindings startup = measureStartup();
+        const ServerFindings server = measureServer(plan);
         const double memory = findings.bytesPerRow + findings.lookupBytesPerRow;
 
         std::printf("\nGoals, each against its floor in this run (median of the ratios of "
@@ -961,6 +1039,16 @@ int main(int argc, char **argv)
                     "which quick_check %.0f %%\n",
                     startup.fileMegabytes, startup.quickCheck * 1000 / startup.fileMegabytes,
                     startup.startup * 1000, 100 * startup.quickCheck / startup.startup);
+        if (server.failure.isEmpty()) {
+            std::printf("  %-62s %6.2f   goal <= 3.00   %s\n",
+                        "Uch_plan open from a local PostgreSQL / from the file (wall)",
+                        server.ratio, verdict(server.ratio <= 3.0));
+            std::printf("      server %.1f ms, file %.1f ms, %d pairs\n", server.server * 1000,
+                        server.file * 1000, server.pairs);
+        } else {
+            std::printf("  %-62s not run: %s\n", "Uch_plan open from a local PostgreSQL",
+                        qPrintable(server.failure));
+        }
     } catch (const DataError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
