@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/DatabaseLocation.h"
+#include "data/Postgres.h"
 #include "data/UnreadableCells.h"
 
 #include <QHash>
@@ -76,6 +77,7 @@ public:
 
     // How long a statement waits for another process's lock before it fails.
     static constexpr int BusyTimeoutMs = 5000;
+    static_assert(BusyTimeoutMs == PostgresDatabase::LockTimeoutMs);
 
 signals:
     void tableChanged(const QString &table);

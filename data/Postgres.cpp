@@ -594,6 +594,9 @@ void PostgresDatabase::connectOnce(const QByteArray &password)
     const char *values[] = {m_connectionString.constData(), "UTF8", "orventa",
                             password.isNull() ? nullptr : password.constData(), nullptr};
     m_conn = PQconnectdbParams(keywords, values, 1);
+    // The server's notices (a cascade, a skipped object) are no message for the user.
+    PQsetNoticeProcessor(
+            m_conn, [](void *, const char *) {}, nullptr);
 }
 
 void PostgresDatabase::prepareSession()
@@ -601,7 +604,8 @@ void PostgresDatabase::prepareSession()
     m_inTransaction = false;
     // A row another client holds locked fails after the same wait as a busy file does. The
     // schema's LIKE, which folds case as the file's does, comes before the server's own.
-    exec(QStringLiteral("SET lock_timeout = '5s'; LISTEN ") + QLatin1String(ChangeChannel)
+    exec(QStringLiteral("SET lock_timeout = %1; LISTEN ").arg(LockTimeoutMs)
+         + QLatin1String(ChangeChannel)
          + QStringLiteral("; SELECT set_config('search_path', "
                           "current_setting('search_path') || ', pg_catalog', false)"));
     m_writable.clear();

@@ -68,6 +68,9 @@ public:
     pg_result *run(const QByteArray &sql, const std::vector<QByteArray> &values,
                    const std::vector<bool> &nulls, bool binaryResult);
 
+    // How long a statement waits for a row or table another client holds locked: as long as for
+    // a busy file (Connection::BusyTimeoutMs).
+    static constexpr int LockTimeoutMs = 5000;
     // The channel the schema's triggers notify.
     static constexpr const char *ChangeChannel = "orventa_changes";
 

@@ -164,7 +164,7 @@ QString PostgresCluster::createDatabase(bool withSchema) const
     const QString name
             = QStringLiteral("t_%1_%2").arg(::getpid()).arg(serial.fetchAndAddRelaxed(1));
     execAdmin(uri(QStringLiteral("postgres")),
-              {QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+              {QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY WAL_LOG")
                        .arg(name,
                             withSchema ? QStringLiteral("orventa_template")
                                        : QStringLiteral("orventa_empty"))});

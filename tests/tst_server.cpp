@@ -16,6 +16,7 @@
 #include "tools/DemoData.h"
 #include "tools/InitCommand.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,6 +89,11 @@ class TestServer : public QObject
     Q_OBJECT
 
 private slots:
+    void statementsReachTheServerInItsDialect_data();
+    void statementsReachTheServerInItsDialect();
+    void openingRefusesWhatIsNoDatabaseOfTheProgram_data();
+    void openingRefusesWhatIsNoDatabaseOfTheProgram();
+    void rowLockedByAnotherClientIsBusy();
     void twoClients_data();
     void twoClients();
     void readerRoleIsRefusedBeforeTrying_data();
@@ -105,6 +111,126 @@ private slots:
     void copyRefuses_data();
     void copyRefuses();
 };
+
+void TestServer::statementsReachTheServerInItsDialect_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QStringList>("parameters");
+    QTest::newRow("declared names, whatever their case")
+            << u"SELECT fio, u.id_prepoda FROM uch_plan u JOIN PREPODS p USING (ID_prepoda)"_s
+            << u"SELECT \"FIO\", u.\"ID_prepoda\" FROM \"Uch_plan\" u JOIN \"Prepods\" p USING "
+               "(\"ID_prepoda\")"_s
+            << QStringList();
+    QTest::newRow("a longer name is another name")
+            << u"SELECT ID, ID_spec, IDs, xID FROM Uch_plan"_s
+            << u"SELECT \"ID\", \"ID_spec\", IDs, xID FROM \"Uch_plan\""_s << QStringList();
+    QTest::newRow("named parameters, the same name once")
+            << u"WHERE Semestr = :Semestr AND ID_grupi = :ID_grupi OR Semestr > :Semestr"_s
+            << u"WHERE \"Semestr\" = $1 AND \"ID_grupi\" = $2 OR \"Semestr\" > $1"_s
+            << QStringList{u"Semestr"_s, u"ID_grupi"_s};
+    QTest::newRow("positional parameters")
+            << u"UPDATE Grups SET Name_grupi = ? WHERE ID_grupi = ?"_s
+            << u"UPDATE \"Grups\" SET \"Name_grupi\" = $1 WHERE \"ID_grupi\" = $2"_s
+            << QStringList{QString(), QString()};
+    QTest::newRow("literals, quoted names and comments as they are")
+            << u"SELECT 'FIO ? :x' AS \"fio\" -- FIO ?\nFROM Prepods /* :y FIO */"_s
+            << u"SELECT 'FIO ? :x' AS \"fio\" -- FIO ?\nFROM \"Prepods\" /* :y FIO */"_s
+            << QStringList();
+    QTest::newRow("a doubled quote inside a literal")
+            << u"SELECT 'О''Нил ?', FIO FROM Prepods"_s
+            << u"SELECT 'О''Нил ?', \"FIO\" FROM \"Prepods\""_s << QStringList();
+    QTest::newRow("casts and a dollar-quoted body")
+            << u"SELECT :v::text, $$ FIO ? $$, $f$ :x $f$"_s
+            << u"SELECT $1::text, $$ FIO ? $$, $f$ :x $f$"_s << QStringList{u"v"_s};
+}
+
+// The program's statements are written as for the file; the server gets them with the declared
+// names in their case and its own placeholders, and nothing inside literals changed.
+void TestServer::statementsReachTheServerInItsDialect()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, server);
+    QFETCH(QStringList, parameters);
+    QStringList names;
+    QCOMPARE(QString::fromUtf8(toServerDialect(sql, &names)), server);
+    QCOMPARE(names, parameters);
+}
+
+void TestServer::openingRefusesWhatIsNoDatabaseOfTheProgram_data()
+{
+    QTest::addColumn<QString>("database"); // "missing", "empty", "no Grups", "text key"
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a database that does not exist")
+            << u"missing"_s << u"Не удалось подключиться к серверу базы данных «%1»:"_s;
+    QTest::newRow("an empty database")
+            << u"empty"_s
+            << u"В базе данных нет таблицы «Fakultets».\nБаза данных «%1» создана не этой "
+               "программой. Создайте её таблицы командой «orventa-cli init --database»."_s;
+    QTest::newRow("a table missing") << u"no Grups"_s << u"В базе данных нет таблицы «Grups»."_s;
+    QTest::newRow("a column of another type")
+            << u"text key"_s
+            << u"Поле «Kolvo_studs» таблицы «Grups» имеет тип «text», а программа ожидает "
+               "«целое число»."_s;
+}
+
+void TestServer::openingRefusesWhatIsNoDatabaseOfTheProgram()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, message);
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    QString uri;
+    if (database == u"missing") {
+        uri = cluster.uri(u"no_such_database"_s);
+    } else if (database == u"empty") {
+        uri = cluster.uri(cluster.createDatabase(false));
+    } else {
+        uri = cluster.uri(cluster.createDatabase(true));
+        PostgresDatabase db;
+        db.open(uri, uri);
+        db.exec(database == u"no Grups"_s
+                        ? u"DROP TABLE Grups CASCADE"_s
+                        : u"ALTER TABLE Grups ALTER COLUMN Kolvo_studs TYPE text"_s);
+    }
+    const QString failure = failureOf([&] { DataModule module(uri); });
+    QVERIFY2(failure.startsWith(message.arg(uri)), qPrintable(failure));
+}
+
+// A row another client holds locked: the write waits as long as for a busy file, then fails with
+// the same message, the row still pending.
+void TestServer::rowLockedByAnotherClientIsBusy()
+{
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    auto module = db.openModule();
+    const std::unique_ptr<Database> other = db.openAnother();
+    other->beginWrite();
+    other->exec(u"UPDATE Disciplins SET Name_discip = 'Базы данных' WHERE ID_discip = 1"_s);
+    Dataset *disciplines = module->disciplines.dataset;
+    QVERIFY(disciplines->locate(u"ID_discip"_s, 1));
+    disciplines->edit();
+    module->disciplines.name->setAsString(u"Базы данных и знаний"_s);
+    QElapsedTimer waited;
+    waited.start();
+    DataError::Kind kind = DataError::Kind::Other;
+    QString message;
+    try {
+        disciplines->post();
+    } catch (const DataError &error) {
+        kind = error.kind();
+        message = error.message();
+    }
+    QVERIFY(waited.elapsed() >= Connection::BusyTimeoutMs - 100);
+    QCOMPARE(int(kind), int(DataError::Kind::Busy));
+    QVERIFY2(message.startsWith(u"База данных занята другим пользователем или программой. "
+                                "Повторите действие позже."_s),
+             qPrintable(message));
+    QCOMPARE(disciplines->state(), DatasetState::Edit);
+    other->rollback();
+    disciplines->post();
+    QCOMPARE(db.scalar(u"SELECT Name_discip FROM Disciplins WHERE ID_discip = 1"_s),
+             u"Базы данных и знаний"_s);
+}
 
 // Client A and client B read the same rows; A writes first, then B writes what it read before.
 // B's write is refused when A changed or deleted its row, and nothing of A's is overwritten.
