@@ -306,91 +306,95 @@ public:
     }
     void readCells(const int *columns, int count, QueryCell *cells) const override
     {
-        for (int i = 0; i < count; ++i) {
-            const int c = columns[i];
-            QueryCell &cell = cells[i];
-            if (PQgetisnull(m_result, m_row, c)) {
-                cell.kind = QueryCell::Kind::Null;
-                continue;
+        for (int i = 0; i < count; ++i)
+            decode(m_row, columns[i], &cells[i]);
+    }
+
+    // A cell of the binary result.
+    void decode(int row, int c, QueryCell *out) const
+    {
+        QueryCell &cell = *out;
+        if (PQgetisnull(m_result, row, c)) {
+            cell.kind = QueryCell::Kind::Null;
+            return;
+        }
+        const char *p = PQgetvalue(m_result, row, c);
+        const int bytes = PQgetlength(m_result, row, c);
+        cell.kind = QueryCell::Kind::Other;
+        switch (m_types[size_t(c)]) {
+        case BoolOid:
+            if (bytes == 1) {
+                cell.kind = QueryCell::Kind::Boolean;
+                cell.integer = p[0] ? 1 : 0;
             }
-            const char *p = PQgetvalue(m_result, m_row, c);
-            const int bytes = PQgetlength(m_result, m_row, c);
-            cell.kind = QueryCell::Kind::Other;
-            switch (m_types[size_t(c)]) {
-            case BoolOid:
-                if (bytes == 1) {
-                    cell.kind = QueryCell::Kind::Boolean;
-                    cell.integer = p[0] ? 1 : 0;
-                }
-                break;
-            case Int2Oid:
-                if (bytes == 2) {
-                    cell.kind = QueryCell::Kind::Integer;
-                    cell.integer = qint16(be16(p));
-                }
-                break;
-            case Int4Oid:
-                if (bytes == 4) {
-                    cell.kind = QueryCell::Kind::Integer;
-                    cell.integer = qint32(be32(p));
-                }
-                break;
-            case OidOid:
-                if (bytes == 4) {
-                    cell.kind = QueryCell::Kind::Integer;
-                    cell.integer = be32(p);
-                }
-                break;
-            case Int8Oid:
-                if (bytes == 8) {
-                    cell.kind = QueryCell::Kind::Integer;
-                    cell.integer = qint64(be64(p));
-                }
-                break;
-            case Float4Oid:
-                if (bytes == 4) {
-                    const quint32 bits = be32(p);
-                    float f;
-                    std::memcpy(&f, &bits, sizeof f);
-                    cell.kind = QueryCell::Kind::Float;
-                    cell.real = f;
-                }
-                break;
-            case Float8Oid:
-                if (bytes == 8) {
-                    const quint64 bits = be64(p);
-                    std::memcpy(&cell.real, &bits, sizeof cell.real);
-                    cell.kind = QueryCell::Kind::Float;
-                }
-                break;
-            case NumericOid:
-                if (numericInteger(p, bytes, &cell.integer))
-                    cell.kind = QueryCell::Kind::Integer;
-                break;
-            case DateOid:
-                if (bytes == 4) {
-                    const qint32 days = qint32(be32(p));
-                    // The server's infinite dates are no calendar date.
-                    if (days != std::numeric_limits<qint32>::max()
-                        && days != std::numeric_limits<qint32>::min()) {
-                        cell.kind = QueryCell::Kind::Date;
-                        cell.integer = ServerEpochJulianDay + days;
-                    }
-                }
-                break;
-            case TextOid:
-            case VarcharOid:
-            case BpcharOid:
-            case NameOid:
-            case CharOid:
-            case UnknownOid:
-                cell.kind = QueryCell::Kind::Text;
-                cell.text = p;
-                cell.bytes = bytes;
-                break;
-            default:
-                break;
+            break;
+        case Int2Oid:
+            if (bytes == 2) {
+                cell.kind = QueryCell::Kind::Integer;
+                cell.integer = qint16(be16(p));
             }
+            break;
+        case Int4Oid:
+            if (bytes == 4) {
+                cell.kind = QueryCell::Kind::Integer;
+                cell.integer = qint32(be32(p));
+            }
+            break;
+        case OidOid:
+            if (bytes == 4) {
+                cell.kind = QueryCell::Kind::Integer;
+                cell.integer = be32(p);
+            }
+            break;
+        case Int8Oid:
+            if (bytes == 8) {
+                cell.kind = QueryCell::Kind::Integer;
+                cell.integer = qint64(be64(p));
+            }
+            break;
+        case Float4Oid:
+            if (bytes == 4) {
+                const quint32 bits = be32(p);
+                float f;
+                std::memcpy(&f, &bits, sizeof f);
+                cell.kind = QueryCell::Kind::Float;
+                cell.real = f;
+            }
+            break;
+        case Float8Oid:
+            if (bytes == 8) {
+                const quint64 bits = be64(p);
+                std::memcpy(&cell.real, &bits, sizeof cell.real);
+                cell.kind = QueryCell::Kind::Float;
+            }
+            break;
+        case NumericOid:
+            if (numericInteger(p, bytes, &cell.integer))
+                cell.kind = QueryCell::Kind::Integer;
+            break;
+        case DateOid:
+            if (bytes == 4) {
+                const qint32 days = qint32(be32(p));
+                // The server's infinite dates are no calendar date.
+                if (days != std::numeric_limits<qint32>::max()
+                    && days != std::numeric_limits<qint32>::min()) {
+                    cell.kind = QueryCell::Kind::Date;
+                    cell.integer = ServerEpochJulianDay + days;
+                }
+            }
+            break;
+        case TextOid:
+        case VarcharOid:
+        case BpcharOid:
+        case NameOid:
+        case CharOid:
+        case UnknownOid:
+            cell.kind = QueryCell::Kind::Text;
+            cell.text = p;
+            cell.bytes = bytes;
+            break;
+        default:
+            break;
         }
     }
 
@@ -402,11 +406,9 @@ public:
     {
         if (!m_result || PQntuples(m_result) < 1 || PQnfields(m_result) < 1)
             return 0;
-        const int saved = m_row;
-        const_cast<PostgresQuery *>(this)->m_row = 0;
-        const qint64 key = int64(0);
-        const_cast<PostgresQuery *>(this)->m_row = saved;
-        return key;
+        QueryCell cell;
+        decode(0, 0, &cell); // the row RETURNING gave
+        return cell.kind == QueryCell::Kind::Integer ? cell.integer : 0;
     }
 
 private:

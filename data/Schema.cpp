@@ -290,6 +290,8 @@ QString identitySyncStatement()
 {
     QStringList parts;
     for (const TableDecl &t : tables()) {
+        if (t.keyColumn().isEmpty())
+            continue; // a table without an identity
         const QString sequence = QStringLiteral("pg_get_serial_sequence('\"%1\"', '%2')")
                                          .arg(t.name, t.keyColumn());
         const QString highest = QStringLiteral("GREATEST((SELECT max(\"%1\") FROM \"%2\"), "

@@ -144,8 +144,11 @@ qint64 copyTable(Database &source, Database &target, const TableDecl &table, boo
     for (const ColumnDecl &column : table.columns)
         names.append(QLatin1Char('"') + column.name + QLatin1Char('"'));
     const QString columns = names.join(QStringLiteral(", "));
+    // By key, or by the first column of a table without one.
+    const QString order
+            = table.keyColumn().isEmpty() ? table.columns.first().name : table.keyColumn();
     const auto read = source.prepare(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"%3\"")
-                                             .arg(columns, table.name, table.keyColumn()));
+                                             .arg(columns, table.name, order));
     const int width = int(table.columns.size());
     int keyIndex = 0;
     for (int c = 0; c < width; ++c)
