@@ -30,9 +30,7 @@ void fill(TestDatabase &db)
 
 void writeWithoutReferences(TestDatabase &db, const QString &sql)
 {
-    db.exec(u"PRAGMA foreign_keys = OFF"_s);
-    db.exec(sql);
-    db.exec(u"PRAGMA foreign_keys = ON"_s);
+    db.execWithoutReferences(sql);
 }
 
 QList<Dataset *> datasets(const DataModule &m)
@@ -348,8 +346,9 @@ void TestStoredValues::lookupsReadStoredValuesExactly()
     QCOMPARE(module->curriculum.examinations->asFloat(), examination);
 }
 
-// Keys are SQLite's 64-bit integers: a key beyond 32 bits is found by the rows that refer to it,
-// keys at both ends of the range are looked up, and a new row gets the key the database gives.
+// Keys are 64-bit integers, in the file and on a server: a key beyond 32 bits is found by the rows
+// that refer to it, keys at both ends of the range are looked up, and a new row gets the key the
+// database gives.
 void TestStoredValues::keysAndReferencesHold64Bits()
 {
     TestDatabase db;
