@@ -328,7 +328,9 @@ void MainWindow::openWindows(DataModule &module, ReportSet &reports)
                  m_specialtiesWindow, teacherCard, m_teacherListWindow, m_curriculumWindow})
         new WindowMemory(window, m_settings);
 
-    m_databaseFile = QFileInfo(module.connection->fileName()).absoluteFilePath();
+    const DatabaseLocation &location = module.connection->location();
+    m_databaseFile = location.isServer() ? location.displayText()
+                                         : QFileInfo(location.fileName()).absoluteFilePath();
     showDatabaseFile();
     restoreReportChoices();
 }

@@ -14,9 +14,15 @@ QVariant keyFrom(const QVariant &stored)
     return ok ? QVariant(key) : QVariant();
 }
 
+// A database on a server is named by its connection text (a postgresql:// URI or "host=… dbname=…",
+// never with its password), kept as it is; only a file's name is made absolute.
 QString absolute(const QString &fileName)
 {
-    return fileName.isEmpty() ? QString() : QFileInfo(fileName).absoluteFilePath();
+    if (fileName.isEmpty())
+        return QString();
+    if (fileName.contains(u"://") || fileName.contains(u'='))
+        return fileName;
+    return QFileInfo(fileName).absoluteFilePath();
 }
 
 } // namespace

@@ -43,7 +43,7 @@ public:
     // of another file name other rows, or none.
     struct ReportChoices
     {
-        QString database; // absolute path
+        QString database; // absolute path, or a server database's text without its password
         QString semester; // the semester list's text, "1" to "10", empty when none
         QVariant specialty; // keys; invalid when none
         QVariant group;
