@@ -61,12 +61,26 @@ QList<Segment> joined(QList<Segment> segments)
 
 } // namespace
 
+QList<PagePainter::FrameLine> PagePainter::frameLines(const PreparedPage &page)
+{
+    QList<Segment> horizontal, vertical;
+    for (const PreparedObject &object : page.objects) {
+        if (object.kind == PreparedObject::Kind::Text)
+            addFrame(object, horizontal, vertical);
+    }
+    QList<FrameLine> lines;
+    for (const Segment &s : joined(horizontal))
+        lines << FrameLine{s.width, QLineF(s.from, s.at, s.to, s.at)};
+    for (const Segment &s : joined(vertical))
+        lines << FrameLine{s.width, QLineF(s.at, s.from, s.at, s.to)};
+    return lines;
+}
+
 void PagePainter::paint(QPainter &painter, const PreparedPage &page)
 {
     painter.save();
     m_hasFont = false;
     m_penWidth = -1.0;
-    QList<Segment> horizontal, vertical;
     for (const PreparedObject &object : page.objects) {
         if (object.kind == PreparedObject::Kind::Line) {
             flushGlyphs(painter);
@@ -75,16 +89,11 @@ void PagePainter::paint(QPainter &painter, const PreparedPage &page)
             continue;
         }
         paintText(painter, object);
-        addFrame(object, horizontal, vertical);
     }
     flushGlyphs(painter);
-    for (const Segment &s : joined(horizontal)) {
-        usePen(painter, s.width, Qt::SquareCap);
-        painter.drawLine(QLineF(s.from, s.at, s.to, s.at));
-    }
-    for (const Segment &s : joined(vertical)) {
-        usePen(painter, s.width, Qt::SquareCap);
-        painter.drawLine(QLineF(s.at, s.from, s.at, s.to));
+    for (const FrameLine &frame : frameLines(page)) {
+        usePen(painter, frame.width, Qt::SquareCap);
+        painter.drawLine(frame.line);
     }
     painter.restore();
 }

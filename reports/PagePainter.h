@@ -24,6 +24,15 @@ public:
     // The page on white at the given resolution.
     QImage render(const PreparedPage &page, double dpi = 96.0);
 
+    // The frame lines of the page's texts, as paint() draws them: the horizontal ones, then the
+    // vertical ones, sides of one thickness on one line that touch or overlap joined into one.
+    struct FrameLine
+    {
+        double width;
+        QLineF line;
+    };
+    static QList<FrameLine> frameLines(const PreparedPage &page);
+
 private:
     void paintText(QPainter &painter, const PreparedObject &text);
     void usePen(QPainter &painter, double width, Qt::PenCapStyle cap);
