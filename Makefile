@@ -27,7 +27,7 @@ PACKAGES := cmake ninja-build g++ clang-format git \
 	qt6-translations-l10n \
 	libgl1-mesa-dev libsqlite3-dev libbenchmark-dev zlib1g-dev \
 	fonts-liberation fonts-liberation2 fonts-dejavu-core fontconfig \
-	poppler-utils xvfb xauth \
+	poppler-utils qpdf xvfb xauth \
 	fp-utils-3.2.2 libchm-bin libreoffice-writer-nogui \
 	pkgconf libxlsxwriter-dev mdbtools-dev \
 	python3-openpyxl libreoffice-calc-nogui mdbtools \

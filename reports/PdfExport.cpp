@@ -2,10 +2,13 @@
 
 #include "files/SaveFile.h"
 #include "reports/PagePainter.h"
+#include "reports/PdfDocument.h"
+#include "reports/TextLayout.h"
 
+#include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
+#include <QTextLayout>
 
 namespace {
 
@@ -100,58 +103,189 @@ bool print(QPagedPaintDevice &device, const PreparedPages &pages, int first, int
 
 namespace PdfExport {
 
-struct Writer::State
-{
-    // QPdfWriter does not look at what the device's writes return: the checked device does.
-    explicit State(QIODevice &device) : checked(device), writer(&checked), pages(writer, false) { }
+namespace {
 
-    CheckedDevice checked;
-    QPdfWriter writer;
-    PageSequence pages;
-    bool refused = false; // the PDF writer refused to start or take a page
+// Puts prepared pages into a PDF document as PagePainter paints them: the same layout of the
+// texts, the same clipping of texts that overflow their cells, the same turned texts and the
+// same frame lines joined into long ones.
+class PageWriter
+{
+public:
+    explicit PageWriter(PdfDocument &document) : m_document(document) { }
+
+    void write(const PreparedPage &page)
+    {
+        // Report units are 1/96 inch; the paper is as many whole points as a PDF page of the
+        // size has.
+        const QSizeF points = page.pageLayout().fullRectPoints().size();
+        PdfDocument::Page &out = m_document.begin(points, 96.0);
+        for (const PreparedObject &object : page.objects) {
+            if (object.kind == PreparedObject::Kind::Line)
+                out.strokeLine(object.line, object.lineWidth, Qt::FlatCap);
+            else
+                writeText(out, object);
+        }
+        for (const PagePainter::FrameLine &frame : PagePainter::frameLines(page))
+            out.strokeLine(frame.line, frame.width, Qt::SquareCap);
+    }
+
+private:
+    void writeText(PdfDocument::Page &out, const PreparedObject &text)
+    {
+        if (text.text.isEmpty())
+            return;
+        const TextLayouter::Result layout = m_layouter.layout(text);
+        if (layout.lines.isEmpty())
+            return;
+        if (text.rotation == 0 && !layout.overflows) {
+            writeLines(out, text, layout, out.unitTransform(), QRectF(), text.rect.topLeft());
+            return;
+        }
+        QTransform box = out.unitTransform();
+        box.translate(text.rect.left(), text.rect.top());
+        switch (text.rotation) {
+        case 90: // reads upwards: the box's top edge lies along the cell's left side
+            box.translate(0, text.rect.height());
+            box.rotate(-90);
+            break;
+        case 180:
+            box.translate(text.rect.width(), text.rect.height());
+            box.rotate(180);
+            break;
+        case 270:
+            box.translate(text.rect.width(), 0);
+            box.rotate(90);
+            break;
+        default:
+            break;
+        }
+        const QRectF clip = layout.overflows ? text.rect : QRectF();
+        out.setTransform(box, clip);
+        writeLines(out, text, layout, box, clip, QPointF());
+        out.resetTransform();
+    }
+
+    // The lines in the coordinates of transform (clipped to clip), from origin.
+    void writeLines(PdfDocument::Page &out, const PreparedObject &text,
+                    const TextLayouter::Result &layout, const QTransform &transform,
+                    const QRectF &clip, const QPointF &origin)
+    {
+        const bool transformed = transform != out.unitTransform();
+        for (const TextLayouter::Line &line : layout.lines) {
+            const QPointF start = origin + line.baseline;
+            if (!line.glyphs.isEmpty() && line.stretch == 1.0) {
+                m_positions.clear();
+                m_positions.reserve(line.positions.size());
+                for (const QPointF &position : line.positions)
+                    m_positions << position + start;
+                out.drawGlyphs(layout.rawFont, line.glyphs, m_positions, line.text);
+                continue;
+            }
+            QTransform at = transform;
+            at.translate(start.x(), start.y());
+            if (line.glyphs.isEmpty()) {
+                at.scale(line.stretch * layout.fallbackScale, layout.fallbackScale);
+                out.setTransform(at, clip);
+                writeFallback(out, text, line);
+            } else {
+                at.scale(line.stretch, 1.0);
+                out.setTransform(at, clip);
+                out.drawGlyphs(layout.rawFont, line.glyphs, line.positions, line.text);
+            }
+            if (transformed)
+                out.setTransform(transform, clip);
+            else
+                out.resetTransform();
+        }
+    }
+
+    // A line with characters the font lacks: the text engine finds fonts for them; drawn at
+    // the font's whole pixel size, from the baseline's start.
+    void writeFallback(PdfDocument::Page &out, const PreparedObject &text,
+                       const TextLayouter::Line &line)
+    {
+        QTextLayout textLayout(line.text, m_layouter.font(text.font));
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        textLayout.setTextOption(option);
+        textLayout.beginLayout();
+        QTextLine textLine = textLayout.createLine();
+        textLine.setLineWidth(1e7);
+        textLayout.endLayout();
+        const QPointF baseline(0, textLine.ascent());
+        for (const QGlyphRun &run : textLayout.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            QList<QPointF> positions = run.positions();
+            for (QPointF &position : positions)
+                position -= baseline;
+            out.drawGlyphs(font, run.glyphIndexes(), positions,
+                           textOf(font, run.glyphIndexes(), line.text));
+        }
+    }
+
+    // The characters of text the glyphs stand for, one for each, as the font's own map tells
+    // them (the null character where none does).
+    static QString textOf(const QRawFont &font, const QList<quint32> &glyphs, const QString &text)
+    {
+        QHash<quint32, QChar> characters;
+        for (const QChar ch : text) {
+            const QList<quint32> glyph = font.glyphIndexesForString(QString(ch));
+            if (glyph.size() == 1 && !characters.contains(glyph.first()))
+                characters.insert(glyph.first(), ch);
+        }
+        QString result;
+        for (const quint32 glyph : glyphs)
+            result += characters.value(glyph, QChar(0));
+        return result;
+    }
+
+    PdfDocument &m_document;
+    TextLayouter m_layouter;
+    QList<QPointF> m_positions;
 };
 
-Writer::Writer(QIODevice &device, const QString &title) : d(std::make_unique<State>(device))
+} // namespace
+
+struct Writer::State
 {
-    d->writer.setResolution(1200);
-    d->writer.setCreator(QStringLiteral("Подсистема \"Орвента\""));
-    d->writer.setTitle(title);
-}
+    State(QIODevice &device, const QString &title)
+        : checked(device), document(checked, title, QStringLiteral("Подсистема \"Орвента\"")),
+          pages(document)
+    { }
+
+    CheckedDevice checked;
+    PdfDocument document;
+    PageWriter pages;
+};
+
+Writer::Writer(QIODevice &device, const QString &title) : d(std::make_unique<State>(device, title))
+{ }
 
 Writer::~Writer() = default;
 
 bool Writer::addPage(const PreparedPage &page)
 {
-    if (d->refused || d->checked.failed())
+    if (d->document.failed())
         return false;
-    if (!d->pages.paint(page))
-        d->refused = true;
-    return !d->refused && !d->checked.failed();
+    d->pages.write(page);
+    return d->document.end();
 }
 
 bool Writer::finish()
 {
-    if (d->refused || d->checked.failed())
-        return false;
-    if (d->pages.pages() == 0) {
-        // An empty document still has to be a valid PDF: one blank page.
-        QPainter painter(&d->writer);
-    } else if (!d->pages.end()) {
-        d->refused = true;
-    }
-    return !d->refused && !d->checked.failed();
+    return d->document.finish();
 }
 
 QString Writer::error() const
 {
     if (d->checked.failed())
         return d->checked.reason();
-    return d->refused ? QStringLiteral("Не удалось записать PDF") : QString();
+    return d->document.failed() ? QStringLiteral("Не удалось записать PDF") : QString();
 }
 
 int Writer::pageCount() const
 {
-    return d->pages.pages();
+    return d->document.pageCount();
 }
 
 FileSink::FileSink(QString fileName, QString title)

@@ -12,9 +12,10 @@ class QIODevice;
 class QPagedPaintDevice;
 class SavingFile;
 
-// Writes prepared pages to PDF through QPdfWriter: real text with embedded font subsets, so the
-// file is searchable and its text can be copied out. Each page keeps its own paper and
-// orientation. The file is replaced only when the whole document was written.
+// Writes prepared pages to PDF (see PdfDocument): real text with embedded font subsets, so the
+// file is searchable and its text can be copied out, laid out and clipped as PagePainter paints
+// it. Each page keeps its own paper and orientation. The file is replaced only when the whole
+// document was written.
 namespace PdfExport {
 
 // A PDF document written to a device page after page, as the pages are given: nothing but the
@@ -27,8 +28,7 @@ public:
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
-    // Paints the next page. Returns false once the device refused a write, or the PDF writer a
-    // page (error() tells which).
+    // Writes the next page. Returns false once the device refused a write (error() tells why).
     bool addPage(const PreparedPage &page);
     // Ends the document; one without pages gets a blank page, to be a valid PDF.
     bool finish();

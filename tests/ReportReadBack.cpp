@@ -112,6 +112,57 @@ PdfWords readPdfWords(const QString &fileName)
     return result;
 }
 
+QImage renderPdfPage(const QString &fileName, int page, int dpi, QString *error)
+{
+    QProcess process;
+    const QString number = QString::number(page + 1);
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), number,
+                   QStringLiteral("-l"), number, QStringLiteral("-png"),
+                   QStringLiteral("-singlefile"), fileName});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        *error = QStringLiteral("pdftoppm failed: ")
+                + QString::fromUtf8(process.readAllStandardError()) + process.errorString();
+        return {};
+    }
+    QImage image;
+    if (!image.loadFromData(process.readAllStandardOutput(), "PNG")) {
+        *error = QStringLiteral("pdftoppm gave no PNG");
+        return {};
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+InkDifference inkDifference(const QImage &a, const QImage &b)
+{
+    const int width = std::min(a.width(), b.width());
+    const int height = std::min(a.height(), b.height());
+    const auto inked
+            = [](const QImage &image, int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    const auto near = [&](const QImage &image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < width && ny < height && inked(image, nx, ny))
+                    return true;
+            }
+        }
+        return false;
+    };
+    InkDifference result;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool inA = inked(a, x, y);
+            const bool inB = inked(b, x, y);
+            result.inked += int(inA) + int(inB);
+            if ((inA && !near(b, x, y)) || (inB && !near(a, x, y)))
+                ++result.differing;
+        }
+    }
+    return result;
+}
+
 namespace {
 
 // A PDF transform [a b c d e f]; points are row vectors, so `m * n` applies m first.

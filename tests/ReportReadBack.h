@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -39,6 +40,20 @@ struct PdfWords
     QString error; // empty when the file was read
 };
 PdfWords readPdfWords(const QString &fileName);
+
+// A page of a PDF file (page from 0) drawn by `pdftoppm` at the resolution, on white; a null
+// image with *error set when it cannot be drawn.
+QImage renderPdfPage(const QString &fileName, int page, int dpi, QString *error);
+
+// How two drawings of one page differ beyond anti-aliasing: the inked pixels (darker than mid
+// grey) of either that have no inked pixel within one pixel of them in the other, out of all
+// the inked pixels of both. Drawings of different sizes are compared where they overlap.
+struct InkDifference
+{
+    int differing = 0;
+    int inked = 0;
+};
+InkDifference inkDifference(const QImage &a, const QImage &b);
 
 // The size of every text a PDF file shows, in points as printed: the size its font is set to
 // (Tf) under the text and page transforms, one for each text object (BT … ET) of the pages'

@@ -274,6 +274,9 @@ private slots:
     void renderedPage();
 
     void pdfExport();
+    void pdfTurnedAndClippedText_data();
+    void pdfTurnedAndClippedText();
+    void pdfWriterStopsAtFailedWrite();
     void printing();
     void fontSizes_data();
     void fontSizes();
@@ -1375,6 +1378,130 @@ void TestReportEngine::pdfExport()
                               [](int done, int) { return done < 1; }));
     QVERIFY(error.isEmpty());
     QVERIFY(!QFile::exists(cancelled));
+}
+
+void TestReportEngine::pdfTurnedAndClippedText_data()
+{
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<bool>("clipped");
+    for (const int rotation : {0, 90, 180, 270}) {
+        for (const bool clipped : {false, true}) {
+            QTest::newRow(qPrintable(
+                    u"turned %1%2"_s.arg(rotation).arg(clipped ? u", clipped"_s : QString())))
+                    << rotation << clipped;
+        }
+    }
+}
+
+// Turned texts and texts cut off at their cell's edge come out of the PDF as the painter draws
+// them: the same picture, the same text as printing through QPainter gives, and no ink of a
+// clipped text outside its cell.
+void TestReportEngine::pdfTurnedAndClippedText()
+{
+    QFETCH(int, rotation);
+    QFETCH(bool, clipped);
+    QVERIFY2(!QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty(),
+             "pdftoppm is not installed (make deps installs poppler-utils)");
+    PreparedPage page;
+    page.orientation = QPageLayout::Landscape;
+    PreparedObject cell;
+    cell.name = u"Turned"_s;
+    cell.rect = mmRect(60, 40, 25, 45);
+    if (rotation == 0 || rotation == 180)
+        cell.rect = mmRect(60, 40, 45, 25);
+    // Unbroken, the long text runs past the cell's far end and is cut off there.
+    cell.text = clipped ? u"Лабораторные работы и практические занятия"_s : u"Лекции 36"_s;
+    cell.wordWrap = !clipped;
+    cell.font = font(16);
+    cell.rotation = rotation;
+    page.objects << cell;
+    // A framed cell beside it, to see both land where they should.
+    PreparedObject framed;
+    framed.name = u"Framed"_s;
+    framed.rect = mmRect(150, 40, 40, 10);
+    framed.text = u"Итого 143,3"_s;
+    framed.font = font(13);
+    framed.frame = FrameSide::Left | FrameSide::Right | FrameSide::Top | FrameSide::Bottom;
+    page.objects << framed;
+    const PreparedPages pages{page};
+    TextLayouter layouter;
+    QCOMPARE(layouter.layout(cell).overflows, clipped);
+
+    const QString pdf = m_dir.filePath(u"turned.pdf"_s);
+    QString error;
+    QVERIFY2(PdfExport::write(pages, pdf, u"Поворот"_s, &error), qPrintable(error));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = m_dir.filePath(u"turned-printed.pdf"_s);
+    printer.setOutputFileName(printed);
+    QVERIFY(PagePrinter::print(printer, pages, 0, 0, false));
+    const PdfText text = readPdf(pdf);
+    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
+    QCOMPARE(text.pages, readPdf(printed).pages);
+    QVERIFY(withoutBlanks(text.pages.join(QString())).contains(u"Итого143,3"_s));
+
+    const QImage painted = PagePainter().render(page, 96);
+    const QImage drawn = renderPdfPage(pdf, 0, 96, &error);
+    QVERIFY2(!drawn.isNull(), qPrintable(error));
+    const InkDifference difference = inkDifference(painted, drawn);
+    QVERIFY(difference.inked > 400);
+    QVERIFY2(difference.differing <= 4,
+             qPrintable(u"%1 of %2 inked pixels differ"_s.arg(difference.differing)
+                                .arg(difference.inked)));
+    // The turned cell's ink stays in the cell.
+    const QRect inside = cell.rect.toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect around = inside.adjusted(-40, -40, 40, 40);
+    int inkInside = 0;
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+            if (qGray(drawn.pixel(x, y)) >= 128)
+                continue;
+            QVERIFY2(inside.contains(x, y), qPrintable(u"ink at %1,%2"_s.arg(x).arg(y)));
+            ++inkInside;
+        }
+    }
+    QVERIFY(inkInside > 50);
+}
+
+// A write the device refuses stops the document: the pages after it are refused, nothing more
+// is written, and the reason is told.
+void TestReportEngine::pdfWriterStopsAtFailedWrite()
+{
+    FakeReportSource source = makeSource(rows(60));
+    const PreparedPages pages = prepare(listTemplate(Geometry{}), source);
+    QVERIFY(pages.size() >= 3);
+
+    class RefusingDevice : public QIODevice
+    {
+    public:
+        explicit RefusingDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+        qint64 written = 0;
+
+    protected:
+        qint64 readData(char *, qint64) override { return -1; }
+        qint64 writeData(const char *, qint64 size) override
+        {
+            if (written + size > m_room) {
+                setErrorString(u"сбой записи сектора"_s);
+                return -1;
+            }
+            written += size;
+            return size;
+        }
+
+    private:
+        qint64 m_room;
+    };
+    // Room for the start of the document and part of the first page.
+    RefusingDevice device(600);
+    PdfExport::Writer writer(device, u"Список"_s);
+    QVERIFY(!writer.addPage(pages.at(0)));
+    const qint64 written = device.written;
+    QVERIFY(written > 0);
+    QVERIFY(!writer.addPage(pages.at(1)));
+    QVERIFY(!writer.finish());
+    QCOMPARE(device.written, written);
+    QVERIFY2(writer.error().contains(u"сбой записи сектора"_s), qPrintable(writer.error()));
 }
 
 void TestReportEngine::printing()

@@ -17,6 +17,7 @@
 #include "reports/TextLayout.h"
 
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -80,6 +81,8 @@ private slots:
     void exportToRtf();
     void renderedPages_data();
     void renderedPages();
+    void pdfAsPainted_data();
+    void pdfAsPainted();
     void pagesMatchReference_data();
     void pagesMatchReference();
     void streamedPlansAsExportedWhole_data();
@@ -1339,6 +1342,72 @@ void TestReportTemplates::renderedPages()
     const QString folder = qEnvironmentVariable("ORVENTA_REPORT_PNG");
     if (!folder.isEmpty())
         QVERIFY(image.save(QDir(folder).filePath(report + u".png"_s)));
+}
+
+void TestReportTemplates::pdfAsPainted_data()
+{
+    addReportColumn();
+}
+
+// The exported PDF is the painted page: its text, as pdftotext lays it out, is the text of the
+// same pages painted through QPainter onto a PDF printer, and each of its pages drawn is the
+// painter's picture of the page but for anti-aliasing and a few stray pixels (set
+// ORVENTA_REPORT_PNG to a folder to keep both pictures of the first page).
+void TestReportTemplates::pdfAsPainted()
+{
+    QFETCH(QString, report);
+    QVERIFY2(!QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty(),
+             "pdftoppm is not installed (make deps installs poppler-utils)");
+    addPlanRows(30, 1, 1, 1);
+    prepareNamed(report);
+    const PreparedPages &pages = reportNamed(report)->preparedPages();
+    QVERIFY(!pages.isEmpty());
+    QTemporaryDir dir;
+    const QString exported = dir.filePath(u"exported.pdf"_s);
+    QString error;
+    QVERIFY2(PdfExport::write(pages, exported, report, &error), qPrintable(error));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = dir.filePath(u"printed.pdf"_s);
+    printer.setOutputFileName(printed);
+    QVERIFY(PagePrinter::print(printer, pages, 0, int(pages.size()) - 1, false));
+
+    // A well-formed file: its objects, streams and cross-reference table as qpdf checks them.
+    QVERIFY2(!QStandardPaths::findExecutable(u"qpdf"_s).isEmpty(),
+             "qpdf is not installed (make deps installs it)");
+    QProcess check;
+    check.start(u"qpdf"_s, {u"--check"_s, exported});
+    QVERIFY(check.waitForFinished(60000));
+    QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
+             qPrintable(QString::fromUtf8(check.readAllStandardOutput()
+                                          + check.readAllStandardError())));
+
+    const PdfText exportedText = readPdf(exported);
+    const PdfText printedText = readPdf(printed);
+    QVERIFY2(exportedText.error.isEmpty(), qPrintable(exportedText.error));
+    QCOMPARE(exportedText.pages.size(), pages.size());
+    QCOMPARE(exportedText.pages, printedText.pages);
+
+    PagePainter painter;
+    const QString folder = qEnvironmentVariable("ORVENTA_REPORT_PNG");
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        const QImage painted = painter.render(pages.at(p), 96);
+        const QImage drawn = renderPdfPage(exported, int(p), 96, &error);
+        QVERIFY2(!drawn.isNull(), qPrintable(error));
+        QVERIFY(qAbs(drawn.width() - painted.width()) <= 1);
+        QVERIFY(qAbs(drawn.height() - painted.height()) <= 1);
+        const InkDifference difference = inkDifference(painted, drawn);
+        QVERIFY(difference.inked > 1000);
+        // A glyph is some 30 inked pixels at this size: none is missing or out of place.
+        QVERIFY2(difference.differing <= 8,
+                 qPrintable(u"page %1: %2 of %3 inked pixels differ"_s.arg(p + 1)
+                                    .arg(difference.differing)
+                                    .arg(difference.inked)));
+        if (p == 0 && !folder.isEmpty()) {
+            QVERIFY(painted.save(QDir(folder).filePath(report + u"-painted.png"_s)));
+            QVERIFY(drawn.save(QDir(folder).filePath(report + u"-pdf.png"_s)));
+        }
+    }
 }
 
 void TestReportTemplates::pagesMatchReference_data()
