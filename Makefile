@@ -26,7 +26,7 @@ PACKAGES := cmake ninja-build g++ clang-format git \
 	qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools \
 	qt6-translations-l10n \
 	libgl1-mesa-dev libsqlite3-dev libbenchmark-dev zlib1g-dev \
-	fonts-liberation fonts-liberation2 fonts-dejavu-core fontconfig \
+	fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-urw-base35 fontconfig \
 	poppler-utils qpdf xvfb xauth \
 	fp-utils-3.2.2 libchm-bin libreoffice-writer-nogui \
 	pkgconf libxlsxwriter-dev mdbtools-dev \

@@ -3,6 +3,7 @@
 #include "reports/FontSubset.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QIODevice>
 #include <QPainterPath>
 
@@ -61,6 +62,7 @@ void appendPainterNumber(QByteArray &out, double value)
         out.append('-');
         value = -value;
     }
+    value = std::min(value, 4.0e9); // coordinates are far smaller; the cast must not overflow
     unsigned int whole = static_cast<unsigned int>(value);
     int fraction = int((value - double(whole)) * 1000000000);
     if (fraction == 1000000000) {
@@ -173,7 +175,6 @@ struct PdfDocument::State
     bool zipReady = false;
     QByteArray compressed;
     QSizeF pageSize;
-    double unitToPoint = 1.0;
 
     State(QIODevice &device, QString title, QString creator)
         : device(device), title(std::move(title)), creator(std::move(creator))

@@ -7,6 +7,7 @@
 #include "common/Fonts.h"
 #include "reports/PagePainter.h"
 #include "reports/PageSink.h"
+#include "reports/PdfDocument.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
 #include "reports/ReportError.h"
@@ -18,6 +19,8 @@
 #include <QBuffer>
 #include <QDate>
 #include <QFile>
+#include <QGlyphRun>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -277,6 +280,8 @@ private slots:
     void pdfTurnedAndClippedText_data();
     void pdfTurnedAndClippedText();
     void pdfWriterStopsAtFailedWrite();
+    void pdfFontKinds_data();
+    void pdfFontKinds();
     void printing();
     void fontSizes_data();
     void fontSizes();
@@ -1378,19 +1383,36 @@ void TestReportEngine::pdfExport()
                               [](int done, int) { return done < 1; }));
     QVERIFY(error.isEmpty());
     QVERIFY(!QFile::exists(cancelled));
+
+    // A document without pages is still a PDF: one blank page.
+    const QString empty = m_dir.filePath(u"empty.pdf"_s);
+    QVERIFY2(PdfExport::write(PreparedPages{}, empty, u"Список"_s, &error), qPrintable(error));
+    QVERIFY(runTool(u"pdfinfo"_s, {empty}).contains(QRegularExpression(u"Pages:\\s+1\n"_s)));
+    QCOMPARE(runTool(u"qpdf"_s, {u"--check"_s, empty})
+                     .count(u"No syntax or stream encoding errors"_s),
+             1);
 }
 
 void TestReportEngine::pdfTurnedAndClippedText_data()
 {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<int>("rotation");
     QTest::addColumn<bool>("clipped");
+    const QString shortText = u"Лекции 36"_s;
+    // Unbroken, the long text runs past the cell's far end and is cut off there.
+    const QString longText = u"Лабораторные работы и практические занятия"_s;
     for (const int rotation : {0, 90, 180, 270}) {
         for (const bool clipped : {false, true}) {
             QTest::newRow(qPrintable(
                     u"turned %1%2"_s.arg(rotation).arg(clipped ? u", clipped"_s : QString())))
-                    << rotation << clipped;
+                    << u"Arial"_s << (clipped ? longText : shortText) << rotation << clipped;
         }
     }
+    // Drawn with a font found for the characters the report's font lacks (DejaVu Sans).
+    QTest::newRow("characters the font lacks") << u"Arial"_s << u"Меню ☰ 12"_s << 0 << false;
+    QTest::newRow("characters the font lacks, turned 90")
+            << u"Arial"_s << u"Меню ☰ 12"_s << 90 << false;
 }
 
 // Turned texts and texts cut off at their cell's edge come out of the PDF as the painter draws
@@ -1398,6 +1420,8 @@ void TestReportEngine::pdfTurnedAndClippedText_data()
 // clipped text outside its cell.
 void TestReportEngine::pdfTurnedAndClippedText()
 {
+    QFETCH(QString, family);
+    QFETCH(QString, text);
     QFETCH(int, rotation);
     QFETCH(bool, clipped);
     QVERIFY2(!QStandardPaths::findExecutable(u"pdftoppm"_s).isEmpty(),
@@ -1409,10 +1433,9 @@ void TestReportEngine::pdfTurnedAndClippedText()
     cell.rect = mmRect(60, 40, 25, 45);
     if (rotation == 0 || rotation == 180)
         cell.rect = mmRect(60, 40, 45, 25);
-    // Unbroken, the long text runs past the cell's far end and is cut off there.
-    cell.text = clipped ? u"Лабораторные работы и практические занятия"_s : u"Лекции 36"_s;
+    cell.text = text;
     cell.wordWrap = !clipped;
-    cell.font = font(16);
+    cell.font = ReportFont{.family = family, .pixelHeight = 16, .bold = false};
     cell.rotation = rotation;
     page.objects << cell;
     // A framed cell beside it, to see both land where they should.
@@ -1435,10 +1458,13 @@ void TestReportEngine::pdfTurnedAndClippedText()
     const QString printed = m_dir.filePath(u"turned-printed.pdf"_s);
     printer.setOutputFileName(printed);
     QVERIFY(PagePrinter::print(printer, pages, 0, 0, false));
-    const PdfText text = readPdf(pdf);
-    QVERIFY2(text.error.isEmpty(), qPrintable(text.error));
-    QCOMPARE(text.pages, readPdf(printed).pages);
-    QVERIFY(withoutBlanks(text.pages.join(QString())).contains(u"Итого143,3"_s));
+    const PdfText pdfText = readPdf(pdf);
+    QVERIFY2(pdfText.error.isEmpty(), qPrintable(pdfText.error));
+    QCOMPARE(pdfText.pages, readPdf(printed).pages);
+    const QString shown = withoutBlanks(pdfText.pages.join(QString()));
+    QVERIFY2(shown.contains(u"Итого143,3"_s), qPrintable(shown));
+    if (!clipped)
+        QVERIFY2(shown.contains(withoutBlanks(text)), qPrintable(shown));
 
     const QImage painted = PagePainter().render(page, 96);
     const QImage drawn = renderPdfPage(pdf, 0, 96, &error);
@@ -1461,6 +1487,85 @@ void TestReportEngine::pdfTurnedAndClippedText()
         }
     }
     QVERIFY(inkInside > 50);
+}
+
+void TestReportEngine::pdfFontKinds_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("searchable");
+    // Cut down to the glyphs used.
+    QTest::newRow("TrueType")
+            << u"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"_s << true;
+    // CFF outlines, embedded whole (fonts-urw-base35).
+    QTest::newRow("OpenType with CFF outlines")
+            << u"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"_s << true;
+    // No font tables to embed: the outlines are drawn, the text is lost.
+    QTest::newRow("Type 1") << u"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"_s
+                            << false;
+}
+
+// Glyphs of every kind of font Qt draws with end up in the PDF looking as QPainter draws them,
+// with their text where the font can be embedded.
+void TestReportEngine::pdfFontKinds()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, searchable);
+    QVERIFY2(QFile::exists(file), qPrintable(file + u" is missing (make deps installs it)"_s));
+    const QRawFont font(file, 24);
+    QVERIFY(font.isValid());
+    // ё and й are made of other glyphs in many fonts.
+    const QString text = u"Учёный совет кафедры 2026, Mathematik"_s;
+    const QList<quint32> glyphs = font.glyphIndexesForString(text);
+    QCOMPARE(glyphs.size(), text.size());
+    QVERIFY(!glyphs.contains(0u));
+    QList<QPointF> positions;
+    QPointF pen(40, 80);
+    for (const QPointF &advance : font.advancesForGlyphIndexes(glyphs)) {
+        positions << pen;
+        pen += advance;
+    }
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    PdfDocument document(buffer, u"Шрифты"_s, u"test"_s);
+    // 640 x 160 units of 1/96 inch.
+    PdfDocument::Page &page = document.begin(QSizeF(480, 120), 96);
+    page.drawGlyphs(font, glyphs, positions, text);
+    QVERIFY(document.end());
+    QVERIFY(document.finish());
+    const QString pdf = m_dir.filePath(u"font.pdf"_s);
+    QFile out(pdf);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QCOMPARE(out.write(buffer.data()), buffer.data().size());
+    out.close();
+
+    QProcess check;
+    check.start(u"qpdf"_s, {u"--check"_s, pdf});
+    QVERIFY(check.waitForFinished(60000));
+    QVERIFY2(check.exitCode() == 0, qPrintable(QString::fromUtf8(check.readAllStandardOutput())));
+    const PdfText read = readPdf(pdf);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.pages.size(), 1);
+    QCOMPARE(read.pages.first().simplified() == text, searchable);
+
+    QImage painted(640, 160, QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    QPainter painter(&painted);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(), run);
+    painter.end();
+    QString error;
+    const QImage drawn = renderPdfPage(pdf, 0, 96, &error);
+    QVERIFY2(!drawn.isNull(), qPrintable(error));
+    const InkDifference difference = inkDifference(painted, drawn);
+    QVERIFY(difference.inked > 1000);
+    QVERIFY2(difference.differing <= 4,
+             qPrintable(u"%1 of %2 inked pixels differ"_s.arg(difference.differing)
+                                .arg(difference.inked)));
 }
 
 // A write the device refuses stops the document: the pages after it are refused, nothing more
