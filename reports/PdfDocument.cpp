@@ -52,14 +52,16 @@ void appendNumber(QByteArray &out, double value)
 // Numbers of nine significant digits, the rest cut off, each followed by a blank: how QPainter's
 // PDF output writes them. Positions and transformations are written so, to put glyphs at the
 // very coordinates a reader computes for the painter's output.
-void appendPainterNumber(QByteArray &out, double value)
+// Writes the number at `to` (room for 24 characters); returns the end.
+char *writePainterNumber(char *to, double value)
 {
     if (std::isnan(value)) {
-        out.append("0 ");
-        return;
+        *to++ = '0';
+        *to++ = ' ';
+        return to;
     }
     if (value < 0) {
-        out.append('-');
+        *to++ = '-';
         value = -value;
     }
     value = std::min(value, 4.0e9); // coordinates are far smaller; the cast must not overflow
@@ -77,22 +79,29 @@ void appendPainterNumber(QByteArray &out, double value)
     }
     int factor = 100000000;
     if (n == 0) {
-        out.append('0');
+        *to++ = '0';
     } else {
         while (n) {
-            out.append(digits[--n]);
+            *to++ = digits[--n];
             factor /= 10;
             fraction /= 10;
         }
     }
     if (fraction) {
-        out.append('.');
+        *to++ = '.';
         while (factor) {
-            out.append(char('0' + (fraction / factor) % 10));
+            *to++ = char('0' + (fraction / factor) % 10);
             factor /= 10;
         }
     }
-    out.append(' ');
+    *to++ = ' ';
+    return to;
+}
+
+void appendPainterNumber(QByteArray &out, double value)
+{
+    char text[24];
+    out.append(text, writePainterNumber(text, value) - text);
 }
 
 void appendPainterNumbers(QByteArray &out, std::initializer_list<double> values)
@@ -459,14 +468,19 @@ void PdfDocument::Page::drawGlyphs(const QRawFont &font, const QList<quint32> &g
         m_last = QPointF();
     }
     // Each glyph moved to from the one before it, the text matrix turned upright.
+    static const char hex[] = "0123456789ABCDEF";
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         const QPointF &p = positions.at(i);
         const QPointF at(std::trunc(p.x() * 64.0) / 64.0, std::trunc(p.y() * 64.0) / 64.0);
-        appendPainterNumbers(m_content, {at.x() - m_last.x(), m_last.y() - at.y()});
-        m_content.append("Td <");
-        appendHex4(m_content,
-                   m_document.glyphId(index, glyphs.at(i), withText ? text.at(i) : QChar(0)));
-        m_content.append("> Tj\n");
+        const quint32 id
+                = m_document.glyphId(index, glyphs.at(i), withText ? text.at(i) : QChar(0));
+        char line[80];
+        char *to = writePainterNumber(line, at.x() - m_last.x());
+        to = writePainterNumber(to, m_last.y() - at.y());
+        for (const char ch : {'T', 'd', ' ', '<', hex[(id >> 12) & 15], hex[(id >> 8) & 15],
+                              hex[(id >> 4) & 15], hex[id & 15], '>', ' ', 'T', 'j', '\n'})
+            *to++ = ch;
+        m_content.append(line, to - line);
         m_last = at;
     }
 }
