@@ -27,11 +27,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             "учебный план с расчетом учебной нагрузки и отчеты.\n\n"
             "Без ФАЙЛА программа открывает файл базы данных, с которым работала в прошлый раз, "
             "а если его нет — DataBase.mdb в текущей папке. Когда нет ни того, ни другого, она "
-            "предлагает открыть другой файл или создать новый."));
+            "предлагает открыть другой файл или создать новый.\n\n"
+            "Вместо ФАЙЛА можно указать базу данных на сервере PostgreSQL: "
+            "postgresql://сервер/база или \"host=сервер dbname=база\". Пароль программа берёт "
+            "из ~/.pgpass или PGPASSWORD, а если его там нет, спрашивает."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("ФАЙЛ"),
-                                 QStringLiteral("файл базы данных, который нужно открыть"),
+                                 QStringLiteral("файл базы данных (или база данных на сервере)"),
                                  QStringLiteral("[ФАЙЛ]"));
     parser.process(arguments); // --help, --version and wrong options end the process here
 

@@ -10,6 +10,7 @@
 #include "controls/LookupComboBox.h"
 #include "curriculum/CurriculumWindow.h"
 #include "data/DataModule.h"
+#include "data/DatabaseLocation.h"
 #include "data/PlanQueries.h"
 #include "data/UnreadableCells.h"
 #include "editors/AddGroupsDialog.h"
@@ -359,17 +360,24 @@ void MainWindow::fillDatabaseMenu()
     QAction *demo = m_databaseMenu->addAction(u"Создать базу с демонстрационными данными…"_qs, this,
                                               [this] { emit createDatabaseRequested(true); });
     demo->setObjectName(u"createDemoDatabaseAction"_qs);
+    QAction *server = m_databaseMenu->addAction(u"Подключиться к серверу…"_qs, this,
+                                                &MainWindow::serverDatabaseRequested);
+    server->setObjectName(u"connectToServerAction"_qs);
 
-    // The files opened before, the last first, without the one in use and those gone since.
+    // The databases opened before, the last first, without the one in use and the files gone
+    // since.
     QStringList recent = m_settings.recentDatabases();
     recent.removeAll(m_databaseFile);
-    recent.removeIf([](const QString &file) { return !QFileInfo::exists(file); });
+    recent.removeIf([](const QString &database) {
+        return !DatabaseLocation::parse(database).isServer() && !QFileInfo::exists(database);
+    });
     if (recent.isEmpty())
         return;
     m_databaseMenu->addSection(u"Недавние базы данных"_qs);
     for (int i = 0; i < recent.size(); ++i) {
         const QString file = recent.at(i);
-        QString text = QDir::toNativeSeparators(file);
+        QString text
+                = DatabaseLocation::parse(file).isServer() ? file : QDir::toNativeSeparators(file);
         text.replace(u'&', u"&&"_qs);
         if (i < 9)
             text = u'&' + QString::number(i + 1) + u' ' + text;
@@ -387,6 +395,14 @@ void MainWindow::showDatabaseFile()
         button->setText(u"не открыта"_qs);
         button->setAccessibleName(u"Файл базы данных не открыт"_qs);
         button->setToolTip(u"Открыть или создать файл базы данных"_qs);
+        return;
+    }
+    if (DatabaseLocation::parse(m_databaseFile).isServer()) {
+        button->setText(button->fontMetrics().elidedText(m_databaseFile, Qt::ElideMiddle,
+                                                         button->width() - 8));
+        button->setAccessibleName(u"База данных на сервере: "_qs + m_databaseFile);
+        button->setToolTip(u"База данных на сервере: %1\nНажмите, чтобы открыть другую базу "
+                           "данных или создать файл."_qs.arg(m_databaseFile));
         return;
     }
     const QString name = QFileInfo(m_databaseFile).fileName();

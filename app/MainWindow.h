@@ -58,7 +58,8 @@ public:
     // this window. A DataError of a window's set-up passes through.
     void openWindows(DataModule &module, ReportSet &reports);
 
-    // Absolute path of the module's file; empty before openWindows().
+    // Absolute path of the module's file, or its server database without the password
+    // (DatabaseLocation::displayText); empty before openWindows().
     QString databaseFile() const { return m_databaseFile; }
 
     // Handlers. The hover pair serves all six links and acts only on the link that sent the
@@ -96,6 +97,7 @@ signals:
     void databaseChosen(const QString &fileName);
     void openDatabaseRequested();
     void createDatabaseRequested(bool withDemoData);
+    void serverDatabaseRequested();
     // The manual button.
     void manualRequested();
 

@@ -2,6 +2,7 @@
 #include "ui_StartDialog.h"
 
 #include "app/DatabaseFiles.h"
+#include "app/ServerDialog.h"
 
 #include <QDir>
 
@@ -28,6 +29,8 @@ StartDialog::StartDialog(DatabaseFiles &files, QWidget *parent)
     connect(ui->openButton, &QPushButton::clicked, this, &StartDialog::openFile);
     connect(ui->createEmptyButton, &QPushButton::clicked, this, &StartDialog::createEmptyFile);
     connect(ui->createDemoButton, &QPushButton::clicked, this, &StartDialog::createDemoFile);
+    ui->serverButton->setIcon(QIcon::fromTheme(QStringLiteral("network-server")));
+    connect(ui->serverButton, &QPushButton::clicked, this, &StartDialog::connectToServer);
     connect(ui->quitButton, &QPushButton::clicked, this, &StartDialog::reject);
     ui->openButton->setFocus();
     resize(width(), sizeHint().height());
@@ -48,6 +51,13 @@ void StartDialog::createEmptyFile()
 void StartDialog::createDemoFile()
 {
     choose(m_files.askToCreate(this, true));
+}
+
+void StartDialog::connectToServer()
+{
+    ServerDialog dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        choose(dialog.connectionString());
 }
 
 void StartDialog::choose(const QString &fileName)

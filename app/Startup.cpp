@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "data/DataError.h"
+#include "data/DatabaseLocation.h"
 
 #include <QFileInfo>
 
@@ -11,7 +12,9 @@ QString firstDatabase(const QString &argument, const QString &remembered)
 {
     if (!argument.isEmpty())
         return argument;
-    if (!remembered.isEmpty() && QFileInfo::exists(remembered))
+    // A server cannot be looked at before connecting: it is tried.
+    if (!remembered.isEmpty()
+        && (DatabaseLocation::parse(remembered).isServer() || QFileInfo::exists(remembered)))
         return remembered;
     const QString inCurrentFolder = QString::fromUtf16(DefaultDatabase);
     if (QFileInfo::exists(inCurrentFolder))

@@ -3,6 +3,7 @@
 #include "app/ContextHelp.h"
 #include "app/DatabaseFiles.h"
 #include "app/MainWindow.h"
+#include "app/ServerDialog.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "data/DataError.h"
@@ -23,17 +24,19 @@ struct Workspace::Parts
     }
 };
 
-Workspace::Workspace(Settings &settings, DatabaseFiles &files, ContextHelp &help)
-    : m_settings(settings), m_files(files), m_help(help)
+Workspace::Workspace(Settings &settings, DatabaseFiles &files, ContextHelp &help,
+                     Connection::PasswordProvider askPassword)
+    : m_settings(settings), m_files(files), m_help(help), m_askPassword(std::move(askPassword))
 { }
 
 Workspace::~Workspace() = default;
 
-std::unique_ptr<Workspace::Parts> Workspace::build(const QString &fileName)
+std::unique_ptr<Workspace::Parts> Workspace::build(const QString &database)
 {
     auto parts = std::make_unique<Parts>();
     parts->mainWindow = std::make_unique<MainWindow>(m_settings);
-    parts->dataModule = std::make_unique<DataModule>(fileName);
+    parts->dataModule
+            = std::make_unique<DataModule>(DatabaseLocation::parse(database), m_askPassword);
     parts->reports = std::make_unique<ReportSet>(*parts->dataModule);
     parts->mainWindow->openWindows(*parts->dataModule, *parts->reports);
 
@@ -44,6 +47,8 @@ std::unique_ptr<Workspace::Parts> Workspace::build(const QString &fileName)
             Qt::QueuedConnection);
     connect(window, &MainWindow::createDatabaseRequested, this, &Workspace::createFile,
             Qt::QueuedConnection);
+    connect(window, &MainWindow::serverDatabaseRequested, this, &Workspace::connectToServer,
+            Qt::QueuedConnection);
     connect(window, &MainWindow::manualRequested, &m_help, &ContextHelp::showContents);
     return parts;
 }
@@ -51,7 +56,16 @@ std::unique_ptr<Workspace::Parts> Workspace::build(const QString &fileName)
 void Workspace::open(const QString &fileName)
 {
     m_parts = build(fileName);
-    m_settings.rememberDatabase(fileName);
+    remember(fileName);
+}
+
+void Workspace::remember(const QString &database)
+{
+    const DatabaseLocation location = DatabaseLocation::parse(database);
+    if (location.isServer())
+        m_settings.rememberServerDatabase(location.displayText());
+    else
+        m_settings.rememberDatabase(location.fileName());
 }
 
 MainWindow *Workspace::mainWindow() const
@@ -74,7 +88,7 @@ bool Workspace::switchTo(const QString &fileName)
         Messages::platformError(current, error.message());
         return false;
     }
-    m_settings.rememberDatabase(fileName);
+    remember(fileName);
     if (current)
         next->mainWindow->move(current->pos());
     // The new window first: with none shown in between, the program does not end.
@@ -97,4 +111,11 @@ void Workspace::createFile(bool withDemoData)
     const QString fileName = m_files.askToCreate(mainWindow(), withDemoData);
     if (!fileName.isEmpty())
         switchTo(fileName);
+}
+
+void Workspace::connectToServer()
+{
+    ServerDialog dialog(mainWindow());
+    if (dialog.exec() == QDialog::Accepted)
+        switchTo(dialog.connectionString());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Connection.h"
+
 #include <QObject>
 #include <QString>
 
@@ -19,19 +21,24 @@ class Settings;
 //
 // The main window's database menu opens another file in its place: a new set over that file is
 // made first, and only when it opened does it replace the current one, its main window at the
-// same place on the screen. Every file opened is remembered in the settings.
+// same place on the screen. Every database opened is remembered in the settings, a server's
+// without its password (DatabaseLocation::displayText).
+//
+// A database is named as the user names it: a file, or a server database (DatabaseLocation::parse).
+// A server that wants a password none of libpq's sources gives is asked through askPassword.
 class Workspace : public QObject
 {
     Q_OBJECT
 
 public:
     // Everything given must outlive the workspace.
-    Workspace(Settings &settings, DatabaseFiles &files, ContextHelp &help);
+    Workspace(Settings &settings, DatabaseFiles &files, ContextHelp &help,
+              Connection::PasswordProvider askPassword = {});
     ~Workspace() override;
 
-    // Opens the program over the file, its main window hidden. Throws DataError, leaving nothing
-    // open, when the file cannot be opened. Call once, before the rest.
-    void open(const QString &fileName);
+    // Opens the program over the database, its main window hidden. Throws DataError, leaving
+    // nothing open, when it cannot be opened. Call once, before the rest.
+    void open(const QString &database);
 
     MainWindow *mainWindow() const;
     DataModule *dataModule() const;
@@ -39,12 +46,14 @@ public:
     // Opens the program over another file in place of the current one and shows its main
     // window. A file that cannot be opened is refused with its message, owned by the current main
     // window, which stays. Returns whether the file was opened.
-    bool switchTo(const QString &fileName);
+    bool switchTo(const QString &database);
 
     // The database menu's "open another file" and "create a file": the file dialog, then
     // switchTo() the file chosen.
     void openOtherFile();
     void createFile(bool withDemoData);
+    // The database menu's "connect to a server": the server dialog, then switchTo() the database.
+    void connectToServer();
 
 signals:
     // A new main window has taken the place of the one before.
@@ -52,10 +61,12 @@ signals:
 
 private:
     struct Parts;
-    std::unique_ptr<Parts> build(const QString &fileName);
+    std::unique_ptr<Parts> build(const QString &database);
+    void remember(const QString &database);
 
     Settings &m_settings;
     DatabaseFiles &m_files;
     ContextHelp &m_help;
+    Connection::PasswordProvider m_askPassword;
     std::unique_ptr<Parts> m_parts;
 };

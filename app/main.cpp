@@ -10,6 +10,7 @@
 #include "app/DatabaseFiles.h"
 #include "app/HelpWindow.h"
 #include "app/MainWindow.h"
+#include "app/PasswordPrompt.h"
 #include "app/SplashScreen.h"
 #include "app/StartDialog.h"
 #include "app/Startup.h"
@@ -149,7 +150,10 @@ int main(int argc, char *argv[])
     HelpWindow helpWindow;
     ContextHelp help(helpWindow);
     app.installEventFilter(&help);
-    Workspace workspace(settings, files, help);
+    // Over the start dialog or the main window, whichever is active as the server asks.
+    Workspace workspace(settings, files, help, [](const QString &database) {
+        return askForPassword(QApplication::activeWindow(), database);
+    });
 
     AccessConversion conversion(
             [](const QString &file) { return std::make_unique<MdbReader>(file); },

@@ -48,14 +48,23 @@ QStringList Settings::recentDatabases() const
 
 void Settings::rememberDatabase(const QString &fileName)
 {
-    const QString file = absolute(fileName);
-    if (file.isEmpty())
+    remember(absolute(fileName));
+}
+
+void Settings::rememberServerDatabase(const QString &location)
+{
+    remember(location.trimmed());
+}
+
+void Settings::remember(const QString &database)
+{
+    if (database.isEmpty())
         return;
-    QStringList files = recentDatabases();
-    files.removeAll(file);
-    files.prepend(file);
-    m_settings.setValue(QStringLiteral("database/last"), file);
-    m_settings.setValue(QStringLiteral("database/recent"), files.mid(0, MaxRecentDatabases));
+    QStringList databases = recentDatabases();
+    databases.removeAll(database);
+    databases.prepend(database);
+    m_settings.setValue(QStringLiteral("database/last"), database);
+    m_settings.setValue(QStringLiteral("database/recent"), databases.mid(0, MaxRecentDatabases));
     m_settings.sync();
 }
 

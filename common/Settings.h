@@ -24,12 +24,16 @@ public:
     // How many files the recent list keeps.
     static constexpr int MaxRecentDatabases = 8;
 
-    // Absolute path of the file opened last; empty before the first run.
+    // The database opened last: a file's absolute path, or a server location as
+    // rememberServerDatabase() was given it; empty before the first run.
     QString lastDatabase() const;
-    // The files opened so far, the last one first, each once; at most MaxRecentDatabases.
+    // The databases opened so far, the last one first, each once; at most MaxRecentDatabases.
     QStringList recentDatabases() const;
     // Records a database file that was opened: it becomes the last one and heads the recent list.
     void rememberDatabase(const QString &fileName);
+    // The same for a database on a server, kept as given: the caller gives it without a password
+    // (DatabaseLocation::displayText), since nothing here knows where one would be.
+    void rememberServerDatabase(const QString &location);
 
     // The folder of the last exported, saved or opened report file or exported list; empty before
     // the first.
@@ -62,5 +66,7 @@ public:
     QString fileName() const { return m_settings.fileName(); }
 
 private:
+    void remember(const QString &database);
+
     mutable QSettings m_settings;
 };

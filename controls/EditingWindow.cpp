@@ -24,7 +24,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -144,6 +147,8 @@ bool EditingWindow::eventFilter(QObject *watched, QEvent *event)
 
 void EditingWindow::setVisible(bool visible)
 {
+    if (visible && m_changedElsewhere)
+        scheduleRereadChangedElsewhere();
     // The screen is known now. Scaled displays can be smaller than the window.
     if (visible && !m_shownOnce) {
         m_shownOnce = true;
@@ -241,6 +246,48 @@ void EditingWindow::setSearchBox(QLineEdit *box)
 void EditingWindow::setRereadDatasets(const QList<Dataset *> &datasets)
 {
     m_rereadDatasets = datasets;
+    for (Dataset *dataset : datasets) {
+        connect(dataset->connection(), &Connection::tableChangedElsewhere, this,
+                &EditingWindow::scheduleRereadChangedElsewhere, Qt::UniqueConnection);
+        // The pending row settled: the reread that waited for it is due.
+        connect(dataset, &Dataset::stateChanged, this, [this] {
+            if (m_changedElsewhere)
+                scheduleRereadChangedElsewhere();
+        });
+    }
+}
+
+void EditingWindow::scheduleRereadChangedElsewhere()
+{
+    m_changedElsewhere = true;
+    if (m_rereadScheduled)
+        return;
+    m_rereadScheduled = true;
+    // After the handler or the post that is running: never inside a dataset's own signal.
+    QTimer::singleShot(0, this, [this] {
+        m_rereadScheduled = false;
+        runGuarded(this, [this] { rereadChangedElsewhere(); });
+    });
+}
+
+bool EditingWindow::holdsPendingRow() const
+{
+    return std::any_of(m_rereadDatasets.cbegin(), m_rereadDatasets.cend(),
+                       [](const Dataset *dataset) { return dataset->isEditing(); });
+}
+
+void EditingWindow::rereadChangedElsewhere()
+{
+    if (!m_changedElsewhere || !isVisible() || holdsPendingRow())
+        return;
+    m_changedElsewhere = false;
+    QList<Dataset *> changed;
+    for (Dataset *dataset : std::as_const(m_rereadDatasets)) {
+        if (dataset->isActive() && !dataset->holdsWhatItWouldRead())
+            changed.append(dataset);
+    }
+    if (!changed.isEmpty())
+        reread(changed);
 }
 
 const EditingWindow::ListKeys &EditingWindow::focusedList() const
@@ -339,42 +386,59 @@ void EditingWindow::describeKeys()
 
 void EditingWindow::rereadData()
 {
+    for (Dataset *dataset : std::as_const(m_rereadDatasets)) {
+        if (dataset->isActive())
+            dataset->checkBrowseMode();
+    }
+    reread(m_rereadDatasets);
+}
+
+void EditingWindow::reread(const QList<Dataset *> &which)
+{
     // The rows to come back to, all taken first: reading a master again moves its details.
     struct Place
     {
         Dataset *dataset;
         QVariant key;
+        int row;
         QString sort;
+        const Field *filterField;
+        QString filterPattern;
     };
     QList<Place> places;
     for (Dataset *dataset : std::as_const(m_rereadDatasets)) {
         if (!dataset->isActive())
             continue;
-        dataset->checkBrowseMode();
-    }
-    for (Dataset *dataset : std::as_const(m_rereadDatasets)) {
-        if (!dataset->isActive())
-            continue;
         const Field *key = dataset->keyField();
-        places.append(
-                {dataset, key && !dataset->isEmpty() ? key->value() : QVariant(), dataset->sort()});
+        places.append({dataset, key && !dataset->isEmpty() ? key->value() : QVariant(),
+                       dataset->recNo(), dataset->sort(), dataset->filterField(),
+                       dataset->filterPattern()});
     }
     for (const Place &place : std::as_const(places)) {
         Dataset *dataset = place.dataset;
-        dataset->close();
-        dataset->open();
-        // Lookups into the table read it again.
-        dataset->connection()->notifyTableChanged(dataset->updateTable());
-        if (!place.sort.isEmpty())
-            dataset->setSort(place.sort);
-        if (place.key.isValid())
-            dataset->locate(dataset->keyField()->fieldName(), place.key);
+        if (which.contains(dataset)) {
+            dataset->close();
+            dataset->open();
+            // Lookups into the table read it again.
+            dataset->connection()->notifyTableChanged(dataset->updateTable());
+            if (place.filterField)
+                dataset->setFilter(place.filterField, place.filterPattern);
+            if (!place.sort.isEmpty())
+                dataset->setSort(place.sort);
+        }
+        // A row another client deleted: the one now at its place.
+        if (place.key.isValid() && !dataset->locate(dataset->keyField()->fieldName(), place.key)
+            && place.row > 0 && dataset->recordCount() > 0)
+            dataset->moveTo(std::min(place.row, dataset->recordCount() - 1));
     }
 }
 
 void EditingWindow::confirmDelete(Dataset *dataset, const QString &named, const QString &unnamed,
                                   const std::function<QString()> &name)
 {
+    // A reading role is told so before it is asked anything.
+    if (dataset->isActive())
+        dataset->connection()->checkMayWrite(dataset->updateTable());
     QString question = QStringLiteral("Удалить запись?");
     if (dataset->isActive() && !dataset->isEmpty()) {
         const QString text = name().trimmed();

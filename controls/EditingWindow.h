@@ -58,9 +58,16 @@ public:
 
     // F5: settles the pending row of each dataset given to setRereadDatasets() as moving to
     // another row does, then reads them again from the database in that order (masters before
-    // their details), each back on the row that was current, in the sort order it had. Lookups
-    // into their tables see what the file holds now.
+    // their details), each back on the row that was current, in the sort order and with the
+    // name filter it had. Lookups into their tables see what the file holds now.
     void rereadData();
+
+    // Another client changed a table of the server database. Once the window is shown and none of
+    // its datasets holds a pending row (at once, when the row is posted or cancelled, or when the
+    // window is next opened), the datasets that read a changed table are read again as by F5, the
+    // others only brought back to their rows. A pending row is never touched: posting it meets
+    // the other client's change as the unchanged-row condition has it.
+    void rereadChangedElsewhere();
 
     void setVisible(bool visible) override;
 
@@ -81,7 +88,8 @@ protected:
     // What F5 reads again, masters before their details.
     void setRereadDatasets(const QList<Dataset *> &datasets);
 
-    // Asks whether to delete the current row of dataset and deletes it on OK only. The question
+    // Asks whether to delete the current row of dataset and deletes it on OK only; a connection
+    // that may not write the table refuses at once, asking nothing (DataError). The question
     // names the row: named with %1 replaced by name() (blanks trimmed), unnamed when that is
     // empty, "Удалить запись?" when the dataset holds no row at all.
     void confirmDelete(Dataset *dataset, const QString &named, const QString &unnamed,
@@ -127,6 +135,10 @@ private:
     void copyRows(const DatasetGrid *grid);
     void exportList(const ListKeys &list);
     void describeKeys();
+    // Reads again those of m_rereadDatasets that are in which (all of them: the lot).
+    void reread(const QList<Dataset *> &which);
+    bool holdsPendingRow() const;
+    void scheduleRereadChangedElsewhere();
 
     QAbstractButton *m_closeButton = nullptr;
     QSize m_designSize;
@@ -137,4 +149,6 @@ private:
     QList<ListKeys> m_lists;
     QLineEdit *m_searchBox = nullptr;
     QList<Dataset *> m_rereadDatasets;
+    bool m_changedElsewhere = false; // a reread of rereadChangedElsewhere() is due
+    bool m_rereadScheduled = false;
 };

@@ -152,6 +152,9 @@ public:
     // of this dataset (DataError otherwise).
     void setFilter(const Field *field, const QString &likePattern);
     bool isFiltered() const { return m_filterField != nullptr; }
+    // The filter in force, as given to setFilter(); nullptr and a null pattern when there is none.
+    const Field *filterField() const { return m_filterField; }
+    QString filterPattern() const { return m_filterField ? m_filterText : QString(); }
     // Whether the rows held are those a reopen would read: the query text and its parameters are
     // those the rows were read with, no change of a table the query reads was announced through
     // the connection since then (but this dataset's own writes, which its rows hold already), and

@@ -555,20 +555,24 @@ void TestMainWindow::databaseMenu()
     QCOMPARE(actions.at(0)->text(), u"Открыть другую базу данных…"_qs);
     QCOMPARE(actions.at(1)->text(), u"Создать пустую базу данных…"_qs);
     QCOMPARE(actions.at(2)->text(), u"Создать базу с демонстрационными данными…"_qs);
-    QVERIFY(actions.at(3)->isSeparator());
-    QCOMPARE(actions.at(3)->text(), u"Недавние базы данных"_qs);
+    QCOMPARE(actions.at(3)->text(), u"Подключиться к серверу…"_qs);
+    QVERIFY(actions.at(4)->isSeparator());
+    QCOMPARE(actions.at(4)->text(), u"Недавние базы данных"_qs);
     QCOMPARE(recentFiles(actions),
              QStringList({QFileInfo(second.path()).absoluteFilePath(),
                           QFileInfo(first.path()).absoluteFilePath()}));
-    QVERIFY(actions.at(4)->text().startsWith(u"&1 "_qs));
+    QVERIFY(actions.at(5)->text().startsWith(u"&1 "_qs));
 
     QSignalSpy chosen(f.window.get(), &MainWindow::databaseChosen);
     QSignalSpy open(f.window.get(), &MainWindow::openDatabaseRequested);
     QSignalSpy create(f.window.get(), &MainWindow::createDatabaseRequested);
-    actions.at(5)->trigger();
+    QSignalSpy server(f.window.get(), &MainWindow::serverDatabaseRequested);
+    actions.at(6)->trigger();
     actions.at(0)->trigger();
     actions.at(1)->trigger();
     actions.at(2)->trigger();
+    actions.at(3)->trigger();
+    QCOMPARE(server.count(), 1);
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QFileInfo(first.path()).absoluteFilePath());
     QCOMPARE(open.count(), 1);
@@ -576,9 +580,9 @@ void TestMainWindow::databaseMenu()
     QCOMPARE(create.at(0).at(0).toBool(), false);
     QCOMPARE(create.at(1).at(0).toBool(), true);
 
-    // Nothing opened before: the three actions alone.
+    // Nothing opened before: the four actions alone.
     Fixture fresh;
-    QCOMPARE(openedMenu(*fresh.window).size(), 3);
+    QCOMPARE(openedMenu(*fresh.window).size(), 4);
 }
 
 // A file of the recent list opens in place of the current one: a new main window over it at the
@@ -613,7 +617,7 @@ void TestMainWindow::recentFileReplacesTheMainWindow()
     QCOMPARE(recentFiles(actions),
              QStringList({QFileInfo(second.path()).absoluteFilePath(),
                           QFileInfo(broken.fileName()).absoluteFilePath()}));
-    actions.at(4)->trigger();
+    actions.at(5)->trigger();
     QTRY_VERIFY(!old); // queued, then destroyed
     MainWindow *now = workspace.mainWindow();
     QVERIFY(now->isVisible());
@@ -630,7 +634,7 @@ void TestMainWindow::recentFileReplacesTheMainWindow()
     const qsizetype brokenAt
             = recentFiles(actions).indexOf(QFileInfo(broken.fileName()).absoluteFilePath());
     QVERIFY(brokenAt >= 0);
-    actions.at(4 + brokenAt)->trigger();
+    actions.at(5 + brokenAt)->trigger();
     QTRY_COMPARE(messages.count(), 1);
     QVERIFY2(messages.last().text.contains(u"не является базой данных"_qs),
              qPrintable(messages.last().text));
