@@ -37,8 +37,30 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSvgRenderer>
+#include <QUrl>
 
 namespace {
+
+// The name of a server database, for the database button: the database of the location, else the
+// whole location.
+QString serverDatabaseName(const QString &location)
+{
+    if (location.contains(u"://")) {
+        const QString path = QUrl(location).path().mid(1);
+        return path.isEmpty() ? location : path;
+    }
+    static const QRegularExpression dbname(
+            QStringLiteral("\\bdbname\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|\\S+)"));
+    const QRegularExpressionMatch match = dbname.match(location);
+    if (!match.hasMatch())
+        return location;
+    QString name = match.captured(1);
+    if (name.startsWith(u'\''))
+        name = name.mid(1, name.size() - 2)
+                       .replace(u"\\'"_qs, u"'"_qs)
+                       .replace(u"\\\\"_qs, u"\\"_qs);
+    return name;
+}
 
 constexpr int WindowFontPixels = 11;
 
@@ -398,8 +420,9 @@ void MainWindow::showDatabaseFile()
         return;
     }
     if (DatabaseLocation::parse(m_databaseFile).isServer()) {
-        button->setText(button->fontMetrics().elidedText(m_databaseFile, Qt::ElideMiddle,
-                                                         button->width() - 8));
+        button->setText(button->fontMetrics().elidedText(
+                u"сервер: "_qs + serverDatabaseName(m_databaseFile), Qt::ElideMiddle,
+                button->width() - 8));
         button->setAccessibleName(u"База данных на сервере: "_qs + m_databaseFile);
         button->setToolTip(u"База данных на сервере: %1\nНажмите, чтобы открыть другую базу "
                            "данных или создать файл."_qs.arg(m_databaseFile));

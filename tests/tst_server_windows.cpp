@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QtTest>
@@ -96,6 +97,7 @@ private slots:
     void otherClientsChangeShowsInTheOpenWindow();
     void pendingRowIsLeftAloneAndPostingMeetsTheConflict();
     void closedWindowReadsTheChangeWhenOpened();
+    void nameSearchStaysInForce();
     void readerRoleIsRefusedInTheWindows_data();
     void readerRoleIsRefusedInTheWindows();
     void serverFormGivesTheConnectionString_data();
@@ -227,6 +229,26 @@ void TestServerWindows::closedWindowReadsTheChangeWhenOpened()
     QCOMPARE(list->model()->rowCount(), 3); // hidden: nothing read
     QVERIFY(showActive(*w));
     QTRY_COMPARE(list->model()->rowCount(), 4);
+}
+
+// The teachers list searched by name: another client's new teacher who matches joins the list,
+// one who does not stays out, and the search box keeps its text.
+void TestServerWindows::nameSearchStaysInForce()
+{
+    MainWindowFixture f;
+    auto *w = child<EditingWindow>(*f.window, "TeacherListWindow");
+    QVERIFY(showActive(*w));
+    auto *list = child<DatasetGrid>(w, "teachersGrid");
+    auto *search = child<QLineEdit>(w, "searchEdit");
+    typeText(search, u"пе"_s);
+    QTRY_COMPARE(list->model()->rowCount(), 1);
+    f.db.exec(u"INSERT INTO Prepods (FIO, ID_kafedri) VALUES ('Петухов Олег Ильич', 1),"
+              " ('Орлов Илья Петрович', 2)"_s);
+    QTRY_COMPARE(list->model()->rowCount(), 2);
+    QTest::qWait(50);
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(search->text(), u"пе"_s);
+    QCOMPARE(f.module->teachers.dataset->filterPattern(), u"пе%"_s);
 }
 
 void TestServerWindows::readerRoleIsRefusedInTheWindows_data()
@@ -419,6 +441,12 @@ void TestServerWindows::startDialogConnectsToAServer()
     QCOMPARE(opened, expected);
     QCOMPARE(workspace.dataModule()->teachers.dataset->recordCount(), 3);
     QCOMPARE(workspace.mainWindow()->databaseFile(), expected);
+    {
+        const QToolButton *button = child<QToolButton>(*workspace.mainWindow(), "databaseButton");
+        QCOMPARE(button->text(),
+                 button->fontMetrics().elidedText(u"сервер: "_s + server.database, Qt::ElideMiddle,
+                                                  button->width() - 8));
+    }
     QCOMPARE(settings.lastDatabase(), expected);
     QCOMPARE(settings.recentDatabases(), QStringList{expected});
 }
@@ -446,6 +474,7 @@ void TestServerWindows::passwordIsAskedForAndNeverRemembered()
     QString label;
     ModalRunner typePassword([&label](QWidget *dialog) {
         label = dialog->findChild<QLabel *>()->text();
+        saveRendering(*dialog, u"password-dialog"_s);
         auto *edit = dialog->findChild<QLineEdit *>();
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
         typeText(edit, Password);
@@ -466,6 +495,13 @@ void TestServerWindows::passwordIsAskedForAndNeverRemembered()
     QVERIFY(workspace.switchTo(given));
     QCOMPARE(asked.size(), 1);
     QCOMPARE(workspace.mainWindow()->databaseFile(), DatabaseLocation::parse(given).displayText());
+    {
+        const QToolButton *button = child<QToolButton>(*workspace.mainWindow(), "databaseButton");
+        QCOMPARE(button->text(),
+                 button->fontMetrics().elidedText(u"сервер: "_s + partsOf(uri).database,
+                                                  Qt::ElideMiddle, button->width() - 8));
+    }
+    saveRendering(*workspace.mainWindow(), u"main-window-server"_s);
 
     const QString stored = settingsText(settings);
     QVERIFY(stored.contains(u"test_password"_s));
