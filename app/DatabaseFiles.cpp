@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "data/DataError.h"
+#include "data/DatabaseLocation.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -21,7 +22,9 @@ DatabaseFiles::DatabaseFiles(Settings &settings, Creator creator)
 
 QString DatabaseFiles::startFolder() const
 {
-    const QFileInfo last(m_settings.lastDatabase());
+    const QString database = m_settings.lastDatabase();
+    // A server database has no folder: the current one then.
+    const QFileInfo last(DatabaseLocation::parse(database).isServer() ? QString() : database);
     if (!last.filePath().isEmpty() && last.dir().exists())
         return last.absolutePath();
     return QDir::currentPath();

@@ -115,7 +115,13 @@ void Workspace::createFile(bool withDemoData)
 
 void Workspace::connectToServer()
 {
-    ServerDialog dialog(mainWindow());
-    if (dialog.exec() == QDialog::Accepted)
-        switchTo(dialog.connectionString());
+    QString location;
+    {
+        // Gone before the switch destroys the window that owns it.
+        ServerDialog dialog(mainWindow());
+        if (dialog.exec() == QDialog::Accepted)
+            location = dialog.connectionString();
+    }
+    if (!location.isEmpty())
+        switchTo(location);
 }

@@ -147,7 +147,7 @@ bool EditingWindow::eventFilter(QObject *watched, QEvent *event)
 
 void EditingWindow::setVisible(bool visible)
 {
-    if (visible && m_changedElsewhere)
+    if (visible)
         scheduleRereadChangedElsewhere();
     // The screen is known now. Scaled displays can be smaller than the window.
     if (visible && !m_shownOnce) {
@@ -248,19 +248,22 @@ void EditingWindow::setRereadDatasets(const QList<Dataset *> &datasets)
     m_rereadDatasets = datasets;
     for (Dataset *dataset : datasets) {
         connect(dataset->connection(), &Connection::tableChangedElsewhere, this,
-                &EditingWindow::scheduleRereadChangedElsewhere, Qt::UniqueConnection);
+                &EditingWindow::noteChangedElsewhere, Qt::UniqueConnection);
         // The pending row settled: the reread that waited for it is due.
-        connect(dataset, &Dataset::stateChanged, this, [this] {
-            if (m_changedElsewhere)
-                scheduleRereadChangedElsewhere();
-        });
+        connect(dataset, &Dataset::stateChanged, this,
+                &EditingWindow::scheduleRereadChangedElsewhere, Qt::UniqueConnection);
     }
+}
+
+void EditingWindow::noteChangedElsewhere(const QString &table)
+{
+    m_changedElsewhere.insert(table.toLower());
+    scheduleRereadChangedElsewhere();
 }
 
 void EditingWindow::scheduleRereadChangedElsewhere()
 {
-    m_changedElsewhere = true;
-    if (m_rereadScheduled)
+    if (m_changedElsewhere.isEmpty() || m_rereadScheduled)
         return;
     m_rereadScheduled = true;
     // After the handler or the post that is running: never inside a dataset's own signal.
@@ -278,14 +281,15 @@ bool EditingWindow::holdsPendingRow() const
 
 void EditingWindow::rereadChangedElsewhere()
 {
-    if (!m_changedElsewhere || !isVisible() || holdsPendingRow())
+    if (m_changedElsewhere.isEmpty() || !isVisible() || holdsPendingRow())
         return;
-    m_changedElsewhere = false;
+    // Each dataset's rows are those of the table it writes to.
     QList<Dataset *> changed;
     for (Dataset *dataset : std::as_const(m_rereadDatasets)) {
-        if (dataset->isActive() && !dataset->holdsWhatItWouldRead())
+        if (dataset->isActive() && m_changedElsewhere.contains(dataset->updateTable().toLower()))
             changed.append(dataset);
     }
+    m_changedElsewhere.clear();
     if (!changed.isEmpty())
         reread(changed);
 }

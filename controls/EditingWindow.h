@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
+#include <QString>
 
 #include <functional>
 
@@ -64,8 +66,9 @@ public:
 
     // Another client changed a table of the server database. Once the window is shown and none of
     // its datasets holds a pending row (at once, when the row is posted or cancelled, or when the
-    // window is next opened), the datasets that read a changed table are read again as by F5, the
-    // others only brought back to their rows. A pending row is never touched: posting it meets
+    // window is next opened), the datasets over a changed table are read again as by F5, the
+    // others only brought back to their rows; lookups into a changed table read it again anyway
+    // (Connection). A pending row is never touched: posting it meets
     // the other client's change as the unchanged-row condition has it.
     void rereadChangedElsewhere();
 
@@ -138,6 +141,7 @@ private:
     // Reads again those of m_rereadDatasets that are in which (all of them: the lot).
     void reread(const QList<Dataset *> &which);
     bool holdsPendingRow() const;
+    void noteChangedElsewhere(const QString &table);
     void scheduleRereadChangedElsewhere();
 
     QAbstractButton *m_closeButton = nullptr;
@@ -149,6 +153,6 @@ private:
     QList<ListKeys> m_lists;
     QLineEdit *m_searchBox = nullptr;
     QList<Dataset *> m_rereadDatasets;
-    bool m_changedElsewhere = false; // a reread of rereadChangedElsewhere() is due
+    QSet<QString> m_changedElsewhere; // tables (lower case) whose reread is due
     bool m_rereadScheduled = false;
 };

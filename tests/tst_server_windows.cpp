@@ -29,6 +29,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -103,6 +105,7 @@ private slots:
     void serverFormGivesTheConnectionString_data();
     void serverFormGivesTheConnectionString();
     void startDialogConnectsToAServer();
+    void databaseMenuSwitchesBetweenAFileAndAServer();
     void passwordIsAskedForAndNeverRemembered();
     void commandLineOpensAServer();
 };
@@ -160,10 +163,21 @@ void TestServerWindows::otherClientsChangeShowsInTheOpenWindow()
     const qint64 key = dataset->keyField()->asInteger();
     const QString sort = dataset->sort();
     QSignalSpy rowsChanged(dataset, &Dataset::dataSetChanged);
+    // The datasets over the tables no one changed are not read again.
+    std::vector<std::unique_ptr<QSignalSpy>> reopened;
+    for (Dataset *other :
+         {f.module->faculties.dataset, f.module->disciplines.dataset, f.module->departments.dataset,
+          f.module->specialties.dataset, f.module->groups.dataset, f.module->teachers.dataset,
+          f.module->curriculum.dataset})
+        if (other != dataset)
+            reopened.push_back(std::make_unique<QSignalSpy>(other, &Dataset::activeChanged));
 
     f.db.exec(sql.arg(key));
     QTRY_COMPARE(currentText(list, field), shown);
     QVERIFY(rowsChanged.count() > 0);
+    QCoreApplication::processEvents();
+    for (const auto &spy : reopened)
+        QCOMPARE(spy->count(), 0);
     QCOMPARE(dataset->keyField()->asInteger(), key);
     QCOMPARE(dataset->fieldByName(field)->asString(), shown);
     QCOMPARE(dataset->sort(), sort);
@@ -278,6 +292,11 @@ void TestServerWindows::readerRoleIsRefusedInTheWindows_data()
             << u"TeacherListWindow"_s << u"teachersGrid"_s << del << u"Преподаватели"_s;
     QTest::newRow("curriculum: Ins")
             << u"CurriculumWindow"_s << u"curriculumGrid"_s << ins << u"Учебный план"_s;
+    QTest::newRow("faculties: typing in the name editor")
+            << u"FacultiesWindow"_s << u"nameEdit"_s << QKeySequence(Qt::Key_A) << u"Факультеты"_s;
+    QTest::newRow("curriculum: typing in the lectures editor")
+            << u"CurriculumWindow"_s << u"lecturesEdit"_s << QKeySequence(Qt::Key_5)
+            << u"Учебный план"_s;
 }
 
 // Connected as a role that may only read, the windows open with their rows; every add, edit and
@@ -310,6 +329,8 @@ void TestServerWindows::readerRoleIsRefusedInTheWindows()
     MessageRecorder messages({true}); // a question, if one were asked, would be answered OK
     ModalRunner card([](QWidget *modal) { modal->close(); }, 300);
     QWidget *target = child(w, focus);
+    auto *editor = qobject_cast<QLineEdit *>(target);
+    const QString typed = editor ? editor->text() : QString();
     if (key.isEmpty()) {
         QTest::mouseClick(target, Qt::LeftButton);
     } else {
@@ -318,6 +339,8 @@ void TestServerWindows::readerRoleIsRefusedInTheWindows()
     }
     QCOMPARE(messages.texts(), QStringList{readOnlyMessage(shownAs)});
     QVERIFY(!card.ran());
+    if (editor)
+        QCOMPARE(editor->text(), typed); // the key is not taken
     for (Dataset *dataset :
          {module.faculties.dataset, module.disciplines.dataset, module.departments.dataset,
           module.specialties.dataset, module.groups.dataset, module.teachers.dataset,
@@ -449,6 +472,66 @@ void TestServerWindows::startDialogConnectsToAServer()
     }
     QCOMPARE(settings.lastDatabase(), expected);
     QCOMPARE(settings.recentDatabases(), QStringList{expected});
+}
+
+// The database menu's "Подключиться к серверу…" puts the program over the server in place of the
+// file; the recent list then offers the file, and over the file, the server, which a recent file
+// that is gone would not be.
+void TestServerWindows::databaseMenuSwitchesBetweenAFileAndAServer()
+{
+    SettingsSandbox sandbox;
+    Settings settings;
+    DatabaseFiles files(settings, [](const QString &, bool) {});
+    HelpWindow helpWindow;
+    ContextHelp help(helpWindow);
+    Workspace workspace(settings, files, help);
+    TestDatabase file(Database::Engine::Sqlite);
+    file.fillReferenceData();
+    TestDatabase server;
+    server.fillReferenceData();
+    server.exec(u"INSERT INTO Disciplins (Name_discip) VALUES ('Алгебра')"_s);
+    const ServerParts parts = partsOf(server.path());
+    const QString location
+            = u"host=%1 port=5432 dbname=%2 user=test_editor"_s.arg(parts.host, parts.database);
+    const auto recentIn = [](MainWindow *window) {
+        QMenu *menu = child<QToolButton>(*window, "databaseButton")->menu();
+        menu->popup(QPoint(0, 0)); // fills it
+        QStringList recent;
+        for (const QAction *action : menu->actions())
+            if (action->objectName() == u"recentDatabaseAction")
+                recent << action->data().toString();
+        menu->close();
+        return recent;
+    };
+
+    workspace.open(file.path());
+    QPointer<MainWindow> fileWindow = workspace.mainWindow();
+    ModalRunner fill([&](QWidget *modal) {
+        child<QLineEdit>(modal, "hostEdit")->setText(parts.host);
+        child<QLineEdit>(modal, "databaseEdit")->setText(parts.database);
+        child<QLineEdit>(modal, "userEdit")->setText(u"test_editor"_s);
+        QTest::mouseClick(child<QPushButton>(modal, "connectButton"), Qt::LeftButton);
+    });
+    const QList<QAction *> actions
+            = child<QToolButton>(*fileWindow, "databaseButton")->menu()->actions();
+    QAction *connectAction = nullptr;
+    for (QAction *action : actions)
+        if (action->objectName() == u"connectToServerAction")
+            connectAction = action;
+    QVERIFY(connectAction);
+    QCOMPARE(connectAction->text(), u"Подключиться к серверу…"_s);
+    connectAction->trigger();
+    QTRY_VERIFY(!fileWindow); // queued, then replaced
+    QVERIFY(fill.ran());
+    QCOMPARE(workspace.mainWindow()->databaseFile(), location);
+    QCOMPARE(workspace.dataModule()->disciplines.dataset->recordCount(), 4);
+    const QString fileName = QFileInfo(file.path()).absoluteFilePath();
+    QCOMPARE(recentIn(workspace.mainWindow()), QStringList{fileName});
+
+    QVERIFY(workspace.switchTo(file.path()));
+    QCOMPARE(workspace.dataModule()->disciplines.dataset->recordCount(), 3);
+    QCOMPARE(recentIn(workspace.mainWindow()), QStringList{location});
+    QCOMPARE(settings.recentDatabases(), (QStringList{fileName, location}));
 }
 
 // A role that signs in with a password, none in .pgpass or PGPASSWORD: the password dialog asks

@@ -640,7 +640,8 @@ void tst_Startup::unreadableValuesAreToldOnce()
 void tst_Startup::startupChoices_data()
 {
     QTest::addColumn<bool>("argument"); // "given.mdb"
-    QTest::addColumn<QString>("remembered"); // "" none, "kept" remembered.mdb exists, "gone"
+    // "" none, "kept" remembered.mdb exists, "gone", "server" a server database
+    QTest::addColumn<QString>("remembered");
     QTest::addColumn<bool>("inCurrentFolder"); // DataBase.mdb
     QTest::addColumn<bool>("interactive");
     QTest::addColumn<QStringList>("broken"); // files that fail to open
@@ -659,6 +660,13 @@ void tst_Startup::startupChoices_data()
     QTest::newRow("remembered before the current folder")
             << false << u"kept"_s << true << true << none << none << QStringList{remembered}
             << remembered << none;
+    const QString server = u"postgresql://db.kafedra.local/orventa"_s;
+    QTest::newRow("remembered server: tried, a server is not looked for as a file")
+            << false << u"server"_s << true << true << none << none << QStringList{server} << server
+            << none;
+    QTest::newRow("remembered server unreachable: message, then the start dialog")
+            << false << u"server"_s << true << true << QStringList{server} << QStringList{chosen}
+            << QStringList{server, chosen} << chosen << QStringList{u"error"_s};
     QTest::newRow("remembered gone: the current folder")
             << false << u"gone"_s << true << true << none << none << QStringList{current} << current
             << none;
@@ -716,9 +724,11 @@ void tst_Startup::startupChoices()
     QStringList attempts;
     int asked = 0;
     MessageRecorder recorder;
-    const QString first
-            = Startup::firstDatabase(argument ? u"given.mdb"_s : QString(),
-                                     remembered.isEmpty() ? QString() : u"remembered.mdb"_s);
+    const QString first = Startup::firstDatabase(
+            argument ? u"given.mdb"_s : QString(),
+            remembered.isEmpty()              ? QString()
+                    : remembered == u"server" ? u"postgresql://db.kafedra.local/orventa"_s
+                                              : u"remembered.mdb"_s);
     const QString result = Startup::openDatabase(
             first, interactive,
             [&](const QString &file) {
