@@ -25,6 +25,9 @@
 #include "data/DataError.h"
 #include "data/DataModule.h"
 #include "reporting/ReportSet.h"
+#include "reports/PreparedPage.h"
+#include "reports/Report.h"
+#include "reports/ReportPreview.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -102,6 +105,7 @@ private slots:
     void nameSearchStaysInForce();
     void readerRoleIsRefusedInTheWindows_data();
     void readerRoleIsRefusedInTheWindows();
+    void readerRolePrintsFromTheWindows();
     void serverFormGivesTheConnectionString_data();
     void serverFormGivesTheConnectionString();
     void startDialogConnectsToAServer();
@@ -350,6 +354,35 @@ void TestServerWindows::readerRoleIsRefusedInTheWindows()
     for (const QString &table : tables)
         after.append(db.count(table));
     QCOMPARE(after, counts);
+}
+
+// The reading role prints: the teachers list's report names every teacher, and nothing is asked.
+void TestServerWindows::readerRolePrintsFromTheWindows()
+{
+    SettingsSandbox sandbox;
+    Settings settings;
+    TestDatabase db;
+    db.fillReferenceData();
+    DataModule module(db.uriAs(u"test_reader"_s));
+    ReportSet reports(module);
+    MainWindow main(settings);
+    main.openWindows(module, reports);
+    auto *w = child<EditingWindow>(main, "TeacherListWindow");
+    QVERIFY(showActive(*w));
+    QStringList names;
+    ReportPreview::setTestHook([&names](ReportPreview &preview) {
+        for (const PreparedPage &page : preview.report().preparedPages())
+            for (const PreparedObject &object : page.objects)
+                if (object.name == u"frxDBPrepodsFIO")
+                    names.append(object.text);
+    });
+    const auto unhook = qScopeGuard([] { ReportPreview::setTestHook(nullptr); });
+    MessageRecorder messages;
+    QTest::mouseClick(child<QToolButton>(w, "reportButton"), Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(names,
+             (QStringList{u"Иванов Иван Иванович"_s, u"Петрова Анна Сергеевна"_s,
+                          u"Сидоров Пётр Алексеевич"_s}));
 }
 
 void TestServerWindows::serverFormGivesTheConnectionString_data()
