@@ -5,6 +5,8 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // A value of a libpq connection string: quoted when it is empty or holds a blank, a quote or a

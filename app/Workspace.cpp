@@ -53,10 +53,10 @@ std::unique_ptr<Workspace::Parts> Workspace::build(const QString &database)
     return parts;
 }
 
-void Workspace::open(const QString &fileName)
+void Workspace::open(const QString &database)
 {
-    m_parts = build(fileName);
-    remember(fileName);
+    m_parts = build(database);
+    remember(database);
 }
 
 void Workspace::remember(const QString &database)
@@ -78,17 +78,17 @@ DataModule *Workspace::dataModule() const
     return m_parts ? m_parts->dataModule.get() : nullptr;
 }
 
-bool Workspace::switchTo(const QString &fileName)
+bool Workspace::switchTo(const QString &database)
 {
     MainWindow *current = mainWindow();
     std::unique_ptr<Parts> next;
     try {
-        next = build(fileName);
+        next = build(database);
     } catch (const DataError &error) {
         Messages::platformError(current, error.message());
         return false;
     }
-    remember(fileName);
+    remember(database);
     if (current)
         next->mainWindow->move(current->pos());
     // The new window first: with none shown in between, the program does not end.

@@ -43,9 +43,9 @@ public:
     MainWindow *mainWindow() const;
     DataModule *dataModule() const;
 
-    // Opens the program over another file in place of the current one and shows its main
-    // window. A file that cannot be opened is refused with its message, owned by the current main
-    // window, which stays. Returns whether the file was opened.
+    // Opens the program over another database in place of the current one and shows its main
+    // window. One that cannot be opened is refused with its message, owned by the current main
+    // window, which stays. Returns whether it was opened.
     bool switchTo(const QString &database);
 
     // The database menu's "open another file" and "create a file": the file dialog, then
