@@ -156,3 +156,42 @@ void ModalRunner::poll()
         m_timer.stop();
     }
 }
+
+QList<QStringList> parseCsv(const QString &text, QChar separator, const QString &lineEnd)
+{
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == separator) {
+            record.append(field);
+            field.clear();
+        } else if (QStringView(text).sliced(i).startsWith(lineEnd)) {
+            record.append(field);
+            records.append(record);
+            record.clear();
+            field.clear();
+            i += lineEnd.size() - 1;
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !record.isEmpty()) {
+        record.append(field);
+        records.append(record);
+    }
+    return records;
+}

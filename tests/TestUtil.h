@@ -159,3 +159,8 @@ int execWith(Dialog &dialog, Fn action)
     QTimer::singleShot(0, &dialog, [&dialog, action] { action(dialog); });
     return dialog.exec();
 }
+
+// Splits CSV text into records: `separator` between fields, texts in double quotes with quotes
+// doubled, line breaks inside quotes kept, each record ended by `lineEnd` ("\r\n" as RFC 4180
+// has it, or "\n"); a last record without its line end is kept.
+QList<QStringList> parseCsv(const QString &text, QChar separator, const QString &lineEnd);

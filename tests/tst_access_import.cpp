@@ -12,6 +12,7 @@
 
 #include "AccessFixture.h"
 #include "CliRun.h"
+#include "TestUtil.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"
 #include "data/Schema.h"
@@ -108,46 +109,6 @@ QString fixture(const char *name)
     return QStringLiteral(ORVENTA_FIXTURES "/") + QLatin1String(name);
 }
 
-// CSV as mdb-export prints it: "," between fields, texts in double quotes with quotes doubled,
-// line breaks inside quotes kept.
-QList<QStringList> parseCsv(const QString &text)
-{
-    QList<QStringList> records;
-    QStringList record;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            record.append(field);
-            field.clear();
-        } else if (c == u'\n') {
-            record.append(field);
-            records.append(record);
-            record.clear();
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (!field.isEmpty() || !record.isEmpty()) {
-        record.append(field);
-        records.append(record);
-    }
-    return records;
-}
-
 // What mdb-export prints of a table, dates as "yyyy-MM-dd hh:mm:ss"; the first record is the
 // column names.
 QList<QStringList> mdbExport(const QString &file, const QString &table)
@@ -157,7 +118,7 @@ QList<QStringList> mdbExport(const QString &file, const QString &table)
                   {u"-D"_s, u"%Y-%m-%d %H:%M:%S"_s, u"-T"_s, u"%Y-%m-%d %H:%M:%S"_s, file, table});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return {};
-    return parseCsv(QString::fromUtf8(process.readAllStandardOutput()));
+    return parseCsv(QString::fromUtf8(process.readAllStandardOutput()), u',', u"\n"_s);
 }
 
 struct ReadTable

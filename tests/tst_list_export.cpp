@@ -50,42 +50,6 @@ QString expectedText(const DatasetGrid *grid, int row, int column)
     return grid->model()->index(row, column).data().toString();
 }
 
-// Splits CSV records (";" between fields, quotes as RFC 4180 says, CRLF after each).
-QList<QStringList> parseCsv(const QString &text)
-{
-    QList<QStringList> records;
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u';') {
-            fields.append(field);
-            field.clear();
-        } else if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
-            fields.append(field);
-            records.append(fields);
-            fields.clear();
-            field.clear();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    return records;
-}
-
 // Opens the grid's context menu where the user right-clicks it and clicks the entry that starts
 // with `entry`. The menu runs its own loop: the click is made from a timer inside it.
 bool chooseFromContextMenu(DatasetGrid *grid, const QString &entry)
@@ -279,7 +243,8 @@ void TestListExport::exportsTheGrid()
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QByteArray bytes = csv.readAll();
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-        const QList<QStringList> records = parseCsv(QString::fromUtf8(bytes.mid(3)));
+        const QList<QStringList> records
+                = parseCsv(QString::fromUtf8(bytes.mid(3)), u';', u"\r\n"_s);
         QCOMPARE(records.size(), rows + 1);
         QCOMPARE(records.first(), titles(table));
         for (int r = 0; r < rows; ++r) {
@@ -373,7 +338,7 @@ void TestListExport::readByLibreOffice()
     QVERIFY2(csv.open(QIODevice::ReadOnly), office.readAllStandardError().constData());
     QString text = QString::fromUtf8(csv.readAll());
     text.replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s);
-    const QList<QStringList> records = parseCsv(text);
+    const QList<QStringList> records = parseCsv(text, u';', u"\r\n"_s);
     QCOMPARE(records.size(), table->model()->rowCount() + 1);
     QCOMPARE(records.first(), titles(table));
     for (int r = 0; r < table->model()->rowCount(); ++r) {
