@@ -583,7 +583,7 @@ void MainWindow::printIndividualPlan()
 // with its own title, rows and totals.
 void MainWindow::printEveryIndividualPlan()
 {
-    if (PlanQueries::teachersWithRows(*m_module->connection).isEmpty()) {
+    if (PlanQueries::teachersWithRows(*m_module->connection, m_module->year()).isEmpty()) {
         Messages::information(this, u"Данные соответствующие запросу не найдены"_qs);
         return;
     }

@@ -4,6 +4,7 @@
 #include "data/LookupTable.h"
 #include "data/Postgres.h"
 #include "data/Schema.h"
+#include "data/SchemaVersion.h"
 #include "data/Sqlite.h"
 
 #include <QDir>
@@ -166,6 +167,9 @@ void Connection::verifyFileHeader() const
 
 void Connection::verifySchema(const QString &hint)
 {
+    // A database of another version has other tables: said before any table is missed.
+    SchemaVersion::requireCurrent(
+            *m_db, m_location.isServer() ? m_location.displayText() : m_location.fileName());
     Schema::verify(*m_db, hint);
 }
 

@@ -1,6 +1,10 @@
 #include "data/DataModule.h"
 
+#include "data/AcademicYears.h"
+#include "data/DataError.h"
+#include "data/PlanQueries.h"
 #include "data/TeachingLoad.h"
+#include "data/UnreadableCells.h"
 
 namespace {
 
@@ -36,6 +40,8 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
     curriculum.dataset = new Dataset(connection, QStringLiteral("Uch_plan"), this);
     departments.dataset = new Dataset(connection, QStringLiteral("Kafedri"), this);
     specialties.dataset = new Dataset(connection, QStringLiteral("Specials"), this);
+    academicYears.dataset = new Dataset(connection, QStringLiteral("AcademicYears"), this);
+    loadNorms.dataset = new Dataset(connection, QStringLiteral("LoadNorms"), this);
 
     disciplines.source
             = new DataSource(disciplines.dataset, QStringLiteral("DisciplinsSource"), this);
@@ -46,6 +52,9 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
             = new DataSource(specialties.dataset, QStringLiteral("SpecialsSource"), this);
     teachers.source = new DataSource(teachers.dataset, QStringLiteral("PrepodsSource"), this);
     curriculum.source = new DataSource(curriculum.dataset, QStringLiteral("Uch_planSource"), this);
+    academicYears.source
+            = new DataSource(academicYears.dataset, QStringLiteral("AcademicYearsSource"), this);
+    loadNorms.source = new DataSource(loadNorms.dataset, QStringLiteral("LoadNormsSource"), this);
 
     disciplines.dataset->setTableName(QStringLiteral("Disciplins"));
     groups.dataset->setTableName(QStringLiteral("Grups"));
@@ -53,12 +62,19 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
     groups.dataset->setMasterFields(QStringLiteral("ID_spec"));
     groups.dataset->setIndexFieldNames(QStringLiteral("ID_spec"));
     faculties.dataset->setTableName(QStringLiteral("Fakultets"));
-    for (Dataset *query :
-         {departments.dataset, specialties.dataset, teachers.dataset, curriculum.dataset}) {
+    academicYears.dataset->setTableName(QStringLiteral("AcademicYears"));
+    loadNorms.dataset->setTableName(QStringLiteral("LoadNorms"));
+    for (Dataset *query : {departments.dataset, specialties.dataset, teachers.dataset}) {
         query->setSql(selectAll(query->name()));
         query->setUpdateTable(query->name());
     }
+    curriculum.dataset->setUpdateTable(curriculum.dataset->name());
 
+    // The rows of one year (the year is set at the open).
+    PlanQueries::setAll(curriculum.dataset);
+
+    declareAcademicYears();
+    declareLoadNorms();
     declareDisciplines();
     declareGroups();
     declareFaculties();
@@ -69,19 +85,162 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
     curriculum.dataset->setOnCalcFields(
             [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
 
-    openAll(opening);
+    // Norms changed through this connection, or by anyone before the curriculum is read again.
+    connect(connection, &Connection::tableChanged, this, [this](const QString &table) {
+        if (table.compare(u"LoadNorms", Qt::CaseInsensitive) == 0)
+            refreshNorms();
+    });
+    connect(curriculum.dataset, &Dataset::activeChanged, this, [this] {
+        if (curriculum.dataset->isActive())
+            refreshNorms();
+    });
+
+    openAll(opening, QDate::currentDate());
 }
 
 DataModule::~DataModule() = default;
 
-void DataModule::openAll(Opening opening)
+void DataModule::openAll(Opening opening, const QDate &today)
 {
     connection->open();
+    academicYears.dataset->open();
+    loadNorms.dataset->open();
+    if (const std::optional<AcademicYear> current
+        = AcademicYears::current(AcademicYears::list(connection->database()), today))
+        setYear(QVariant(current->id));
     for (Dataset *dataset :
          {disciplines.dataset, groups.dataset, faculties.dataset, teachers.dataset,
           curriculum.dataset, departments.dataset, specialties.dataset}) {
         if (dataset != curriculum.dataset || opening == Opening::Everything)
             dataset->open();
+    }
+}
+
+QVariant DataModule::year() const
+{
+    return curriculum.dataset->paramValue(QString::fromUtf16(PlanQueries::YearParameter));
+}
+
+QString DataModule::yearName() const
+{
+    const QVariant key = year();
+    if (!key.isValid())
+        return {};
+    for (const AcademicYear &y : AcademicYears::list(connection->database()))
+        if (y.id == key.toLongLong())
+            return y.name;
+    return {};
+}
+
+void DataModule::setYear(const QVariant &yearKey)
+{
+    const QList<AcademicYear> years = AcademicYears::list(connection->database());
+    const auto found = std::find_if(years.cbegin(), years.cend(), [&](const AcademicYear &y) {
+        return yearKey.isValid() && y.id == yearKey.toLongLong();
+    });
+    if (found == years.cend())
+        throw DataError(
+                QStringLiteral("Учебного года с кодом %1 нет в базе.").arg(yearKey.toString()));
+    const QVariant key(found->id);
+    curriculum.dataset->setParamValue(QString::fromUtf16(PlanQueries::YearParameter), key);
+    curriculum.dataset->setInsertValue(curriculum.yearId, key);
+    if (curriculum.dataset->isActive()) {
+        curriculum.dataset->close();
+        curriculum.dataset->open();
+    }
+}
+
+void DataModule::setYear(const QString &yearName)
+{
+    const QList<AcademicYear> years = AcademicYears::list(connection->database());
+    QStringList names;
+    for (const AcademicYear &y : years) {
+        if (y.name == yearName) {
+            setYear(QVariant(y.id));
+            return;
+        }
+        names.append(y.name);
+    }
+    if (const QString error = AcademicYears::nameError(yearName); !error.isEmpty())
+        throw DataError(error + u'.');
+    throw DataError(QStringLiteral("Учебного года %1 нет в базе; в ней есть: %2.")
+                            .arg(yearName,
+                                 names.isEmpty() ? QStringLiteral("ни одного")
+                                                 : names.join(QStringLiteral(", "))));
+}
+
+LoadNorms DataModule::normsOf(const QVariant &yearKey) const
+{
+    return yearKey.isValid() ? m_norms.value(yearKey.toLongLong()) : LoadNorms{};
+}
+
+void DataModule::setNorms(const QVariant &yearKey, const QStringList &texts)
+{
+    if (!yearKey.isValid())
+        throw DataError(QStringLiteral("Не выбран учебный год, нормы которого нужно изменить."));
+    Norms::write(connection->database(), yearKey.toLongLong(), texts);
+    connection->notifyTableChanged(QStringLiteral("LoadNorms"));
+    if (loadNorms.dataset->isActive() && !loadNorms.dataset->isEditing()) {
+        loadNorms.dataset->close();
+        loadNorms.dataset->open();
+    }
+}
+
+void DataModule::refreshNorms()
+{
+    if (!connection->isOpen())
+        return;
+    QHash<qint64, LoadNorms> norms;
+    const QHash<qint64, QStringList> texts = Norms::readAll(connection->database());
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        QStringList unreadable;
+        norms.insert(it.key(), Norms::fromTexts(it.value(), &unreadable));
+        for (const QString &title : std::as_const(unreadable))
+            connection->noteUnreadableCell(
+                    {QStringLiteral("LoadNorms"), title, QVariant(it.key()), 0,
+                     QStringLiteral("норма учебного года с кодом %1 — не положительное число; "
+                                    "расчёт берёт норму по умолчанию")
+                             .arg(it.key())});
+    }
+    if (norms == m_norms)
+        return;
+    m_norms = norms;
+    // The same calculation over the new norms: every row is derived anew.
+    curriculum.dataset->setOnCalcFields(
+            [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
+}
+
+void DataModule::declareAcademicYears()
+{
+    academicYears.id
+            = academicYears.dataset->addDataField(QStringLiteral("ID_year"), FieldType::AutoNumber);
+    academicYears.id->setVisible(false);
+    academicYears.name
+            = academicYears.dataset->addDataField(QStringLiteral("Name_year"), FieldType::Text, 50);
+    academicYears.name->setDisplayLabel(QStringLiteral("Учебный год"));
+    academicYears.name->setDisplayWidth(10);
+    academicYears.firstDay
+            = academicYears.dataset->addDataField(QStringLiteral("First_day"), FieldType::Date);
+    academicYears.firstDay->setDisplayLabel(QStringLiteral("Начало"));
+    academicYears.firstDay->setDisplayFormat(QStringLiteral("dddddd"));
+}
+
+void DataModule::declareLoadNorms()
+{
+    loadNorms.id
+            = loadNorms.dataset->addDataField(QStringLiteral("ID_norms"), FieldType::AutoNumber);
+    loadNorms.id->setVisible(false);
+    loadNorms.yearId
+            = loadNorms.dataset->addDataField(QStringLiteral("ID_year"), FieldType::Integer);
+    loadNorms.yearId->setVisible(false);
+    loadNorms.yearName = loadNorms.dataset->addLookupField(
+            QStringLiteral("Year"), FieldType::Text, 50, academicYears.dataset,
+            QStringLiteral("ID_year"), QStringLiteral("ID_year"), QStringLiteral("Name_year"));
+    loadNorms.yearName->setDisplayLabel(QStringLiteral("Учебный год"));
+    for (const NormDecl &norm : Norms::declarations()) {
+        Field *field = loadNorms.dataset->addDataField(norm.column, FieldType::Text, 50);
+        field->setDisplayLabel(norm.title);
+        loadNorms.norms.append(field);
     }
 }
 
@@ -273,7 +432,8 @@ void DataModule::declareCurriculum()
     curriculum.consultations = calculated(u"Konsult", FieldType::Float);
     curriculum.creditTests = calculated(u"Zachet", FieldType::Float);
     curriculum.examinations = calculated(u"Ekzamen", FieldType::Float);
-    curriculum.coursework = calculated(u"Kursovaya", FieldType::Integer);
+    // Whole hours with the default norm; a norm of 1,5 hours a student gives halves.
+    curriculum.coursework = calculated(u"Kursovaya", FieldType::Float);
     curriculum.independentWork = integer(u"Samost_rab", u"Самост. работа", 12);
     curriculum.classroomTotal = calculated(u"AuditItogo", FieldType::Float);
     curriculum.total = calculated(u"Itogo", FieldType::Float);
@@ -292,6 +452,17 @@ void DataModule::declareCurriculum()
     curriculum.studyForm->setDisplayWidth(23);
     curriculum.staffRates = calculated(u"KolvoStavok", FieldType::Float);
     curriculum.staffRates->setDisplayWidth(4);
+    curriculum.yearId = integer(u"ID_year", nullptr, 0);
+    curriculum.yearId->setVisible(false);
+    curriculum.yearName
+            = lookup(u"Year", FieldType::Text, academicYears.dataset, u"ID_year", u"Name_year");
+    curriculum.yearName->setDisplayLabel(QStringLiteral("Учебный год"));
+    curriculum.yearName->setDisplayWidth(10);
+    curriculum.needsReview
+            = curriculum.dataset->addDataField(QStringLiteral("Needs_review"), FieldType::Boolean);
+    curriculum.needsReview->setDisplayLabel(QStringLiteral("Проверить"));
+    curriculum.needsReview->setDisplayWidth(9);
+    curriculum.needsReview->setDisplayValues(QStringLiteral("Да;Нет"));
 }
 
 void DataModule::calculateTeachingLoad(const RowValues &in, CalculatedValues &out)
@@ -307,11 +478,17 @@ void DataModule::calculateTeachingLoad(const RowValues &in, CalculatedValues &ou
     input.independentWork = int(in.asInteger(curriculum.independentWork));
     input.studentCount = int(in.asInteger(curriculum.studentCount));
 
-    const TeachingLoad load = computeTeachingLoad(input);
+    // The norms of the row's own year; a row of no stored year, or of a year without norms, has
+    // the defaults.
+    const auto norms = in.isNull(curriculum.yearId)
+            ? m_norms.cend()
+            : m_norms.constFind(in.asInteger(curriculum.yearId));
+    const TeachingLoad load
+            = computeTeachingLoad(input, norms == m_norms.cend() ? LoadNorms{} : norms.value());
     out.setAsFloat(curriculum.consultations, load.consultations);
     out.setAsFloat(curriculum.creditTests, load.creditTest);
     out.setAsFloat(curriculum.examinations, load.examination);
-    out.setAsInteger(curriculum.coursework, load.coursework);
+    out.setAsFloat(curriculum.coursework, load.coursework);
     out.setAsFloat(curriculum.classroomTotal, load.classroomTotal);
     out.setAsFloat(curriculum.total, load.total);
     out.setAsFloat(curriculum.staffRates, load.staffRates);

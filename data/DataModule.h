@@ -3,7 +3,10 @@
 #include "data/Connection.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
+#include "data/LoadNorms.h"
 
+#include <QDate>
+#include <QHash>
 #include <QObject>
 
 // Each table of the database as the program holds it: its dataset, the data source that controls
@@ -83,6 +86,25 @@ struct TeachersTable // Prepods: the personnel cards
     Field *departmentName = nullptr; // lookup
 };
 
+struct AcademicYearsTable // AcademicYears: the years the curriculum is planned in
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *name = nullptr; // "2026/2027"
+    Field *firstDay = nullptr;
+};
+
+struct LoadNormsTable // LoadNorms: the constants of the load calculation of each year
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *yearId = nullptr;
+    Field *yearName = nullptr; // lookup
+    QList<Field *> norms; // by Norms::declarations()
+};
+
 struct CurriculumTable // Uch_plan: one row per discipline taught to a group in a semester
 {
     Dataset *dataset = nullptr;
@@ -113,10 +135,17 @@ struct CurriculumTable // Uch_plan: one row per discipline taught to a group in 
     Field *hasCoursework = nullptr;
     Field *studyForm = nullptr;
     Field *staffRates = nullptr; // calculated
+    Field *yearId = nullptr;
+    Field *yearName = nullptr; // lookup
+    Field *needsReview = nullptr; // copied into this year while its group or teacher was gone
 };
 
 // The one container of all data: the connection and the seven tables with their data sources and
 // field objects. Every window and report works on these shared datasets; no window owns data.
+//
+// The curriculum is that of one academic year at a time (setYear): its queries hold only that
+// year's rows (data/PlanQueries.h), a row added takes that year, and each row's teaching load is
+// calculated with the norms of its own year.
 //
 // Creating it connects to the database file and opens every dataset; any failure throws a
 // DataError (start-up then ends). The program creates one at start-up and hands it to the windows;
@@ -130,6 +159,7 @@ class DataModule : public QObject
 public:
     enum class Opening { Everything, AllButCurriculum };
 
+    // The curriculum starts on the current academic year (AcademicYears::current).
     // What the user opens: a database file, or a server database (DatabaseLocation::parse).
     explicit DataModule(const QString &database = QStringLiteral("DataBase.mdb"),
                         QObject *parent = nullptr, Opening opening = Opening::Everything);
@@ -148,7 +178,25 @@ public:
     DepartmentsTable departments;
     SpecialtiesTable specialties;
     TeachersTable teachers;
+    AcademicYearsTable academicYears;
+    LoadNormsTable loadNorms;
     CurriculumTable curriculum;
+
+    // The year the curriculum works on: its key, null when the file has no year.
+    QVariant year() const;
+    // Makes a year (by key) the one the curriculum works on and reopens the curriculum dataset
+    // on its rows when it is open (a pending row is cancelled); DataError for a key that is not
+    // a stored year.
+    void setYear(const QVariant &yearKey);
+    // The same by name ("2026/2027"); DataError naming the stored years when it is not one.
+    void setYear(const QString &yearName);
+    QString yearName() const;
+
+    // The norms the calculation uses for a year (the defaults for a year without norms).
+    LoadNorms normsOf(const QVariant &yearKey) const;
+    // Stores a year's norms as texts (Norms::write: each checked first, nothing written when one
+    // is refused) and calculates the curriculum rows anew.
+    void setNorms(const QVariant &yearKey, const QStringList &texts);
 
 private:
     void declareDisciplines();
@@ -158,7 +206,13 @@ private:
     void declareSpecialties();
     void declareTeachers();
     void declareCurriculum();
+    void declareAcademicYears();
+    void declareLoadNorms();
+    // Reads the norms of every year again; when they differ, every row is calculated anew.
+    void refreshNorms();
     // The calculated fields of a curriculum row: its teaching load.
     void calculateTeachingLoad(const RowValues &in, CalculatedValues &out);
-    void openAll(Opening opening);
+    void openAll(Opening opening, const QDate &today);
+
+    QHash<qint64, LoadNorms> m_norms; // by year key; a year not here has the defaults
 };

@@ -67,7 +67,18 @@ void Dataset::derivedValuesChanged()
 void Dataset::setOnCalcFields(CalculatedFieldsHook hook)
 {
     m_onCalcFields = std::move(hook);
-    invalidateDerived();
+    derivedValuesChanged();
+}
+
+void Dataset::setInsertValue(const Field *field, const QVariant &value)
+{
+    if (field->dataset() != this || field->kind() != FieldKind::Data)
+        throw DataError(QStringLiteral("Поле «%1» не является полем данных набора «%2»")
+                                .arg(field->name(), name()));
+    if (value.isValid())
+        m_insertValues.insert(field->slot(), field->coerce(value));
+    else
+        m_insertValues.remove(field->slot());
 }
 
 void Dataset::placeFields()
@@ -1201,6 +1212,8 @@ void Dataset::append()
     pending->values.resize(m_dataFields.size());
     pending->original.resize(m_dataFields.size());
     pending->changed.fill(false, m_dataFields.size());
+    for (auto it = m_insertValues.cbegin(); it != m_insertValues.cend(); ++it)
+        pending->values[it.key()] = it.value();
     if (m_masterSource) {
         const Field *indexField = findField(m_indexFieldNames);
         if (indexField && m_masterKey.isValid())

@@ -79,6 +79,7 @@ public:
     void addSql(const QString &line) { m_sql.append(line); }
     // Values for the ":name" parameters of the query text.
     void setParamValue(const QString &name, const QVariant &value) { m_params.insert(name, value); }
+    QVariant paramValue(const QString &name) const { return m_params.value(name); }
     void clearParams() { m_params.clear(); }
     // The table that posts and deletes write to: the table of a table dataset, else set here.
     void setUpdateTable(const QString &table) { m_updateTable = table; }
@@ -97,7 +98,11 @@ public:
     Field *keyField() const { return m_keyField; }
 
     // The hook that fills the calculated fields of a row from its stored and lookup values.
+    // Setting it again (the same hook over other constants) derives every row anew.
     void setOnCalcFields(CalculatedFieldsHook hook);
+    // The value a data field of a new row starts with (as a detail row takes its master's key);
+    // an invalid value drops it.
+    void setInsertValue(const Field *field, const QVariant &value);
 
     // Detail link: the dataset holds only the rows whose indexFieldNames equal masterFields of the
     // master source's current row.
@@ -290,6 +295,7 @@ private:
     mutable quint32 m_lookupStepsStamp = 0; // the derived stamp they were made for
     mutable quint64 m_lookupStepsSerial = 0;
     CalculatedFieldsHook m_onCalcFields;
+    QHash<int, QVariant> m_insertValues; // by data field slot
 
     DataSource *m_masterSource = nullptr;
     QString m_masterFields;

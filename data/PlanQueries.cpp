@@ -9,15 +9,35 @@ namespace {
 
 QStringList allRows()
 {
-    return {QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan")};
+    return {QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan"),
+            QStringLiteral("WHERE ID_year = :ID_year")};
+}
+
+QString yearParameter()
+{
+    return QString::fromUtf16(YearParameter);
+}
+
+// Closes the plan and gives it a query text with no parameters but its year.
+void replaceQuery(Dataset *plan, const QStringList &sql)
+{
+    const QVariant year = plan->paramValue(yearParameter());
+    plan->close();
+    plan->setSql(sql);
+    plan->clearParams();
+    plan->setParamValue(yearParameter(), year);
 }
 
 } // namespace
 
+void setAll(Dataset *plan)
+{
+    replaceQuery(plan, allRows());
+}
+
 void openAll(Dataset *plan)
 {
-    plan->close();
-    plan->setSql(allRows());
+    setAll(plan);
     plan->open();
 }
 
@@ -31,10 +51,10 @@ void showAll(Dataset *plan)
 
 void openGroupSemester(Dataset *plan, int semester, const QVariant &group)
 {
-    plan->close();
-    plan->setSql({QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan"),
-                  QStringLiteral("WHERE Semestr = :Semestr AND ID_grupi = :ID_grupi")});
-    plan->clearParams();
+    replaceQuery(plan,
+                 {QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan"),
+                  QStringLiteral("WHERE ID_year = :ID_year AND Semestr = :Semestr"
+                                 " AND ID_grupi = :ID_grupi")});
     plan->setParamValue(QStringLiteral("Semestr"), semester);
     plan->setParamValue(QStringLiteral("ID_grupi"), group);
     plan->open();
@@ -42,20 +62,21 @@ void openGroupSemester(Dataset *plan, int semester, const QVariant &group)
 
 void openTeacher(Dataset *plan, const QVariant &teacher)
 {
-    plan->close();
-    plan->setSql({QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan"),
-                  QStringLiteral("WHERE ID_prepoda = :ID_prepoda")});
-    plan->clearParams();
+    replaceQuery(plan,
+                 {QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan"),
+                  QStringLiteral("WHERE ID_year = :ID_year AND ID_prepoda = :ID_prepoda")});
     plan->setParamValue(QStringLiteral("ID_prepoda"), teacher);
     plan->open();
 }
 
-QList<qint64> teachersWithRows(Connection &connection)
+QList<qint64> teachersWithRows(Connection &connection, const QVariant &year)
 {
     const std::unique_ptr<Query> query = connection.database().prepare(
             QStringLiteral("SELECT u.ID_prepoda FROM Uch_plan u"
                            " JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda"
+                           " WHERE u.ID_year = :year"
                            " GROUP BY u.ID_prepoda, p.FIO ORDER BY p.FIO, u.ID_prepoda"));
+    query->bind(QStringLiteral("year"), year);
     QList<qint64> teachers;
     while (query->step())
         teachers << query->int64(0);

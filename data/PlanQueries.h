@@ -11,9 +11,17 @@ class Dataset;
 // rows wanted (no order: as the database returns them) and opens it; the values are bound
 // parameters. The query text stays in force for every other user of the dataset until someone
 // replaces it. Errors of the database pass through (DataError).
+//
+// The curriculum is read one academic year at a time: every query holds only the rows of the
+// year whose key the dataset's parameter ID_year holds (DataModule::setYear sets it), and keeps
+// that parameter when it replaces the others. No year (a null key) holds no rows.
 namespace PlanQueries {
+// The parameter of the year.
+inline constexpr char16_t YearParameter[] = u"ID_year";
 // Every row: what the curriculum window shows.
 void openAll(Dataset *plan);
+// The query text of openAll, set without opening (the data module's first).
+void setAll(Dataset *plan);
 // The same, read again only when what the dataset holds could differ from what a read would
 // give (Dataset::holdsWhatItWouldRead): another query is in force, or a table it reads changed.
 // Otherwise the rows, their sort and the cursor stay as they are.
@@ -23,8 +31,8 @@ void openGroupSemester(Dataset *plan, int semester, const QVariant &group);
 // The rows of one teacher.
 void openTeacher(Dataset *plan, const QVariant &teacher);
 
-// The keys of the teachers with curriculum rows, by name, then by key.
-QList<qint64> teachersWithRows(Connection &connection);
+// The keys of the teachers with curriculum rows in a year, by name, then by key.
+QList<qint64> teachersWithRows(Connection &connection, const QVariant &year);
 // Whether a group with this key exists.
 bool groupExists(Connection &connection, int group);
 } // namespace PlanQueries

@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include "data/SchemaVersion.h"
+
 #include "data/DataError.h"
 
 #include <QHash>
@@ -57,6 +59,27 @@ QList<TableDecl> makeTables()
               {QStringLiteral("GPS"), T::Text},
               {QStringLiteral("INN"), T::Text},
               {QStringLiteral("ID_kafedri"), T::Integer}}},
+            // The academic years the curriculum is planned in: "2026/2027", from 1 September.
+            {QStringLiteral("AcademicYears"),
+             QStringLiteral("Учебные годы"),
+             {{QStringLiteral("ID_year"), T::AutoNumber},
+              {QStringLiteral("Name_year"), T::Text},
+              {QStringLiteral("First_day"), T::Date}},
+             1},
+            // The constants of the teaching-load calculation of one year, each the decimal text
+            // the user typed ("0,05"); an empty one is the default (data/LoadNorms.h).
+            {QStringLiteral("LoadNorms"),
+             QStringLiteral("Нормы нагрузки"),
+             {{QStringLiteral("ID_norms"), T::AutoNumber},
+              {QStringLiteral("ID_year"), T::Integer},
+              {QStringLiteral("Consult_full_time"), T::Text},
+              {QStringLiteral("Consult_other"), T::Text},
+              {QStringLiteral("Exam_consult"), T::Text},
+              {QStringLiteral("Test_per_student"), T::Text},
+              {QStringLiteral("Exam_per_student"), T::Text},
+              {QStringLiteral("Coursework_per_student"), T::Text},
+              {QStringLiteral("Hours_per_rate"), T::Text}},
+             1},
             {QStringLiteral("Uch_plan"),
              QStringLiteral("Учебный план"),
              {{QStringLiteral("ID"), T::AutoNumber},
@@ -71,7 +94,11 @@ QList<TableDecl> makeTables()
               {QStringLiteral("Samost_rab"), T::Integer},
               {QStringLiteral("Forma_kontr"), T::Text},
               {QStringLiteral("Kurs_rab"), T::Boolean},
-              {QStringLiteral("Forma_obuch"), T::Text}}},
+              {QStringLiteral("Forma_obuch"), T::Text},
+              // The academic year of the row, and its mark for review: set on a row copied
+              // into another year while its group or teacher no longer existed.
+              {QStringLiteral("ID_year"), T::Integer, 1},
+              {QStringLiteral("Needs_review"), T::Boolean, 1}}},
     };
 }
 
@@ -87,6 +114,10 @@ QList<ReferenceDecl> makeReferences()
             {QStringLiteral("Uch_plan"), QStringLiteral("ID_grupi"), QStringLiteral("Grups")},
             {QStringLiteral("Uch_plan"), QStringLiteral("ID_discip"), QStringLiteral("Disciplins")},
             {QStringLiteral("Uch_plan"), QStringLiteral("ID_prepoda"), QStringLiteral("Prepods")},
+            {QStringLiteral("Uch_plan"), QStringLiteral("ID_year"),
+             QStringLiteral("AcademicYears")},
+            {QStringLiteral("LoadNorms"), QStringLiteral("ID_year"),
+             QStringLiteral("AcademicYears")},
     };
 }
 
@@ -232,57 +263,89 @@ void verify(Database &db, const QString &hint)
     }
 }
 
+QString columnDefinition(const TableDecl &t, const ColumnDecl &c, Database::Engine engine)
+{
+    QString def = QLatin1Char('"') + c.name + QStringLiteral("\" ")
+            + sqlType(c.type, engine, isReference(t.name, c.name));
+    for (const ReferenceDecl &r : references()) {
+        if (r.table == t.name && r.column == c.name) {
+            const TableDecl *target = table(r.referencedTable);
+            def += QStringLiteral(" REFERENCES \"") + r.referencedTable + QStringLiteral("\"(\"")
+                    + target->keyColumn() + QStringLiteral("\") ON DELETE RESTRICT");
+        }
+    }
+    return def;
+}
+
+QString createTableStatement(const TableDecl &t, Database::Engine engine)
+{
+    QStringList defs;
+    for (const ColumnDecl &c : t.columns)
+        defs.append(columnDefinition(t, c, engine));
+    return QStringLiteral("CREATE TABLE \"") + t.name + QStringLiteral("\" (")
+            + defs.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QStringList indexStatements(const TableDecl &t)
+{
+    QStringList statements;
+    for (const ReferenceDecl &r : references())
+        if (r.table == t.name)
+            statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_") + r.table
+                              + QLatin1Char('_') + r.column + QStringLiteral("\" ON \"") + r.table
+                              + QStringLiteral("\"(\"") + r.column + QStringLiteral("\")"));
+    // A year's name names one year; a year has one set of norms.
+    if (t.name == u"AcademicYears")
+        statements.append(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS "
+                                         "\"uq_AcademicYears_Name_year\" "
+                                         "ON \"AcademicYears\"(\"Name_year\")"));
+    if (t.name == u"LoadNorms")
+        statements.append(
+                QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"uq_LoadNorms_ID_year\" "
+                               "ON \"LoadNorms\"(\"ID_year\")"));
+    return statements;
+}
+
+QString changeTriggerStatement(const TableDecl &t)
+{
+    return QStringLiteral("CREATE TRIGGER \"%1_changed\" AFTER INSERT OR UPDATE OR DELETE OR "
+                          "TRUNCATE ON \"%1\" FOR EACH STATEMENT EXECUTE FUNCTION "
+                          "orventa_notify_change()")
+            .arg(t.name);
+}
+
 QStringList createStatements(Database::Engine engine)
 {
     QStringList statements;
-    for (const TableDecl &t : tables()) {
-        QStringList defs;
-        for (const ColumnDecl &c : t.columns) {
-            QString def = QLatin1Char('"') + c.name + QStringLiteral("\" ")
-                    + sqlType(c.type, engine, isReference(t.name, c.name));
-            for (const ReferenceDecl &r : references()) {
-                if (r.table == t.name && r.column == c.name) {
-                    const TableDecl *target = table(r.referencedTable);
-                    def += QStringLiteral(" REFERENCES \"") + r.referencedTable
-                            + QStringLiteral("\"(\"") + target->keyColumn()
-                            + QStringLiteral("\") ON DELETE RESTRICT");
-                }
-            }
-            defs.append(def);
-        }
-        statements.append(QStringLiteral("CREATE TABLE \"") + t.name + QStringLiteral("\" (")
-                          + defs.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    }
-    for (const ReferenceDecl &r : references())
-        statements.append(QStringLiteral("CREATE INDEX \"idx_") + r.table + QLatin1Char('_')
-                          + r.column + QStringLiteral("\" ON \"") + r.table
-                          + QStringLiteral("\"(\"") + r.column + QStringLiteral("\")"));
-    if (engine != Database::Engine::PostgreSql)
-        return statements;
-    // The name search folds case as the file's LIKE does: every letter through Unicode (ICU),
-    // ё kept apart from е, % and _ as wildcards and no escape character.
-    statements.append(
-            QStringLiteral("CREATE FUNCTION folded_like(value text, pattern text) RETURNS boolean"
-                           " LANGUAGE sql IMMUTABLE PARALLEL SAFE"
-                           " RETURN lower(upper(value COLLATE \"und-x-icu\"))"
-                           " LIKE lower(upper(pattern COLLATE \"und-x-icu\")) ESCAPE ''"));
-    // LIKE and NOT LIKE of the program's statements: the connection puts this schema before the
-    // server's own (data/Postgres.cpp).
-    statements.append(QStringLiteral("CREATE FUNCTION folded_not_like(value text, pattern text) "
-                                     "RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE "
-                                     "RETURN NOT folded_like(value, pattern)"));
-    statements.append(QStringLiteral("CREATE OPERATOR ~~ (LEFTARG = text, RIGHTARG = text, "
-                                     "FUNCTION = folded_like, NEGATOR = !~~)"));
-    statements.append(QStringLiteral("CREATE OPERATOR !~~ (LEFTARG = text, RIGHTARG = text, "
-                                     "FUNCTION = folded_not_like, NEGATOR = ~~)"));
-    statements.append(QStringLiteral(
-            "CREATE FUNCTION orventa_notify_change() RETURNS trigger LANGUAGE plpgsql AS $$"
-            " BEGIN PERFORM pg_notify('orventa_changes', TG_TABLE_NAME); RETURN NULL; END $$"));
     for (const TableDecl &t : tables())
-        statements.append(QStringLiteral("CREATE TRIGGER \"%1_changed\" AFTER INSERT OR UPDATE OR "
-                                         "DELETE OR TRUNCATE ON \"%1\" FOR EACH STATEMENT EXECUTE "
-                                         "FUNCTION orventa_notify_change()")
-                                  .arg(t.name));
+        statements.append(createTableStatement(t, engine));
+    for (const TableDecl &t : tables())
+        statements.append(indexStatements(t));
+    if (engine == Database::Engine::PostgreSql) {
+        // The name search folds case as the file's LIKE does: every letter through Unicode
+        // (ICU), ё kept apart from е, % and _ as wildcards and no escape character.
+        statements.append(QStringLiteral(
+                "CREATE FUNCTION folded_like(value text, pattern text) RETURNS boolean"
+                " LANGUAGE sql IMMUTABLE PARALLEL SAFE"
+                " RETURN lower(upper(value COLLATE \"und-x-icu\"))"
+                " LIKE lower(upper(pattern COLLATE \"und-x-icu\")) ESCAPE ''"));
+        // LIKE and NOT LIKE of the program's statements: the connection puts this schema before
+        // the server's own (data/Postgres.cpp).
+        statements.append(
+                QStringLiteral("CREATE FUNCTION folded_not_like(value text, pattern text) "
+                               "RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                               "RETURN NOT folded_like(value, pattern)"));
+        statements.append(QStringLiteral("CREATE OPERATOR ~~ (LEFTARG = text, RIGHTARG = text, "
+                                         "FUNCTION = folded_like, NEGATOR = !~~)"));
+        statements.append(QStringLiteral("CREATE OPERATOR !~~ (LEFTARG = text, RIGHTARG = text, "
+                                         "FUNCTION = folded_not_like, NEGATOR = ~~)"));
+        statements.append(QStringLiteral(
+                "CREATE FUNCTION orventa_notify_change() RETURNS trigger LANGUAGE plpgsql AS $$"
+                " BEGIN PERFORM pg_notify('orventa_changes', TG_TABLE_NAME); RETURN NULL; END $$"));
+        for (const TableDecl &t : tables())
+            statements.append(changeTriggerStatement(t));
+    }
+    statements.append(SchemaVersion::stampStatements(engine, SchemaVersion::Current));
     return statements;
 }
 
@@ -323,6 +386,10 @@ QStringList roleStatements()
                               .arg(QLatin1String(EditorRole)));
     statements.append(
             QStringLiteral("GRANT SELECT ON %1 TO %2").arg(all, QLatin1String(ReaderRole)));
+    // Both read the schema version; only an upgrade, by the owner, writes it.
+    statements.append(QStringLiteral("GRANT SELECT ON \"%1\" TO %2, %3")
+                              .arg(QLatin1String(SchemaVersion::ServerTable),
+                                   QLatin1String(EditorRole), QLatin1String(ReaderRole)));
     return statements;
 }
 

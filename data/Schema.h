@@ -24,6 +24,7 @@ struct ColumnDecl
 {
     QString name;
     ColumnType type;
+    int since = 0; // the schema version that added the column (data/SchemaVersion.h)
 };
 
 struct TableDecl
@@ -31,6 +32,7 @@ struct TableDecl
     QString name;
     QString russianName; // how messages name the table: "Кафедры"
     QList<ColumnDecl> columns;
+    int since = 0; // the schema version that added the table
 
     const ColumnDecl *column(const QString &name) const;
     QString keyColumn() const; // the AutoNumber column
@@ -66,8 +68,19 @@ QString typeName(ColumnType type); // for messages: "целое число", "д
 void verify(Database &db, const QString &hint);
 
 // CREATE TABLE statements, in an order that respects the references, with their indexes; on a
-// server also the name search's folded_like(text, pattern) and the triggers that notify changes.
+// server also the name search's folded_like(text, pattern) and the triggers that notify changes;
+// the version stamp of the current schema version last.
 QStringList createStatements(Database::Engine engine = Database::Engine::Sqlite);
+// One table's CREATE TABLE, and one column's definition as ALTER TABLE ADD COLUMN takes it.
+QString createTableStatement(const TableDecl &table,
+                             Database::Engine engine = Database::Engine::Sqlite);
+QString columnDefinition(const TableDecl &table, const ColumnDecl &column,
+                         Database::Engine engine = Database::Engine::Sqlite);
+// The indexes of a table (each made only when missing): one per reference column, and the
+// unique ones.
+QStringList indexStatements(const TableDecl &table);
+// On a server, the trigger that notifies the other clients of a table's changes.
+QString changeTriggerStatement(const TableDecl &table);
 
 // The two roles of a server database, and the grants that make them what they are: the editor
 // may read and change every table, the reader may only read.

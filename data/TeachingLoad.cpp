@@ -10,13 +10,6 @@ namespace {
 
 using Extended = long double;
 
-constexpr double FullTimeRate = 0.05; // nearest binary64 value, used as it is
-constexpr double OtherRate = 0.15;
-constexpr Extended ExtraConsultation = 2;
-constexpr Extended TestHoursPerStudent = 0.25;
-constexpr Extended ExamHoursPerStudent = 0.5;
-constexpr Extended HoursPerRate = 900;
-
 // Rounds an extended result to binary64 exactly once, as storing it in a field does.
 inline double store(Extended value)
 {
@@ -26,19 +19,23 @@ inline double store(Extended value)
 
 } // namespace
 
-TeachingLoad computeTeachingLoad(const TeachingLoadInput &in)
+TeachingLoad computeTeachingLoad(const TeachingLoadInput &in, const LoadNorms &norms)
 {
     const bool fullTime = in.studyForm == u"Очная";
     const bool test = in.assessmentForm == u"Зачет";
     const bool coursework = in.hasCoursework == u"Да";
 
-    const Extended rate = fullTime ? FullTimeRate : OtherRate;
+    // The rate is a binary64 value (0.05 is 0.05000000000000000277...), used as it is.
+    const Extended rate = fullTime ? norms.consultationFullTime : norms.consultationOther;
     TeachingLoad out;
-    out.consultations
-            = store(Extended(in.lectures) * rate + (test ? Extended(0) : ExtraConsultation));
-    out.creditTest = test ? store(Extended(in.studentCount) * TestHoursPerStudent) : 0.0;
-    out.examination = test ? 0.0 : store(Extended(in.studentCount) * ExamHoursPerStudent);
-    out.coursework = coursework ? in.studentCount : 0;
+    out.consultations = store(Extended(in.lectures) * rate
+                              + (test ? Extended(0) : Extended(norms.examConsultation)));
+    out.creditTest = test ? store(Extended(in.studentCount) * Extended(norms.testPerStudent)) : 0.0;
+    out.examination
+            = test ? 0.0 : store(Extended(in.studentCount) * Extended(norms.examPerStudent));
+    out.coursework = coursework
+            ? store(Extended(in.studentCount) * Extended(norms.courseworkPerStudent))
+            : 0.0;
     out.classroomTotal
             = store(((Extended(in.practicals) + Extended(in.lectures)) + Extended(in.labs))
                     + Extended(out.consultations));
@@ -46,6 +43,6 @@ TeachingLoad computeTeachingLoad(const TeachingLoadInput &in)
             ((((Extended(out.examination) + Extended(out.creditTest)) + Extended(out.coursework))
               + Extended(in.independentWork))
              + Extended(out.classroomTotal)));
-    out.staffRates = store(Extended(out.total) / HoursPerRate);
+    out.staffRates = store(Extended(out.total) / Extended(norms.hoursPerRate));
     return out;
 }

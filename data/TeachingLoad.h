@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/LoadNorms.h"
+
 #include <QStringView>
 
 // The teaching load derived from one curriculum row. A pure function of the row's values: no
@@ -16,6 +18,15 @@
 //   Itogo       = ((((Ekzamen + Zachet) + Kursovaya) + Samost_rab) + AuditItogo)
 //   KolvoStavok = Itogo / 900
 // The three conditions compare whole texts exactly: "Очная", "Зачет", "Да".
+//
+// The constants are a year's norms (data/LoadNorms.h); the defaults are those above, and
+// Kursovaya is then the student count itself. A norm enters as its binary64 value: the rate
+// directly, the others converted exactly to the extended format, with the same grouping, so
+// the default norms give every value bit for bit as the constants always did:
+//   Konsult   = (Lekcii * rate) + examConsultation
+//   Zachet    = students * testPerStudent,  Ekzamen = students * examPerStudent
+//   Kursovaya = students * courseworkPerStudent
+//   KolvoStavok = Itogo / hoursPerRate
 
 struct TeachingLoadInput
 {
@@ -34,10 +45,10 @@ struct TeachingLoad
     double consultations = 0;
     double creditTest = 0;
     double examination = 0;
-    int coursework = 0;
+    double coursework = 0; // whole hours with the default norm
     double classroomTotal = 0;
     double total = 0;
     double staffRates = 0;
 };
 
-TeachingLoad computeTeachingLoad(const TeachingLoadInput &input);
+TeachingLoad computeTeachingLoad(const TeachingLoadInput &input, const LoadNorms &norms = {});

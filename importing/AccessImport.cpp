@@ -1,5 +1,6 @@
 #include "importing/AccessImport.h"
 
+#include "data/AcademicYears.h"
 #include "data/DataError.h"
 #include "data/Schema.h"
 #include "data/Sqlite.h"
@@ -177,6 +178,8 @@ QList<SourceTable> matchTables(AccessReader &reader, const QString &sourceName, 
     QList<SourceTable> tables;
     QSet<QString> matched;
     for (const TableDecl &decl : Schema::tables()) {
+        if (decl.since > 0)
+            continue;
         SourceTable table;
         table.decl = &decl;
         for (const QString &name : theirTables)
@@ -190,6 +193,11 @@ QList<SourceTable> matchTables(AccessReader &reader, const QString &sourceName, 
         const QList<AccessColumn> columns = reader.columns(table.name);
         QSet<int> used;
         for (const ColumnDecl &column : decl.columns) {
+            if (column.since > 0) {
+                // Filled in after the rows are written (the academic year).
+                table.sourceColumns.append(-1);
+                continue;
+            }
             int found = -1;
             for (int i = 0; i < columns.size(); ++i)
                 if (columns.at(i).name.compare(column.name, Qt::CaseInsensitive) == 0)
@@ -281,6 +289,8 @@ QList<DanglingReference> danglingReferences(const QList<SourceTable> &tables)
     for (const ReferenceDecl &reference : Schema::references()) {
         const SourceTable *table = byName.value(reference.table);
         const SourceTable *target = byName.value(reference.referencedTable);
+        if (!table || !target) // a reference among tables the old file has not
+            continue;
         int column = -1;
         for (int c = 0; c < table->decl->columns.size(); ++c)
             if (table->decl->columns.at(c).name == reference.column)
@@ -312,7 +322,8 @@ void removeHalfWritten(const QString &fileName)
         QFile::remove(fileName + QString::fromUtf16(suffix));
 }
 
-void writeRows(const QString &fileName, const QList<SourceTable> &tables, bool keepDangling)
+void writeRows(const QString &fileName, const QList<SourceTable> &tables, bool keepDangling,
+               const QString &year)
 {
     SqliteDatabase db;
     db.open(fileName, SqliteDatabase::OpenMode::ReadWriteExisting);
@@ -338,6 +349,13 @@ void writeRows(const QString &fileName, const QList<SourceTable> &tables, bool k
             insert.reset();
         }
     }
+    // Every curriculum row into the year asked for, made when the new file lacks it.
+    const std::optional<AcademicYear> stored = AcademicYears::find(db, year);
+    SqliteStatement move(db,
+                         QStringLiteral("UPDATE Uch_plan SET ID_year = :year, "
+                                        "Needs_review = 0"));
+    move.bind(QStringLiteral("year"), stored ? stored->id : AcademicYears::add(db, year));
+    move.step();
     db.exec(QStringLiteral("COMMIT"));
     db.close();
 }
@@ -361,6 +379,10 @@ Result run(AccessReader &reader, const QString &sourceName, const QString &newFi
 {
     checkNewFile(newFile);
     Result result;
+    result.year
+            = options.year.isEmpty() ? AcademicYears::nameOf(QDate::currentDate()) : options.year;
+    if (const QString error = AcademicYears::nameError(result.year); !error.isEmpty())
+        throw DataError(error + QStringLiteral(". Ничего не записано."));
     QList<SourceTable> tables = matchTables(reader, sourceName, result);
     readTables(reader, sourceName, tables);
 
@@ -386,7 +408,7 @@ Result run(AccessReader &reader, const QString &sourceName, const QString &newFi
     const QString temporary = temporaryName(newFile);
     try {
         createDatabase(temporary);
-        writeRows(temporary, tables, keepDangling);
+        writeRows(temporary, tables, keepDangling, result.year);
     } catch (...) {
         removeHalfWritten(temporary);
         throw;
@@ -413,6 +435,7 @@ QString summary(const Result &result, const QString &newFile)
         total += rows;
     }
     text += QStringLiteral("Всего строк: %1\n").arg(total);
+    text += QStringLiteral("Строки учебного плана отнесены к учебному году %1\n").arg(result.year);
     if (!result.keptDangling.isEmpty()) {
         Problems kept;
         for (const DanglingReference &reference : result.keptDangling)

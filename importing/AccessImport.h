@@ -39,6 +39,9 @@ struct Options
     // Without keepDangling: asked, when rows have references that find nothing, whether to move
     // them as they are (true) or to write nothing (false, the refusal). Unset: the refusal.
     std::function<bool(const QList<DanglingReference> &dangling)> keepDanglingWhenAsked;
+    // The academic year the curriculum rows go into ("2026/2027"); empty: the current one. The
+    // tables and columns of academic years are ours alone: the old file has none.
+    QString year;
 };
 
 // A row whose reference finds nothing: Uch_plan row ID = 17 has ID_prepoda = 99, which Prepods
@@ -60,6 +63,7 @@ struct Result
     QList<DanglingReference> keptDangling; // moved as they are, with keepDangling
     QStringList leftOutColumns; // "Prepods.Photo": columns of the old file we have no place for
     QStringList leftOutTables; // tables of the old file that are not ours
+    QString year; // the academic year of the curriculum rows
 };
 
 // Writes a new database file with our schema and no rows; refuses a file that exists. Throws

@@ -23,15 +23,18 @@ TestDatabase::TestDatabase(Database::Engine engine)
         auto db = std::make_unique<PostgresDatabase>();
         db->open(m_path, m_path);
         m_db = std::move(db);
-        return;
+    } else {
+        m_path = m_dir.filePath(QStringLiteral("DataBase.mdb"));
+        auto db = std::make_unique<SqliteDatabase>();
+        db->open(m_path, SqliteDatabase::OpenMode::Create);
+        for (const QString &statement : Schema::createStatements())
+            db->exec(statement);
+        db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        m_db = std::move(db);
     }
-    m_path = m_dir.filePath(QStringLiteral("DataBase.mdb"));
-    auto db = std::make_unique<SqliteDatabase>();
-    db->open(m_path, SqliteDatabase::OpenMode::Create);
-    for (const QString &statement : Schema::createStatements())
-        db->exec(statement);
-    db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    m_db = std::move(db);
+    // One academic year of a fixed name, so that what the tests print does not follow the date.
+    exec(QStringLiteral("INSERT INTO AcademicYears (ID_year, Name_year, First_day)"
+                        " VALUES (1, '2026/2027', '2026-09-01')"));
 }
 
 TestDatabase::~TestDatabase()
@@ -150,11 +153,12 @@ void TestDatabase::fillReferenceData()
             "  'Муж.', 'РФ', 'Высшее', 'Женат (замужем)', 'пр. Мира, 10', '77-88-99', 4503, 111222,"
             "  'ОВД района', '2010-09-09', '111-222-333-44', '111122223333', 2);"
             "INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
-            " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) VALUES"
-            " (1, 1, 1, 1, 1, 1, 36, 18, 18, 30, 'Экзамен', 1, 'Очная'),"
-            " (2, 1, 1, 1, 2, 2, 10, 8, 0, 100, 'Зачет', 0, 'Заочная'),"
-            " (3, 2, 2, 3, 1, 1, 72, 36, 0, 54, 'Зачет', 0, 'Очная'),"
-            " (4, 2, 3, 4, 3, 3, 17, 0, 0, 0, 'Экзамен', 1, 'Заочная');"));
+            " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year,"
+            " Needs_review) VALUES"
+            " (1, 1, 1, 1, 1, 1, 36, 18, 18, 30, 'Экзамен', 1, 'Очная', 1, 0),"
+            " (2, 1, 1, 1, 2, 2, 10, 8, 0, 100, 'Зачет', 0, 'Заочная', 1, 0),"
+            " (3, 2, 2, 3, 1, 1, 72, 36, 0, 54, 'Зачет', 0, 'Очная', 1, 0),"
+            " (4, 2, 3, 4, 3, 3, 17, 0, 0, 0, 'Экзамен', 1, 'Заочная', 1, 0);"));
 }
 
 std::unique_ptr<DataModule> TestDatabase::openModule()

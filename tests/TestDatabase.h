@@ -14,7 +14,8 @@ class DataModule;
 // for checking what the program wrote: a file in a temporary folder, or, when the suite runs a
 // test against the server (ORVENTA_TEST_ENGINE=postgresql), a fresh database of the test cluster
 // (tests/PostgresCluster.h). Fixture SQL is written as for the file; the server runs it through
-// the same dialect as the program's statements.
+// the same dialect as the program's statements. It has one academic year,
+// "2026/2027" with the key 1, which the curriculum rows of the fixtures belong to.
 class TestDatabase
 {
 public:

@@ -235,10 +235,13 @@ void TestAccessImport::movesEveryRow()
     nothing[1] = u"Ёлкин Семён"_s;
     QCOMPARE(teachers.at(3), nothing);
     QCOMPARE(storedRows(m_new, u"Uch_plan"_s),
-             (QList<L>{{1, 1, 1, 1, 1, 1, 36, 18, 18, 30, u"Экзамен"_s, 1, u"Очная"_s},
-                       {2, 1, 1, 1, 5, 2, 10, 8, 0, 100, u"Зачет"_s, 0, u"Заочная"_s},
-                       {3, 2, 2, 3, 1, 1, 72, 36, 0, 54, u"Зачет"_s, 0, u"Очная"_s},
-                       {4, 2, 3, 4, 7, 3, 17, 0, 0, 0, u"Экзамен"_s, 1, u"Заочная"_s}}));
+             (QList<L>{{1, 1, 1, 1, 1, 1, 36, 18, 18, 30, u"Экзамен"_s, 1, u"Очная"_s, 1, 0},
+                       {2, 1, 1, 1, 5, 2, 10, 8, 0, 100, u"Зачет"_s, 0, u"Заочная"_s, 1, 0},
+                       {3, 2, 2, 3, 1, 1, 72, 36, 0, 54, u"Зачет"_s, 0, u"Очная"_s, 1, 0},
+                       {4, 2, 3, 4, 7, 3, 17, 0, 0, 0, u"Экзамен"_s, 1, u"Заочная"_s, 1, 0}}));
+    // ... all in the academic year the new file starts with, the current one.
+    QCOMPARE(storedRows(m_new, u"AcademicYears"_s).size(), 1);
+    QCOMPARE(storedRows(m_new, u"AcademicYears"_s).at(0).at(1).toString(), result.year);
 
     const QString summary = AccessImport::summary(result, m_new);
     QVERIFY2(summary.contains(u"  Disciplins (Дисциплины): 3\n"_s), qPrintable(summary));

@@ -3,8 +3,10 @@
 
 #include "CliRun.h"
 #include "FileFaults.h"
+#include "data/AcademicYears.h"
 #include "data/DataError.h"
 #include "data/Schema.h"
+#include "data/SchemaVersion.h"
 #include "tools/DemoData.h"
 #include "tools/InitCommand.h"
 
@@ -271,7 +273,7 @@ void tst_Cli::initWritesTheDeclaredSchema()
     for (const TableDecl &table : Schema::tables())
         declared.insert(table.name);
     QCOMPARE(tables, declared);
-    QCOMPARE(tables.size(), 7);
+    QCOMPARE(tables.size(), 9);
 
     for (const TableDecl &table : Schema::tables()) {
         const auto info = db.rows(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table.name));
@@ -284,8 +286,20 @@ void tst_Cli::initWritesTheDeclaredSchema()
                      qPrintable(decl->name + u' ' + column.at(2).toString()));
             QCOMPARE(column.at(5).toLongLong() == 1, decl->type == ColumnType::AutoNumber); // key
         }
-        QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table.name)), 0);
+        // A new file has one row: its academic year, the current one.
+        QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table.name)),
+                 table.name == u"AcademicYears" ? 1 : 0);
     }
+    // That year holds today: it began on the last 1 September and is named by its two years.
+    const QList<QVariantList> year
+            = db.rows(QStringLiteral("SELECT Name_year, First_day FROM AcademicYears"));
+    const QDate firstDay = QDate::fromString(year.at(0).at(1).toString(), Qt::ISODate);
+    QVERIFY(firstDay <= QDate::currentDate() && QDate::currentDate() < firstDay.addYears(1));
+    QCOMPARE(firstDay.day(), 1);
+    QCOMPARE(firstDay.month(), 9);
+    QCOMPARE(year.at(0).at(0).toString(),
+             u"%1/%2"_qs.arg(firstDay.year()).arg(firstDay.year() + 1));
+    QCOMPARE(db.count(QStringLiteral("PRAGMA user_version")), SchemaVersion::Current);
 
     // The references are declared in the file, so the database refuses orphaning a row.
     int references = 0;

@@ -561,9 +561,9 @@ void TestCliReport::unreadableValuesAreNotedAndReportWritten()
 // a plan is named.
 void TestCliReport::allReadsOnlyThePlansRows()
 {
-    m_db->exec(
-            u"UPDATE Uch_plan SET Lekcii = 10.5 WHERE ID = 2;"
-            "INSERT INTO Uch_plan (ID, Semestr, ID_prepoda, Lekcii) VALUES (1000, 1, NULL, 'x')"_s);
+    m_db->exec(u"UPDATE Uch_plan SET Lekcii = 10.5 WHERE ID = 2;"
+               "INSERT INTO Uch_plan (ID, Semestr, ID_prepoda, Lekcii, ID_year)"
+               " VALUES (1000, 1, NULL, 'x', 1)"_s);
     const QString file = QDir(m_db->dir()).filePath(u"out.pdf"_s);
     const CliResult r = runCli({u"report"_s, u"individual-plan"_s, u"--all"_s, u"--pdf"_s, file},
                                m_db->dir());

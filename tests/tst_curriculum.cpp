@@ -50,8 +50,8 @@ struct Fixture
                 " VALUES (5, 'АС-21', 12, 4);"
                 "INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, "
                 "Lekcii,"
-                " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch)"
-                " VALUES (5, 1, 4, 5, 1, 2, 20, 10, 0, 12, 'Зачет', 0, 'Очная');"
+                " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year)"
+                " VALUES (5, 1, 4, 5, 1, 2, 20, 10, 0, 12, 'Зачет', 0, 'Очная', 1);"
                 "UPDATE Uch_plan SET ID_grupi = 2 WHERE ID = 2"_qs);
         module = db.openModule();
         plan = module->curriculum.dataset;

@@ -247,7 +247,7 @@ void TestDataset::lookups()
     db.fillReferenceData();
     db.execWithoutReferences(u"INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, "
                              u"ID_discip,"
-                             " ID_prepoda) VALUES (5, 3, 99, 99, NULL, 99)"_qs);
+                             " ID_prepoda, ID_year) VALUES (5, 3, 99, 99, NULL, 99, 1)"_qs);
     auto module = db.openModule();
     Dataset *plan = module->curriculum.dataset;
     QVERIFY(plan->locate(u"ID"_qs, 1));
@@ -765,9 +765,9 @@ void TestDataset::hookReadsTheRowItCalculates()
     QFETCH(int, calculated);
     TestDatabase db;
     db.fillReferenceData();
-    db.execWithoutReferences(
-            u"INSERT INTO Uch_plan (ID) VALUES (5);"
-            u"INSERT INTO Uch_plan (ID, ID_grupi, Lekcii, Kurs_rab) VALUES (6, 99, -4, 0)"_qs);
+    db.execWithoutReferences(u"INSERT INTO Uch_plan (ID, ID_year) VALUES (5, 1);"
+                             u"INSERT INTO Uch_plan (ID, ID_grupi, Lekcii, Kurs_rab, ID_year)"
+                             u" VALUES (6, 99, -4, 0, 1)"_qs);
     CalculatedPlan f(db.location());
     QVariantList seen;
     int runs = 0;

@@ -151,8 +151,8 @@ QString describe(const QRect &r)
 const QString ManyPlanRows
         = u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 176)"
           " INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
-          " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch)"
-          " SELECT 1 + i % 8, 1, 1, 1 + i % 3, 1, i, 0, 0, 0, 'Зачет', 0, 'Очная' FROM n"_s;
+          " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year)"
+          " SELECT 1 + i % 8, 1, 1, 1 + i % 3, 1, i, 0, 0, 0, 'Зачет', 0, 'Очная', 1 FROM n"_s;
 
 } // namespace
 

@@ -284,7 +284,8 @@ void TestMainWindow::curriculumLinkShowsAllRows()
     QVERIFY(close.ran());
     QVERIFY(modal);
     QCOMPARE(rowsShown, 4);
-    QCOMPARE(plan->sql(), QStringList({u"SELECT *"_qs, u"FROM Uch_plan"_qs}));
+    QCOMPARE(plan->sql(),
+             QStringList({u"SELECT *"_qs, u"FROM Uch_plan"_qs, u"WHERE ID_year = :ID_year"_qs}));
     QCOMPARE(messages.texts(), QStringList());
     QVERIFY(!f.curriculumWindow().isVisible());
     QCOMPARE(plan->recordCount(), 4);

@@ -36,8 +36,8 @@ struct Showing
 // A group of the first specialty with rows of its own, and a teacher without rows.
 const QString MoreRows
         = u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
-          " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch)"
-          " VALUES (3, 1, 2, 3, 3, 20, 10, 0, 30, 'Зачет', 0, 'Очная');"
+          " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year)"
+          " VALUES (3, 1, 2, 3, 3, 20, 10, 0, 30, 'Зачет', 0, 'Очная', 1);"
           "INSERT INTO Prepods (ID_prepoda, FIO, Doljnost, ID_kafedri)"
           " VALUES (4, 'Яковлева Мария Олеговна', 'Ассистент', 2)"_s;
 
@@ -182,14 +182,17 @@ void TestReportRequests::semesterPlanShowsTheGroupsRows()
     const PreparedPages &pages = f.shown.first().pages;
     QCOMPARE(pages.size(), 1);
     QCOMPARE(texts(pages, u"frxDBUch_planGrupa"_s), QStringList{u"ИС-21"_s});
-    QCOMPARE(texts(pages, u"frxDBUch_planSemestr"_s), QStringList{u"1 семестр"_s});
+    QCOMPARE(texts(pages, u"frxDBUch_planSemestr"_s),
+             QStringList{u"1 семестр на 2026/2027 учебный год"_s});
     QCOMPARE(texts(pages, u"frxDBUch_planDiscip"_s),
              (QStringList{u"Базы данных"_s, u"Программирование"_s}));
 
     Dataset *plan = f.module->curriculum.dataset;
-    QCOMPARE(plan->sql(),
-             (QStringList{u"SELECT *"_s, u"FROM Uch_plan"_s,
-                          u"WHERE Semestr = :Semestr AND ID_grupi = :ID_grupi"_s}));
+    QCOMPARE(
+            plan->sql(),
+            (QStringList{
+                    u"SELECT *"_s, u"FROM Uch_plan"_s,
+                    u"WHERE ID_year = :ID_year AND Semestr = :Semestr AND ID_grupi = :ID_grupi"_s}));
     QCOMPARE(plan->recordCount(), 2);
     QCOMPARE(plan->recNo(), 1);
 }
@@ -245,7 +248,8 @@ void TestReportRequests::individualPlanShowsTheTeachersRows()
     QCOMPARE(texts(pages, u"Memo23"_s), QStringList{u"108"_s});
     QCOMPARE(texts(pages, u"Memo15"_s), QStringList{u"Директор НОРВИЛ ____________"_s});
     QCOMPARE(f.module->curriculum.dataset->sql(),
-             (QStringList{u"SELECT *"_s, u"FROM Uch_plan"_s, u"WHERE ID_prepoda = :ID_prepoda"_s}));
+             (QStringList{u"SELECT *"_s, u"FROM Uch_plan"_s,
+                          u"WHERE ID_year = :ID_year AND ID_prepoda = :ID_prepoda"_s}));
 }
 
 void TestReportRequests::nothingFound_data()
@@ -302,7 +306,7 @@ void TestReportRequests::teacherSearchedAwayStillReported()
     const PreparedPages &pages = f.shown.first().pages;
     QCOMPARE(texts(pages, u"frxDBPrepodsKafedra"_s),
              QStringList{u"Индивидуальный план преподавателя кафедры "
-                         "Кафедра информационных систем и технологий"_s});
+                         "Кафедра информационных систем и технологий на 2026/2027 учебный год"_s});
     QCOMPARE(texts(pages, u"frxDBPrepodsDoljnost"_s), (QStringList{u"Доцент"_s, u"Доцент"_s}));
     QCOMPARE(texts(pages, u"frxDBUch_planPrepod"_s),
              (QStringList{u" Иванов Иван Иванович"_s, u" Иванов Иван Иванович"_s}));
@@ -328,7 +332,8 @@ void TestReportRequests::secondRequestShowsEarlierPagesFirst()
     QCOMPARE(second.size(), first.size() + 1);
     QCOMPARE(second.mid(0, first.size()), first);
     QCOMPARE(texts(second, u"frxDBUch_planSemestr"_s),
-             (QStringList{u"1 семестр"_s, u"3 семестр"_s}));
+             (QStringList{u"1 семестр на 2026/2027 учебный год"_s,
+                          u"3 семестр на 2026/2027 учебный год"_s}));
     // Another report keeps its own pages.
     QCOMPARE(f.shown.at(2).report, u"frxIndivid_plan"_s);
     QCOMPARE(f.shown.at(2).pages.size(), 1);

@@ -178,9 +178,10 @@ void TestReportSheets::init()
     m_db->fillReferenceData();
     // A row without hours and one whose load has many decimals, for the semester plan and the
     // individual plan of teacher 1.
-    m_db->exec(u"INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
-               " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) VALUES"
-               " (5, 1, 1, 1, 3, 1, NULL, 7, 3, 11, 'Зачет', NULL, 'Очная')"_s);
+    m_db->exec(
+            u"INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
+            " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year)"
+            " VALUES (5, 1, 1, 1, 3, 1, NULL, 7, 3, 11, 'Зачет', NULL, 'Очная', 1)"_s);
 }
 
 void TestReportSheets::cleanup()
@@ -381,12 +382,13 @@ void TestReportSheets::everyTeacherHasASheet()
                " (11, 'Константинопольский-Задунайский Александр Вениаминович', 1),"
                " (12, 'Сидоров/Петров: [Иван] Юрьевич', 2);"
                "INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
-               " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) VALUES"
-               " (1, 1, 1, 1, 10, 1, 1, 1, 1, 'Зачет', 0, 'Очная'),"
-               " (1, 1, 1, 1, 11, 2, 1, 1, 1, 'Зачет', 0, 'Очная'),"
-               " (1, 1, 1, 1, 12, 3, 1, 1, 1, 'Зачет', 0, 'Очная')"_s);
+               " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year) VALUES"
+               " (1, 1, 1, 1, 10, 1, 1, 1, 1, 'Зачет', 0, 'Очная', 1),"
+               " (1, 1, 1, 1, 11, 2, 1, 1, 1, 'Зачет', 0, 'Очная', 1),"
+               " (1, 1, 1, 1, 12, 3, 1, 1, 1, 'Зачет', 0, 'Очная', 1)"_s);
     Report &plans = reports().individualPlan();
-    const QList<qint64> teachers = PlanQueries::teachersWithRows(*module().connection);
+    const QList<qint64> teachers
+            = PlanQueries::teachersWithRows(*module().connection, module().year());
     for (const qint64 teacher : teachers) {
         PlanQueries::openTeacher(module().curriculum.dataset, teacher);
         QVERIFY(plans.prepare());

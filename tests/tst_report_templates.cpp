@@ -232,8 +232,9 @@ void TestReportTemplates::addPlanRows(int count, int semester, int group, int te
 {
     for (int i = 0; i < count; ++i) {
         m_db->exec(u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
-                   " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch)"
-                   " VALUES (%1, 1, %2, %3, %4, %5, 8, 4, 20, 'Зачет', 0, 'Очная')"_s.arg(semester)
+                   " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch,"
+                   " ID_year) VALUES (%1, 1, %2, %3, %4, %5, 8, 4, 20, 'Зачет', 0, 'Очная', 1)"_s
+                           .arg(semester)
                            .arg(group)
                            .arg(i % 3 + 1)
                            .arg(teacher)
@@ -287,12 +288,13 @@ void TestReportTemplates::prepareNamed(const QString &name)
 
 void TestReportTemplates::addLongTexts()
 {
-    m_db->exec(u"UPDATE Prepods SET Dom_adress = '%1', Vidan = '%2' WHERE ID_prepoda = 4;"
-               "INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
-               " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) VALUES"
-               " (5, 1, 5, 4, 4, 36, 18, 18, 99999, 'Экзамен', 1, 'Очная'),"
-               " (5, 1, 5, 1, 4, 99999, 18, 0, 99999, 'Зачет', 0, 'Заочная'),"
-               " (5, 1, 5, 4, 4, 10, 0, 0, 0, 'Зачет', 0, 'Очная')"_s.arg(LongAddress, LongIssuer));
+    m_db->exec(
+            u"UPDATE Prepods SET Dom_adress = '%1', Vidan = '%2' WHERE ID_prepoda = 4;"
+            "INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
+            " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year) VALUES"
+            " (5, 1, 5, 4, 4, 36, 18, 18, 99999, 'Экзамен', 1, 'Очная', 1),"
+            " (5, 1, 5, 1, 4, 99999, 18, 0, 99999, 'Зачет', 0, 'Заочная', 1),"
+            " (5, 1, 5, 4, 4, 10, 0, 0, 0, 'Зачет', 0, 'Очная', 1)"_s.arg(LongAddress, LongIssuer));
 }
 
 void TestReportTemplates::prepareLong(const QString &name)
@@ -444,9 +446,9 @@ void TestReportTemplates::semesterPlanRowsPerPage()
 void TestReportTemplates::semesterPlanTitleAndCells()
 {
     m_db->exec(u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
-               " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) VALUES"
-               " (4, 1, 2, 4, 4, 36, NULL, 0, 12, 'Экзамен', 1, 'Очная'),"
-               " (4, 1, 2, 2, 1, 18, 18, 18, 40, 'Зачет', NULL, 'Заочная')"_s);
+               " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year) VALUES"
+               " (4, 1, 2, 4, 4, 36, NULL, 0, 12, 'Экзамен', 1, 'Очная', 1),"
+               " (4, 1, 2, 2, 1, 18, 18, 18, 40, 'Зачет', NULL, 'Заочная', 1)"_s);
     const PreparedPages &pages = prepareSemesterPlan(4, 2);
     QCOMPARE(pages.size(), 1);
     const PreparedPage &page = pages.first();
@@ -456,7 +458,8 @@ void TestReportTemplates::semesterPlanTitleAndCells()
     QCOMPARE(grupa->text, u"ИС-22"_s);
     QVERIFY(grupa->font.bold);
     QCOMPARE(texts(page, u"frxDBUch_planSpec"_s), QStringList{u"Информационные системы"_s});
-    QCOMPARE(texts(page, u"frxDBUch_planSemestr"_s), QStringList{u"4 семестр"_s});
+    QCOMPARE(texts(page, u"frxDBUch_planSemestr"_s),
+             QStringList{u"4 семестр на 2026/2027 учебный год"_s});
 
     QCOMPARE(texts(page, u"frxDBUch_planDiscip"_s),
              (QStringList{LongDiscipline, u"Программирование"_s}));
@@ -664,7 +667,7 @@ void TestReportTemplates::staffRates()
     QFETCH(QString, labTotal);
     m_db->exec(u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
                " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) VALUES "_s
-               + rowValues);
+               + rowValues + u"; UPDATE Uch_plan SET ID_year = 1 WHERE ID_year IS NULL"_s);
     const PreparedPages &pages = prepareIndividualPlan(4);
     QCOMPARE(texts(pages, u"frxDBUch_planKolvoStavok"_s), rates);
     QCOMPARE(texts(pages, u"Memo45"_s), QStringList{total});
@@ -703,7 +706,8 @@ void TestReportTemplates::individualPlanNamesItsOwnTeacher()
     const PreparedPages &pages = prepareIndividualPlan(1);
     const PreparedPage &page = pages.first();
     QCOMPARE(texts(page, u"frxDBPrepodsKafedra"_s),
-             QStringList{u"Индивидуальный план преподавателя кафедры "_s + LongDepartment});
+             QStringList{u"Индивидуальный план преподавателя кафедры "_s + LongDepartment
+                         + u" на 2026/2027 учебный год"_s});
     QCOMPARE(texts(page, u"frxDBPrepodsDoljnost"_s), (QStringList{u"Доцент"_s, u"Доцент"_s}));
     QCOMPARE(texts(page, u"frxDBUch_planPrepod"_s),
              (QStringList{u" Иванов Иван Иванович"_s, u" Иванов Иван Иванович"_s}));
@@ -1459,7 +1463,8 @@ void TestReportTemplates::streamedPlansAsExportedWhole()
         DataModule module(database);
         const ReportSet reports(module);
         Report &plan = reports.individualPlan();
-        const QList<qint64> teachers = PlanQueries::teachersWithRows(*module.connection);
+        const QList<qint64> teachers
+                = PlanQueries::teachersWithRows(*module.connection, module.year());
         QCOMPARE(teachers.size(), 28);
         for (const qint64 teacher : teachers) {
             PlanQueries::openTeacher(module.curriculum.dataset, teacher);

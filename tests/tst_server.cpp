@@ -637,7 +637,8 @@ void TestServer::copyToTheServerAndBack()
     QCOMPARE(up.status, 0);
     QCOMPARE(up.out,
              u"Скопировано из %1 в %2: факультетов 4, кафедр 8, специальностей 8, групп 18, "
-             "дисциплин 36, преподавателей 12, строк учебного плана 52\n"_s.arg(file, server));
+             "дисциплин 36, преподавателей 12, строк учебного плана 52, учебных годов 1\n"_s.arg(
+                     file, server));
     const CliResult down = copy(server, backup, work.path());
     QCOMPARE(down.status, 0);
 
@@ -646,7 +647,7 @@ void TestServer::copyToTheServerAndBack()
     SqliteDatabase copied;
     copied.open(backup, SqliteDatabase::OpenMode::ReadWriteExisting);
     const QList<QList<StoredValue>> rows = everyRow(original);
-    QCOMPARE(rows.size(), 4 + 8 + 8 + 18 + 36 + 12 + 52);
+    QCOMPARE(rows.size(), 4 + 8 + 8 + 18 + 36 + 12 + 1 + 1 + 52); // one year with its norms
     QVERIFY(everyRow(copied) == rows);
     QCOMPARE(fourReports(DatabaseLocation::parse(server)),
              fourReports(DatabaseLocation::file(file)));

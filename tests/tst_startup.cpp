@@ -15,6 +15,7 @@
 #include "data/DataError.h"
 #include "data/DataModule.h"
 #include "data/Schema.h"
+#include "data/SchemaVersion.h"
 #include "importing/MdbReader.h"
 #include "tools/DemoData.h"
 #include "tools/InitCommand.h"
@@ -72,6 +73,12 @@ void writeSqlite(const QString &path, const std::function<void(QList<TableDecl> 
                                        .toUtf8();
         QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     }
+    // A file of this program's version, whatever its tables.
+    const QByteArray stamp
+            = SchemaVersion::stampStatements(Database::Engine::Sqlite, SchemaVersion::Current)
+                      .first()
+                      .toUtf8();
+    QCOMPARE(sqlite3_exec(db, stamp.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 }
 

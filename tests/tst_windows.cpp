@@ -102,8 +102,8 @@ QString accessibleName(QWidget *widget)
 const QString ManyPlanRows
         = u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 176)"
           " INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
-          " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch)"
-          " SELECT 1 + i % 8, 1, 1, 1 + i % 3, 1, i, 0, 0, 0, 'Зачет', 0, 'Очная' FROM n"_s;
+          " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year)"
+          " SELECT 1 + i % 8, 1, 1, 1 + i % 3, 1, i, 0, 0, 0, 'Зачет', 0, 'Очная', 1 FROM n"_s;
 
 } // namespace
 
@@ -250,8 +250,8 @@ void TestWindows::listKeys_data()
         u"curriculumGrid"_s);
     row("curriculum: F5", curriculum, u"curriculumGrid"_s, f5, u"rereads"_s, u"curriculumGrid"_s,
         u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
-        " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch)"
-        " VALUES (3, 1, 1, 2, 1, 1, 1, 1, 1, 'Зачет', 0, 'Очная')"_s);
+        " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year)"
+        " VALUES (3, 1, 1, 2, 1, 1, 1, 1, 1, 'Зачет', 0, 'Очная', 1)"_s);
 }
 
 void TestWindows::listKeys()

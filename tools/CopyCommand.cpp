@@ -124,9 +124,13 @@ Target openTarget(const DatabaseLocation &to)
     return target;
 }
 
+// The academic years a new database starts with (and their norms) do not count: the source's
+// take their place.
 void checkEmpty(Database &db, const DatabaseLocation &to)
 {
     for (const TableDecl &table : Schema::tables()) {
+        if (table.name == u"AcademicYears" || table.name == u"LoadNorms")
+            continue;
         const auto rows = db.prepare(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table.name));
         if (rows->step() && rows->int64(0) > 0)
             throw DataError(QStringLiteral("В базе данных «%1» уже есть записи (таблица «%2»: "
@@ -216,6 +220,8 @@ CopiedRows copyDatabase(const DatabaseLocation &from, const DatabaseLocation &to
                 out.exec(statement);
         } else {
             checkEmpty(out, to);
+            out.exec(QStringLiteral("DELETE FROM LoadNorms"));
+            out.exec(QStringLiteral("DELETE FROM AcademicYears"));
         }
         const bool toServer = out.engine() == Database::Engine::PostgreSql;
         for (const TableDecl &table : Schema::tables())
@@ -277,16 +283,24 @@ int runCopy(const QStringList &arguments)
         Cli::printError(QStringLiteral("orventa-cli copy: ") + error.message() + u'\n');
         return Cli::Failure;
     }
+    const auto count = [&counts](const char16_t *table) {
+        const QList<TableDecl> &tables = Schema::tables();
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            if (tables.at(i).name == table)
+                return counts.value(i);
+        return qint64(0);
+    };
     Cli::printOut(QStringLiteral("Скопировано из %1 в %2: факультетов %3, кафедр %4, "
                                  "специальностей %5, групп %6, дисциплин %7, преподавателей %8, "
-                                 "строк учебного плана %9\n")
+                                 "строк учебного плана %9, учебных годов %10\n")
                           .arg(shown(source), shown(target))
-                          .arg(counts.value(0))
-                          .arg(counts.value(1))
-                          .arg(counts.value(2))
-                          .arg(counts.value(3))
-                          .arg(counts.value(4))
-                          .arg(counts.value(5))
-                          .arg(counts.value(6)));
+                          .arg(count(u"Fakultets"))
+                          .arg(count(u"Kafedri"))
+                          .arg(count(u"Specials"))
+                          .arg(count(u"Grups"))
+                          .arg(count(u"Disciplins"))
+                          .arg(count(u"Prepods"))
+                          .arg(count(u"Uch_plan"))
+                          .arg(count(u"AcademicYears")));
     return Cli::Success;
 }

@@ -1,5 +1,8 @@
 #include "tools/DemoData.h"
 
+#include "data/AcademicYears.h"
+#include "data/LoadNorms.h"
+
 #include "data/DataError.h"
 #include "data/Database.h"
 
@@ -501,12 +504,22 @@ void fillDemoData(Database &db, const DemoSizes &sizes)
         slotList.append(second);
     }
 
+    // The plan is that of the latest academic year, the current one when the file has none.
+    qint64 year = 0;
+    {
+        const QList<AcademicYear> years = AcademicYears::list(db);
+        year = years.isEmpty() ? AcademicYears::add(db, AcademicYears::nameOf(QDate::currentDate()))
+                               : years.last().id;
+    }
+    // The year's norms written out: the defaults, as a department that approved them has them.
+    Norms::write(db, year, Norms::defaultTexts());
     const auto insert = prepareInsert(
             db,
             QStringLiteral("INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, "
                            "ID_prepoda, Lekcii, "
-                           "Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           "Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, "
+                           "ID_year, Needs_review) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             QString());
     constexpr int fullTimeLectures[] = {16, 18, 32, 34, 36, 48};
     constexpr int fullTimePractice[] = {0, 16, 18, 32, 34};
@@ -539,7 +552,7 @@ void fillDemoData(Database &db, const DemoSizes &sizes)
                        corr ? rng.pick(correspondenceSelf) : rng.pick(fullTimeSelf),
                        exam ? QStringLiteral("Экзамен") : QStringLiteral("Зачет"),
                        coursework ? 1 : 0,
-                       corr ? QStringLiteral("Заочная") : QStringLiteral("Очная")});
+                       corr ? QStringLiteral("Заочная") : QStringLiteral("Очная"), year, 0});
             ++written;
         }
     }

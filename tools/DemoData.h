@@ -23,6 +23,9 @@ struct DemoSizes
 // student counts, disciplines, teachers with complete cards and curriculum rows. Every column
 // with a value set holds one of its values exactly; every reference finds its row.
 //
+// The curriculum rows go into the latest academic year of the file, which is made the current
+// one when the file has none.
+//
 // The caller brackets the call in a transaction: it writes row by row. Throws DataError for a
 // size below 1 (0 is allowed for curriculumRows) and for any database failure.
 void fillDemoData(Database &db, const DemoSizes &sizes = {});

@@ -1,5 +1,6 @@
 #include "tools/ExportCommand.h"
 
+#include "data/AcademicYears.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"
 #include "data/Dataset.h"
@@ -21,6 +22,7 @@ struct Options
     QString table;
     QString xlsx;
     QString csv;
+    QString year; // of the curriculum; empty: the current one
     QString database = u"DataBase.mdb"_s;
 };
 
@@ -63,7 +65,7 @@ QString parseOptions(const QStringList &arguments, Options &options)
             continue;
         }
         const bool output = name == u"--xlsx" || name == u"--csv";
-        if (!output && name != u"--database")
+        if (!output && name != u"--database" && name != u"--year")
             return u"неизвестный параметр «%1»"_s.arg(name);
         if (seen.contains(name)
             || (output && (seen.contains(u"--xlsx"_s) || seen.contains(u"--csv"_s))))
@@ -81,6 +83,8 @@ QString parseOptions(const QStringList &arguments, Options &options)
             options.xlsx = value;
         else if (name == u"--csv")
             options.csv = value;
+        else if (name == u"--year")
+            options.year = value;
         else
             options.database = value;
     }
@@ -90,6 +94,12 @@ QString parseOptions(const QStringList &arguments, Options &options)
         return u"нет таблицы «%1»; таблицы: %2"_s.arg(options.table, tableList());
     if (options.xlsx.isEmpty() && options.csv.isEmpty())
         return u"укажите файл: --xlsx ФАЙЛ или --csv ФАЙЛ"_s;
+    if (!options.year.isEmpty()) {
+        if (Schema::table(options.table)->name != u"Uch_plan")
+            return u"--year относится только к таблице Uch_plan"_s;
+        if (const QString error = AcademicYears::nameError(options.year); !error.isEmpty())
+            return u"--year: "_s + error;
+    }
     return {};
 }
 
@@ -106,7 +116,7 @@ Dataset *datasetOf(DataModule &module, const QString &table)
     for (Dataset *dataset :
          {module.disciplines.dataset, module.groups.dataset, module.faculties.dataset,
           module.departments.dataset, module.specialties.dataset, module.teachers.dataset,
-          module.curriculum.dataset})
+          module.academicYears.dataset, module.loadNorms.dataset, module.curriculum.dataset})
         if (dataset->name().compare(table, Qt::CaseInsensitive) == 0)
             return dataset;
     return nullptr;
@@ -116,9 +126,10 @@ Dataset *datasetOf(DataModule &module, const QString &table)
 
 QString exportSynopsis()
 {
-    return u"  export ТАБЛИЦА (--xlsx ФАЙЛ | --csv ФАЙЛ) [--database ФАЙЛ]\n"
+    return u"  export ТАБЛИЦА (--xlsx ФАЙЛ | --csv ФАЙЛ) [--database ФАЙЛ] [--year ГОД]\n"
            "      записать таблицу в книгу Excel или в CSV (UTF-8, разделитель «;»)\n"
-           "      со столбцами, подписанными как в программе; ТАБЛИЦА — одна из:\n"
+           "      со столбцами, подписанными как в программе; учебный план — одного\n"
+           "      учебного года (--year, по умолчанию текущий); ТАБЛИЦА — одна из:\n"
            "      "_s
             + tableList() + u"\n"_s;
 }
@@ -138,6 +149,9 @@ int runExport(const QStringList &arguments)
 
     try {
         DataModule module(options.database);
+        // The curriculum is that of one year, which every row names in its column.
+        if (!options.year.isEmpty())
+            module.setYear(options.year);
         Dataset *dataset = datasetOf(module, options.table);
         if (dataset == module.groups.dataset) {
             // The groups dataset holds the groups of the current specialty only: all of them here.

@@ -1,5 +1,6 @@
 #include "tools/InitCommand.h"
 
+#include "data/AcademicYears.h"
 #include "data/DataError.h"
 #include "data/DatabaseLocation.h"
 #include "data/Postgres.h"
@@ -122,6 +123,8 @@ void createDatabaseFile(const QString &fileName, const DemoSizes *demo)
         db.exec(QStringLiteral("BEGIN IMMEDIATE"));
         for (const QString &statement : Schema::createStatements())
             db.exec(statement);
+        // A new file starts in the current academic year, with the default norms.
+        AcademicYears::add(db, AcademicYears::nameOf(QDate::currentDate()));
         if (demo)
             fillDemoData(db, *demo);
         db.exec(QStringLiteral("COMMIT"));
@@ -167,6 +170,8 @@ void createServerDatabase(const QString &connectionString, const DemoSizes *demo
             db.exec(statement);
         for (const QString &statement : Schema::roleStatements())
             db.exec(statement);
+        // A new database starts in the current academic year, with the default norms.
+        AcademicYears::add(db, AcademicYears::nameOf(QDate::currentDate()));
         if (demo) {
             fillDemoData(db, *demo);
             db.exec(Schema::identitySyncStatement());

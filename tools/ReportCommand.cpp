@@ -1,6 +1,7 @@
 #include "tools/ReportCommand.h"
 
 #include "common/Fonts.h"
+#include "data/AcademicYears.h"
 #include "data/Connection.h"
 #include "data/DataError.h"
 #include "data/DataModule.h"
@@ -63,6 +64,7 @@ struct Options
     std::optional<int> group;
     std::optional<int> teacher;
     bool all = false;
+    QString year; // empty: the current academic year
     QString pdf;
     QString rtf;
     QString xlsx;
@@ -120,7 +122,8 @@ QString parseOptions(const QStringList &arguments, Options &options)
             hasValue = true;
         }
         const bool output = Outputs.contains(name);
-        if (!options.kind->options.contains(name) && !output && name != u"--database") {
+        const bool common = name == u"--database" || name == u"--year";
+        if (!options.kind->options.contains(name) && !output && !common) {
             if (!name.startsWith(u'-'))
                 return u"лишний аргумент «%1»"_s.arg(name);
             return u"%1: неизвестный параметр «%2»"_s.arg(QString::fromUtf16(options.kind->name),
@@ -161,6 +164,10 @@ QString parseOptions(const QStringList &arguments, Options &options)
             options.rtfDir = value;
         } else if (name == u"--database") {
             options.database = value;
+        } else if (name == u"--year") {
+            if (const QString error = AcademicYears::nameError(value); !error.isEmpty())
+                return u"--year: "_s + error;
+            options.year = value;
         } else {
             const std::optional<int> number = positiveNumber(value);
             if (!number)
@@ -247,7 +254,7 @@ QString prepare(DataModule &module, const Options &options, const std::function<
     case Kind::IndividualPlan: {
         QList<qint64> ids;
         if (options.all) {
-            ids = PlanQueries::teachersWithRows(*module.connection);
+            ids = PlanQueries::teachersWithRows(*module.connection, module.year());
             if (ids.isEmpty())
                 return NotFound;
         } else {
@@ -313,6 +320,8 @@ QString reportSynopsis()
            "      записать отчет программы в файл; ВЫВОД: --pdf ФАЙЛ, --rtf ФАЙЛ или\n"
            "      --xlsx ФАЙЛ (книга Excel: лист на каждый план)\n"
            "      [--database ФАЙЛ]  база данных (по умолчанию DataBase.mdb в текущем каталоге)\n"
+           "      [--year ГОД]  учебный год планов, например 2026/2027 (по умолчанию текущий,\n"
+           "             а если его нет в базе, последний начавшийся)\n"
            "      --all  индивидуальные планы всех преподавателей, у которых есть строки\n"
            "             учебного плана, один за другим в одном файле, или с --pdf-dir ПАПКА,\n"
            "             --rtf-dir ПАПКА каждый в свой файл в папке, названный по преподавателю\n"_s;
@@ -353,6 +362,10 @@ int runReport(const QStringList &arguments)
         DataModule module(options.database, nullptr,
                           plans ? DataModule::Opening::AllButCurriculum
                                 : DataModule::Opening::Everything);
+        // Without --year the module stands on the current year (the latest begun when the
+        // current one is not stored).
+        if (!options.year.isEmpty())
+            module.setYear(options.year);
         // Cells the datasets could not read print empty: said once, and the report is written.
         // For plans, once their rows have been read.
         const auto noteUnreadableCells = [&] {

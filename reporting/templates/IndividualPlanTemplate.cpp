@@ -208,7 +208,8 @@ ReportTemplate individualPlanTemplate()
     title.texts << ReportText{.name = u"frxDBPrepodsKafedra"_s,
                               .rect = mmRect(0, 0, 277, 9),
                               .text = u"Индивидуальный план преподавателя кафедры "_s
-                                      + fieldExpression(Teacher, u"Kafedra"_s),
+                                      + fieldExpression(Teacher, u"Kafedra"_s) + u" на "_s
+                                      + fieldExpression(Plan, u"Year"_s) + u" учебный год"_s,
                               .font = ReportFont{.pixelHeight = 13, .bold = true},
                               .hAlign = HAlign::Center,
                               .vAlign = VAlign::Center};

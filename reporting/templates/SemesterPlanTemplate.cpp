@@ -72,7 +72,8 @@ ReportTemplate semesterPlanTemplate()
     spec.dataSource = Source;
     spec.dataField = u"Spec"_s;
     ReportText semestr = titleLine(u"frxDBUch_planSemestr"_s, 10, u"Semestr"_s, true);
-    semestr.text += u" семестр"_s;
+    // The plan is that of one academic year: the rows' own.
+    semestr.text += u" семестр на "_s + fieldExpression(Source, u"Year"_s) + u" учебный год"_s;
     title.texts << grupa << spec << semestr;
 
     ReportBand header{

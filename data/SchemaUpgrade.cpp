@@ -1,0 +1,236 @@
+#include "data/SchemaUpgrade.h"
+
+#include "data/AcademicYears.h"
+#include "data/DataError.h"
+#include "data/Schema.h"
+#include "data/SchemaVersion.h"
+#include "data/Sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sqlite3.h>
+
+namespace SchemaUpgrade {
+
+namespace {
+
+QString shown(const QString &fileName)
+{
+    return QDir::toNativeSeparators(fileName);
+}
+
+void requireDatabaseFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!QFileInfo::exists(fileName))
+        throw DataError(QStringLiteral("Файл базы данных «%1» не найден.").arg(shown(fileName)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw DataError(QStringLiteral("Не удалось открыть файл базы данных «%1»: %2.")
+                                .arg(shown(fileName), file.errorString()));
+    if (!file.read(16).startsWith(QByteArray("SQLite format 3\0", 16)))
+        throw DataError(QStringLiteral("Файл «%1» не является базой данных программы; он не "
+                                       "изменён.")
+                                .arg(shown(fileName)),
+                        SQLITE_NOTADB);
+}
+
+// The tables and columns of version 0 must all be there before anything is added to them.
+void requireVersionZeroTables(SqliteDatabase &db, const QString &fileName)
+{
+    for (const TableDecl &table : Schema::tables()) {
+        if (table.since > 0)
+            continue;
+        SqliteStatement info(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table.name));
+        QStringList columns;
+        while (info.step())
+            columns.append(info.text(1).toLower());
+        for (const ColumnDecl &column : table.columns) {
+            if (column.since == 0 && !columns.contains(column.name.toLower()))
+                throw DataError(QStringLiteral("В файле «%1» нет %2 «%3»: его нельзя обновить. "
+                                               "Файл не изменён.")
+                                        .arg(shown(fileName),
+                                             columns.isEmpty() ? QStringLiteral("таблицы")
+                                                               : QStringLiteral("поля"),
+                                             columns.isEmpty() ? table.name
+                                                               : table.name + u'.' + column.name));
+        }
+    }
+}
+
+// A name beside the file that no file has yet: FILE.bak-0, else FILE.bak-0.2, ...
+QString backupNameFor(const QString &fileName, int version)
+{
+    const QString base
+            = QFileInfo(fileName).absoluteFilePath() + QStringLiteral(".bak-%1").arg(version);
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + QStringLiteral(".%1").arg(n);
+    return name;
+}
+
+void copyFile(const QString &from, const QString &to)
+{
+    QFile source(from);
+    QSaveFile target(to);
+    if (!source.open(QIODevice::ReadOnly))
+        throw DataError(QStringLiteral("Не удалось прочитать «%1» для резервной копии: %2. Файл "
+                                       "не изменён.")
+                                .arg(shown(from), source.errorString()));
+    if (!target.open(QIODevice::WriteOnly))
+        throw DataError(QStringLiteral("Не удалось создать резервную копию «%1»: %2. Файл не "
+                                       "изменён.")
+                                .arg(shown(to), target.errorString()));
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+            throw DataError(QStringLiteral("Не удалось прочитать «%1»: %2. Файл не изменён.")
+                                    .arg(shown(from), source.errorString()));
+        if (target.write(chunk) != chunk.size())
+            throw DataError(QStringLiteral("Не удалось записать резервную копию «%1»: %2. Файл "
+                                           "не изменён.")
+                                    .arg(shown(to), target.errorString()));
+    }
+    if (!target.flush() || !target.commit())
+        throw DataError(QStringLiteral("Не удалось записать резервную копию «%1»: %2. Файл не "
+                                       "изменён.")
+                                .arg(shown(to), target.errorString()));
+}
+
+// The statements of version 0 -> 1 but the year's own rows, which need its key.
+QStringList tablesOfVersionOne()
+{
+    QStringList statements;
+    const TableDecl *plan = Schema::table(QStringLiteral("Uch_plan"));
+    for (const TableDecl &table : Schema::tables())
+        if (table.since == 1)
+            statements.append(Schema::createTableStatement(table));
+    for (const ColumnDecl &column : plan->columns)
+        if (column.since == 1)
+            statements.append(QStringLiteral("ALTER TABLE \"Uch_plan\" ADD COLUMN ")
+                              + Schema::columnDefinition(*plan, column));
+    for (const TableDecl &table : Schema::tables())
+        if (table.since == 1 || table.name == plan->name)
+            statements.append(Schema::indexStatements(table));
+    return statements;
+}
+
+} // namespace
+
+int fileVersion(const QString &fileName)
+{
+    requireDatabaseFile(fileName);
+    SqliteDatabase db;
+    db.open(fileName, SqliteDatabase::OpenMode::ReadWriteExisting);
+    return SchemaVersion::read(db);
+}
+
+QString describeUpgrade(int fromVersion, const QDate &day)
+{
+    if (fromVersion >= SchemaVersion::Current)
+        return {};
+    return QStringLiteral("Файл будет обновлён до версии данных %1: в нём появятся учебные годы "
+                          "и нормы нагрузки каждого года, а все строки учебного плана войдут в "
+                          "учебный год %2. Перед обновлением сохраняется копия файла.")
+            .arg(SchemaVersion::Current)
+            .arg(AcademicYears::nameOf(day));
+}
+
+Result upgradeFile(const QString &fileName, const QDate &day,
+                   const std::function<void(int step)> &fault)
+{
+    requireDatabaseFile(fileName);
+    SqliteDatabase db;
+    db.open(fileName, SqliteDatabase::OpenMode::ReadWriteExisting);
+    sqlite3_busy_timeout(db.handle(), 5000);
+
+    Result result;
+    result.fromVersion = SchemaVersion::read(db);
+    result.toVersion = result.fromVersion;
+    if (result.fromVersion > SchemaVersion::Current)
+        throw DataError(SchemaVersion::newerMessage(fileName, result.fromVersion));
+    if (result.fromVersion == SchemaVersion::Current)
+        return result;
+    requireVersionZeroTables(db, fileName);
+
+    // The copy must hold every committed change: a write-ahead log is folded into the file first.
+    {
+        SqliteStatement mode(db, QStringLiteral("PRAGMA journal_mode"));
+        if (mode.step() && mode.text(0).compare(u"wal", Qt::CaseInsensitive) == 0)
+            db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    // Rows of the file may refer to rows that are gone (older files had no reference rules
+    // enforced): the upgrade keeps them as they are.
+    db.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    QString backup;
+    try {
+        // No one else writes the file from here on until the commit.
+        backup = backupNameFor(fileName, result.fromVersion);
+        copyFile(fileName, backup);
+
+        int step = 0;
+        const auto run = [&](const QString &sql) {
+            db.exec(sql);
+            if (fault)
+                fault(++step);
+        };
+        for (const QString &statement : tablesOfVersionOne())
+            run(statement);
+
+        result.yearName = AcademicYears::nameOf(day);
+        const qint64 year = AcademicYears::add(db, result.yearName);
+        if (fault)
+            fault(++step);
+        SqliteStatement move(db,
+                             QStringLiteral("UPDATE Uch_plan SET ID_year = :year, "
+                                            "Needs_review = 0"));
+        move.bind(QStringLiteral("year"), year);
+        move.step();
+        result.rowsMoved = db.changes();
+        if (fault)
+            fault(++step);
+        for (const QString &statement :
+             SchemaVersion::stampStatements(Database::Engine::Sqlite, SchemaVersion::Current))
+            run(statement);
+        db.exec(QStringLiteral("COMMIT"));
+    } catch (const DataError &error) {
+        if (sqlite3_get_autocommit(db.handle()) == 0)
+            db.exec(QStringLiteral("ROLLBACK"));
+        if (!backup.isEmpty())
+            QFile::remove(backup);
+        if (error.message().contains(QStringLiteral("Файл не изменён")))
+            throw;
+        throw DataError(QStringLiteral("Не удалось обновить файл «%1»: %2\nФайл не изменён.")
+                                .arg(shown(fileName), error.message()),
+                        error.sqliteCode());
+    } catch (...) {
+        if (sqlite3_get_autocommit(db.handle()) == 0)
+            db.exec(QStringLiteral("ROLLBACK"));
+        if (!backup.isEmpty())
+            QFile::remove(backup);
+        throw;
+    }
+    result.toVersion = SchemaVersion::Current;
+    result.backupFile = backup;
+    return result;
+}
+
+QString describe(const Result &result)
+{
+    if (result.fromVersion == result.toVersion)
+        return QStringLiteral("Файл уже имеет версию данных %1: обновлять нечего.\n")
+                .arg(result.toVersion);
+    return QStringLiteral("Файл обновлён с версии данных %1 до версии %2.\n"
+                          "Копия прежнего файла: %3\n"
+                          "Строки учебного плана (%4) отнесены к учебному году %5.\n")
+            .arg(result.fromVersion)
+            .arg(result.toVersion)
+            .arg(shown(result.backupFile))
+            .arg(result.rowsMoved)
+            .arg(result.yearName);
+}
+
+} // namespace SchemaUpgrade
