@@ -169,6 +169,23 @@ void DataModule::setYear(const QString &yearName)
                                                  : names.join(QStringLiteral(", "))));
 }
 
+AcademicYears::CopyResult DataModule::copyYear(const QString &from, const QString &to,
+                                               bool addToRows)
+{
+    curriculum.dataset->checkBrowseMode();
+    const AcademicYears::CopyResult result
+            = AcademicYears::copy(connection->database(), from, to, addToRows);
+    connection->notifyTableChanged(QStringLiteral("AcademicYears"));
+    connection->notifyTableChanged(QStringLiteral("Uch_plan"));
+    for (Dataset *dataset : {academicYears.dataset, curriculum.dataset}) {
+        if (dataset->isActive()) {
+            dataset->close();
+            dataset->open();
+        }
+    }
+    return result;
+}
+
 LoadNorms DataModule::normsOf(const QVariant &yearKey) const
 {
     return yearKey.isValid() ? m_norms.value(yearKey.toLongLong()) : LoadNorms{};

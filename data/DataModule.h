@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/AcademicYears.h"
 #include "data/Connection.h"
 #include "data/DataSource.h"
 #include "data/Dataset.h"
@@ -191,6 +192,11 @@ public:
     // The same by name ("2026/2027"); DataError naming the stored years when it is not one.
     void setYear(const QString &yearName);
     QString yearName() const;
+
+    // Copies the curriculum of one year into another (AcademicYears::copy) and announces the
+    // change, so that the years, the lookups and the curriculum read it; the module stays on its
+    // year.
+    AcademicYears::CopyResult copyYear(const QString &from, const QString &to, bool addToRows);
 
     // The norms the calculation uses for a year (the defaults for a year without norms).
     LoadNorms normsOf(const QVariant &yearKey) const;

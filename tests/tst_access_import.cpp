@@ -161,6 +161,7 @@ private slots:
 
     void movesEveryRow();
     void programOpensTheMovedFile();
+    void curriculumGoesIntoTheNamedYear();
     void refusals_data();
     void refusals();
     void keepDangling();
@@ -249,6 +250,29 @@ void TestAccessImport::movesEveryRow()
     QVERIFY2(summary.contains(u"Всего строк: 22\n"_s), qPrintable(summary));
     QVERIFY2(summary.contains(u"Prepods.Photo"_s), qPrintable(summary));
     QVERIFY2(summary.contains(u"Switchboard Items"_s), qPrintable(summary));
+}
+
+// The old file knows no years: its curriculum goes into the year named, which the new file gets.
+void TestAccessImport::curriculumGoesIntoTheNamedYear()
+{
+    FakeReader reader = oldProgramFile();
+    AccessImport::Options options;
+    options.year = u"2024/2025"_s;
+    const AccessImport::Result result
+            = AccessImport::run(reader, u"DataBase.mdb"_s, m_new, options, &createEmpty);
+    QCOMPARE(result.year, u"2024/2025"_s);
+    QVERIFY(AccessImport::summary(result, m_new)
+                    .contains(u"Строки учебного плана отнесены к учебному году 2024/2025\n"_s));
+    DataModule module(m_new);
+    module.setYear(u"2024/2025"_s);
+    QCOMPARE(module.curriculum.dataset->recordCount(), 4);
+    QCOMPARE(module.curriculum.yearName->asString(), u"2024/2025"_s);
+
+    options.year = u"2024"_s;
+    const QString other = m_dir->filePath(u"other.mdb"_s);
+    QVERIFY_THROWS_EXCEPTION(
+            DataError, AccessImport::run(reader, u"DataBase.mdb"_s, other, options, &createEmpty));
+    QVERIFY(!QFile::exists(other));
 }
 
 void TestAccessImport::programOpensTheMovedFile()
@@ -744,6 +768,9 @@ void TestAccessImport::cliRefusals_data()
             << QStringList{fixture("ace12-asample.accdb"), u"DataBase.mdb"_s} << 1
             << QStringList{u"нет таблицы Prepods (Преподаватели)"_s,
                            u"Таблицы файла: Asset Items."_s};
+    QTest::newRow("not a year") << QStringList{fixture("jet4-datetest.mdb"), u"DataBase.mdb"_s,
+                                               u"--year"_s, u"2024"_s}
+                                << 2 << QStringList{u"«2024» — не учебный год"_s};
     QTest::newRow("a database of ours") << QStringList{u"ours.mdb"_s, u"DataBase.mdb"_s} << 1
                                         << QStringList{u"база данных SQLite"_s};
     QTest::newRow("not an Access file") << QStringList{u"notes.txt"_s, u"DataBase.mdb"_s} << 1

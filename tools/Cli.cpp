@@ -2,10 +2,12 @@
 
 #include "files/SaveFile.h"
 #include "tools/CopyCommand.h"
+#include "tools/CopyYearCommand.h"
 #include "tools/ExportCommand.h"
 #include "tools/ImportAccessCommand.h"
 #include "tools/InitCommand.h"
 #include "tools/ReportCommand.h"
+#include "tools/UpgradeCommand.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +30,8 @@ const QList<Command> &commands()
             {QStringLiteral("export"), exportSynopsis(), &runExport},
             {QStringLiteral("import-access"), importAccessSynopsis(), &runImportAccess},
             {QStringLiteral("copy"), copySynopsis(), &runCopy},
+            {QStringLiteral("upgrade"), upgradeSynopsis(), &runUpgrade},
+            {QStringLiteral("copy-year"), copyYearSynopsis(), &runCopyYear},
             // Further commands are listed here.
     };
     return all;

@@ -1,0 +1,882 @@
+// Academic years: the schema version and the upgrade of older files, the years and their names,
+// copying a year's plan into another, the load norms of each year; and the orventa-cli commands
+// over them (upgrade, copy-year, report and export --year).
+
+#include "CliRun.h"
+#include "TestDatabase.h"
+
+#include "data/AcademicYears.h"
+#include "data/DataError.h"
+#include "data/DataModule.h"
+#include "data/LoadNorms.h"
+#include "data/PlanQueries.h"
+#include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
+#include "data/SchemaVersion.h"
+#include "data/Sqlite.h"
+#include "reporting/ReportSet.h"
+#include "reports/PreparedPage.h"
+#include "reports/Report.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Every row of a table as text, by key, with each cell's storage class: what "kept" compares.
+QStringList rowsOf(SqliteDatabase &db, const TableDecl &table, int version)
+{
+    QStringList columns;
+    for (const ColumnDecl &column : table.columns)
+        if (column.since <= version)
+            columns.append(u"quote(\"%1\") || ':' || typeof(\"%1\")"_s.arg(column.name));
+    SqliteStatement query(db,
+                          u"SELECT %1 FROM \"%2\" ORDER BY \"%3\""_s.arg(
+                                  columns.join(u" || '|' || "_s), table.name, table.keyColumn()));
+    QStringList rows;
+    while (query.step())
+        rows.append(query.text(0));
+    return rows;
+}
+
+// The rows of the seven tables of version 0, in their columns of version 0.
+QHash<QString, QStringList> versionZeroRows(const QString &path)
+{
+    SqliteDatabase db;
+    db.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
+    QHash<QString, QStringList> all;
+    for (const TableDecl &table : Schema::tables())
+        if (table.since == 0)
+            all.insert(table.name, rowsOf(db, table, 0));
+    return all;
+}
+
+QString scalar(const QString &path, const QString &sql)
+{
+    SqliteDatabase db;
+    db.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
+    SqliteStatement query(db, sql);
+    return query.step() ? query.text(0) : QString();
+}
+
+// A file of version 0 as the program wrote it before academic years: the seven tables of then,
+// their indexes, no version stamp.
+void writeVersionZeroFile(const QString &path, const QString &rowsSql)
+{
+    SqliteDatabase db;
+    db.open(path, SqliteDatabase::OpenMode::Create);
+    for (const TableDecl &table : Schema::tables()) {
+        if (table.since > 0)
+            continue;
+        TableDecl old = table;
+        old.columns.removeIf([](const ColumnDecl &c) { return c.since > 0; });
+        db.exec(Schema::createTableStatement(old));
+    }
+    db.exec(u"PRAGMA foreign_keys = OFF"_s);
+    db.exec(rowsSql);
+}
+
+// The reference data of TestDatabase in the layout of version 0, plus a curriculum row whose
+// group and teacher are gone.
+const QString ReferenceRowsOfVersionZero
+        = u"INSERT INTO Fakultets VALUES (1, 'ФИТ'), (2, 'Экономический');"
+          "INSERT INTO Kafedri VALUES (1, 'Кафедра ИС', 1), (2, 'Кафедра экономики', 2);"
+          "INSERT INTO Specials VALUES (1, 1, '09.03.02', 'Информационные системы'),"
+          " (2, 3, '38.03.01', 'Экономика');"
+          "INSERT INTO Grups VALUES (1, 'ИС-21', 25, 1), (2, 'ЭК-21', 18, 3);"
+          "INSERT INTO Disciplins VALUES (1, 'Базы данных'), (2, 'Микроэкономика');"
+          "INSERT INTO Prepods (ID_prepoda, FIO, Date_rojd, Seriya, ID_kafedri) VALUES"
+          " (1, 'Иванов Иван Иванович', '1970-03-15', 4501, 1), (2, 'Петрова Анна', NULL, NULL, 2);"
+          "INSERT INTO Uch_plan VALUES (1, 1, 1, 1, 1, 1, 36, 18, 18, 30, 'Экзамен', 1, 'Очная'),"
+          " (2, 2, 2, 2, 2, 2, 10, 8, 0, 100, 'Зачет', 0, 'Заочная'),"
+          " (7, 3, 1, 99, 1, 98, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+          " (9, 3, 1, 1, 1, 1, 'сорок', 0, 0, 0, 'Зачет', 0, 'Очная');"_s;
+
+QString demoFixture()
+{
+    return QStringLiteral(ORVENTA_SOURCE_DIR "/tests/data/schema/version0-demo.mdb");
+}
+
+// Two curriculum rows of the fixture's year 1: the first two worked examples of the teaching load.
+void fillTwoWorkedExamples(TestDatabase &db)
+{
+    db.fillReferenceData();
+    db.exec(u"DELETE FROM Uch_plan WHERE ID > 2"_s);
+}
+
+QString shownLoad(DataModule &module)
+{
+    const CurriculumTable &c = module.curriculum;
+    QStringList values;
+    for (const Field *field : {c.consultations, c.creditTests, c.examinations, c.coursework,
+                               c.classroomTotal, c.total, c.staffRates})
+        values.append(field->displayText());
+    return values.join(u' ');
+}
+
+} // namespace
+
+class TestYears : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void yearNames_data();
+    void yearNames();
+    void currentYear_data();
+    void currentYear();
+
+    void upgradeKeepsEveryRow_data();
+    void upgradeKeepsEveryRow();
+    void upgradedFileOpensOnItsYear();
+    void backupNeverReplacesAnEarlierOne();
+    void newerFileRefusedUntouched();
+    void olderFileRefusedAtOpenUntouched();
+    void failedUpgradeLeavesFileAsItWas_data();
+    void failedUpgradeLeavesFileAsItWas();
+    void currentFileNotUpgraded();
+
+    void twoYearsGiveTwoIndependentPlans();
+    void copiedYearPrintsTheSamePlans();
+    void copyRefusedChangesNothing_data();
+    void copyRefusedChangesNothing();
+    void copyAddsToRowsOnPurpose();
+    void copyMarksRowsWhoseGroupOrTeacherIsGone();
+    void copyFailureRollsBack();
+
+    void parseNorm_data();
+    void parseNorm();
+    void defaultNormTextsAreTheOldConstants();
+    void normChangesExactlyItsValues_data();
+    void normChangesExactlyItsValues();
+    void badNormRefusedChangesNothing();
+
+    void cliUpgrade();
+    void cliCopyYear();
+    void cliReportAndExportByYear();
+};
+
+void TestYears::yearNames_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first day") << QDate(2026, 9, 1) << u"2026/2027"_s;
+    QTest::newRow("last day") << QDate(2027, 8, 31) << u"2026/2027"_s;
+    QTest::newRow("new year's day") << QDate(2027, 1, 1) << u"2026/2027"_s;
+    QTest::newRow("day before") << QDate(2026, 8, 31) << u"2025/2026"_s;
+}
+
+// A day's year, and the names a year may have.
+void TestYears::yearNames()
+{
+    QFETCH(QDate, day);
+    QFETCH(QString, name);
+    QCOMPARE(AcademicYears::nameOf(day), name);
+    const int start = AcademicYears::startOf(name).value();
+    QCOMPARE(AcademicYears::firstDayOf(start), QDate(start, 9, 1));
+    QVERIFY(AcademicYears::firstDayOf(start) <= day);
+    QVERIFY(day < AcademicYears::firstDayOf(start + 1));
+    QVERIFY(AcademicYears::nameError(name).isEmpty());
+
+    for (const QString &bad :
+         {u"2026/2028"_s, u"2026-2027"_s, u"2026/2027 "_s, u"26/27"_s, u"2027/2026"_s, QString()}) {
+        QVERIFY2(!AcademicYears::startOf(bad), qPrintable(bad));
+        QVERIFY2(AcademicYears::nameError(bad).contains(u"не учебный год"_s), qPrintable(bad));
+    }
+    QCOMPARE(AcademicYears::next(u"2026/2027"_s), u"2027/2028"_s);
+    QCOMPARE(AcademicYears::next(u"2026/2028"_s), QString());
+}
+
+void TestYears::currentYear_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("current");
+    const QStringList three{u"2024/2025"_s, u"2025/2026"_s, u"2027/2028"_s};
+    QTest::newRow("its own year") << three << QDate(2025, 10, 1) << u"2025/2026"_s;
+    QTest::newRow("its year missing: the latest begun")
+            << three << QDate(2026, 10, 1) << u"2025/2026"_s;
+    QTest::newRow("all in the future: the earliest")
+            << three << QDate(2020, 1, 1) << u"2024/2025"_s;
+    QTest::newRow("after all: the last") << three << QDate(2031, 1, 1) << u"2027/2028"_s;
+    QTest::newRow("none") << QStringList() << QDate(2026, 1, 1) << QString();
+}
+
+void TestYears::currentYear()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QDate, day);
+    QFETCH(QString, current);
+    QList<AcademicYear> years;
+    for (const QString &name : std::as_const(stored))
+        years.append({years.size() + 1, name,
+                      AcademicYears::firstDayOf(AcademicYears::startOf(name).value())});
+    const std::optional<AcademicYear> found = AcademicYears::current(years, day);
+    QCOMPARE(found ? found->name : QString(), current);
+}
+
+void TestYears::upgradeKeepsEveryRow_data()
+{
+    QTest::addColumn<QString>("source"); // a fixture file, or empty for the reference rows
+    QTest::addColumn<qint64>("curriculumRows");
+    QTest::newRow("demo data of version 0") << demoFixture() << qint64(180);
+    QTest::newRow("reference rows, dangling and unreadable cells") << QString() << qint64(4);
+}
+
+// Every row of every table is kept, cell for cell in its storage class, and every curriculum row
+// goes into the year of the upgrade date; the copy beside the file is the file as it was.
+void TestYears::upgradeKeepsEveryRow()
+{
+    QFETCH(QString, source);
+    QFETCH(qint64, curriculumRows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"DataBase.mdb"_s);
+    if (source.isEmpty())
+        writeVersionZeroFile(path, ReferenceRowsOfVersionZero);
+    else
+        QVERIFY(QFile::copy(source, path));
+    const QByteArray before = fileBytes(path);
+    const QHash<QString, QStringList> rowsBefore = versionZeroRows(path);
+    QCOMPARE(rowsBefore.value(u"Uch_plan"_s).size(), curriculumRows);
+    QCOMPARE(SchemaUpgrade::fileVersion(path), 0);
+
+    const SchemaUpgrade::Result result = SchemaUpgrade::upgradeFile(path, QDate(2026, 8, 31));
+    QCOMPARE(result.fromVersion, 0);
+    QCOMPARE(result.toVersion, SchemaVersion::Current);
+    QCOMPARE(result.backupFile, dir.filePath(u"DataBase.mdb.bak-0"_s));
+    QCOMPARE(result.yearName, u"2025/2026"_s);
+    QCOMPARE(result.rowsMoved, curriculumRows);
+    QCOMPARE(fileBytes(result.backupFile), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             (QStringList{u"DataBase.mdb"_s, u"DataBase.mdb.bak-0"_s}));
+
+    QCOMPARE(SchemaUpgrade::fileVersion(path), SchemaVersion::Current);
+    QCOMPARE(versionZeroRows(path), rowsBefore);
+    QCOMPARE(scalar(path, u"SELECT Name_year || ' ' || First_day FROM AcademicYears"_s),
+             u"2025/2026 2025-09-01"_s);
+    QCOMPARE(scalar(path, u"SELECT COUNT(*) FROM AcademicYears"_s), u"1"_s);
+    QCOMPARE(scalar(path,
+                    u"SELECT COUNT(*) FROM Uch_plan u JOIN AcademicYears y ON y.ID_year = u.ID_year"
+                    " WHERE Needs_review = 0"_s),
+             QString::number(curriculumRows));
+    QCOMPARE(scalar(path, u"SELECT COUNT(*) FROM LoadNorms"_s), u"0"_s); // the defaults
+    QCOMPARE(scalar(path, u"PRAGMA integrity_check"_s), u"ok"_s);
+    // The reference rows keep their dangling references as they were.
+    const bool dangling = source.isEmpty();
+    QCOMPARE(!scalar(path, u"PRAGMA foreign_key_check"_s).isEmpty(), dangling);
+}
+
+// The upgraded file opens as any file of this version, on its year, with all its rows.
+void TestYears::upgradedFileOpensOnItsYear()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"DataBase.mdb"_s);
+    QVERIFY(QFile::copy(demoFixture(), path));
+    SchemaUpgrade::upgradeFile(path, QDate(2026, 12, 21));
+    DataModule module(path);
+    QCOMPARE(module.yearName(), u"2026/2027"_s);
+    QCOMPARE(module.curriculum.dataset->recordCount(), 180);
+    QCOMPARE(module.curriculum.yearName->asString(), u"2026/2027"_s);
+    QVERIFY(module.connection->unreadableCells().isEmpty());
+}
+
+void TestYears::backupNeverReplacesAnEarlierOne()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"DataBase.mdb"_s);
+    QVERIFY(QFile::copy(demoFixture(), path));
+    QFile earlier(path + u".bak-0"_s);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier copy");
+    earlier.close();
+    const SchemaUpgrade::Result result = SchemaUpgrade::upgradeFile(path);
+    QCOMPARE(result.backupFile, path + u".bak-0.2"_s);
+    QCOMPARE(fileBytes(path + u".bak-0"_s), QByteArray("an earlier copy"));
+    QCOMPARE(fileBytes(result.backupFile), fileBytes(demoFixture()));
+}
+
+// A file of a version this program does not know yet: neither upgraded nor opened, not a byte
+// changed, no copy made.
+void TestYears::newerFileRefusedUntouched()
+{
+    TestDatabase db;
+    db.exec(SchemaVersion::stampStatements(Database::Engine::Sqlite, SchemaVersion::Current + 1)
+                    .first());
+    const QByteArray before = fileBytes(db.path());
+    try {
+        SchemaUpgrade::upgradeFile(db.path());
+        QFAIL("a newer file was upgraded");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().contains(u"более новой версией программы"_s),
+                 qPrintable(error.message()));
+        QVERIFY(error.message().contains(u"не изменена"_s));
+    }
+    try {
+        db.openModule();
+        QFAIL("a newer file was opened");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().contains(u"более новой версией программы"_s),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(fileBytes(db.path()), before);
+    QCOMPARE(QDir(db.dir()).entryList(QDir::Files), QStringList{u"DataBase.mdb"_s});
+}
+
+// Opening a file of version 0 says how to upgrade it and does not touch it.
+void TestYears::olderFileRefusedAtOpenUntouched()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"DataBase.mdb"_s);
+    QVERIFY(QFile::copy(demoFixture(), path));
+    const QByteArray before = fileBytes(path);
+    try {
+        DataModule module(path);
+        QFAIL("a file of version 0 was opened");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().contains(u"прежней версией программы"_s),
+                 qPrintable(error.message()));
+        QVERIFY(error.message().contains(u"orventa-cli upgrade"_s));
+    }
+    QCOMPARE(fileBytes(path), before);
+}
+
+void TestYears::failedUpgradeLeavesFileAsItWas_data()
+{
+    QTest::addColumn<int>("failingStep"); // 0: a trigger of the file refuses the move of rows
+    // How many steps an upgrade of version 0 has.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"count.mdb"_s);
+    QVERIFY(QFile::copy(demoFixture(), path));
+    int steps = 0;
+    SchemaUpgrade::upgradeFile(path, QDate(2026, 12, 21), [&](int step) { steps = step; });
+    QVERIFY(steps >= 8);
+    QTest::newRow("trigger refuses") << 0;
+    for (int step = 1; step <= steps; ++step)
+        QTest::addRow("step %d of %d", step, steps) << step;
+}
+
+// Interrupted anywhere, the upgrade leaves the file byte for byte as it was, and no copy nor
+// journal beside it.
+void TestYears::failedUpgradeLeavesFileAsItWas()
+{
+    QFETCH(int, failingStep);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"DataBase.mdb"_s);
+    QVERIFY(QFile::copy(demoFixture(), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    if (failingStep == 0) {
+        SqliteDatabase db;
+        db.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
+        db.exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON Uch_plan"
+                " BEGIN SELECT RAISE(ABORT, 'изменять строки плана запрещено'); END"_s);
+    }
+    const QByteArray before = fileBytes(path);
+    try {
+        SchemaUpgrade::upgradeFile(path, QDate(2026, 12, 21), [&](int step) {
+            if (step == failingStep)
+                throw DataError(u"сбой на шаге %1"_s.arg(step));
+        });
+        QFAIL("the upgrade did not fail");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().contains(u"Файл не изменён"_s), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(failingStep == 0 ? u"запрещено"_s : u"сбой на шаге"_s),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"DataBase.mdb"_s});
+    QCOMPARE(SchemaUpgrade::fileVersion(path), 0);
+}
+
+void TestYears::currentFileNotUpgraded()
+{
+    TestDatabase db;
+    const QByteArray before = fileBytes(db.path());
+    const SchemaUpgrade::Result result = SchemaUpgrade::upgradeFile(db.path());
+    QCOMPARE(result.fromVersion, SchemaVersion::Current);
+    QCOMPARE(result.toVersion, SchemaVersion::Current);
+    QVERIFY(result.backupFile.isEmpty());
+    QCOMPARE(fileBytes(db.path()), before);
+    QCOMPARE(QDir(db.dir()).entryList(QDir::Files), QStringList{u"DataBase.mdb"_s});
+    QVERIFY(SchemaUpgrade::describe(result).contains(u"обновлять нечего"_s));
+}
+
+// After a copy each year has its own rows: changing, adding or deleting in one leaves the other.
+void TestYears::twoYearsGiveTwoIndependentPlans()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    const AcademicYears::CopyResult copied
+            = module->copyYear(u"2026/2027"_s, u"2027/2028"_s, false);
+    QCOMPARE(copied.copied, 4);
+    QVERIFY(copied.createdTarget);
+
+    Dataset *plan = module->curriculum.dataset;
+    module->setYear(u"2027/2028"_s);
+    QCOMPARE(plan->recordCount(), 4);
+    QVERIFY(plan->locate(u"Lekcii"_s, 36));
+    QVERIFY(plan->findField(u"ID"_s)->asInteger() > 4); // a new key
+    plan->edit();
+    module->curriculum.lectures->setAsInteger(40);
+    plan->post();
+    QVERIFY(plan->locate(u"Lekcii"_s, 17));
+    plan->deleteRecord();
+    plan->append();
+    module->curriculum.semester->setAsInteger(3);
+    plan->post();
+    QCOMPARE(db.scalar(u"SELECT y.Name_year FROM Uch_plan u JOIN AcademicYears y"
+                       " ON y.ID_year = u.ID_year WHERE u.Semestr = 3"_s),
+             u"2027/2028"_s);
+
+    module->setYear(u"2026/2027"_s);
+    QCOMPARE(plan->recordCount(), 4);
+    QVERIFY(plan->locate(u"ID"_s, 1));
+    QCOMPARE(module->curriculum.lectures->asInteger(), 36);
+    QVERIFY(plan->locate(u"ID"_s, 4));
+    module->setYear(u"2027/2028"_s);
+    QCOMPARE(plan->recordCount(), 4);
+    QVERIFY(!plan->locate(u"Lekcii"_s, 36));
+    QVERIFY(!plan->locate(u"Lekcii"_s, 17));
+}
+
+// The plans of a copied year print as those of the source, but for the year in their titles.
+void TestYears::copiedYearPrintsTheSamePlans()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    module->copyYear(u"2026/2027"_s, u"2027/2028"_s, false);
+    const ReportSet reports(*module);
+
+    const auto print = [&](const QString &year) {
+        module->setYear(year);
+        QStringList dumps;
+        PlanQueries::openGroupSemester(module->curriculum.dataset, 1, 1);
+        reports.semesterPlan().clearPreparedPages();
+        reports.semesterPlan().prepare();
+        dumps << Reports::dumpPages(reports.semesterPlan().preparedPages());
+        PlanQueries::openTeacher(module->curriculum.dataset, 1);
+        module->teachers.dataset->locate(u"ID_prepoda"_s, 1);
+        reports.individualPlan().clearPreparedPages();
+        reports.individualPlan().prepare();
+        dumps << Reports::dumpPages(reports.individualPlan().preparedPages());
+        return dumps;
+    };
+    const QStringList source = print(u"2026/2027"_s);
+    const QStringList copy = print(u"2027/2028"_s);
+    QVERIFY(source.at(0).contains(u"\"1 семестр на 2026/2027 учебный год\""_s));
+    QVERIFY(source.at(1).contains(u"технологий на 2026/2027 учебный год\""_s));
+    QVERIFY(source.at(1).contains(u"\"143,3\""_s));
+    QStringList expected = source;
+    for (QString &dump : expected)
+        dump.replace(u"на 2026/2027 учебный год"_s, u"на 2027/2028 учебный год"_s);
+    for (int i = 0; i < 2; ++i) {
+        const QStringList got = copy.at(i).split(u'\n'), want = expected.at(i).split(u'\n');
+        for (qsizetype line = 0; line < std::min(got.size(), want.size()); ++line)
+            QCOMPARE(got.at(line), want.at(line));
+        QCOMPARE(got.size(), want.size());
+    }
+}
+
+void TestYears::copyRefusedChangesNothing_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("target has rows") << u"2026/2027"_s << u"2025/2026"_s
+                                     << u"В учебном году 2025/2026 уже есть строки учебного "
+                                        "плана (1). План не скопирован."_s;
+    QTest::newRow("source not stored")
+            << u"2020/2021"_s << u"2027/2028"_s << u"Учебного года 2020/2021 нет в базе."_s;
+    QTest::newRow("source without rows") << u"2024/2025"_s << u"2027/2028"_s
+                                         << u"В учебном году 2024/2025 нет строк учебного плана"_s;
+    QTest::newRow("the same year") << u"2026/2027"_s << u"2026/2027"_s
+                                   << u"План нельзя скопировать в тот же учебный год 2026/2027."_s;
+    QTest::newRow("not a year's name")
+            << u"2026/2027"_s << u"2027"_s << u"«2027» — не учебный год"_s;
+}
+
+void TestYears::copyRefusedChangesNothing()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, message);
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"INSERT INTO AcademicYears VALUES (2, '2025/2026', '2025-09-01'),"
+            " (3, '2024/2025', '2024-09-01');"
+            "INSERT INTO Uch_plan (Semestr, ID_year) VALUES (5, 2)"_s);
+    const QByteArray before = fileBytes(db.path());
+    auto module = db.openModule();
+    try {
+        module->copyYear(from, to, false);
+        QFAIL("the copy was not refused");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+    }
+    module.reset();
+    QCOMPARE(fileBytes(db.path()), before);
+}
+
+void TestYears::copyAddsToRowsOnPurpose()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"INSERT INTO AcademicYears VALUES (2, '2027/2028', '2027-09-01');"
+            "INSERT INTO Uch_plan (Semestr, ID_year) VALUES (5, 2)"_s);
+    auto module = db.openModule();
+    const AcademicYears::CopyResult result = module->copyYear(u"2026/2027"_s, u"2027/2028"_s, true);
+    QCOMPARE(result.copied, 4);
+    QCOMPARE(result.rowsBefore, 1);
+    QVERIFY(!result.createdTarget);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Uch_plan WHERE ID_year = 2"_s), u"5"_s);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Uch_plan WHERE ID_year = 1"_s), u"4"_s);
+    QVERIFY(AcademicYears::describe(result).contains(u"добавлены к 1 строкам"_s));
+}
+
+// Rows whose group or teacher no longer exists are copied as they are, keys included, and marked;
+// the others are copied unmarked, every stored value the same.
+void TestYears::copyMarksRowsWhoseGroupOrTeacherIsGone()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"PRAGMA foreign_keys = OFF;"
+            "UPDATE Uch_plan SET ID_grupi = 99 WHERE ID = 2;"
+            "UPDATE Uch_plan SET ID_prepoda = 98 WHERE ID = 3;"
+            "UPDATE Uch_plan SET ID_grupi = NULL WHERE ID = 4;"
+            "PRAGMA foreign_keys = ON"_s);
+    auto module = db.openModule();
+    const AcademicYears::CopyResult result
+            = module->copyYear(u"2026/2027"_s, u"2027/2028"_s, false);
+    QCOMPARE(result.copied, 4);
+    QCOMPARE(result.marked.size(), 2);
+    QCOMPARE(result.marked.at(0).sourceId, 2);
+    QVERIFY(result.marked.at(0).groupMissing && !result.marked.at(0).teacherMissing);
+    QCOMPARE(result.marked.at(0).group, QVariant(qint64(99)));
+    QCOMPARE(result.marked.at(1).sourceId, 3);
+    QVERIFY(!result.marked.at(1).groupMissing && result.marked.at(1).teacherMissing);
+    QCOMPARE(result.marked.at(1).discipline, u"Базы данных"_s);
+
+    const QString columns = u"Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii, Praktika,"
+                            " Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch"_s;
+    const auto rows = [&](int year) {
+        const std::unique_ptr<Query> query = module->connection->database().prepare(
+                u"SELECT %1, quote(ID_grupi) FROM Uch_plan WHERE ID_year = %2 ORDER BY ID"_s
+                        .arg(columns)
+                        .arg(year));
+        QStringList all;
+        while (query->step()) {
+            QStringList cells;
+            for (int c = 0; c < query->columnCount(); ++c)
+                cells.append(query->text(c));
+            all.append(cells.join(u'|'));
+        }
+        return all;
+    };
+    QCOMPARE(rows(2), rows(1));
+    QCOMPARE(db.scalar(u"SELECT group_concat(Needs_review) FROM"
+                       " (SELECT Needs_review FROM Uch_plan WHERE ID_year = 2 ORDER BY ID)"_s),
+             u"0,1,1,0"_s);
+    const QString text = AcademicYears::describe(result);
+    QVERIFY2(text.contains(u"нет группы с кодом 99"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"нет преподавателя с кодом 98"_s), qPrintable(text));
+    // The file's reference rules are back on for the connection.
+    const std::unique_ptr<Query> keys
+            = module->connection->database().prepare(u"PRAGMA foreign_keys"_s);
+    QVERIFY(keys->step());
+    QCOMPARE(keys->int64(0), 1);
+}
+
+void TestYears::copyFailureRollsBack()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON Uch_plan WHEN NEW.Lekcii = 72"
+            " BEGIN SELECT RAISE(ABORT, 'строка отклонена'); END"_s);
+    const QByteArray before = fileBytes(db.path());
+    auto module = db.openModule();
+    QVERIFY_THROWS_EXCEPTION(DataError, module->copyYear(u"2026/2027"_s, u"2027/2028"_s, false));
+    const std::unique_ptr<Query> keys
+            = module->connection->database().prepare(u"PRAGMA foreign_keys"_s);
+    QVERIFY(keys->step());
+    QCOMPARE(keys->int64(0), 1);
+    module.reset();
+    QCOMPARE(fileBytes(db.path()), before);
+}
+
+void TestYears::parseNorm_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value"); // 0: refused
+    QTest::newRow("comma") << u"0,05"_s << 0.05;
+    QTest::newRow("point") << u"0.15"_s << 0.15;
+    QTest::newRow("blanks around") << u" 2 "_s << 2.0;
+    QTest::newRow("trailing zeros") << u"0,050"_s << 0.05;
+    QTest::newRow("many digits") << u"0,1000000000000000055511151231257827"_s << 0.1;
+    QTest::newRow("whole") << u"900"_s << 900.0;
+    for (const QString &bad : {u""_s, u"0"_s, u"0,0"_s, u"-1"_s, u"+1"_s, u"abc"_s, u"1e3"_s,
+                               u"1,2,3"_s, u",5"_s, u"5,"_s, u"1 000"_s})
+        QTest::addRow("refused «%s»", qPrintable(bad)) << bad << 0.0;
+}
+
+// A norm is the nearest binary64 value of the decimal typed, or refused with a reason.
+void TestYears::parseNorm()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QString error;
+    const std::optional<double> parsed = Norms::parse(text, &error);
+    if (value == 0) {
+        QVERIFY(!parsed);
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    QVERIFY2(parsed, qPrintable(error));
+    QCOMPARE(std::memcmp(&*parsed, &value, sizeof value), 0);
+}
+
+// The stored defaults read back as the constants the calculation always used, bit for bit.
+void TestYears::defaultNormTextsAreTheOldConstants()
+{
+    QStringList unreadable;
+    const LoadNorms norms = Norms::fromTexts(Norms::defaultTexts(), &unreadable);
+    QVERIFY(unreadable.isEmpty());
+    const double constants[] = {0.05, 0.15, 2, 0.25, 0.5, 1, 900};
+    const QList<NormDecl> &all = Norms::declarations();
+    QCOMPARE(all.size(), 7);
+    for (qsizetype i = 0; i < all.size(); ++i)
+        QCOMPARE(std::memcmp(&(norms.*all.at(i).value), &constants[i], sizeof(double)), 0);
+    QVERIFY(norms == LoadNorms{});
+}
+
+void TestYears::normChangesExactlyItsValues_data()
+{
+    QTest::addColumn<int>("row"); // 1: full-time exam with coursework, 2: extramural test
+    QTest::addColumn<int>("norm"); // of Norms::declarations(), -1: none changed
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("load"); // Konsult Zachet Ekzamen Kursovaya AuditItogo Itogo Stavki
+
+    // Row 1: 36 lectures, 18 practice, 18 labs, 30 independent, 25 students.
+    QTest::newRow("1 defaults") << 1 << -1 << QString()
+                                << u"3,8 0 12,5 25 75,8 143,3 0,159222222222222"_s;
+    QTest::newRow("1 full-time rate")
+            << 1 << 0 << u"0,1"_s << u"5,6 0 12,5 25 77,6 145,1 0,161222222222222"_s;
+    QTest::newRow("1 other rate does not apply")
+            << 1 << 1 << u"0,2"_s << u"3,8 0 12,5 25 75,8 143,3 0,159222222222222"_s;
+    QTest::newRow("1 exam consultation")
+            << 1 << 2 << u"3"_s << u"4,8 0 12,5 25 76,8 144,3 0,160333333333333"_s;
+    QTest::newRow("1 test hours do not apply")
+            << 1 << 3 << u"1"_s << u"3,8 0 12,5 25 75,8 143,3 0,159222222222222"_s;
+    QTest::newRow("1 exam hours") << 1 << 4 << u"1"_s
+                                  << u"3,8 0 25 25 75,8 155,8 0,173111111111111"_s;
+    QTest::newRow("1 coursework hours")
+            << 1 << 5 << u"1,5"_s << u"3,8 0 12,5 37,5 75,8 155,8 0,173111111111111"_s;
+    QTest::newRow("1 hours per rate")
+            << 1 << 6 << u"720"_s << u"3,8 0 12,5 25 75,8 143,3 0,199027777777778"_s;
+    // Row 2: 10 lectures, 8 practice, 100 independent, a test, 25 students (of the fixture's
+    // group).
+    QTest::newRow("2 defaults") << 2 << -1 << QString()
+                                << u"1,5 6,25 0 0 19,5 125,75 0,139722222222222"_s;
+    QTest::newRow("2 other rate") << 2 << 1 << u"0,2"_s
+                                  << u"2 6,25 0 0 20 126,25 0,140277777777778"_s;
+    QTest::newRow("2 exam consultation does not apply")
+            << 2 << 2 << u"3"_s << u"1,5 6,25 0 0 19,5 125,75 0,139722222222222"_s;
+    QTest::newRow("2 test hours") << 2 << 3 << u"0,5"_s
+                                  << u"1,5 12,5 0 0 19,5 132 0,146666666666667"_s;
+    QTest::newRow("2 coursework does not apply")
+            << 2 << 5 << u"3"_s << u"1,5 6,25 0 0 19,5 125,75 0,139722222222222"_s;
+}
+
+// Changing one norm of a year changes exactly the values that norm enters, against values
+// worked out by hand; the rows of another year keep the defaults.
+void TestYears::normChangesExactlyItsValues()
+{
+    QFETCH(int, row);
+    QFETCH(int, norm);
+    QFETCH(QString, text);
+    QFETCH(QString, load);
+    TestDatabase db;
+    fillTwoWorkedExamples(db);
+    auto module = db.openModule();
+    module->copyYear(u"2026/2027"_s, u"2027/2028"_s, false);
+    if (norm >= 0) {
+        QStringList texts = Norms::defaultTexts();
+        texts[norm] = text;
+        module->setNorms(module->year(), texts);
+    }
+    QVERIFY(module->curriculum.dataset->locate(u"ID"_s, row));
+    QCOMPARE(shownLoad(*module), load);
+
+    // The same row in the other year, with the default norms.
+    module->setYear(u"2027/2028"_s);
+    QVERIFY(module->curriculum.dataset->locate(u"Lekcii"_s, row == 1 ? 36 : 10));
+    QCOMPARE(shownLoad(*module),
+             row == 1 ? u"3,8 0 12,5 25 75,8 143,3 0,159222222222222"_s
+                      : u"1,5 6,25 0 0 19,5 125,75 0,139722222222222"_s);
+}
+
+void TestYears::badNormRefusedChangesNothing()
+{
+    TestDatabase db;
+    fillTwoWorkedExamples(db);
+    auto module = db.openModule();
+    QStringList texts = Norms::defaultTexts();
+    texts[0] = u"0,1"_s;
+    module->setNorms(module->year(), texts);
+    const QByteArray before = fileBytes(db.path());
+    texts[0] = u"0,2"_s;
+    texts[6] = u"-900"_s;
+    try {
+        module->setNorms(module->year(), texts);
+        QFAIL("a negative norm was stored");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().contains(u"Часов на ставку"_s), qPrintable(error.message()));
+        QVERIFY(error.message().contains(u"Нормы не изменены"_s));
+    }
+    QCOMPARE(fileBytes(db.path()), before);
+    QVERIFY(module->curriculum.dataset->locate(u"ID"_s, 1));
+    QCOMPARE(module->curriculum.consultations->displayText(), u"5,6"_s);
+    QCOMPARE(Norms::textsOf(module->connection->database(), 1).at(0), u"0,1"_s);
+}
+
+void TestYears::cliUpgrade()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"DataBase.mdb"_s);
+    QVERIFY(QFile::copy(demoFixture(), path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    const QByteArray before = fileBytes(path);
+
+    CliResult r = runCliProgram({u"upgrade"_s, u"DataBase.mdb"_s}, dir.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(u"Файл будет обновлён до версии данных 1"_s), qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"Файл обновлён с версии данных 0 до версии 1"_s), qPrintable(r.out));
+    QVERIFY2(r.out.contains(dir.filePath(u"DataBase.mdb.bak-0"_s)), qPrintable(r.out));
+    QVERIFY(r.out.contains(u"Строки учебного плана (180) отнесены к учебному году"_s));
+    QCOMPARE(fileBytes(path + u".bak-0"_s), before);
+
+    r = runCliProgram({u"upgrade"_s, u"DataBase.mdb"_s}, dir.path());
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains(u"обновлять нечего"_s), qPrintable(r.out));
+
+    SqliteDatabase db;
+    db.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
+    db.exec(SchemaVersion::stampStatements(Database::Engine::Sqlite, 7).first());
+    db.close();
+    const QByteArray newer = fileBytes(path);
+    r = runCliProgram({u"upgrade"_s, u"DataBase.mdb"_s}, dir.path());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(u"более новой версией программы (версия данных 7"_s),
+             qPrintable(r.err));
+    QCOMPARE(fileBytes(path), newer);
+
+    r = runCliProgram({u"upgrade"_s}, dir.path());
+    QCOMPARE(r.status, 2);
+    r = runCliProgram({u"upgrade"_s, u"absent.mdb"_s}, dir.path());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(u"не найден"_s), qPrintable(r.err));
+}
+
+void TestYears::cliCopyYear()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"PRAGMA foreign_keys = OFF; UPDATE Uch_plan SET ID_grupi = 99 WHERE ID = 2"_s);
+    const QStringList copy{u"copy-year"_s, u"2026/2027"_s, u"2027/2028"_s};
+
+    CliResult r = runCliProgram(copy, db.dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(u"Скопировано строк учебного плана: 4, из 2026/2027 в 2027/2028 "
+                            "(учебный год 2027/2028 создан)."_s),
+             qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"(копия строки 2), семестр 1, Программирование: нет группы с кодом "
+                            "99"_s),
+             qPrintable(r.out));
+
+    const QByteArray before = fileBytes(db.path());
+    r = runCliProgram(copy, db.dir());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(u"уже есть строки учебного плана (4)"_s), qPrintable(r.err));
+    QCOMPARE(fileBytes(db.path()), before);
+
+    r = runCliProgram(copy + QStringList{u"--add"_s, u"--database"_s, u"DataBase.mdb"_s}, db.dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Uch_plan WHERE ID_year = 2"_s), u"8"_s);
+
+    for (const QStringList &bad : {QStringList{u"copy-year"_s, u"2026/2027"_s},
+                                   QStringList{u"copy-year"_s, u"2026"_s, u"2027/2028"_s},
+                                   QStringList{u"copy-year"_s, u"2026/2027"_s, u"2026/2027"_s},
+                                   copy + QStringList{u"--force"_s}}) {
+        r = runCliProgram(bad, db.dir());
+        QVERIFY2(r.status == 2, qPrintable(bad.join(u' ')));
+    }
+}
+
+void TestYears::cliReportAndExportByYear()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    module->copyYear(u"2026/2027"_s, u"2027/2028"_s, false);
+    db.exec(u"DELETE FROM Uch_plan WHERE ID_year = 2 AND Lekcii = 36"_s);
+    module.reset();
+
+    CliResult r = runCliProgram({u"report"_s, u"individual-plan"_s, u"--teacher=1"_s, u"--year"_s,
+                                 u"2027/2028"_s, u"--pdf"_s, u"plan.pdf"_s},
+                                db.dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {db.dir() + u"/plan.pdf"_s, u"-"_s});
+    QVERIFY(pdftotext.waitForFinished());
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    QVERIFY2(text.contains(u"на 2027/2028 учебный год"_s), qPrintable(text));
+    QVERIFY2(!text.contains(u"143,3"_s), qPrintable(text)); // the row deleted in that year
+
+    r = runCliProgram({u"report"_s, u"individual-plan"_s, u"--teacher=1"_s, u"--year=2030/2031"_s,
+                       u"--pdf"_s, u"none.pdf"_s},
+                      db.dir());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(u"Учебного года 2030/2031 нет в базе; в ней есть: 2026/2027, "
+                            "2027/2028."_s),
+             qPrintable(r.err));
+    QVERIFY(!QFile::exists(db.dir() + u"/none.pdf"_s));
+    r = runCliProgram({u"report"_s, u"teachers"_s, u"--year=2030"_s, u"--pdf"_s, u"x.pdf"_s},
+                      db.dir());
+    QCOMPARE(r.status, 2);
+
+    r = runCliProgram(
+            {u"export"_s, u"Uch_plan"_s, u"--year"_s, u"2027/2028"_s, u"--csv"_s, u"plan.csv"_s},
+            db.dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QStringList lines = QString::fromUtf8(fileBytes(db.dir() + u"/plan.csv"_s))
+                                      .split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + 3);
+    QVERIFY(lines.at(0).endsWith(u";Учебный год;Проверить"_s));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        QVERIFY2(lines.at(i).endsWith(u";2027/2028;Нет"_s), qPrintable(lines.at(i)));
+    r = runCliProgram(
+            {u"export"_s, u"Grups"_s, u"--year"_s, u"2027/2028"_s, u"--csv"_s, u"g.csv"_s},
+            db.dir());
+    QCOMPARE(r.status, 2);
+}
+
+QTEST_MAIN(TestYears)
+#include "tst_years.moc"

@@ -1,0 +1,56 @@
+#include "tools/UpgradeCommand.h"
+
+#include "data/DataError.h"
+#include "data/SchemaUpgrade.h"
+#include "data/SchemaVersion.h"
+#include "tools/Cli.h"
+
+#include <QDate>
+#include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+QString upgradeSynopsis()
+{
+    return u"  upgrade ФАЙЛ\n"
+           "      обновить файл базы данных прежней версии программы до текущей версии\n"
+           "      данных; прежний файл сохраняется рядом как ФАЙЛ.bak-ВЕРСИЯ, при любой\n"
+           "      ошибке файл остаётся прежним; файл более новой версии не изменяется\n"_s;
+}
+
+int runUpgrade(const QStringList &arguments)
+{
+    QStringList files;
+    bool optionsEnded = false;
+    for (const QString &argument : arguments) {
+        if (!optionsEnded && argument == u"--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (argument == u"--help" || argument == u"-h")) {
+            Cli::printOut(u"Использование: orventa-cli\n"_s + upgradeSynopsis());
+            return Cli::Success;
+        } else if (!optionsEnded && argument.startsWith(u'-') && argument.size() > 1) {
+            return Cli::badArguments(u"upgrade: неизвестный параметр «%1»"_s.arg(argument));
+        } else {
+            files.append(argument);
+        }
+    }
+    if (files.size() != 1)
+        return Cli::badArguments(u"upgrade: укажите один файл базы данных"_s);
+    if (files.first().isEmpty())
+        return Cli::badArguments(u"upgrade: пустое имя файла"_s);
+    const QString &fileName = files.first();
+
+    try {
+        const int version = SchemaUpgrade::fileVersion(fileName);
+        if (version < SchemaVersion::Current)
+            Cli::printOut(u"%1\n%2\n"_s.arg(
+                    QDir::toNativeSeparators(fileName),
+                    SchemaUpgrade::describeUpgrade(version, QDate::currentDate())));
+        const SchemaUpgrade::Result result = SchemaUpgrade::upgradeFile(fileName);
+        Cli::printOut(SchemaUpgrade::describe(result));
+    } catch (const DataError &error) {
+        Cli::printError(u"orventa-cli upgrade: "_s + error.message() + u'\n');
+        return Cli::Failure;
+    }
+    return Cli::Success;
+}
