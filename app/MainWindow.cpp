@@ -8,7 +8,9 @@
 #include "controls/HintDisplay.h"
 #include "controls/HintPopup.h" // HintDisplay::popup() needs the complete type
 #include "controls/LookupComboBox.h"
+#include "controls/YearChooser.h"
 #include "curriculum/CurriculumWindow.h"
+#include "data/AcademicYears.h"
 #include "data/DataModule.h"
 #include "data/DatabaseLocation.h"
 #include "data/PlanQueries.h"
@@ -356,6 +358,24 @@ void MainWindow::openWindows(DataModule &module, ReportSet &reports)
                                          : QFileInfo(location.fileName()).absoluteFilePath();
     showDatabaseFile();
     restoreReportChoices();
+    restoreAcademicYear();
+    new YearChooser(ui->reportYearChooser, module, this);
+    // The year chosen here or in the curriculum window is the one the file opens on next time.
+    connect(&module, &DataModule::yearChanged, this, [this] {
+        if (!m_databaseFile.isEmpty() && !m_module->yearName().isEmpty())
+            m_settings.rememberAcademicYear(m_databaseFile, m_module->yearName());
+    });
+}
+
+// The year remembered for this file, while the file still has it.
+void MainWindow::restoreAcademicYear()
+{
+    const QString year = m_settings.academicYear(m_databaseFile);
+    runGuarded(this, [&] {
+        if (!year.isEmpty() && year != m_module->yearName()
+            && AcademicYears::find(m_module->connection->database(), year))
+            m_module->setYear(year);
+    });
 }
 
 // The button under the tabs: the file's name, its full path in the tool tip, and a menu that is

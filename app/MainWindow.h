@@ -102,6 +102,7 @@ signals:
     void manualRequested();
 
 private:
+    void restoreAcademicYear();
     void setUpPictures();
     void setUpPager();
     void setUpDatabaseMenu();

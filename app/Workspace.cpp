@@ -4,6 +4,7 @@
 #include "app/DatabaseFiles.h"
 #include "app/MainWindow.h"
 #include "app/ServerDialog.h"
+#include "app/UpgradeOffer.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "data/DataError.h"
@@ -34,6 +35,8 @@ Workspace::~Workspace() = default;
 std::unique_ptr<Workspace::Parts> Workspace::build(const QString &database)
 {
     auto parts = std::make_unique<Parts>();
+    // A file of an older version is opened only upgraded, and only when the user agrees.
+    UpgradeOffer::upgradeIfAgreed(database, mainWindow());
     parts->mainWindow = std::make_unique<MainWindow>(m_settings);
     parts->dataModule
             = std::make_unique<DataModule>(DatabaseLocation::parse(database), m_askPassword);

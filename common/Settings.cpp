@@ -117,6 +117,28 @@ void Settings::rememberReportChoices(const ReportChoices &choices)
     m_settings.sync();
 }
 
+// Each entry is "YEAR|FILE" (a year's name has no '|'), the last chosen first.
+QString Settings::academicYear(const QString &database) const
+{
+    const QString file = absolute(database);
+    for (const QString &entry : m_settings.value(QStringLiteral("academicYears")).toStringList())
+        if (entry.section(u'|', 1) == file)
+            return entry.section(u'|', 0, 0);
+    return {};
+}
+
+void Settings::rememberAcademicYear(const QString &database, const QString &year)
+{
+    const QString file = absolute(database);
+    QStringList entries = m_settings.value(QStringLiteral("academicYears")).toStringList();
+    entries.removeIf([&file](const QString &entry) { return entry.section(u'|', 1) == file; });
+    entries.prepend(year + u'|' + file);
+    while (entries.size() > MaxRememberedYears)
+        entries.removeLast();
+    m_settings.setValue(QStringLiteral("academicYears"), entries);
+    m_settings.sync();
+}
+
 QString Settings::exportFolder() const
 {
     const QString last = lastReportFolder();

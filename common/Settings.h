@@ -57,6 +57,13 @@ public:
     ReportChoices reportChoices() const;
     void rememberReportChoices(const ReportChoices &choices);
 
+    // The academic year last chosen in a database file ("2026/2027"), in the curriculum window
+    // or on the Reports page; empty when none was chosen in that file. The last
+    // MaxRememberedYears files are kept.
+    static constexpr int MaxRememberedYears = 32;
+    QString academicYear(const QString &database) const;
+    void rememberAcademicYear(const QString &database, const QString &year);
+
     // A window's place, size and state as QWidget::saveGeometry() gives them, by the window's
     // object name; empty before the window was first closed.
     QByteArray windowGeometry(const QString &window) const;

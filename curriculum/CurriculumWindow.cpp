@@ -2,6 +2,10 @@
 #include "ui_CurriculumWindow.h"
 
 #include "common/Guard.h"
+#include "common/Messages.h"
+#include "controls/YearChooser.h"
+#include "curriculum/LoadNormsDialog.h"
+#include "data/AcademicYears.h"
 #include "data/DataModule.h"
 
 #include <QButtonGroup>
@@ -23,7 +27,7 @@ QIcon buttonIcon(const QString &themeName, const QString &fallback)
 
 CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::CurriculumWindow), m_module(module),
-      m_sortGroup(new QButtonGroup(this))
+      m_sortGroup(new QButtonGroup(this)), m_yearChooser(nullptr), m_normsDialog(nullptr)
 {
     ui->setupUi(this);
     finishSetup(ui->closeButton);
@@ -65,6 +69,15 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     connectHandler(ui->applyButton, &QPushButton::clicked, this, &CurriculumWindow::applyChanges);
     connectHandler(ui->closeButton, &QPushButton::clicked, this, &CurriculumWindow::closeWindow);
     connectHandler(ui->deleteButton, &QPushButton::clicked, this, &CurriculumWindow::deleteRow);
+
+    m_yearChooser = new YearChooser(ui->yearChooser, m_module, this);
+    m_normsDialog = new LoadNormsDialog(m_module, this);
+    connectHandler(ui->copyYearButton, &QPushButton::clicked, this,
+                   &CurriculumWindow::copyPlanToNextYear);
+    connectHandler(ui->normsButton, &QPushButton::clicked, this, &CurriculumWindow::editNorms);
+    // Another year's rows are read anew: they keep the order the selector shows.
+    connect(&m_module, &DataModule::yearChanged, this,
+            [this] { runGuarded(this, [this] { sortBySelectedField(); }); });
 }
 
 CurriculumWindow::~CurriculumWindow() = default;
@@ -176,4 +189,55 @@ void CurriculumWindow::deleteRow()
                 }
                 return parts.join(u", "_qs);
             });
+}
+
+void CurriculumWindow::copyPlanToNextYear()
+{
+    Dataset *plan = m_module.curriculum.dataset;
+    plan->checkBrowseMode();
+    const QString from = m_module.yearName();
+    const QString to = AcademicYears::next(from);
+    if (to.isEmpty()) {
+        Messages::warning(this, u"Не выбран учебный год, план которого нужно скопировать."_qs);
+        return;
+    }
+    const qint64 rows = AcademicYears::rowCount(m_module.connection->database(),
+                                                m_module.year().toLongLong());
+    if (rows == 0) {
+        Messages::warning(
+                this,
+                u"В учебном году %1 нет строк учебного плана: копировать нечего."_qs.arg(from));
+        return;
+    }
+    if (!Messages::confirm(
+                this,
+                u"Скопировать учебный план %1 (строк: %2) на %3 учебный год?"_qs.arg(from)
+                        .arg(rows)
+                        .arg(to)))
+        return;
+    bool add = false;
+    if (const std::optional<AcademicYear> target
+        = AcademicYears::find(m_module.connection->database(), to)) {
+        const qint64 there = AcademicYears::rowCount(m_module.connection->database(), target->id);
+        if (there > 0) {
+            if (!Messages::confirm(this,
+                                   u"В учебном году %1 уже есть строки учебного плана "
+                                   "(%2). Добавить к ним строки %3?"_qs.arg(to)
+                                           .arg(there)
+                                           .arg(from)))
+                return;
+            add = true;
+        }
+    }
+    const AcademicYears::CopyResult result = m_module.copyYear(from, to, add);
+    m_module.setYear(QVariant(result.to.id));
+    Messages::information(this,
+                          AcademicYears::describe(result)
+                                  + u"Показан учебный план %1 учебного года."_qs.arg(to));
+}
+
+void CurriculumWindow::editNorms()
+{
+    m_module.curriculum.dataset->checkBrowseMode();
+    m_normsDialog->exec();
 }

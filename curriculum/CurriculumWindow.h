@@ -5,7 +5,9 @@
 #include <memory>
 
 class DataModule;
+class LoadNormsDialog;
 class QButtonGroup;
+class YearChooser;
 
 namespace Ui {
 class CurriculumWindow;
@@ -17,6 +19,12 @@ class CurriculumWindow;
 //
 // Closing by any means (the button, Esc, the close box) cancels a pending insert or edit; the
 // dataset keeps its current row and its sort order afterwards.
+//
+// The plan shown is that of one academic year, chosen in the year chooser (the data module's
+// year, shared with the Reports page). "Скопировать план на следующий год" copies it into the
+// next year after asking, and asks again before adding to a year that has rows; it then shows
+// the new year and says how many rows it copied and which were marked for review. "Нормы
+// нагрузки…" opens the norms of the year (LoadNormsDialog, a child of this window).
 class CurriculumWindow : public EditingWindow
 {
     Q_OBJECT
@@ -34,6 +42,8 @@ public:
     void applyChanges();
     void closeWindow();
     void deleteRow();
+    void copyPlanToNextYear();
+    void editNorms();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -45,4 +55,6 @@ private:
     std::unique_ptr<Ui::CurriculumWindow> ui;
     DataModule &m_module;
     QButtonGroup *m_sortGroup;
+    YearChooser *m_yearChooser;
+    LoadNormsDialog *m_normsDialog;
 };

@@ -148,6 +148,7 @@ void DataModule::setYear(const QVariant &yearKey)
         curriculum.dataset->close();
         curriculum.dataset->open();
     }
+    emit yearChanged();
 }
 
 void DataModule::setYear(const QString &yearName)
@@ -183,6 +184,7 @@ AcademicYears::CopyResult DataModule::copyYear(const QString &from, const QStrin
             dataset->open();
         }
     }
+    emit yearChanged();
     return result;
 }
 

@@ -204,6 +204,10 @@ public:
     // is refused) and calculates the curriculum rows anew.
     void setNorms(const QVariant &yearKey, const QStringList &texts);
 
+signals:
+    // The curriculum works on another year (setYear), or the stored years changed (copyYear).
+    void yearChanged();
+
 private:
     void declareDisciplines();
     void declareGroups();

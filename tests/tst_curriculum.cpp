@@ -201,7 +201,10 @@ void TestCurriculum::windowLayout()
                                u"sortBySpecialtyButton"_qs,
                                u"sortByGroupButton"_qs,
                                u"sortByDisciplineButton"_qs,
-                               u"deleteButton"_qs};
+                               u"deleteButton"_qs,
+                               u"yearChooser"_qs,
+                               u"copyYearButton"_qs,
+                               u"normsButton"_qs};
     QStringList chain;
     QWidget *start = f.w("semesterChooser");
     QWidget *widget = start;

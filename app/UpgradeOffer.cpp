@@ -1,0 +1,37 @@
+#include "app/UpgradeOffer.h"
+
+#include "common/Messages.h"
+#include "data/DataError.h"
+#include "data/SchemaUpgrade.h"
+#include "data/SchemaVersion.h"
+
+#include <QDate>
+#include <QDir>
+
+namespace UpgradeOffer {
+
+void upgradeIfAgreed(const QString &fileName, QWidget *owner)
+{
+    int version = SchemaVersion::Current;
+    try {
+        version = SchemaUpgrade::fileVersion(fileName);
+    } catch (const DataError &) {
+        return; // opening the file says what is wrong with it
+    }
+    if (version >= SchemaVersion::Current)
+        return;
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (!Messages::confirm(
+                owner,
+                QStringLiteral("Файл базы данных «%1» записан прежней версией "
+                               "программы.\n\n%2\n\nОбновить файл сейчас?")
+                        .arg(shown, SchemaUpgrade::describeUpgrade(version, QDate::currentDate()))))
+        throw DataError(QStringLiteral("Файл «%1» не открыт: он записан прежней версией "
+                                       "программы и не обновлён. Его можно обновить позже, "
+                                       "открыв снова, или командой «orventa-cli upgrade %1».")
+                                .arg(shown));
+    const SchemaUpgrade::Result result = SchemaUpgrade::upgradeFile(fileName);
+    Messages::information(owner, SchemaUpgrade::describe(result).trimmed());
+}
+
+} // namespace UpgradeOffer

@@ -1,0 +1,77 @@
+#include "curriculum/LoadNormsDialog.h"
+#include "ui_LoadNormsDialog.h"
+
+#include "common/Guard.h"
+#include "common/Messages.h"
+#include "data/DataModule.h"
+#include "data/LoadNorms.h"
+
+#include <QShowEvent>
+
+LoadNormsDialog::LoadNormsDialog(DataModule &module, QWidget *parent)
+    : EditingWindow(parent), ui(new Ui::LoadNormsDialog), m_module(module)
+{
+    ui->setupUi(this);
+    finishSetup(ui->closeButton);
+    m_edits = {ui->consultationFullTimeEdit, ui->consultationOtherEdit,
+               ui->examConsultationEdit,     ui->testPerStudentEdit,
+               ui->examPerStudentEdit,       ui->courseworkPerStudentEdit,
+               ui->hoursPerRateEdit};
+    const QList<QLabel *> labels{ui->consultationFullTimeLabel, ui->consultationOtherLabel,
+                                 ui->examConsultationLabel,     ui->testPerStudentLabel,
+                                 ui->examPerStudentLabel,       ui->courseworkPerStudentLabel,
+                                 ui->hoursPerRateLabel};
+    const QList<NormDecl> &norms = Norms::declarations();
+    for (qsizetype i = 0; i < norms.size(); ++i) {
+        labels.at(i)->setText(norms.at(i).title + u':');
+        labels.at(i)->setBuddy(m_edits.at(i));
+        m_edits.at(i)->setToolTip(QStringLiteral("По умолчанию %1").arg(norms.at(i).defaultText));
+    }
+    connectHandler(ui->applyButton, &QPushButton::clicked, this, &LoadNormsDialog::applyNorms);
+    connectHandler(ui->closeButton, &QPushButton::clicked, this, &LoadNormsDialog::closeWindow);
+}
+
+LoadNormsDialog::~LoadNormsDialog() = default;
+
+void LoadNormsDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        runGuarded(this, [this] { showNorms(); });
+}
+
+void LoadNormsDialog::showNorms()
+{
+    const QVariant year = m_module.year();
+    ui->yearLabel->setText(QStringLiteral("Нормы на %1 учебный год").arg(m_module.yearName()));
+    const QStringList texts = year.isValid()
+            ? Norms::textsOf(m_module.connection->database(), year.toLongLong())
+            : Norms::defaultTexts();
+    for (qsizetype i = 0; i < m_edits.size(); ++i)
+        m_edits.at(i)->setText(texts.value(i));
+    ui->applyButton->setEnabled(year.isValid());
+}
+
+void LoadNormsDialog::applyNorms()
+{
+    QStringList texts;
+    const QList<NormDecl> &norms = Norms::declarations();
+    for (qsizetype i = 0; i < m_edits.size(); ++i) {
+        QString why;
+        if (!Norms::parse(m_edits.at(i)->text(), &why)) {
+            Messages::warning(this,
+                              QStringLiteral("Норма «%1»: %2. Нормы не изменены.")
+                                      .arg(norms.at(i).title, why));
+            m_edits.at(i)->setFocus();
+            m_edits.at(i)->selectAll();
+            return;
+        }
+        texts.append(m_edits.at(i)->text().trimmed());
+    }
+    m_module.setNorms(m_module.year(), texts);
+}
+
+void LoadNormsDialog::closeWindow()
+{
+    close();
+}
