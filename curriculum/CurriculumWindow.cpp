@@ -57,7 +57,13 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     grid->addColumn(u"Forma_obuch"_qs, 100);
 
     bindData();
-    addListKeys(ui->curriculumGrid, ui->addButton, ui->deleteButton);
+    // An exported list names its year, the sheet and the file proposed: "Учебный план —
+    // 2026-2027" (file and sheet names take no slash).
+    addListKeys(ui->curriculumGrid, ui->addButton, ui->deleteButton, [this] {
+        QString year = m_module.yearName();
+        return year.isEmpty() ? windowTitle()
+                              : windowTitle() + u" — "_qs + year.replace(u'/', u'-');
+    });
     // The choosers' lists before the rows that look into them.
     setRereadDatasets({m_module.specialties.dataset, m_module.groups.dataset,
                        m_module.disciplines.dataset, m_module.teachers.dataset,

@@ -183,11 +183,11 @@ void TestListExport::exportsTheGrid_data()
         u"teachersGrid"_s, u"Ctrl+E"_s, QString(), u"staff.csv"_s, u"Преподаватели.xlsx"_s,
         u"staff.csv"_s, QString());
     row("curriculum, Ctrl+E", u"CurriculumWindow"_s, u"curriculumGrid"_s, u"curriculumGrid"_s,
-        u"Ctrl+E"_s, QString(), QString(), u"Учебный план.xlsx"_s, u"Учебный план.xlsx"_s,
-        u"Учебный план"_s);
+        u"Ctrl+E"_s, QString(), QString(), u"Учебный план — 2026-2027.xlsx"_s,
+        u"Учебный план — 2026-2027.xlsx"_s, u"Учебный план — 2026-2027"_s);
     row("curriculum, the menu, CSV", u"CurriculumWindow"_s, u"curriculumGrid"_s,
-        u"curriculumGrid"_s, u"menu"_s, u"Текст CSV"_s, QString(), u"Учебный план.xlsx"_s,
-        u"Учебный план.csv"_s, QString());
+        u"curriculumGrid"_s, u"menu"_s, u"Текст CSV"_s, QString(),
+        u"Учебный план — 2026-2027.xlsx"_s, u"Учебный план — 2026-2027.csv"_s, QString());
 }
 
 // The file holds the grid as shown: its titles, then every row, each cell as the grid shows it
