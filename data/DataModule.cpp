@@ -498,12 +498,15 @@ void DataModule::calculateTeachingLoad(const RowValues &in, CalculatedValues &ou
     input.studentCount = int(in.asInteger(curriculum.studentCount));
 
     // The norms of the row's own year; a row of no stored year, or of a year without norms, has
-    // the defaults.
-    const auto norms = in.isNull(curriculum.yearId)
-            ? m_norms.cend()
-            : m_norms.constFind(in.asInteger(curriculum.yearId));
-    const TeachingLoad load
-            = computeTeachingLoad(input, norms == m_norms.cend() ? LoadNorms{} : norms.value());
+    // the defaults. Most files have no norms of their own: no lookup then.
+    static const LoadNorms defaults;
+    const LoadNorms *norms = &defaults;
+    if (!m_norms.isEmpty() && !in.isNull(curriculum.yearId)) {
+        const auto found = m_norms.constFind(in.asInteger(curriculum.yearId));
+        if (found != m_norms.cend())
+            norms = &found.value();
+    }
+    const TeachingLoad load = computeTeachingLoad(input, *norms);
     out.setAsFloat(curriculum.consultations, load.consultations);
     out.setAsFloat(curriculum.creditTests, load.creditTest);
     out.setAsFloat(curriculum.examinations, load.examination);
