@@ -12,15 +12,17 @@ namespace UpgradeOffer {
 
 void upgradeIfAgreed(const QString &fileName, QWidget *owner)
 {
+    const DatabaseLocation location = DatabaseLocation::parse(fileName);
     int version = SchemaVersion::Current;
     try {
-        version = SchemaUpgrade::fileVersion(fileName);
+        version = SchemaUpgrade::version(location);
     } catch (const DataError &) {
-        return; // opening the file says what is wrong with it
+        return; // opening it says what is wrong with it
     }
     if (version >= SchemaVersion::Current)
         return;
-    const QString shown = QDir::toNativeSeparators(fileName);
+    const QString shown
+            = location.isServer() ? location.displayText() : QDir::toNativeSeparators(fileName);
     if (!Messages::confirm(
                 owner,
                 QStringLiteral("Файл базы данных «%1» записан прежней версией "
@@ -30,7 +32,7 @@ void upgradeIfAgreed(const QString &fileName, QWidget *owner)
                                        "программы и не обновлён. Его можно обновить позже, "
                                        "открыв снова, или командой «orventa-cli upgrade %1».")
                                 .arg(shown));
-    const SchemaUpgrade::Result result = SchemaUpgrade::upgradeFile(fileName);
+    const SchemaUpgrade::Result result = SchemaUpgrade::upgrade(location);
     Messages::information(owner, SchemaUpgrade::describe(result).trimmed());
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/AcademicYears.h"
 #include "data/DataError.h"
+#include "data/Postgres.h"
 #include "data/Schema.h"
 #include "data/SchemaVersion.h"
 #include "data/Sqlite.h"
@@ -38,20 +39,17 @@ void requireDatabaseFile(const QString &fileName)
 }
 
 // The tables and columns of version 0 must all be there before anything is added to them.
-void requireVersionZeroTables(SqliteDatabase &db, const QString &fileName)
+void requireVersionZeroTables(Database &db, const QString &name)
 {
     for (const TableDecl &table : Schema::tables()) {
         if (table.since > 0)
             continue;
-        SqliteStatement info(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table.name));
-        QStringList columns;
-        while (info.step())
-            columns.append(info.text(1).toLower());
+        const QHash<QString, QString> columns = db.columnTypes(table.name);
         for (const ColumnDecl &column : table.columns) {
             if (column.since == 0 && !columns.contains(column.name.toLower()))
-                throw DataError(QStringLiteral("В файле «%1» нет %2 «%3»: его нельзя обновить. "
-                                               "Файл не изменён.")
-                                        .arg(shown(fileName),
+                throw DataError(QStringLiteral("В базе данных «%1» нет %2 «%3»: её нельзя "
+                                               "обновить. Она не изменена.")
+                                        .arg(shown(name),
                                              columns.isEmpty() ? QStringLiteral("таблицы")
                                                                : QStringLiteral("поля"),
                                              columns.isEmpty() ? table.name
@@ -99,22 +97,60 @@ void copyFile(const QString &from, const QString &to)
                                 .arg(shown(to), target.errorString()));
 }
 
-// The statements of version 0 -> 1 but the year's own rows, which need its key.
-QStringList tablesOfVersionOne()
+// The statements of version 0 -> 1 before the year's own rows, which need its key.
+QStringList tablesOfVersionOne(Database::Engine engine)
 {
     QStringList statements;
     const TableDecl *plan = Schema::table(QStringLiteral("Uch_plan"));
     for (const TableDecl &table : Schema::tables())
         if (table.since == 1)
-            statements.append(Schema::createTableStatement(table));
+            statements.append(Schema::createTableStatement(table, engine));
     for (const ColumnDecl &column : plan->columns)
         if (column.since == 1)
             statements.append(QStringLiteral("ALTER TABLE \"Uch_plan\" ADD COLUMN ")
-                              + Schema::columnDefinition(*plan, column));
+                              + Schema::columnDefinition(*plan, column, engine));
     for (const TableDecl &table : Schema::tables())
         if (table.since == 1 || table.name == plan->name)
             statements.append(Schema::indexStatements(table));
+    if (engine == Database::Engine::PostgreSql)
+        for (const TableDecl &table : Schema::tables())
+            if (table.since == 1)
+                statements.append(Schema::changeTriggerStatement(table));
     return statements;
+}
+
+// Runs the steps of version 0 -> 1 in the write transaction the caller opened.
+void runVersionOneSteps(Database &db, const QDate &day, const std::function<void(int step)> &fault,
+                        Result &result)
+{
+    int step = 0;
+    const auto run = [&](const QString &sql) {
+        db.exec(sql);
+        if (fault)
+            fault(++step);
+    };
+    for (const QString &statement : tablesOfVersionOne(db.engine()))
+        run(statement);
+
+    result.yearName = AcademicYears::nameOf(day);
+    const qint64 year = AcademicYears::add(db, result.yearName);
+    if (fault)
+        fault(++step);
+    const std::unique_ptr<Query> move
+            = db.prepare(QStringLiteral("UPDATE Uch_plan SET ID_year = :year, Needs_review = :no"));
+    move->bind(QStringLiteral("year"), year);
+    move->bind(QStringLiteral("no"), 0);
+    move->step();
+    result.rowsMoved = move->rowsChanged();
+    if (fault)
+        fault(++step);
+    for (const QString &statement :
+         SchemaVersion::stampStatements(db.engine(), SchemaVersion::Current))
+        run(statement);
+    // The roles read and write the new tables as they do the others.
+    if (db.engine() == Database::Engine::PostgreSql)
+        for (const QString &statement : Schema::roleStatements())
+            run(statement);
 }
 
 } // namespace
@@ -131,9 +167,9 @@ QString describeUpgrade(int fromVersion, const QDate &day)
 {
     if (fromVersion >= SchemaVersion::Current)
         return {};
-    return QStringLiteral("Файл будет обновлён до версии данных %1: в нём появятся учебные годы "
-                          "и нормы нагрузки каждого года, а все строки учебного плана войдут в "
-                          "учебный год %2. Перед обновлением сохраняется копия файла.")
+    return QStringLiteral("Данные будут обновлены до версии %1: появятся учебные годы и нормы "
+                          "нагрузки каждого года, а все строки учебного плана войдут в учебный "
+                          "год %2. Перед обновлением файла сохраняется его копия.")
             .arg(SchemaVersion::Current)
             .arg(AcademicYears::nameOf(day));
 }
@@ -171,30 +207,7 @@ Result upgradeFile(const QString &fileName, const QDate &day,
         backup = backupNameFor(fileName, result.fromVersion);
         copyFile(fileName, backup);
 
-        int step = 0;
-        const auto run = [&](const QString &sql) {
-            db.exec(sql);
-            if (fault)
-                fault(++step);
-        };
-        for (const QString &statement : tablesOfVersionOne())
-            run(statement);
-
-        result.yearName = AcademicYears::nameOf(day);
-        const qint64 year = AcademicYears::add(db, result.yearName);
-        if (fault)
-            fault(++step);
-        SqliteStatement move(db,
-                             QStringLiteral("UPDATE Uch_plan SET ID_year = :year, "
-                                            "Needs_review = 0"));
-        move.bind(QStringLiteral("year"), year);
-        move.step();
-        result.rowsMoved = db.changes();
-        if (fault)
-            fault(++step);
-        for (const QString &statement :
-             SchemaVersion::stampStatements(Database::Engine::Sqlite, SchemaVersion::Current))
-            run(statement);
+        runVersionOneSteps(db, day, fault, result);
         db.exec(QStringLiteral("COMMIT"));
     } catch (const DataError &error) {
         if (sqlite3_get_autocommit(db.handle()) == 0)
@@ -218,19 +231,75 @@ Result upgradeFile(const QString &fileName, const QDate &day,
     return result;
 }
 
+namespace {
+
+std::unique_ptr<PostgresDatabase> openServer(const DatabaseLocation &location)
+{
+    auto db = std::make_unique<PostgresDatabase>();
+    db->open(location.connectionString(), location.displayText());
+    return db;
+}
+
+} // namespace
+
+int version(const DatabaseLocation &location)
+{
+    if (!location.isServer())
+        return fileVersion(location.fileName());
+    return SchemaVersion::read(*openServer(location));
+}
+
+Result upgrade(const DatabaseLocation &location, const QDate &day,
+               const std::function<void(int step)> &fault)
+{
+    if (!location.isServer())
+        return upgradeFile(location.fileName(), day, fault);
+    const QString name = location.displayText();
+    const std::unique_ptr<PostgresDatabase> db = openServer(location);
+    Result result;
+    result.fromVersion = SchemaVersion::read(*db);
+    result.toVersion = result.fromVersion;
+    if (result.fromVersion > SchemaVersion::Current)
+        throw DataError(SchemaVersion::newerMessage(name, result.fromVersion));
+    if (result.fromVersion == SchemaVersion::Current)
+        return result;
+    requireVersionZeroTables(*db, name);
+    db->beginWrite();
+    try {
+        runVersionOneSteps(*db, day, fault, result);
+        db->commit();
+    } catch (const DataError &error) {
+        db->rollback();
+        throw DataError(QStringLiteral("Не удалось обновить базу данных «%1»: %2\nОна не "
+                                       "изменена.")
+                                .arg(name, error.message()),
+                        error.sqliteCode());
+    } catch (...) {
+        db->rollback();
+        throw;
+    }
+    result.toVersion = SchemaVersion::Current;
+    return result;
+}
+
 QString describe(const Result &result)
 {
     if (result.fromVersion == result.toVersion)
         return QStringLiteral("Файл уже имеет версию данных %1: обновлять нечего.\n")
                 .arg(result.toVersion);
-    return QStringLiteral("Файл обновлён с версии данных %1 до версии %2.\n"
-                          "Копия прежнего файла: %3\n"
-                          "Строки учебного плана (%4) отнесены к учебному году %5.\n")
-            .arg(result.fromVersion)
-            .arg(result.toVersion)
-            .arg(shown(result.backupFile))
-            .arg(result.rowsMoved)
-            .arg(result.yearName);
+    const QString copy = result.backupFile.isEmpty()
+            ? QStringLiteral("Копия базы данных на сервере не делалась.\n")
+            : QStringLiteral("Копия прежнего файла: %1\n").arg(shown(result.backupFile));
+    return QStringLiteral("%1 обновлён%2 с версии данных %3 до версии %4.\n")
+                   .arg(result.backupFile.isEmpty() ? QStringLiteral("База данных")
+                                                    : QStringLiteral("Файл"),
+                        result.backupFile.isEmpty() ? QStringLiteral("а") : QString())
+                   .arg(result.fromVersion)
+                   .arg(result.toVersion)
+            + copy
+            + QStringLiteral("Строки учебного плана (%1) отнесены к учебному году %2.\n")
+                      .arg(result.rowsMoved)
+                      .arg(result.yearName);
 }
 
 } // namespace SchemaUpgrade

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DatabaseLocation.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,13 @@ QString describeUpgrade(int fromVersion, const QDate &day);
 // interrupt it there. Throws DataError with a message for the user.
 Result upgradeFile(const QString &fileName, const QDate &day = QDate::currentDate(),
                    const std::function<void(int step)> &fault = {});
+
+// The same for a database of either kind: a file as above; a database on a server in one
+// transaction of its own, refused untouched when newer, rolled back whole when a step fails, and
+// without a copy (a server's databases are saved with the server's tools, pg_dump).
+int version(const DatabaseLocation &location);
+Result upgrade(const DatabaseLocation &location, const QDate &day = QDate::currentDate(),
+               const std::function<void(int step)> &fault = {});
 
 // "Файл обновлён до версии 1; копия прежнего файла: ..." for the user.
 QString describe(const Result &result);

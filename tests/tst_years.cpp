@@ -10,6 +10,7 @@
 #include "data/DataModule.h"
 #include "data/LoadNorms.h"
 #include "data/PlanQueries.h"
+#include "data/Postgres.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 #include "data/SchemaVersion.h"
@@ -153,6 +154,7 @@ private slots:
     void failedUpgradeLeavesFileAsItWas_data();
     void failedUpgradeLeavesFileAsItWas();
     void currentFileNotUpgraded();
+    void upgradeOfEitherEngine();
 
     void twoYearsGiveTwoIndependentPlans();
     void copiedYearPrintsTheSamePlans();
@@ -416,6 +418,92 @@ void TestYears::currentFileNotUpgraded()
     QCOMPARE(fileBytes(db.path()), before);
     QCOMPARE(QDir(db.dir()).entryList(QDir::Files), QStringList{u"DataBase.mdb"_s});
     QVERIFY(SchemaUpgrade::describe(result).contains(u"обновлять нечего"_s));
+}
+
+// The rows of the seven tables of version 0, through the program's own statements.
+QStringList versionZeroRowsOf(Database &db)
+{
+    QStringList rows;
+    for (const TableDecl &table : Schema::tables()) {
+        if (table.since > 0)
+            continue;
+        QStringList columns;
+        for (const ColumnDecl &column : table.columns)
+            if (column.since == 0)
+                columns.append(column.name);
+        const std::unique_ptr<Query> query = db.prepare(u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(
+                columns.join(u", "_s), table.name, table.keyColumn()));
+        while (query->step()) {
+            QStringList cells;
+            for (int c = 0; c < columns.size(); ++c)
+                cells.append(query->isNull(c) ? u"NULL"_s : query->text(c));
+            rows.append(table.name + u": "_s + cells.join(u'|'));
+        }
+    }
+    return rows;
+}
+
+// A database of version 0 of the engine under test (a file, or a database on the server as the
+// server's init of before wrote it) upgrades with every row kept, in the year of the upgrade
+// date, and opens on it; a second upgrade finds nothing to do.
+void TestYears::upgradeOfEitherEngine()
+{
+    TestDatabase db;
+    QTemporaryDir dir;
+    DatabaseLocation location;
+    std::unique_ptr<Database> check;
+    if (db.isServer()) {
+        db.fillReferenceData();
+        // Back to version 0: without the years, the norms, the two columns and the stamp.
+        db.exec(u"DROP TABLE \"LoadNorms\"; ALTER TABLE \"Uch_plan\" DROP COLUMN \"ID_year\";"
+                " ALTER TABLE \"Uch_plan\" DROP COLUMN \"Needs_review\";"
+                " DROP TABLE \"AcademicYears\"; DROP TABLE \"SchemaVersion\""_s);
+        location = db.location();
+        check = db.openAnother();
+    } else {
+        const QString path = dir.filePath(u"DataBase.mdb"_s);
+        writeVersionZeroFile(path, ReferenceRowsOfVersionZero);
+        location = DatabaseLocation::file(path);
+        auto file = std::make_unique<SqliteDatabase>();
+        file->open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
+        check = std::move(file);
+    }
+    QCOMPARE(SchemaUpgrade::version(location), 0);
+    const QStringList before = versionZeroRowsOf(*check);
+    QVERIFY(before.filter(u"Uch_plan: "_s).size() >= 4);
+    try {
+        DataModule refused(location);
+        QFAIL("a database of version 0 was opened");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().contains(u"прежней версией программы"_s),
+                 qPrintable(error.message()));
+    }
+
+    // Interrupted midway, it leaves the database as it was.
+    QVERIFY_THROWS_EXCEPTION(DataError,
+                             SchemaUpgrade::upgrade(location, QDate(2027, 3, 1), [](int step) {
+                                 if (step == 4)
+                                     throw DataError(u"сбой"_s);
+                             }));
+    QCOMPARE(SchemaUpgrade::version(location), 0);
+    QCOMPARE(versionZeroRowsOf(*check), before);
+
+    const SchemaUpgrade::Result result = SchemaUpgrade::upgrade(location, QDate(2027, 3, 1));
+    QCOMPARE(result.toVersion, SchemaVersion::Current);
+    QCOMPARE(result.yearName, u"2026/2027"_s);
+    QCOMPARE(result.rowsMoved, qint64(before.filter(u"Uch_plan: "_s).size()));
+    QCOMPARE(result.backupFile.isEmpty(), db.isServer());
+    QCOMPARE(SchemaUpgrade::version(location), SchemaVersion::Current);
+    QCOMPARE(versionZeroRowsOf(*check), before);
+
+    DataModule module(location);
+    QCOMPARE(module.yearName(), u"2026/2027"_s);
+    QCOMPARE(module.curriculum.dataset->recordCount(), result.rowsMoved);
+    QVERIFY(module.curriculum.dataset->locate(u"ID"_s, 1));
+    QCOMPARE(module.curriculum.total->displayText(), u"143,3"_s);
+    // The new year's plan works as any: copied into the next one.
+    QCOMPARE(module.copyYear(u"2026/2027"_s, u"2027/2028"_s, false).copied, result.rowsMoved);
+    QCOMPARE(SchemaUpgrade::upgrade(location).fromVersion, SchemaVersion::Current);
 }
 
 // After a copy each year has its own rows: changing, adding or deleting in one leaves the other.
@@ -767,7 +855,7 @@ void TestYears::cliUpgrade()
 
     CliResult r = runCliProgram({u"upgrade"_s, u"DataBase.mdb"_s}, dir.path());
     QVERIFY2(r.status == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(u"Файл будет обновлён до версии данных 1"_s), qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"Данные будут обновлены до версии 1"_s), qPrintable(r.out));
     QVERIFY2(r.out.contains(u"Файл обновлён с версии данных 0 до версии 1"_s), qPrintable(r.out));
     QVERIFY2(r.out.contains(dir.filePath(u"DataBase.mdb.bak-0"_s)), qPrintable(r.out));
     QVERIFY(r.out.contains(u"Строки учебного плана (180) отнесены к учебному году"_s));

@@ -12,10 +12,12 @@ using namespace Qt::Literals::StringLiterals;
 
 QString upgradeSynopsis()
 {
-    return u"  upgrade ФАЙЛ\n"
-           "      обновить файл базы данных прежней версии программы до текущей версии\n"
-           "      данных; прежний файл сохраняется рядом как ФАЙЛ.bak-ВЕРСИЯ, при любой\n"
-           "      ошибке файл остаётся прежним; файл более новой версии не изменяется\n"_s;
+    return u"  upgrade ФАЙЛ|URI\n"
+           "      обновить базу данных прежней версии программы до текущей версии\n"
+           "      данных; прежний файл сохраняется рядом как ФАЙЛ.bak-ВЕРСИЯ (базу\n"
+           "      данных на сервере сохраните заранее средствами сервера, pg_dump); при\n"
+           "      любой ошибке база данных остаётся прежней; базу данных более новой\n"
+           "      версии команда не изменяет\n"_s;
 }
 
 int runUpgrade(const QStringList &arguments)
@@ -41,12 +43,14 @@ int runUpgrade(const QStringList &arguments)
     const QString &fileName = files.first();
 
     try {
-        const int version = SchemaUpgrade::fileVersion(fileName);
+        const DatabaseLocation location = DatabaseLocation::parse(fileName);
+        const int version = SchemaUpgrade::version(location);
         if (version < SchemaVersion::Current)
             Cli::printOut(u"%1\n%2\n"_s.arg(
-                    QDir::toNativeSeparators(fileName),
+                    location.isServer() ? location.displayText()
+                                        : QDir::toNativeSeparators(fileName),
                     SchemaUpgrade::describeUpgrade(version, QDate::currentDate())));
-        const SchemaUpgrade::Result result = SchemaUpgrade::upgradeFile(fileName);
+        const SchemaUpgrade::Result result = SchemaUpgrade::upgrade(location);
         Cli::printOut(SchemaUpgrade::describe(result));
     } catch (const DataError &error) {
         Cli::printError(u"orventa-cli upgrade: "_s + error.message() + u'\n');
