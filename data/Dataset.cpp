@@ -379,7 +379,9 @@ void Dataset::readRows()
         }
         if (deriveNow) {
             try {
-                deriveRow(*store, store->rows() - 1);
+                // The steps were made for these rows above, and nothing looked into changes
+                // while they are read.
+                deriveCells(*store, store->rows() - 1);
             } catch (const DataError &) {
                 // Left for the first read of the row, which then fails as the hook does.
             }
@@ -1001,6 +1003,10 @@ void Dataset::prepareLookupSteps() const
         }
         m_lookupSteps.push_back(step);
     }
+    const int firstCalc = int(m_dataFields.size() + m_lookupFields.size());
+    m_calcNullMask = 0;
+    for (int k = 0; k < m_calcFields.size(); ++k)
+        m_calcNullMask |= quint64(1) << (firstCalc + k);
     m_lookupStepsStamp = m_derivedStamp;
     m_lookupStepsSerial = m_storeSerial;
 }
@@ -1017,6 +1023,11 @@ void Dataset::deriveRow(RowStore &store, int storeRow) const
             break;
         }
     }
+    deriveCells(store, storeRow);
+}
+
+void Dataset::deriveCells(RowStore &store, int storeRow) const
+{
     quint64 *words = store.rowWords(storeRow);
     for (const LookupStep &step : m_lookupSteps) {
         // What most rows meet: an integer key of a table whose keys lie close together, whose
@@ -1030,12 +1041,11 @@ void Dataset::deriveRow(RowStore &store, int storeRow) const
         }
         resolveLookup(store, step, storeRow);
     }
-    const int firstCalc = int(m_dataFields.size() + m_lookupFields.size());
-    for (int k = 0; k < m_calcFields.size(); ++k)
-        words[0] |= quint64(1) << (firstCalc + k);
+    words[0] |= m_calcNullMask;
     if (m_onCalcFields && !m_calcFields.isEmpty()) {
         const RowValues in(*this, -1, &store, storeRow);
-        CalculatedValues out(*this, store, storeRow, firstCalc);
+        CalculatedValues out(*this, store, storeRow,
+                             int(m_dataFields.size() + m_lookupFields.size()));
         m_onCalcFields(in, out);
     }
     // Only once the hook returned: a hook that failed runs again at the next read.

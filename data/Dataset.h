@@ -269,6 +269,8 @@ private:
     // Derives a stored row's lookup and calculated cells unless they hold already.
     void ensureDerived(int storeRow) const;
     void deriveRow(RowStore &store, int storeRow) const;
+    // The same with the lookup steps known to hold for the row's store.
+    void deriveCells(RowStore &store, int storeRow) const;
     void prepareLookupSteps() const;
     void resolveLookup(RowStore &store, const LookupStep &step, int storeRow) const;
     // Derived cells of every row must be made again: a looked-into table or the hook changed.
@@ -294,6 +296,7 @@ private:
     mutable std::vector<LookupStep> m_lookupSteps;
     mutable quint32 m_lookupStepsStamp = 0; // the derived stamp they were made for
     mutable quint64 m_lookupStepsSerial = 0;
+    mutable quint64 m_calcNullMask = 0; // the calculated fields' null bits, made with the steps
     CalculatedFieldsHook m_onCalcFields;
     QHash<int, QVariant> m_insertValues; // by data field slot
 
