@@ -969,6 +969,9 @@ int main(int argc, char **argv)
         // the rows are read, then every derived value read back as a grid or a report reads it.
         Dataset storedOnly(env->module->connection, QStringLiteral("Uch_plan"));
         storedOnly.setSql(plan.sql());
+        // The same year's rows as the curriculum holds.
+        const QString year = QString::fromUtf16(PlanQueries::YearParameter);
+        storedOnly.setParamValue(year, plan.paramValue(year));
         storedOnly.setUpdateTable(plan.updateTable());
         for (const auto &field : plan.fields())
             if (field->kind() == FieldKind::Data)
@@ -980,6 +983,9 @@ int main(int argc, char **argv)
                     benchmark::DoNotOptimize(rows.data());
                 },
                 [&storedOnly](int) { reopen(storedOnly); });
+        if (storedOnly.rowCount() != env->rows)
+            std::printf("  the stored cells alone read %d rows, not %d: that line is void\n",
+                        storedOnly.rowCount(), env->rows);
         storedOnly.close();
         const Paired derived = measurePairs(
                 9,
