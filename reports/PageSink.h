@@ -4,6 +4,11 @@
 
 #include <QString>
 
+#include <memory>
+
+class QIODevice;
+class SavingFile;
+
 // Where prepared pages go as they are made, so that a long report is written out while it is
 // prepared and never held whole: the report engine hands over each page once it is complete, in
 // order (ReportEngine::prepare(PageSink &)).
@@ -43,4 +48,39 @@ public:
 
 private:
     PreparedPages m_pages;
+};
+
+// A file written as the pages come: opened at the first page (or at finish() for a document
+// without pages), put in the place of an earlier file of that name by finish() (SavingFile: every
+// write, the flush and the sync checked). A format supplies its writer through the four hooks.
+class FileSink : public PageSink
+{
+public:
+    explicit FileSink(QString fileName);
+    ~FileSink() override;
+
+    bool addPages(const PreparedPages &pages) override;
+    bool finish() override;
+    QString error() const override { return m_error; }
+    int pageCount() const override { return m_pages; }
+
+protected:
+    // Makes the writer over the file being written.
+    virtual void openWriter(QIODevice &device) = 0;
+    virtual bool writePage(const PreparedPage &page) = 0;
+    // Ends the document; false when it could not be ended.
+    virtual bool finishWriter() = 0;
+    // Drops the writer, before the file takes the earlier one's place.
+    virtual void closeWriter() = 0;
+    // Why the writer failed when the file took every write.
+    virtual QString writerError() const { return {}; }
+
+private:
+    bool start();
+
+    QString m_fileName;
+    std::unique_ptr<SavingFile> m_file;
+    QString m_error;
+    bool m_failed = false;
+    int m_pages = 0;
 };

@@ -289,62 +289,34 @@ int Writer::pageCount() const
 }
 
 FileSink::FileSink(QString fileName, QString title)
-    : m_fileName(std::move(fileName)), m_title(std::move(title))
+    : ::FileSink(std::move(fileName)), m_title(std::move(title))
 { }
 
 FileSink::~FileSink() = default;
 
-bool FileSink::start()
+void FileSink::openWriter(QIODevice &device)
 {
-    if (m_file)
-        return true;
-    m_file = std::make_unique<SavingFile>(m_fileName);
-    if (!m_file->open(&m_error)) {
-        m_failed = true;
-        return false;
-    }
-    m_writer = std::make_unique<Writer>(m_file->device(), m_title);
-    return true;
+    m_writer = std::make_unique<Writer>(device, m_title);
 }
 
-bool FileSink::addPages(const PreparedPages &pages)
+bool FileSink::writePage(const PreparedPage &page)
 {
-    if (m_failed || !start())
-        return false;
-    for (const PreparedPage &page : pages) {
-        if (!m_writer->addPage(page)) {
-            m_error = m_file->failed() ? m_file->reason() : m_writer->error();
-            m_failed = true;
-            return false;
-        }
-        ++m_pages;
-    }
-    return true;
+    return m_writer->addPage(page);
 }
 
-bool FileSink::finish()
+bool FileSink::finishWriter()
 {
-    if (m_failed || !start())
-        return false;
-    const bool written = m_writer->finish();
-    const QString writerError = m_writer->error();
+    return m_writer->finish();
+}
+
+void FileSink::closeWriter()
+{
     m_writer.reset();
-    if (!written && !m_file->failed()) {
-        m_error = writerError;
-        m_failed = true;
-        m_file->cancel();
-        return false;
-    }
-    if (!m_file->commit(&m_error)) {
-        m_failed = true;
-        return false;
-    }
-    return true;
 }
 
-int FileSink::pageCount() const
+QString FileSink::writerError() const
 {
-    return m_pages;
+    return m_writer ? m_writer->error() : QString();
 }
 
 bool write(QIODevice &device, const PreparedPages &pages, const QString &title, QString *error,

@@ -10,7 +10,6 @@
 
 class QIODevice;
 class QPagedPaintDevice;
-class SavingFile;
 
 // Writes prepared pages to PDF (see PdfDocument): real text with embedded font subsets, so the
 // file is searchable and its text can be copied out, laid out and clipped as PagePainter paints
@@ -40,30 +39,23 @@ private:
     std::unique_ptr<State> d;
 };
 
-// A PDF file written as the pages come (see PageSink): opened at the first page (or at finish()
-// for a document without pages), put in the place of an earlier file of that name by finish().
-class FileSink : public PageSink
+// A PDF file written as the pages come (see ::FileSink).
+class FileSink : public ::FileSink
 {
 public:
     FileSink(QString fileName, QString title);
     ~FileSink() override;
 
-    bool addPages(const PreparedPages &pages) override;
-    bool finish() override;
-    QString error() const override { return m_error; }
-    int pageCount() const override;
+protected:
+    void openWriter(QIODevice &device) override;
+    bool writePage(const PreparedPage &page) override;
+    bool finishWriter() override;
+    void closeWriter() override;
+    QString writerError() const override;
 
 private:
-    bool start();
-
-    QString m_fileName;
     QString m_title;
-    // The writer is declared after the file it writes to, so that it goes first.
-    std::unique_ptr<SavingFile> m_file;
     std::unique_ptr<Writer> m_writer;
-    QString m_error;
-    bool m_failed = false;
-    int m_pages = 0;
 };
 
 // Writes the document to the device. Returns false with *error set when the device refuses a

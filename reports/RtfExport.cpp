@@ -659,53 +659,30 @@ bool write(const PreparedPages &pages, const QString &fileName, const QString &t
 }
 
 FileSink::FileSink(QString fileName, QString title, QStringList fontFamilies)
-    : m_fileName(std::move(fileName)), m_title(std::move(title)), m_fonts(std::move(fontFamilies))
+    : ::FileSink(std::move(fileName)), m_title(std::move(title)), m_fonts(std::move(fontFamilies))
 { }
 
 FileSink::~FileSink() = default;
 
-bool FileSink::start()
+void FileSink::openWriter(QIODevice &device)
 {
-    if (m_file)
-        return true;
-    m_file = std::make_unique<SavingFile>(m_fileName);
-    if (!m_file->open(&m_error)) {
-        m_failed = true;
-        return false;
-    }
-    m_writer = std::make_unique<Writer>(m_file->device(), m_title, m_fonts);
-    return true;
+    m_writer = std::make_unique<Writer>(device, m_title, m_fonts);
 }
 
-bool FileSink::addPages(const PreparedPages &pages)
+bool FileSink::writePage(const PreparedPage &page)
 {
-    if (m_failed || !start())
-        return false;
-    for (const PreparedPage &page : pages) {
-        if (!m_writer->addPage(page)) {
-            m_error = m_file->reason();
-            m_failed = true;
-            return false;
-        }
-    }
-    return true;
+    return m_writer->addPage(page);
 }
 
-bool FileSink::finish()
+// The writer's failures are the device's: the file tells them.
+bool FileSink::finishWriter()
 {
-    if (m_failed || !start())
-        return false;
-    m_writer->finish();
-    if (!m_file->commit(&m_error)) {
-        m_failed = true;
-        return false;
-    }
-    return true;
+    return m_writer->finish();
 }
 
-int FileSink::pageCount() const
+void FileSink::closeWriter()
 {
-    return m_writer ? m_writer->pageCount() : 0;
+    m_writer.reset();
 }
 
 } // namespace RtfExport

@@ -11,7 +11,6 @@
 #include <memory>
 
 class QIODevice;
-class SavingFile;
 
 // Writes prepared pages to RTF with the layout they have on paper, in a form that Word and
 // LibreOffice both lay out the same way:
@@ -57,30 +56,23 @@ private:
     std::unique_ptr<State> d;
 };
 
-// An RTF file written as the pages come (see PageSink): opened at the first page (or at finish()
-// for a document without pages), put in the place of an earlier file of that name by finish().
-class FileSink : public PageSink
+// An RTF file written as the pages come (see ::FileSink).
+class FileSink : public ::FileSink
 {
 public:
     FileSink(QString fileName, QString title, QStringList fontFamilies);
     ~FileSink() override;
 
-    bool addPages(const PreparedPages &pages) override;
-    bool finish() override;
-    QString error() const override { return m_error; }
-    int pageCount() const override;
+protected:
+    void openWriter(QIODevice &device) override;
+    bool writePage(const PreparedPage &page) override;
+    bool finishWriter() override;
+    void closeWriter() override;
 
 private:
-    bool start();
-
-    QString m_fileName;
     QString m_title;
     QStringList m_fonts;
-    // The writer is declared after the file it writes to, so that it goes first.
-    std::unique_ptr<SavingFile> m_file;
     std::unique_ptr<Writer> m_writer;
-    QString m_error;
-    bool m_failed = false;
 };
 
 // Writes the document to the device page by page. Returns false when progress cancels or the
