@@ -31,6 +31,19 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// A cell's address as a spreadsheet writes it: column 1 is "A", 18 is "R"; row 3 of column 14 is
+// the cell under "ИТОГ".
+QString cellName(int column, int row)
+{
+    return QChar(u'A' + column - 1) + QString::number(row);
+}
+
+// The range from one cell to another, "F2:O2".
+QString cellRange(int firstColumn, int firstRow, int lastColumn, int lastRow)
+{
+    return cellName(firstColumn, firstRow) + u':' + cellName(lastColumn, lastRow);
+}
+
 QString columnLetters(int column)
 {
     QString letters;
@@ -322,8 +335,14 @@ void TestReportSheets::individualPlanLayout()
     for (const QJsonValue &range : sheet.value(u"merged"_s).toArray())
         merged << range.toString();
     QCOMPARE(merged,
-             (QStringList{u"A1:R1"_s, u"A2:E3"_s, u"F2:O2"_s, u"F3:I3"_s, u"J3:K3"_s, u"L3:M3"_s,
-                          u"N3:O3"_s, u"P2:R3"_s}));
+             (QStringList{cellRange(1, 1, 18, 1), // the title
+                          cellRange(1, 2, 5, 3), // the first five columns
+                          cellRange(6, 2, 15, 2), // "Всего часов"
+                          cellRange(6, 3, 9, 3), // "Аудиторные"
+                          cellRange(10, 3, 11, 3), // "Отчетность"
+                          cellRange(12, 3, 13, 3), // "Руководство"
+                          cellRange(14, 3, 15, 3), // "ИТОГ"
+                          cellRange(16, 2, 18, 3)})); // "Сведения о преподавателе"
     QCOMPARE(xlsxCell(sheet, u"F2"_s).value(u"value"_s).toString(), u"Всего часов"_s);
     QCOMPARE(xlsxCell(sheet, u"P2"_s).value(u"value"_s).toString(), u"Сведения о преподавателе"_s);
     QCOMPARE(xlsxRow(sheet, 3),
@@ -331,7 +350,7 @@ void TestReportSheets::individualPlanLayout()
                          u"Аудиторные"_s, QJsonValue(), QJsonValue(), QJsonValue(), u"Отчетность"_s,
                          QJsonValue(), u"Руководство"_s, QJsonValue(), u"ИТОГ"_s, QJsonValue(),
                          QJsonValue(), QJsonValue(), QJsonValue()}));
-    QVERIFY(xlsxCell(sheet, u"N3"_s).value(u"bold"_s).toBool());
+    QVERIFY(xlsxCell(sheet, cellName(14, 3)).value(u"bold"_s).toBool());
 
     // The bottom storey: titles turned where the report turns them, bold where it is bold.
     const QString turned = u"BDEFGHIJKLMNOR"_s;
