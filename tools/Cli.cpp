@@ -101,4 +101,27 @@ int dispatch(const QStringList &arguments)
     return status;
 }
 
+Argument splitArgument(const QString &argument)
+{
+    Argument split{argument, {}, false};
+    if (const qsizetype equals = argument.indexOf(u'='); argument.startsWith(u"--") && equals > 0) {
+        split.value = argument.mid(equals + 1);
+        split.name = argument.left(equals);
+        split.hasValue = true;
+    }
+    return split;
+}
+
+QString takeValue(const QStringList &arguments, qsizetype &at, Argument &argument)
+{
+    if (!argument.hasValue) {
+        if (at + 1 >= arguments.size())
+            return QStringLiteral("после %1 нужно значение").arg(argument.name);
+        argument.value = arguments.at(++at);
+    }
+    if (argument.value.isEmpty())
+        return QStringLiteral("пустое значение %1").arg(argument.name);
+    return {};
+}
+
 } // namespace Cli

@@ -37,4 +37,18 @@ void printError(const QString &text);
 // "orventa-cli: TEXT" and the usage text on standard error; returns BadArguments.
 int badArguments(const QString &text);
 
+// One argument of a command: "--name=value", or "--name" whose value (if it takes one) is the next
+// argument, or a plain word (name only).
+struct Argument
+{
+    QString name;
+    QString value;
+    bool hasValue = false; // given after "="
+};
+Argument splitArgument(const QString &argument);
+
+// Gives the option its value: the one after "=", else the next argument (moving `at` past it).
+// Returns an empty text, or what is wrong: no value follows, or the value is empty.
+QString takeValue(const QStringList &arguments, qsizetype &at, Argument &argument);
+
 } // namespace Cli

@@ -50,14 +50,9 @@ QString parseOptions(const QStringList &arguments, Options &options)
 {
     QStringList seen;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString name = arguments.at(i);
-        QString value;
-        bool hasValue = false;
-        if (const qsizetype equals = name.indexOf(u'='); name.startsWith(u"--") && equals > 0) {
-            value = name.mid(equals + 1);
-            name = name.left(equals);
-            hasValue = true;
-        }
+        Cli::Argument argument = Cli::splitArgument(arguments.at(i));
+        const QString &name = argument.name;
+        const QString &value = argument.value;
         if (!name.startsWith(u'-')) {
             if (!options.table.isEmpty())
                 return u"лишний аргумент «%1»"_s.arg(name);
@@ -72,13 +67,8 @@ QString parseOptions(const QStringList &arguments, Options &options)
             return output ? u"укажите один файл: --xlsx или --csv"_s
                           : u"параметр %1 указан дважды"_s.arg(name);
         seen << name;
-        if (!hasValue) {
-            if (i + 1 >= arguments.size())
-                return u"после %1 нужно значение"_s.arg(name);
-            value = arguments.at(++i);
-        }
-        if (value.isEmpty())
-            return u"пустое значение %1"_s.arg(name);
+        if (const QString error = Cli::takeValue(arguments, i, argument); !error.isEmpty())
+            return error;
         if (name == u"--xlsx")
             options.xlsx = value;
         else if (name == u"--csv")

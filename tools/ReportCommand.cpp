@@ -113,14 +113,9 @@ QString parseOptions(const QStringList &arguments, Options &options)
 {
     QStringList seen;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        QString name = arguments.at(i);
-        QString value;
-        bool hasValue = false;
-        if (const qsizetype equals = name.indexOf(u'='); name.startsWith(u"--") && equals > 0) {
-            value = name.mid(equals + 1);
-            name = name.left(equals);
-            hasValue = true;
-        }
+        Cli::Argument argument = Cli::splitArgument(arguments.at(i));
+        const QString &name = argument.name;
+        const QString &value = argument.value;
         const bool output = Outputs.contains(name);
         const bool common = name == u"--database" || name == u"--year";
         if (!options.kind->options.contains(name) && !output && !common) {
@@ -139,18 +134,13 @@ QString parseOptions(const QStringList &arguments, Options &options)
         seen << name;
 
         if (name == u"--all") {
-            if (hasValue)
+            if (argument.hasValue)
                 return u"параметр --all не принимает значения"_s;
             options.all = true;
             continue;
         }
-        if (!hasValue) {
-            if (i + 1 >= arguments.size())
-                return u"после %1 нужно значение"_s.arg(name);
-            value = arguments.at(++i);
-        }
-        if (value.isEmpty())
-            return u"пустое значение %1"_s.arg(name);
+        if (const QString error = Cli::takeValue(arguments, i, argument); !error.isEmpty())
+            return error;
 
         if (name == u"--pdf") {
             options.pdf = value;
