@@ -1,5 +1,5 @@
 // Reading the curriculum table with 100,000 rows three ways, in one run:
-//   (a) SQLite's C API into plain structs: the floor;
+//   (a) SQLite's C API into plain structs, the same columns and rows as (c): the floor;
 //   (b) QSqlRelationalTableModel with the four relations, fully fetched: what Qt offers;
 //   (c) our Uch_plan: open, then every lookup and calculated field of every row, as a grid or a
 //       report reads them.
@@ -75,6 +75,8 @@ struct PlanRow
     std::string assessmentForm;
     bool hasCoursework = false;
     std::string studyForm;
+    qint64 idYear = 0;
+    bool needsReview = false;
 };
 
 struct Environment
@@ -85,6 +87,7 @@ struct Environment
     sqlite3 *raw = nullptr; // read-only connection of the baseline
     QString qtConnection = QStringLiteral("bench");
     std::unique_ptr<DataModule> module;
+    qint64 year = 0; // the academic year the curriculum holds
 };
 
 Environment *env = nullptr;
@@ -95,16 +98,19 @@ std::string columnText(sqlite3_stmt *stmt, int column)
     return text ? std::string(text, size_t(sqlite3_column_bytes(stmt, column))) : std::string();
 }
 
+// What Uch_plan reads (every column of the rows of its year), as a program without a data layer
+// would read it.
 std::vector<PlanRow> readPlanRows(sqlite3 *db)
 {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, "
                            "Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, "
-                           "Forma_obuch FROM Uch_plan",
+                           "Forma_obuch, ID_year, Needs_review FROM Uch_plan WHERE ID_year = ?",
                            -1, &stmt, nullptr)
         != SQLITE_OK)
         throw DataError(QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_bind_int64(stmt, 1, env->year);
     std::vector<PlanRow> rows;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         PlanRow row;
@@ -121,6 +127,8 @@ std::vector<PlanRow> readPlanRows(sqlite3 *db)
         row.assessmentForm = columnText(stmt, 10);
         row.hasCoursework = sqlite3_column_int(stmt, 11) != 0;
         row.studyForm = columnText(stmt, 12);
+        row.idYear = sqlite3_column_int64(stmt, 13);
+        row.needsReview = sqlite3_column_int(stmt, 14) != 0;
         rows.push_back(std::move(row));
     }
     sqlite3_finalize(stmt);
@@ -916,6 +924,9 @@ int main(int argc, char **argv)
             }
         }
         env->module = std::make_unique<DataModule>(env->fileName);
+        env->year = env->module->curriculum.dataset
+                            ->paramValue(QString::fromUtf16(PlanQueries::YearParameter))
+                            .toLongLong();
 
         compareReaders(findings);
         measureMemory(findings);
