@@ -25,6 +25,7 @@
 #include "data/Sqlite.h"
 #include "data/TeacherQueries.h"
 #include "data/TeachingLoad.h"
+#include "data/TextPool.h"
 #include "reporting/ReportSet.h"
 #include "tests/PostgresCluster.h"
 #include "tools/CopyCommand.h"
@@ -380,6 +381,7 @@ struct Findings
     int mismatches = 0;
     double bytesPerRow = 0;
     double lookupBytesPerRow = 0;
+    double textPoolBytesPerRow = 0;
     int statementsOpen = -1;
     int statementsFirstScreen = -1;
     int statementsScroll = -1;
@@ -470,26 +472,31 @@ void compareReaders(Findings &findings)
 
 void measureMemory(Findings &findings)
 {
-    Dataset &plan = *env->module->curriculum.dataset;
-    plan.close();
+    // A first read, by a module that has not read the curriculum yet: a dataset read again fills
+    // the memory of the rows it held before, which would hide what the rows take.
+    DataModule fresh(env->fileName, nullptr, DataModule::Opening::AllButCurriculum);
+    Dataset &plan = *fresh.curriculum.dataset;
+    fresh.setYear(QVariant(env->year));
     const qint64 before = heapInUse();
     plan.open();
-    const qint64 after = heapInUse();
-    findings.bytesPerRow = double(after - before) / plan.recordCount();
+    const qint64 opened = heapInUse();
+    findings.bytesPerRow = double(opened - before) / plan.recordCount();
 
     // The lookup tables are shared by every dataset that looks into a table and live in the
-    // connection; a fresh module builds them at its first read.
-    DataModule fresh(env->fileName);
-    const qint64 beforeLookups = heapInUse();
+    // connection; whatever of them the open did not build, the first read of every lookup does.
     qint64 sum = 0;
-    for (int row = 0; row < fresh.curriculum.dataset->rowCount(); ++row)
+    for (int row = 0; row < plan.rowCount(); ++row)
         for (const Field *field : {fresh.curriculum.specialtyName, fresh.curriculum.specialtyCode,
                                    fresh.curriculum.groupName, fresh.curriculum.studentCount,
-                                   fresh.curriculum.disciplineName, fresh.curriculum.teacherName})
-            sum += digest(fresh.curriculum.dataset->valueAt(row, field));
+                                   fresh.curriculum.disciplineName, fresh.curriculum.teacherName,
+                                   fresh.curriculum.yearName})
+            sum += digest(plan.valueAt(row, field));
     benchmark::DoNotOptimize(sum);
-    findings.lookupBytesPerRow
-            = double(heapInUse() - beforeLookups) / fresh.curriculum.dataset->rowCount();
+    findings.lookupBytesPerRow = double(heapInUse() - opened) / plan.recordCount();
+    // The characters of texts live in the program's text pool, once for the program however
+    // often they are read. All of it is counted against the curriculum, the teachers' and every
+    // other table's texts included.
+    findings.textPoolBytesPerRow = double(TextPool::bytesHeld()) / plan.recordCount();
 }
 
 void countScrollStatements(Findings &findings)
@@ -1010,7 +1017,8 @@ int main(int argc, char **argv)
         const WindowFindings window = measureCurriculumWindow();
         const StartupFindings startup = measureStartup();
         const ServerFindings server = measureServer(plan);
-        const double memory = findings.bytesPerRow + findings.lookupBytesPerRow;
+        const double memory
+                = findings.bytesPerRow + findings.lookupBytesPerRow + findings.textPoolBytesPerRow;
 
         std::printf("\nGoals, each against its floor in this run (median of the ratios of "
                     "pairs: floor, then ours)\n");
@@ -1028,11 +1036,13 @@ int main(int argc, char **argv)
                     stored.ratio, derived.ratio, open.ratio - derived.ratio);
         goal("sort selector click / stable sort of row numbers by a key array", sort, 3.0);
         std::printf("  %-62s %6.0f   goal <= 300    %s\n",
-                    "memory a row, bytes: the open dataset + its lookup tables", memory,
+                    "memory a row, bytes: the open dataset, lookup tables, texts", memory,
                     verdict(memory <= 300));
-        std::printf("      the dataset %.0f (its lookup and calculated cells included), the lookup "
-                    "tables %.0f\n",
-                    findings.bytesPerRow, findings.lookupBytesPerRow);
+        std::printf(
+                "      the dataset %.0f (its lookup and calculated cells included, and the lookup "
+                "tables its open builds), lookup tables built later %.0f, the text pool "
+                "(every table's texts) %.0f\n",
+                findings.bytesPerRow, findings.lookupBytesPerRow, findings.textPoolBytesPerRow);
         char searchLine[128];
         std::snprintf(searchLine, sizeof searchLine,
                       "name search keystroke, %d teachers / SQLite's built-in LIKE",

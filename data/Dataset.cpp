@@ -280,6 +280,8 @@ void Dataset::readRows()
     for (const Field *field : std::as_const(m_calcFields))
         types.append(field->type());
     auto store = std::make_unique<RowStore>(types);
+    if (m_spareBlocks)
+        store->reuse(std::move(*std::exchange(m_spareBlocks, nullptr)));
     ++m_storeSerial;
     // With every looked-into dataset open, the lookup and calculated cells of a row are made as
     // soon as it is read, while it is at hand; else at the first read of one (ensureDerived).
@@ -473,6 +475,8 @@ void Dataset::close()
         return;
     m_pending.reset();
     m_modified = false;
+    if (m_store)
+        m_spareBlocks = std::make_unique<RowBlocks>(m_store->releaseBlocks());
     m_store.reset();
     m_storeOrder.clear();
     m_view.clear();

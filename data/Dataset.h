@@ -17,6 +17,7 @@ class Connection;
 class DataSource;
 class LookupTable;
 class RowStore;
+struct RowBlocks;
 class SqlWriter;
 class StoredValue;
 
@@ -112,6 +113,8 @@ public:
     void setIndexFieldNames(const QString &fields) { m_indexFieldNames = fields; }
 
     void open();
+    // Lets the rows go. The memory of their blocks stays with the dataset until the next open,
+    // which reads into it (a read again needs no fresh memory pages), or until the dataset goes.
     void close();
     bool isActive() const { return m_state != DatasetState::Inactive; }
     DatasetState state() const { return m_state; }
@@ -310,6 +313,7 @@ private:
     bool m_bof = true;
     bool m_eof = true;
     std::unique_ptr<RowStore> m_store;
+    std::unique_ptr<RowBlocks> m_spareBlocks; // of the rows held before a close, for the next read
     mutable quint64 m_storeSerial = 0; // of the rows read last
     // Stamp of the rows whose derived cells hold (never 0: a new row's stamp).
     mutable quint32 m_derivedStamp = 1;

@@ -1,5 +1,7 @@
 #include "data/RowStore.h"
 
+#include "data/TextPool.h"
+
 #include <QDate>
 
 #include <algorithm>
@@ -24,9 +26,16 @@ quint64 *RowStore::appendRow()
 {
     const int inBlock = m_rows & (BlockRows - 1);
     if (inBlock == 0 && (m_rows >> BlockShift) == int(m_blocks.size())) {
-        // A block is full (or there is none): the next starts small only as the first.
-        m_lastBlockRows = m_blocks.empty() ? FirstBlockRows : BlockRows;
-        m_blocks.emplace_back(new quint64[size_t(m_lastBlockRows) * size_t(m_stride)]);
+        if (!m_spareBlocks.empty()) {
+            // Memory the rows read before held: a whole block, already in use by the program.
+            m_blocks.push_back(std::move(m_spareBlocks.back()));
+            m_spareBlocks.pop_back();
+            m_lastBlockRows = BlockRows;
+        } else {
+            // A block is full (or there is none): the next starts small only as the first.
+            m_lastBlockRows = m_blocks.empty() ? FirstBlockRows : BlockRows;
+            m_blocks.emplace_back(new quint64[size_t(m_lastBlockRows) * size_t(m_stride)]);
+        }
     } else if (inBlock == m_lastBlockRows) {
         // The first block grows until it is a whole block.
         const int grown = std::min(BlockRows, m_lastBlockRows * 2);
@@ -62,6 +71,37 @@ void RowStore::squeeze()
     }
     m_deleted.shrink_to_fit();
     m_stamps.shrink_to_fit();
+    m_spareBlocks.clear();
+}
+
+RowBlocks RowStore::releaseBlocks()
+{
+    RowBlocks spare;
+    spare.stride = m_stride;
+    // Every block but the last holds a whole block's rows; the last one when it grew to it.
+    if (!m_blocks.empty() && m_lastBlockRows < BlockRows)
+        m_blocks.pop_back();
+    spare.blocks = std::move(m_blocks);
+    for (auto &block : m_spareBlocks)
+        spare.blocks.push_back(std::move(block));
+    m_blocks.clear();
+    m_spareBlocks.clear();
+    m_rows = 0;
+    m_lastBlockRows = 0;
+    m_deleted.clear();
+    m_stamps.clear();
+    return spare;
+}
+
+void RowStore::reuse(RowBlocks spare)
+{
+    Q_ASSERT(m_rows == 0);
+    if (spare.stride != m_stride)
+        return;
+    m_spareBlocks = std::move(spare.blocks);
+    // The rows to come are about as many as before: the row lists grow once.
+    m_deleted.reserve(m_spareBlocks.size() << BlockShift);
+    m_stamps.reserve(m_spareBlocks.size() << BlockShift);
 }
 
 QVariant RowStore::value(int row, int column) const
@@ -151,8 +191,10 @@ int RowStore::intern(const QString &text)
     if (it != m_stringIds.constEnd())
         return it.value();
     const int id = int(m_strings.size());
-    m_strings.append(text);
-    m_stringIds.insert(text, id);
+    // The pool's characters: a text handed out of the store carries no reference count.
+    const QString kept = TextPool::keep(text);
+    m_strings.append(kept);
+    m_stringIds.insert(kept, id);
     return id;
 }
 

@@ -13,8 +13,10 @@
 #include <vector>
 
 // Stored values of every fetched row of a dataset, eight bytes a cell plus a null mask a row.
-// Texts are interned: a cell holds the id of its text in the pool, and equal texts share one id
-// whether they came as UTF-8 bytes or as a QString. A deleted row keeps its cells, so that row
+// Texts are interned: a cell holds the id of its text in the store, and equal texts share one id
+// whether they came as UTF-8 bytes or as a QString. The characters of every text are the
+// program's text pool's (data/TextPool.h): a text read out of the store costs no reference count
+// and stays valid after the store is gone. A deleted row keeps its cells, so that row
 // numbers stay valid.
 //
 // Cells by type: AutoNumber and Integer as a signed 64-bit integer, Text as a text id, Date as a
@@ -28,6 +30,14 @@
 // A cell that was read from a value its field does not show exactly (a null in its place, or a
 // date stored with a time) also keeps that value as it was stored, apart from the cells: rows of
 // such cells are rare, and the others cost nothing for it.
+// Whole blocks of rows, taken from a store that is let go and filled by the next store a dataset
+// reads: reading the rows again then needs no fresh memory pages.
+struct RowBlocks
+{
+    int stride = 0; // words a row
+    std::vector<std::unique_ptr<quint64[]>> blocks;
+};
+
 class RowStore
 {
 public:
@@ -51,8 +61,15 @@ public:
         rowWords[1 + column] = raw;
         rowWords[0] &= ~(quint64(1) << column);
     }
-    // Gives back the room that adding rows one at a time left unused; call after reading.
+    // Gives back the room that adding rows one at a time left unused, and the blocks given to
+    // reuse() that the rows did not need; call after reading.
     void squeeze();
+
+    // Takes the store's whole blocks away; the store then holds no rows, and only its destructor
+    // may follow.
+    RowBlocks releaseBlocks();
+    // Blocks for the rows to come, before any is added; blocks of another row width are let go.
+    void reuse(RowBlocks spare);
 
     bool isDeleted(int row) const { return m_deleted[size_t(row)] != 0; }
     void markDeleted(int row) { m_deleted[size_t(row)] = 1; }
@@ -120,6 +137,7 @@ private:
     int m_rows = 0;
     std::vector<std::unique_ptr<quint64[]>> m_blocks;
     int m_lastBlockRows = 0; // rows the last block has room for
+    std::vector<std::unique_ptr<quint64[]>> m_spareBlocks; // whole blocks, filled first
     std::vector<quint8> m_deleted;
     std::vector<quint32> m_stamps;
     // The ids of texts by their UTF-8 bytes: an open-addressing table of (hash, id) over copies

@@ -1,4 +1,5 @@
 #include "data/RowStore.h"
+#include "data/TextPool.h"
 
 #include <QtTest>
 
@@ -19,11 +20,16 @@ private slots:
     void equalTextsShareOneId_data();
     void equalTextsShareOneId();
     void utf8KeysOutliveTheirBuffer();
+    void textsOutliveTheirStore_data();
+    void textsOutliveTheirStore();
+    void poolKeepsNullAndEmptyApart();
     void deletedRowsKeepTheirPlace_data();
     void deletedRowsKeepTheirPlace();
     void storedValuesAreKeptPerCellUntilWritten();
     void rowsKeepTheirCellsAcrossBlocks_data();
     void rowsKeepTheirCellsAcrossBlocks();
+    void aStoreReadAgainFillsTheBlocksOfTheLast_data();
+    void aStoreReadAgainFillsTheBlocksOfTheLast();
 };
 
 static quint64 bits(double d)
@@ -274,6 +280,73 @@ void TestRowStore::utf8KeysOutliveTheirBuffer()
     QCOMPARE(store.stringCount(), Texts);
 }
 
+void TestRowStore::textsOutliveTheirStore_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("asUtf8"); // as a query gives it, else as a QString
+    QTest::newRow("Cyrillic, UTF-8") << u"Кафедра прикладной математики"_qs << true;
+    QTest::newRow("Cyrillic, QString") << u"Иванов Иван Иванович"_qs << false;
+    QTest::newRow("ё") << u"Королёв Пётр"_qs << true;
+    QTest::newRow("empty") << u""_qs << true;
+    QTest::newRow("one letter") << u"Я"_qs << false;
+    // Longer than the pool's shared chunks: it gets a chunk of its own.
+    QTest::newRow("a long text") << u"Примечание "_qs.repeated(4000) << true;
+}
+
+void TestRowStore::textsOutliveTheirStore()
+{
+    // A caller may keep a text it read (a window, a setting, a report) after the dataset was
+    // read again or destroyed: the characters must still be there.
+    QFETCH(QString, text);
+    QFETCH(bool, asUtf8);
+    const QString original = text;
+    QString fromText, fromValue;
+    {
+        RowStore store({FieldType::Integer, FieldType::Text});
+        const int row = store.addRow();
+        QByteArray bytes = text.toUtf8() + "X";
+        const int id = asUtf8 ? store.internUtf8(bytes.constData(), int(bytes.size()) - 1)
+                              : store.intern(text);
+        QVERIFY(id >= 0);
+        store.setRaw(row, 1, quint64(id));
+        fromText = store.text(id);
+        fromValue = store.value(row, 1).toString();
+        bytes.fill('?'); // the buffer a query read into is reused
+        QVERIFY(TextPool::holds(fromText.constData()));
+        QCOMPARE(fromValue.constData(), fromText.constData());
+    }
+    // Scribble over freed memory, as later allocations would.
+    for (int i = 0; i < 64; ++i)
+        QByteArray(int(text.size()) * 2 + 64, '\xAA').squeeze();
+    QCOMPARE(fromText, original);
+    QCOMPARE(fromValue, original);
+    QVERIFY(!fromText.isNull());
+    QCOMPARE(fromText.constData()[fromText.size()], QChar(0)); // ends as a C string would
+
+    // Reading the same text again adds nothing to the pool and gives the same characters.
+    const qint64 held = TextPool::bytesHeld();
+    RowStore again({FieldType::Text});
+    const QByteArray bytes = text.toUtf8();
+    const int id
+            = asUtf8 ? again.internUtf8(bytes.constData(), int(bytes.size())) : again.intern(text);
+    QCOMPARE(again.text(id).constData(), fromText.constData());
+    QCOMPARE(TextPool::bytesHeld(), held);
+}
+
+void TestRowStore::poolKeepsNullAndEmptyApart()
+{
+    QVERIFY(TextPool::keep(QStringView()).isNull());
+    const QString empty = TextPool::keep(u"");
+    QVERIFY(!empty.isNull());
+    QVERIFY(empty.isEmpty());
+    // Texts that differ only after a prefix, or in letter case, stay apart.
+    const QString group = TextPool::keep(u"ИС-21");
+    QCOMPARE(TextPool::keep(u"ИС-2"), u"ИС-2"_qs);
+    QCOMPARE(TextPool::keep(u"ис-21"), u"ис-21"_qs);
+    QCOMPARE(TextPool::keep(u"ИС-21").constData(), group.constData());
+    QVERIFY(!TextPool::holds(u"ИС-21"_qs.constData()));
+}
+
 void TestRowStore::deletedRowsKeepTheirPlace_data()
 {
     QTest::addColumn<QList<int>>("deleted");
@@ -409,6 +482,70 @@ void TestRowStore::rowsKeepTheirCellsAcrossBlocks()
     for (int row = 0; row < rows + 40; ++row)
         check(row);
     QCOMPARE(store.stringCount(), 7);
+}
+
+void TestRowStore::aStoreReadAgainFillsTheBlocksOfTheLast_data()
+{
+    QTest::addColumn<int>("earlierRows");
+    QTest::addColumn<int>("laterRows");
+    QTest::addColumn<bool>("sameWidth");
+    // Whether the later rows must lie in a block of the earlier ones (else they may or may not,
+    // as the allocator hands out freed memory).
+    QTest::addColumn<bool>("reused");
+    QTest::newRow("fewer rows than before") << 2500 << 300 << true << true;
+    QTest::newRow("more rows than before") << 1100 << 3000 << true << true;
+    QTest::newRow("a few rows after many") << 5000 << 3 << true << true;
+    QTest::newRow("before, only a small first block") << 10 << 2000 << true << false;
+    QTest::newRow("another row width") << 2500 << 2500 << false << false;
+}
+
+// A dataset read again hands the blocks of its earlier rows to the new store: the new rows
+// start as nulls wherever they are not written, whatever the earlier rows held there.
+void TestRowStore::aStoreReadAgainFillsTheBlocksOfTheLast()
+{
+    QFETCH(int, earlierRows);
+    QFETCH(int, laterRows);
+    QFETCH(bool, sameWidth);
+    QFETCH(bool, reused);
+    const QVector<FieldType> types{FieldType::Integer, FieldType::Text, FieldType::Float};
+    RowStore earlier(types);
+    QSet<const quint64 *> earlierBlocks;
+    for (int row = 0; row < earlierRows; ++row) {
+        quint64 *words = earlier.appendRow();
+        RowStore::setRawIn(words, 0, quint64(row));
+        RowStore::setRawIn(words, 1, quint64(earlier.intern(u"Прежний текст"_qs)));
+        RowStore::setRawIn(words, 2, 0x4010000000000000ull);
+        earlier.setStamp(row, 7);
+        if (row % 3 == 0)
+            earlier.markDeleted(row);
+    }
+    earlier.squeeze();
+    for (int row = 0; row < earlierRows; row += 1024)
+        earlierBlocks.insert(earlier.rowWords(row));
+    RowBlocks spare = earlier.releaseBlocks();
+    QCOMPARE(earlier.rows(), 0);
+
+    RowStore later(sameWidth ? types : QVector<FieldType>{FieldType::Integer, FieldType::Text});
+    later.reuse(std::move(spare));
+    for (int row = 0; row < laterRows; ++row) {
+        quint64 *words = later.appendRow();
+        if (row % 2 == 0)
+            RowStore::setRawIn(words, 0, quint64(row) * 10);
+    }
+    if (reused)
+        QVERIFY(earlierBlocks.contains(later.rowWords(0)));
+    later.squeeze();
+    QCOMPARE(later.rows(), laterRows);
+    for (int row = 0; row < laterRows; ++row) {
+        QCOMPARE(later.isNull(row, 0), row % 2 != 0);
+        if (row % 2 == 0)
+            QCOMPARE(later.integer(row, 0), qint64(row) * 10);
+        for (int column = 1; column < later.columns(); ++column)
+            QVERIFY(later.isNull(row, column));
+        QCOMPARE(later.stamp(row), quint32(0));
+        QVERIFY(!later.isDeleted(row));
+    }
+    QCOMPARE(later.stringCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRowStore)
