@@ -18,6 +18,16 @@ QString yearParameter()
     return QString::fromUtf16(YearParameter);
 }
 
+// The rows of the year that a more telling condition picks (a group's, a teacher's). Every row
+// of the year passes the year's condition, so its index would have the database read the whole
+// year for each plan, and a file keeps no statistics that would tell it so: the unary + keeps
+// the year's index out of the plan (SQLite and PostgreSQL alike), and the index of the other
+// condition's column finds the rows.
+QString ofTheYearWhere(const QString &condition)
+{
+    return QStringLiteral("WHERE +ID_year = :ID_year AND ") + condition;
+}
+
 // Closes the plan and gives it a query text with no parameters but its year.
 void replaceQuery(Dataset *plan, const QStringList &sql)
 {
@@ -53,8 +63,7 @@ void openGroupSemester(Dataset *plan, int semester, const QVariant &group)
 {
     replaceQuery(plan,
                  {QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan"),
-                  QStringLiteral("WHERE ID_year = :ID_year AND Semestr = :Semestr"
-                                 " AND ID_grupi = :ID_grupi")});
+                  ofTheYearWhere(QStringLiteral("Semestr = :Semestr AND ID_grupi = :ID_grupi"))});
     plan->setParamValue(QStringLiteral("Semestr"), semester);
     plan->setParamValue(QStringLiteral("ID_grupi"), group);
     plan->open();
@@ -64,7 +73,7 @@ void openTeacher(Dataset *plan, const QVariant &teacher)
 {
     replaceQuery(plan,
                  {QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan"),
-                  QStringLiteral("WHERE ID_year = :ID_year AND ID_prepoda = :ID_prepoda")});
+                  ofTheYearWhere(QStringLiteral("ID_prepoda = :ID_prepoda"))});
     plan->setParamValue(QStringLiteral("ID_prepoda"), teacher);
     plan->open();
 }

@@ -192,7 +192,7 @@ void TestReportRequests::semesterPlanShowsTheGroupsRows()
             plan->sql(),
             (QStringList{
                     u"SELECT *"_s, u"FROM Uch_plan"_s,
-                    u"WHERE ID_year = :ID_year AND Semestr = :Semestr AND ID_grupi = :ID_grupi"_s}));
+                    u"WHERE +ID_year = :ID_year AND Semestr = :Semestr AND ID_grupi = :ID_grupi"_s}));
     QCOMPARE(plan->recordCount(), 2);
     QCOMPARE(plan->recNo(), 1);
 }
@@ -249,7 +249,7 @@ void TestReportRequests::individualPlanShowsTheTeachersRows()
     QCOMPARE(texts(pages, u"Memo15"_s), QStringList{u"Директор НОРВИЛ ____________"_s});
     QCOMPARE(f.module->curriculum.dataset->sql(),
              (QStringList{u"SELECT *"_s, u"FROM Uch_plan"_s,
-                          u"WHERE ID_year = :ID_year AND ID_prepoda = :ID_prepoda"_s}));
+                          u"WHERE +ID_year = :ID_year AND ID_prepoda = :ID_prepoda"_s}));
 }
 
 void TestReportRequests::nothingFound_data()

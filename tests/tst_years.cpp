@@ -157,6 +157,8 @@ private slots:
     void upgradeOfEitherEngine();
 
     void twoYearsGiveTwoIndependentPlans();
+    void aPlanIsFoundThroughItsGroupOrTeacher_data();
+    void aPlanIsFoundThroughItsGroupOrTeacher();
     void copiedYearPrintsTheSamePlans();
     void copyRefusedChangesNothing_data();
     void copyRefusedChangesNothing();
@@ -543,6 +545,53 @@ void TestYears::twoYearsGiveTwoIndependentPlans()
     QCOMPARE(plan->recordCount(), 4);
     QVERIFY(!plan->locate(u"Lekcii"_s, 36));
     QVERIFY(!plan->locate(u"Lekcii"_s, 17));
+}
+
+void TestYears::aPlanIsFoundThroughItsGroupOrTeacher_data()
+{
+    QTest::addColumn<bool>("upgraded"); // a file of version 0 upgraded, else a new one
+    QTest::addColumn<bool>("teacher"); // one teacher's rows, else a group's semester
+    QTest::addColumn<QString>("index");
+    QTest::newRow("new file, a teacher") << false << true << u"idx_Uch_plan_ID_prepoda"_s;
+    QTest::newRow("new file, a group") << false << false << u"idx_Uch_plan_ID_grupi"_s;
+    QTest::newRow("upgraded file, a teacher") << true << true << u"idx_Uch_plan_ID_prepoda"_s;
+    QTest::newRow("upgraded file, a group") << true << false << u"idx_Uch_plan_ID_grupi"_s;
+}
+
+// Every row of a year passes the year's condition: a plan found through the year's index would
+// read the whole year, and printing every teacher's plan would read it once a teacher. A file
+// keeps no statistics that would steer SQLite away from it.
+void TestYears::aPlanIsFoundThroughItsGroupOrTeacher()
+{
+    QFETCH(bool, upgraded);
+    QFETCH(bool, teacher);
+    QFETCH(QString, index);
+    QTemporaryDir dir;
+    TestDatabase db(Database::Engine::Sqlite);
+    QString path = db.path();
+    if (upgraded) {
+        path = dir.filePath(u"DataBase.mdb"_s);
+        QVERIFY(QFile::copy(demoFixture(), path));
+        SchemaUpgrade::upgradeFile(path, QDate(2026, 12, 21));
+    } else {
+        db.fillReferenceData();
+    }
+    DataModule module(path);
+    Dataset *plan = module.curriculum.dataset;
+    if (teacher)
+        PlanQueries::openTeacher(plan, 1);
+    else
+        PlanQueries::openGroupSemester(plan, 1, 1);
+    QVERIFY(plan->recordCount() > 0);
+
+    SqliteDatabase raw;
+    raw.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
+    SqliteStatement query(raw, u"EXPLAIN QUERY PLAN "_s + plan->sql().join(u' '));
+    QStringList steps;
+    while (query.step())
+        steps.append(query.text(3));
+    QVERIFY2(steps.join(u' ').contains(u"USING INDEX "_s + index), qPrintable(steps.join(u"; ")));
+    QVERIFY2(!steps.join(u' ').contains(u"idx_Uch_plan_ID_year"_s), qPrintable(steps.join(u"; ")));
 }
 
 // The plans of a copied year print as those of the source, but for the year in their titles.
