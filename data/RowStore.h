@@ -12,6 +12,14 @@
 #include <memory>
 #include <vector>
 
+// Whole blocks of rows, taken from a store that is let go and filled by the next store a dataset
+// reads: reading the rows again then needs no fresh memory pages.
+struct RowBlocks
+{
+    int stride = 0; // words a row
+    std::vector<std::unique_ptr<quint64[]>> blocks;
+};
+
 // Stored values of every fetched row of a dataset, eight bytes a cell plus a null mask a row.
 // Texts are interned: a cell holds the id of its text in the store, and equal texts share one id
 // whether they came as UTF-8 bytes or as a QString. The characters of every text are the
@@ -30,14 +38,6 @@
 // A cell that was read from a value its field does not show exactly (a null in its place, or a
 // date stored with a time) also keeps that value as it was stored, apart from the cells: rows of
 // such cells are rare, and the others cost nothing for it.
-// Whole blocks of rows, taken from a store that is let go and filled by the next store a dataset
-// reads: reading the rows again then needs no fresh memory pages.
-struct RowBlocks
-{
-    int stride = 0; // words a row
-    std::vector<std::unique_ptr<quint64[]>> blocks;
-};
-
 class RowStore
 {
 public:
