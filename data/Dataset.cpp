@@ -209,11 +209,7 @@ void Dataset::open()
     m_pending.reset();
     m_modified = false;
     m_state = DatasetState::Browse;
-    ++m_generation;
-    buildView();
-    m_pos = m_view.isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_view.isEmpty();
+    presentFromFirstRow();
     emit stateChanged();
     emit activeChanged();
     emit dataSetChanged();
@@ -525,6 +521,15 @@ void Dataset::buildView()
         applySort();
 }
 
+void Dataset::presentFromFirstRow()
+{
+    ++m_generation;
+    buildView();
+    m_pos = m_view.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.isEmpty();
+}
+
 void Dataset::setFilter(const Field *field, const QString &likePattern)
 {
     checkActive();
@@ -540,11 +545,7 @@ void Dataset::setFilter(const Field *field, const QString &likePattern)
     m_filterText = m_filterField ? likePattern : QString();
     m_sort.clear();
     m_sortKeys.clear();
-    ++m_generation;
-    buildView();
-    m_pos = m_view.isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_view.isEmpty();
+    presentFromFirstRow();
     emit dataSetChanged();
     emit scrolled();
 }
@@ -578,11 +579,7 @@ bool Dataset::passesFilter(int storeRow) const
 void Dataset::masterChanged()
 {
     checkBrowseMode();
-    ++m_generation;
-    buildView();
-    m_pos = m_view.isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_view.isEmpty();
+    presentFromFirstRow();
     emit dataSetChanged();
     emit scrolled();
 }

@@ -238,6 +238,8 @@ private:
     void readOtherCell(RowStore &store, int row, int column, StoredValue stored,
                        const QVariant &key);
     void buildView();
+    // The rows presented anew (buildView), the cursor on the first of them; the caller emits.
+    void presentFromFirstRow();
     void orderByKey(const QString &text);
     struct SortKey
     {
