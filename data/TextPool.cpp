@@ -34,22 +34,26 @@ public:
     bool holds(const QChar *characters)
     {
         const auto *p = reinterpret_cast<const char16_t *>(characters);
-        const QMutexLocker lock(&m_mutex);
-        return std::any_of(m_chunks.cbegin(), m_chunks.cend(), [p](const Chunk &chunk) {
-            // Compared as addresses, which std::less orders even across allocations.
+        // Compared as addresses, which std::less orders even across allocations.
+        const auto within = [p](const Chunk &chunk) {
             return !std::less<const char16_t *>()(p, chunk.characters.get())
                     && std::less<const char16_t *>()(p, chunk.characters.get() + chunk.size);
-        });
+        };
+        const QMutexLocker lock(&m_mutex);
+        return std::any_of(m_chunks.cbegin(), m_chunks.cend(), within)
+                || std::any_of(m_longTexts.cbegin(), m_longTexts.cend(), within);
     }
 
     qint64 bytesHeld()
     {
         const QMutexLocker lock(&m_mutex);
-        qint64 bytes = 0;
-        for (const Chunk &chunk : m_chunks)
-            bytes += qint64(chunk.size) * qint64(sizeof(char16_t));
+        qint64 characters = 0;
+        for (const std::vector<Chunk> *chunks : {&m_chunks, &m_longTexts})
+            for (const Chunk &chunk : *chunks)
+                characters += chunk.size;
         // The index: a pointer and a size a text, and about as much again for its buckets.
-        return bytes + qint64(m_texts.size()) * qint64(2 * sizeof(QStringView));
+        return characters * qint64(sizeof(char16_t))
+                + qint64(m_texts.size()) * qint64(2 * sizeof(QStringView));
     }
 
 private:
@@ -61,31 +65,34 @@ private:
     // Texts share chunks of this many characters; a longer text has a chunk of its own.
     static constexpr qsizetype ChunkCharacters = 32 * 1024;
 
-    const char16_t *place(QStringView text)
+    // Room for a text and its terminating zero.
+    char16_t *room(qsizetype needed)
     {
-        const qsizetype needed = text.size() + 1;
+        if (needed > ChunkCharacters) {
+            m_longTexts.push_back({std::make_unique<char16_t[]>(size_t(needed)), needed});
+            return m_longTexts.back().characters.get();
+        }
         if (m_chunks.empty() || m_used + needed > m_chunks.back().size) {
-            const qsizetype size = std::max(ChunkCharacters, needed);
-            m_chunks.push_back({std::make_unique<char16_t[]>(size_t(size)), size});
-            // A chunk of one long text leaves the shared chunk before it in use.
-            if (size > ChunkCharacters && m_chunks.size() > 1) {
-                std::swap(m_chunks.back(), m_chunks[m_chunks.size() - 2]);
-                char16_t *own = m_chunks[m_chunks.size() - 2].characters.get();
-                std::memcpy(own, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-                own[text.size()] = 0;
-                return own;
-            }
+            m_chunks.push_back(
+                    {std::make_unique<char16_t[]>(size_t(ChunkCharacters)), ChunkCharacters});
             m_used = 0;
         }
         char16_t *at = m_chunks.back().characters.get() + m_used;
-        std::memcpy(at, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-        at[text.size()] = 0;
         m_used += needed;
         return at;
     }
 
+    const char16_t *place(QStringView text)
+    {
+        char16_t *at = room(text.size() + 1);
+        std::memcpy(at, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        at[text.size()] = 0;
+        return at;
+    }
+
     QMutex m_mutex;
-    std::vector<Chunk> m_chunks; // the last one is the one being filled
+    std::vector<Chunk> m_chunks; // shared by short texts; the last one is being filled
+    std::vector<Chunk> m_longTexts; // one text each
     qsizetype m_used = 0; // characters used of the last chunk
     QSet<QStringView> m_texts;
 };
