@@ -1,7 +1,7 @@
 #include "app/AccessConversion.h"
 
 #include "common/Messages.h"
-#include "data/DataError.h"
+#include "data/sql/DataError.h"
 #include "importing/AccessReader.h"
 #include "importing/MdbReader.h"
 

@@ -2,8 +2,8 @@
 
 #include "common/Messages.h"
 #include "common/Settings.h"
-#include "data/DataError.h"
-#include "data/DatabaseLocation.h"
+#include "data/sql/DataError.h"
+#include "data/sql/DatabaseLocation.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 
 #include "common/Messages.h"
-#include "data/DataError.h"
-#include "data/DatabaseLocation.h"
+#include "data/sql/DataError.h"
+#include "data/sql/DatabaseLocation.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #include "app/UpgradeOffer.h"
 
 #include "common/Messages.h"
-#include "data/DataError.h"
-#include "data/SchemaUpgrade.h"
-#include "data/SchemaVersion.h"
+#include "data/schema/SchemaVersion.h"
+#include "data/sql/DataError.h"
+#include "department/SchemaUpgrade.h"
 
 #include <QDate>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "app/UpgradeOffer.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
-#include "data/DataError.h"
-#include "data/DataModule.h"
+#include "data/sql/DataError.h"
+#include "department/DataModule.h"
 #include "reporting/ReportSet.h"
 
 struct Workspace::Parts

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Connection.h"
+#include "data/datasets/Connection.h"
 
 #include <QObject>
 #include <QString>

@@ -19,10 +19,10 @@
 #include "common/Settings.h"
 #include "common/Translations.h"
 #include "common/WindowPlacement.h"
-#include "data/Locale.h"
+#include "department/DemoData.h"
+#include "department/NewDatabase.h"
 #include "importing/MdbReader.h"
-#include "tools/DemoData.h"
-#include "tools/InitCommand.h"
+#include "text/Locale.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/DemoData.h"
+#include "department/DemoData.h"
 
 #include <QString>
 

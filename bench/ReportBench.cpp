@@ -28,10 +28,11 @@
 #include "RecordingReporter.h"
 
 #include "common/Fonts.h"
-#include "data/DataError.h"
-#include "data/DataModule.h"
-#include "data/PlanQueries.h"
-#include "data/Sqlite.h"
+#include "data/engines/Sqlite.h"
+#include "data/sql/DataError.h"
+#include "department/DataModule.h"
+#include "department/NewDatabase.h"
+#include "department/PlanQueries.h"
 #include "reporting/DatasetReportSource.h"
 #include "reporting/PlanTeacherSource.h"
 #include "reporting/ReportSet.h"
@@ -40,7 +41,6 @@
 #include "reports/ReportError.h"
 #include "reports/RtfExport.h"
 #include "reports/TextLayout.h"
-#include "tools/InitCommand.h"
 
 #include <QFile>
 #include <QFileInfo>

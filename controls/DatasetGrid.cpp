@@ -1,8 +1,8 @@
 #include "controls/DatasetGrid.h"
 
-#include "common/Guard.h"
 #include "controls/DatasetTableModel.h"
-#include "data/Dataset.h"
+#include "controls/Guard.h"
+#include "data/datasets/Dataset.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "controls/DatasetListModel.h"
 
-#include "data/Dataset.h"
-#include "data/Field.h"
+#include "data/datasets/Dataset.h"
+#include "data/datasets/Field.h"
 
 namespace {
 

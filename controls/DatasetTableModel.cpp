@@ -1,9 +1,9 @@
 #include "controls/DatasetTableModel.h"
 
-#include "data/DataError.h"
-#include "data/DataSource.h"
-#include "data/Dataset.h"
-#include "data/Field.h"
+#include "data/datasets/DataSource.h"
+#include "data/datasets/Dataset.h"
+#include "data/datasets/Field.h"
+#include "data/sql/DataError.h"
 
 DatasetTableModel::DatasetTableModel(QObject *parent) : QAbstractTableModel(parent) { }
 

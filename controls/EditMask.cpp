@@ -1,6 +1,6 @@
 #include "controls/EditMask.h"
 
-#include "data/Field.h"
+#include "data/datasets/Field.h"
 
 namespace {
 

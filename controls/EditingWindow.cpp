@@ -1,16 +1,16 @@
 #include "controls/EditingWindow.h"
 
-#include "common/Guard.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "common/WindowPlacement.h"
 #include "controls/DatasetGrid.h"
 #include "controls/FieldEdit.h"
 #include "controls/GridExport.h"
+#include "controls/Guard.h"
 #include "controls/HintDisplay.h"
-#include "data/Connection.h"
-#include "data/Dataset.h"
-#include "data/Field.h"
+#include "data/datasets/Connection.h"
+#include "data/datasets/Dataset.h"
+#include "data/datasets/Field.h"
 
 #include <QAbstractButton>
 #include <QAction>

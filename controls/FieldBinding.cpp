@@ -1,8 +1,8 @@
 #include "controls/FieldBinding.h"
 
-#include "data/DataSource.h"
-#include "data/Dataset.h"
-#include "data/Field.h"
+#include "data/datasets/DataSource.h"
+#include "data/datasets/Dataset.h"
+#include "data/datasets/Field.h"
 
 FieldBinding::FieldBinding(QObject *parent) : QObject(parent) { }
 

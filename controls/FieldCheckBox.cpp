@@ -1,8 +1,8 @@
 #include "controls/FieldCheckBox.h"
 
-#include "common/Guard.h"
 #include "controls/FieldBinding.h"
-#include "data/Field.h"
+#include "controls/Guard.h"
+#include "data/datasets/Field.h"
 
 FieldCheckBox::FieldCheckBox(QWidget *parent) : FieldCheckBox(QString(), parent) { }
 

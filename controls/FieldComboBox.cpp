@@ -1,8 +1,8 @@
 #include "controls/FieldComboBox.h"
 
-#include "common/Guard.h"
 #include "controls/FieldBinding.h"
-#include "data/Field.h"
+#include "controls/Guard.h"
+#include "data/datasets/Field.h"
 
 #include <QWheelEvent>
 

@@ -1,9 +1,9 @@
 #include "controls/FieldEdit.h"
 
-#include "common/Guard.h"
 #include "controls/FieldBinding.h"
-#include "data/Dataset.h"
-#include "data/Field.h"
+#include "controls/Guard.h"
+#include "data/datasets/Dataset.h"
+#include "data/datasets/Field.h"
 
 #include <QApplication>
 #include <QFocusEvent>

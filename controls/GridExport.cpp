@@ -2,8 +2,8 @@
 
 #include "controls/DatasetGrid.h"
 #include "controls/DatasetTableModel.h"
-#include "data/Dataset.h"
-#include "data/Field.h"
+#include "data/datasets/Dataset.h"
+#include "data/datasets/Field.h"
 #include "exporting/DatasetSheet.h"
 #include "spreadsheet/CsvWriter.h"
 #include "spreadsheet/XlsxWriter.h"

@@ -1,11 +1,11 @@
 #include "controls/LookupComboBox.h"
 
-#include "common/Guard.h"
 #include "controls/DatasetListModel.h"
 #include "controls/FieldBinding.h"
-#include "data/DataSource.h"
-#include "data/Dataset.h"
-#include "data/Field.h"
+#include "controls/Guard.h"
+#include "data/datasets/DataSource.h"
+#include "data/datasets/Dataset.h"
+#include "data/datasets/Field.h"
 
 #include <QListView>
 #include <QScopedValueRollback>

@@ -1,6 +1,6 @@
 #include "controls/MaskedFieldEdit.h"
 
-#include "data/Field.h"
+#include "data/datasets/Field.h"
 
 #include <QMouseEvent>
 

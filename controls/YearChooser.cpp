@@ -1,8 +1,8 @@
 #include "controls/YearChooser.h"
 
-#include "common/Guard.h"
-#include "data/AcademicYears.h"
-#include "data/DataModule.h"
+#include "controls/Guard.h"
+#include "department/AcademicYears.h"
+#include "department/DataModule.h"
 
 #include <QComboBox>
 

@@ -1,12 +1,12 @@
 #include "curriculum/CurriculumWindow.h"
 #include "ui_CurriculumWindow.h"
 
-#include "common/Guard.h"
 #include "common/Messages.h"
+#include "controls/Guard.h"
 #include "controls/YearChooser.h"
 #include "curriculum/LoadNormsDialog.h"
-#include "data/AcademicYears.h"
-#include "data/DataModule.h"
+#include "department/AcademicYears.h"
+#include "department/DataModule.h"
 
 #include <QButtonGroup>
 #include <QIcon>

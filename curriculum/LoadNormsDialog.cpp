@@ -1,10 +1,10 @@
 #include "curriculum/LoadNormsDialog.h"
 #include "ui_LoadNormsDialog.h"
 
-#include "common/Guard.h"
 #include "common/Messages.h"
-#include "data/DataModule.h"
-#include "data/LoadNorms.h"
+#include "controls/Guard.h"
+#include "department/DataModule.h"
+#include "department/LoadNorms.h"
 
 #include <QShowEvent>
 

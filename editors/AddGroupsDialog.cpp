@@ -1,8 +1,8 @@
 #include "editors/AddGroupsDialog.h"
 #include "ui_AddGroupsDialog.h"
 
-#include "common/Guard.h"
-#include "data/DataModule.h"
+#include "controls/Guard.h"
+#include "department/DataModule.h"
 
 AddGroupsDialog::AddGroupsDialog(DataModule &module, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::AddGroupsDialog), m_module(module)

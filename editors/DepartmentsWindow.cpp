@@ -1,8 +1,8 @@
 #include "editors/DepartmentsWindow.h"
 #include "ui_DepartmentsWindow.h"
 
-#include "common/Guard.h"
-#include "data/DataModule.h"
+#include "controls/Guard.h"
+#include "department/DataModule.h"
 
 DepartmentsWindow::DepartmentsWindow(DataModule &module, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::DepartmentsWindow), m_module(module)

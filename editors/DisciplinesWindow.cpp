@@ -1,6 +1,6 @@
 #include "editors/DisciplinesWindow.h"
 
-#include "data/DataModule.h"
+#include "department/DataModule.h"
 
 namespace {
 

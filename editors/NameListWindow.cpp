@@ -1,10 +1,10 @@
 #include "editors/NameListWindow.h"
 #include "ui_NameListWindow.h"
 
-#include "common/Guard.h"
-#include "data/DataSource.h"
-#include "data/Dataset.h"
-#include "data/Field.h"
+#include "controls/Guard.h"
+#include "data/datasets/DataSource.h"
+#include "data/datasets/Dataset.h"
+#include "data/datasets/Field.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "editors/SpecialtiesWindow.h"
 #include "ui_SpecialtiesWindow.h"
 
-#include "common/Guard.h"
-#include "data/DataModule.h"
+#include "controls/Guard.h"
+#include "department/DataModule.h"
 #include "editors/AddGroupsDialog.h"
 
 SpecialtiesWindow::SpecialtiesWindow(DataModule &module, AddGroupsDialog &addGroupsDialog,

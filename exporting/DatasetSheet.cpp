@@ -1,7 +1,7 @@
 #include "exporting/DatasetSheet.h"
 
-#include "data/Dataset.h"
-#include "data/Field.h"
+#include "data/datasets/Dataset.h"
+#include "data/datasets/Field.h"
 
 #include <QHash>
 

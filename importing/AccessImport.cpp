@@ -1,9 +1,9 @@
 #include "importing/AccessImport.h"
 
-#include "data/AcademicYears.h"
-#include "data/DataError.h"
-#include "data/Schema.h"
-#include "data/Sqlite.h"
+#include "data/engines/Sqlite.h"
+#include "data/schema/Schema.h"
+#include "data/sql/DataError.h"
+#include "department/AcademicYears.h"
 #include "importing/AccessReader.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "importing/MdbReader.h"
 
-#include "data/DataError.h"
+#include "data/sql/DataError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "reporting/DatasetReportSource.h"
 
-#include "data/DataSource.h"
-#include "data/Dataset.h"
+#include "data/datasets/DataSource.h"
+#include "data/datasets/Dataset.h"
 
 DatasetReportSource::DatasetReportSource(QString name, DataSource *source)
     : m_name(std::move(name)), m_source(source)

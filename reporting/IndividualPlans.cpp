@@ -1,8 +1,8 @@
 #include "reporting/IndividualPlans.h"
 
-#include "data/DataModule.h"
-#include "data/Dataset.h"
-#include "data/PlanQueries.h"
+#include "data/datasets/Dataset.h"
+#include "department/DataModule.h"
+#include "department/PlanQueries.h"
 #include "reports/Report.h"
 
 namespace IndividualPlans {

@@ -1,8 +1,8 @@
 #include "reporting/PlanTeacherSource.h"
 
-#include "data/Connection.h"
-#include "data/Dataset.h"
-#include "data/LookupTable.h"
+#include "data/datasets/Connection.h"
+#include "data/datasets/Dataset.h"
+#include "data/datasets/LookupTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "reporting/ReportSet.h"
 
-#include "data/DataError.h"
-#include "data/DataModule.h"
+#include "data/sql/DataError.h"
+#include "department/DataModule.h"
 #include "reporting/DatasetReportSource.h"
 #include "reporting/PlanTeacherSource.h"
 #include "reporting/ReportSheets.h"

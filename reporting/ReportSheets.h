@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Field.h"
+#include "data/datasets/Field.h"
 #include "spreadsheet/Sheet.h"
 
 #include <QList>

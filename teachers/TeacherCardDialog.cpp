@@ -1,12 +1,12 @@
 #include "teachers/TeacherCardDialog.h"
 #include "ui_TeacherCardDialog.h"
 
-#include "common/Guard.h"
 #include "controls/FieldComboBox.h"
 #include "controls/FieldEdit.h"
+#include "controls/Guard.h"
 #include "controls/LookupComboBox.h"
 #include "controls/MaskedFieldEdit.h"
-#include "data/DataModule.h"
+#include "department/DataModule.h"
 #include "reporting/ReportSet.h"
 #include "reports/ReportPreview.h"
 

@@ -1,6 +1,6 @@
 #include "AccessFixture.h"
 
-#include "data/DataError.h"
+#include "data/sql/DataError.h"
 
 #include <QTimeZone>
 

@@ -6,7 +6,7 @@
 #include "app/MainWindow.h"
 #include "common/Settings.h"
 #include "curriculum/CurriculumWindow.h"
-#include "data/DataModule.h"
+#include "department/DataModule.h"
 #include "reporting/ReportSet.h"
 
 #include <QString>

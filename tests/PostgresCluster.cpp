@@ -1,7 +1,7 @@
 #include "PostgresCluster.h"
 
-#include "data/Postgres.h"
-#include "data/Schema.h"
+#include "data/engines/Postgres.h"
+#include "data/schema/Schema.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

@@ -2,11 +2,11 @@
 
 #include "PostgresCluster.h"
 
-#include "data/DataError.h"
-#include "data/DataModule.h"
-#include "data/Postgres.h"
-#include "data/Schema.h"
-#include "data/Sqlite.h"
+#include "data/engines/Postgres.h"
+#include "data/engines/Sqlite.h"
+#include "data/schema/Schema.h"
+#include "data/sql/DataError.h"
+#include "department/DataModule.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Database.h"
-#include "data/DatabaseLocation.h"
+#include "data/sql/Database.h"
+#include "data/sql/DatabaseLocation.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -13,13 +13,13 @@
 #include "AccessFixture.h"
 #include "CliRun.h"
 #include "TestUtil.h"
-#include "data/DataError.h"
-#include "data/DataModule.h"
-#include "data/Schema.h"
+#include "data/schema/Schema.h"
+#include "data/sql/DataError.h"
+#include "department/DataModule.h"
+#include "department/NewDatabase.h"
 #include "importing/AccessImport.h"
 #include "importing/AccessReader.h"
 #include "importing/MdbReader.h"
-#include "tools/InitCommand.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

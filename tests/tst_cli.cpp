@@ -3,12 +3,12 @@
 
 #include "CliRun.h"
 #include "FileFaults.h"
-#include "data/AcademicYears.h"
-#include "data/DataError.h"
-#include "data/Schema.h"
-#include "data/SchemaVersion.h"
-#include "tools/DemoData.h"
-#include "tools/InitCommand.h"
+#include "data/schema/Schema.h"
+#include "data/schema/SchemaVersion.h"
+#include "data/sql/DataError.h"
+#include "department/AcademicYears.h"
+#include "department/DemoData.h"
+#include "department/NewDatabase.h"
 
 #include <QDate>
 #include <QDir>

@@ -14,8 +14,8 @@
 #include "controls/HintPopup.h"
 #include "controls/LookupComboBox.h"
 #include "controls/MaskedFieldEdit.h"
-#include "data/DataError.h"
-#include "data/DataModule.h"
+#include "data/sql/DataError.h"
+#include "department/DataModule.h"
 
 #include <QClipboard>
 #include <QDialog>

@@ -9,7 +9,7 @@
 #include "controls/FieldEdit.h"
 #include "controls/LookupComboBox.h"
 #include "curriculum/CurriculumWindow.h"
-#include "data/DataModule.h"
+#include "department/DataModule.h"
 
 #include <QAbstractItemView>
 #include <QGroupBox>

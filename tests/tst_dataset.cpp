@@ -1,10 +1,10 @@
 #include "TestDatabase.h"
 
-#include "data/Connection.h"
-#include "data/DataError.h"
-#include "data/DataModule.h"
-#include "data/Schema.h"
-#include "data/Sqlite.h"
+#include "data/datasets/Connection.h"
+#include "data/engines/Sqlite.h"
+#include "data/schema/Schema.h"
+#include "data/sql/DataError.h"
+#include "department/DataModule.h"
 
 #include <QCollator>
 #include <QCryptographicHash>

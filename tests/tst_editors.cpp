@@ -11,7 +11,7 @@
 #include "controls/FieldEdit.h"
 #include "controls/LookupComboBox.h"
 #include "curriculum/CurriculumWindow.h"
-#include "data/DataModule.h"
+#include "department/DataModule.h"
 #include "editors/AddGroupsDialog.h"
 #include "editors/DepartmentsWindow.h"
 #include "editors/DisciplinesWindow.h"

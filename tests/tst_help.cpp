@@ -11,7 +11,7 @@
 #include "app/Workspace.h"
 #include "common/Fonts.h"
 #include "common/Settings.h"
-#include "tools/InitCommand.h"
+#include "department/NewDatabase.h"
 
 #include <QApplication>
 #include <QFile>

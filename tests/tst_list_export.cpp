@@ -11,8 +11,8 @@
 #include "controls/DatasetGrid.h"
 #include "controls/DatasetTableModel.h"
 #include "controls/EditingWindow.h"
-#include "data/Dataset.h"
-#include "data/Field.h"
+#include "data/datasets/Dataset.h"
+#include "data/datasets/Field.h"
 
 #include <QAction>
 #include <QClipboard>

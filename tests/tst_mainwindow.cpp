@@ -13,10 +13,10 @@
 #include "controls/HintPopup.h"
 #include "controls/LookupComboBox.h"
 #include "curriculum/CurriculumWindow.h"
-#include "data/DataModule.h"
-#include "data/PlanQueries.h"
+#include "department/DataModule.h"
+#include "department/NewDatabase.h"
+#include "department/PlanQueries.h"
 #include "reporting/ReportSet.h"
-#include "tools/InitCommand.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

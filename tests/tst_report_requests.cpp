@@ -6,7 +6,7 @@
 #include "common/Fonts.h"
 #include "controls/LookupComboBox.h"
 #include "curriculum/CurriculumWindow.h"
-#include "data/DataModule.h"
+#include "department/DataModule.h"
 #include "reports/ReportPreview.h"
 
 #include "ReportReadBack.h"

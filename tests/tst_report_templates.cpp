@@ -3,9 +3,9 @@
 #include "TestDatabase.h"
 
 #include "common/Fonts.h"
-#include "data/DataModule.h"
-#include "data/Dataset.h"
-#include "data/PlanQueries.h"
+#include "data/datasets/Dataset.h"
+#include "department/DataModule.h"
+#include "department/PlanQueries.h"
 #include "reporting/IndividualPlans.h"
 #include "reporting/ReportSet.h"
 #include "reporting/ReportTitles.h"

@@ -1,5 +1,5 @@
-#include "data/RowStore.h"
-#include "data/TextPool.h"
+#include "data/datasets/RowStore.h"
+#include "data/datasets/TextPool.h"
 
 #include <QtTest>
 

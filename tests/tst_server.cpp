@@ -4,17 +4,17 @@
 #include "PostgresCluster.h"
 #include "TestDatabase.h"
 
-#include "data/DataError.h"
-#include "data/DataModule.h"
-#include "data/DatabaseLocation.h"
-#include "data/PlanQueries.h"
-#include "data/Postgres.h"
-#include "data/Schema.h"
-#include "data/Sqlite.h"
+#include "data/engines/Postgres.h"
+#include "data/engines/Sqlite.h"
+#include "data/schema/Schema.h"
+#include "data/sql/DataError.h"
+#include "data/sql/DatabaseLocation.h"
+#include "department/DataModule.h"
+#include "department/DemoData.h"
+#include "department/NewDatabase.h"
+#include "department/PlanQueries.h"
 #include "reporting/ReportSet.h"
 #include "reports/Report.h"
-#include "tools/DemoData.h"
-#include "tools/InitCommand.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

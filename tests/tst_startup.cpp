@@ -12,13 +12,13 @@
 #include "app/Startup.h"
 #include "common/Fonts.h"
 #include "common/Settings.h"
-#include "data/DataError.h"
-#include "data/DataModule.h"
-#include "data/Schema.h"
-#include "data/SchemaVersion.h"
+#include "data/schema/Schema.h"
+#include "data/schema/SchemaVersion.h"
+#include "data/sql/DataError.h"
+#include "department/DataModule.h"
+#include "department/DemoData.h"
+#include "department/NewDatabase.h"
 #include "importing/MdbReader.h"
-#include "tools/DemoData.h"
-#include "tools/InitCommand.h"
 
 #include <QApplication>
 #include <QDir>

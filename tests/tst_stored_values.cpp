@@ -6,12 +6,12 @@
 
 #include "TestDatabase.h"
 
-#include "data/Connection.h"
-#include "data/DataError.h"
-#include "data/DataModule.h"
-#include "data/PlanQueries.h"
-#include "data/Schema.h"
-#include "data/UnreadableCells.h"
+#include "data/datasets/Connection.h"
+#include "data/schema/Schema.h"
+#include "data/schema/UnreadableCells.h"
+#include "data/sql/DataError.h"
+#include "department/DataModule.h"
+#include "department/PlanQueries.h"
 
 #include <QtTest>
 

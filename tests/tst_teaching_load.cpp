@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 
-#include "data/DataModule.h"
-#include "data/TeachingLoad.h"
+#include "department/DataModule.h"
+#include "department/TeachingLoad.h"
 
 #include <QtTest>
 

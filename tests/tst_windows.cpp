@@ -16,7 +16,7 @@
 #include "controls/FieldEdit.h"
 #include "controls/HintDisplay.h"
 #include "controls/HintPopup.h"
-#include "data/DataModule.h"
+#include "department/DataModule.h"
 #include "reporting/ReportSet.h"
 #include "teachers/TeacherListWindow.h"
 

@@ -7,9 +7,9 @@
 
 #include "app/UpgradeOffer.h"
 #include "curriculum/LoadNormsDialog.h"
-#include "data/DataError.h"
-#include "data/SchemaUpgrade.h"
-#include "data/SchemaVersion.h"
+#include "data/schema/SchemaVersion.h"
+#include "data/sql/DataError.h"
+#include "department/SchemaUpgrade.h"
 #include "reports/Report.h"
 #include "reports/ReportPreview.h"
 

@@ -3,18 +3,19 @@
 // over them (upgrade, copy-year, report and export --year).
 
 #include "CliRun.h"
+#include "FileFaults.h"
 #include "TestDatabase.h"
 
-#include "data/AcademicYears.h"
-#include "data/DataError.h"
-#include "data/DataModule.h"
-#include "data/LoadNorms.h"
-#include "data/PlanQueries.h"
-#include "data/Postgres.h"
-#include "data/Schema.h"
-#include "data/SchemaUpgrade.h"
-#include "data/SchemaVersion.h"
-#include "data/Sqlite.h"
+#include "data/engines/Postgres.h"
+#include "data/engines/Sqlite.h"
+#include "data/schema/Schema.h"
+#include "data/schema/SchemaVersion.h"
+#include "data/sql/DataError.h"
+#include "department/AcademicYears.h"
+#include "department/DataModule.h"
+#include "department/LoadNorms.h"
+#include "department/PlanQueries.h"
+#include "department/SchemaUpgrade.h"
 #include "reporting/ReportSet.h"
 #include "reports/PreparedPage.h"
 #include "reports/Report.h"
@@ -153,6 +154,7 @@ private slots:
     void olderFileRefusedAtOpenUntouched();
     void failedUpgradeLeavesFileAsItWas_data();
     void failedUpgradeLeavesFileAsItWas();
+    void failedBackupIsToldInRussian();
     void currentFileNotUpgraded();
     void upgradeOfEitherEngine();
 
@@ -404,6 +406,32 @@ void TestYears::failedUpgradeLeavesFileAsItWas()
         QVERIFY2(error.message().contains(failingStep == 0 ? u"запрещено"_s : u"сбой на шаге"_s),
                  qPrintable(error.message()));
     }
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"DataBase.mdb"_s});
+    QCOMPARE(SchemaUpgrade::fileVersion(path), 0);
+}
+
+// A backup that cannot be written stops the upgrade before it begins, told in the system's
+// words in Russian: the file as it was, no copy left beside it.
+void TestYears::failedBackupIsToldInRussian()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"DataBase.mdb"_s);
+    QVERIFY(QFile::copy(demoFixture(), path));
+    const QByteArray before = fileBytes(path);
+    QVERIFY(before.size() > 8192);
+    QString message;
+    {
+        const FileSizeLimit limit(8192);
+        try {
+            SchemaUpgrade::upgradeFile(path, QDate(2026, 12, 21));
+        } catch (const DataError &error) {
+            message = error.message();
+        }
+    }
+    QCOMPARE(message,
+             u"Не удалось записать резервную копию «%1»: файл больше допустимого размера. Файл "
+             "не изменён."_s.arg(QDir::toNativeSeparators(path + u".bak-0"_s)));
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"DataBase.mdb"_s});
     QCOMPARE(SchemaUpgrade::fileVersion(path), 0);

@@ -1,14 +1,14 @@
 #include "tools/CopyCommand.h"
 
-#include "data/Connection.h"
-#include "data/DataError.h"
-#include "data/DatabaseLocation.h"
-#include "data/Field.h"
-#include "data/Postgres.h"
-#include "data/Schema.h"
-#include "data/Sqlite.h"
+#include "data/datasets/Connection.h"
+#include "data/datasets/Field.h"
+#include "data/engines/Postgres.h"
+#include "data/engines/Sqlite.h"
+#include "data/schema/Schema.h"
+#include "data/sql/DataError.h"
+#include "data/sql/DatabaseLocation.h"
+#include "department/NewDatabase.h"
 #include "tools/Cli.h"
-#include "tools/InitCommand.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "tools/CopyYearCommand.h"
 
-#include "data/AcademicYears.h"
-#include "data/Connection.h"
-#include "data/DataError.h"
+#include "data/datasets/Connection.h"
+#include "data/sql/DataError.h"
+#include "department/AcademicYears.h"
 #include "tools/Cli.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,11 +1,11 @@
 #include "tools/ImportAccessCommand.h"
 
-#include "data/AcademicYears.h"
-#include "data/DataError.h"
+#include "data/sql/DataError.h"
+#include "department/AcademicYears.h"
+#include "department/NewDatabase.h"
 #include "importing/AccessImport.h"
 #include "importing/MdbReader.h"
 #include "tools/Cli.h"
-#include "tools/InitCommand.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "tools/UpgradeCommand.h"
 
-#include "data/DataError.h"
-#include "data/SchemaUpgrade.h"
-#include "data/SchemaVersion.h"
+#include "data/schema/SchemaVersion.h"
+#include "data/sql/DataError.h"
+#include "department/SchemaUpgrade.h"
 #include "tools/Cli.h"
 
 #include <QDate>

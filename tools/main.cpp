@@ -2,7 +2,7 @@
 
 #include "tools/Cli.h"
 
-#include "data/Locale.h"
+#include "text/Locale.h"
 
 #include <QGuiApplication>
 

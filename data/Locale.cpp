@@ -1,9 +1,0 @@
-#include "data/Locale.h"
-
-#include <QLocale>
-
-void useRussianLocaleWhenSystemHasNone()
-{
-    if (QLocale::system().language() == QLocale::C)
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-}

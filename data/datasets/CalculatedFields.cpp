@@ -1,0 +1,171 @@
+#include "data/datasets/CalculatedFields.h"
+
+#include "data/datasets/Dataset.h"
+#include "data/datasets/RowStore.h"
+#include "data/sql/DataError.h"
+
+#include <cstring>
+
+RowValues::RowValues(const Dataset &dataset, int row, const RowStore *store, int storeRow)
+    : m_dataset(dataset), m_row(row), m_store(store), m_storeRow(storeRow),
+      m_words(storeRow >= 0 ? store->rowWords(storeRow) : nullptr)
+{ }
+
+void RowValues::refuse(const Field *field) const
+{
+    throw DataError(
+            QStringLiteral("Поле «%1» нельзя прочитать при вычислении полей набора данных «%2»")
+                    .arg(field->name(), m_dataset.name()));
+}
+
+inline void RowValues::checkReadable(const Field *field) const
+{
+    if (field->dataset() != &m_dataset || field->kind() == FieldKind::Calculated)
+        refuse(field);
+}
+
+inline int RowValues::cellColumn(const Field *field) const
+{
+    checkReadable(field);
+    return m_storeRow >= 0 ? m_dataset.storeColumn(field) : -1;
+}
+
+QVariant RowValues::value(const Field *field) const
+{
+    const int c = cellColumn(field);
+    return c >= 0 ? m_store->value(m_storeRow, c) : m_dataset.valueAt(m_row, field);
+}
+
+bool RowValues::isNull(const Field *field) const
+{
+    const int c = cellColumn(field);
+    return c >= 0 ? m_store->isNull(m_storeRow, c) : !value(field).isValid();
+}
+
+QString RowValues::asString(const Field *field) const
+{
+    // A text or a Boolean is read from the row store without a QVariant.
+    const int c = cellColumn(field);
+    if (c >= 0 && field->type() == FieldType::Text)
+        return m_store->isNull(m_storeRow, c) ? QString()
+                                              : m_store->text(m_store->textId(m_storeRow, c));
+    if (c >= 0 && field->type() == FieldType::Boolean)
+        return m_store->isNull(m_storeRow, c)
+                ? QString()
+                : field->booleanText(m_store->raw(m_storeRow, c) != 0);
+    return field->asStringOf(value(field));
+}
+
+const QString &RowValues::text(const Field *field) const
+{
+    const int c = cellColumn(field);
+    if (c >= 0 && !RowStore::isNullIn(m_words, c)) {
+        if (field->type() == FieldType::Text)
+            return m_store->text(int(m_words[1 + c]));
+        if (field->type() == FieldType::Boolean)
+            return field->booleanText(m_words[1 + c] != 0);
+    }
+    m_texts.push_front(asString(field));
+    return m_texts.front();
+}
+
+double RowValues::asFloat(const Field *field) const
+{
+    const int c = cellColumn(field);
+    if (c >= 0 && field->type() == FieldType::Float) {
+        if (m_store->isNull(m_storeRow, c))
+            return 0.0;
+        const quint64 raw = m_store->raw(m_storeRow, c);
+        double d;
+        std::memcpy(&d, &raw, sizeof d);
+        return d;
+    }
+    const QVariant v = value(field);
+    return v.isValid() ? v.toDouble() : 0.0;
+}
+
+qint64 RowValues::asInteger(const Field *field) const
+{
+    const int c = cellColumn(field);
+    if (c >= 0 && (field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber))
+        return RowStore::isNullIn(m_words, c) ? 0 : qint64(m_words[1 + c]);
+    const QVariant v = value(field);
+    return v.isValid() ? v.toLongLong() : 0;
+}
+
+bool RowValues::asBoolean(const Field *field) const
+{
+    const QVariant v = value(field);
+    return v.isValid() && v.toBool();
+}
+
+QDate RowValues::asDate(const Field *field) const
+{
+    return value(field).toDate();
+}
+
+CalculatedValues::CalculatedValues(const Dataset &dataset, QVector<QVariant> &values)
+    : m_dataset(dataset), m_values(&values)
+{ }
+
+CalculatedValues::CalculatedValues(const Dataset &dataset, RowStore &store, int storeRow,
+                                   int firstColumn)
+    : m_dataset(dataset), m_store(&store), m_storeRow(storeRow), m_words(store.rowWords(storeRow)),
+      m_firstColumn(firstColumn)
+{ }
+
+void CalculatedValues::refuse(const Field *field) const
+{
+    throw DataError(QStringLiteral("Поле «%1» не вычисляется в наборе данных «%2»")
+                            .arg(field->name(), m_dataset.name()));
+}
+
+inline int CalculatedValues::slotOf(const Field *field) const
+{
+    if (field->dataset() != &m_dataset || field->kind() != FieldKind::Calculated)
+        refuse(field);
+    return field->slot();
+}
+
+void CalculatedValues::setValue(const Field *field, const QVariant &value)
+{
+    const int slot = slotOf(field);
+    const QVariant v = field->coerce(value);
+    if (m_values)
+        (*m_values)[slot] = v;
+    else
+        m_store->set(m_storeRow, m_firstColumn + slot, v);
+}
+
+void CalculatedValues::setAsFloat(const Field *field, double value)
+{
+    const int slot = slotOf(field);
+    // Already of a float field's type: nothing to convert.
+    if (m_words && field->type() == FieldType::Float) {
+        quint64 raw;
+        std::memcpy(&raw, &value, sizeof raw);
+        RowStore::setRawIn(m_words, m_firstColumn + slot, raw);
+        return;
+    }
+    if (field->type() != FieldType::Float) {
+        const QVariant v = field->coerce(value);
+        if (m_values)
+            (*m_values)[slot] = v;
+        else
+            m_store->set(m_storeRow, m_firstColumn + slot, v);
+        return;
+    }
+    (*m_values)[slot] = value;
+}
+
+void CalculatedValues::setAsInteger(const Field *field, qint64 value)
+{
+    const int slot = slotOf(field);
+    // An integer of an integer field's range: nothing to convert.
+    if (m_store && (field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber)
+        && value >= field->minimum() && value <= field->maximum()) {
+        RowStore::setRawIn(m_words, m_firstColumn + slot, quint64(value));
+        return;
+    }
+    setValue(field, value);
+}

@@ -1,0 +1,352 @@
+#pragma once
+
+#include "data/datasets/CalculatedFields.h"
+#include "data/datasets/Field.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class Connection;
+class DataSource;
+class LookupTable;
+class RowStore;
+struct RowBlocks;
+class SqlWriter;
+class StoredValue;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+// A dataset: every row of a table or of a query held in memory, one cursor over them, a state, a
+// modified flag and the field objects that the program declares. Only the declared fields exist;
+// a query result must have a column for every declared data field.
+//
+// Contract of the operations (all run on the UI thread; every failure throws DataError and leaves
+// the dataset as it was):
+//  - open() reads all rows and puts the cursor on the first; close() drops rows and any pending
+//  row. Rows come in the order the query gives; a query without ORDER BY gives them by key, as
+//  the file returns them, on a server too. A cell whose field cannot show exactly what is stored
+//  there (Field::fromStored) reads as null and is noted in the connection's unreadable cells; it
+//  does not stop the open.
+//  - append() settles a pending row (post if modified, else cancel), then adds an empty row at the
+//    end in Insert state; in a detail dataset the new row takes the master row's key.
+//  - edit() puts the current row in Edit state; on an empty dataset it appends instead.
+//  - post() writes the pending row at once (INSERT or UPDATE of the changed columns). An UPDATE
+//    whose row was changed or deleted by another user fails and keeps the pending row. The row
+//    is required to hold what was stored when it was read, in the form it was stored in, so a
+//    cell the program could not read, or read from another form, never blocks an update or a
+//    delete; an unchanged column keeps its stored value.
+//  - cancel() drops the pending row; deleteRecord() deletes the current row at once, cancels in
+//    Insert state and fails on an empty dataset.
+//  - every cursor move (first, last, next, prior, moveTo, locate) and setSort() first settle a
+//    pending row like append().
+//  - setSort("FIO ASC, Doljnost DESC") reorders the open rows; the cursor stays on its row; a
+//    reopen drops the sort.
+//  - lookup and calculated values are derived from the row's stored values when they are read,
+//    and kept in the row's own cells beside its stored values: a row is derived once, at the
+//    first read of any of its lookup or calculated values, and again only after its stored
+//    values, a looked-into table or the hook change. The calculated-fields hook is a function of
+//    one row, not of the cursor: it reads that row's stored and lookup values from `in` and sets
+//    its calculated fields in `out`. A row being edited or inserted is derived from its pending
+//    values at each read, its last calculation kept until a value of it changes.
+//  - setFilter(field, pattern) presents only the rows whose text in that field matches a LIKE
+//    pattern (the connection's LIKE: % any run of characters, _ one character, the case of
+//    every letter ignored), as a query with that condition would; the sort is dropped and the
+//    cursor goes to the first row, as by a reopen, but nothing is read again. A reopen drops the
+//    filter.
+class Dataset : public QObject
+{
+    Q_OBJECT
+
+public:
+    Dataset(Connection *connection, const QString &name, QObject *parent = nullptr);
+    ~Dataset() override;
+
+    QString name() const { return objectName(); }
+    Connection *connection() const { return m_connection; }
+
+    // A table dataset reads a table by name; a query dataset runs its query text.
+    void setTableName(const QString &table);
+    QString tableName() const { return m_tableName; }
+    QStringList sql() const { return m_sql; }
+    void setSql(const QStringList &lines) { m_sql = lines; }
+    void clearSql() { m_sql.clear(); }
+    void addSql(const QString &line) { m_sql.append(line); }
+    // Values for the ":name" parameters of the query text.
+    void setParamValue(const QString &name, const QVariant &value) { m_params.insert(name, value); }
+    QVariant paramValue(const QString &name) const { return m_params.value(name); }
+    void clearParams() { m_params.clear(); }
+    // The table that posts and deletes write to: the table of a table dataset, else set here.
+    void setUpdateTable(const QString &table) { m_updateTable = table; }
+    QString updateTable() const { return m_updateTable.isEmpty() ? m_tableName : m_updateTable; }
+
+    // Field declaration, in the order grids list them. An Integer data field of a column that
+    // refers to a key (data/schema/Schema.h) takes the range of keys: set the table first.
+    Field *addDataField(const QString &fieldName, FieldType type, int size = 0);
+    Field *addLookupField(const QString &fieldName, FieldType type, int size,
+                          Dataset *lookupDataset, const QString &keyFields,
+                          const QString &lookupKeyFields, const QString &lookupResultField);
+    Field *addCalculatedField(const QString &fieldName, FieldType type);
+    const std::vector<std::unique_ptr<Field>> &fields() const { return m_fields; }
+    Field *findField(const QString &fieldName) const;
+    Field *fieldByName(const QString &fieldName) const; // throws DataError when missing
+    Field *keyField() const { return m_keyField; }
+
+    // The hook that fills the calculated fields of a row from its stored and lookup values.
+    // Setting it again (the same hook over other constants) derives every row anew.
+    void setOnCalcFields(CalculatedFieldsHook hook);
+    // The value a data field of a new row starts with (as a detail row takes its master's key);
+    // an invalid value drops it.
+    void setInsertValue(const Field *field, const QVariant &value);
+
+    // Detail link: the dataset holds only the rows whose indexFieldNames equal masterFields of the
+    // master source's current row.
+    void setMasterSource(DataSource *master);
+    DataSource *masterSource() const { return m_masterSource; }
+    void setMasterFields(const QString &fields) { m_masterFields = fields; }
+    void setIndexFieldNames(const QString &fields) { m_indexFieldNames = fields; }
+
+    void open();
+    // Lets the rows go. The memory of their blocks stays with the dataset until the next open,
+    // which reads into it (a read again needs no fresh memory pages), or until the dataset goes.
+    void close();
+    bool isActive() const { return m_state != DatasetState::Inactive; }
+    DatasetState state() const { return m_state; }
+    bool isEditing() const
+    {
+        return m_state == DatasetState::Edit || m_state == DatasetState::Insert;
+    }
+    bool isModified() const { return m_modified; }
+
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Post if modified, else cancel; nothing in Browse state. Editors are asked to write their
+    // text into the fields first.
+    void checkBrowseMode();
+    // For editors answering updateRecordRequested: the text they hold cannot be written. The post
+    // or settle that asked then fails with this message and the row stays as it is.
+    void refuseUpdate(const QString &message);
+
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);
+    bool locate(const QString &fieldName, const QVariant &value);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+
+    // Rows of the open result, without a row being inserted.
+    int recordCount() const;
+    bool isEmpty() const { return recordCount() == 0 && m_state != DatasetState::Insert; }
+    // Rows a grid shows: the records, plus the new row while one is being inserted (at the end).
+    int rowCount() const;
+    // Position of the cursor among rowCount() rows; -1 when there is none.
+    int recNo() const;
+
+    void setSort(const QString &sort);
+    QString sort() const { return m_sort; }
+
+    // See the contract above. A null pattern drops the filter; the field must be a Text data field
+    // of this dataset (DataError otherwise).
+    void setFilter(const Field *field, const QString &likePattern);
+    bool isFiltered() const { return m_filterField != nullptr; }
+    // The filter in force, as given to setFilter(); nullptr and a null pattern when there is none.
+    const Field *filterField() const { return m_filterField; }
+    QString filterPattern() const { return m_filterField ? m_filterText : QString(); }
+    // Whether the rows held are those a reopen would read: the query text and its parameters are
+    // those the rows were read with, no change of a table the query reads was announced through
+    // the connection since then (but this dataset's own writes, which its rows hold already), and
+    // no other connection or process committed a change to the file. Holding them, the dataset
+    // may still present fewer (a filter) or in another order (a sort).
+    bool holdsWhatItWouldRead() const;
+
+    // Values of any row without moving the cursor (rows as rowCount() counts them).
+    QVariant valueAt(int row, const Field *field) const;
+    QString displayTextAt(int row, const Field *field) const
+    {
+        return field->displayTextOf(valueAt(row, field));
+    }
+
+    // The column of a field's cells in the row store: data fields first, then lookup fields,
+    // then calculated fields, each by slot.
+    int storeColumn(const Field *field) const { return m_storeColumns.at(field->index()); }
+
+    // The value a field reads in the active record (used by Field).
+    QVariant activeValue(const Field *field) const;
+    // Stored values of the active record read without a QVariant; false when the active record
+    // is a pending row (the caller then reads value()). A null reads as 0 / nullptr.
+    bool activeStoredInteger(const Field *field, qint64 *value) const;
+    bool activeStoredText(const Field *field, const QString **text) const;
+    void setActiveValue(Field *field, const QVariant &value);
+
+signals:
+    void activeChanged(); // opened or closed
+    void dataSetChanged(); // rows replaced, reordered, added or removed
+    void scrolled(); // the cursor moved to another row
+    void recordChanged(Field *field); // a field of the current row changed (nullptr: the whole row)
+    void stateChanged();
+    void updateRecordRequested(); // editors: write your pending text into the fields now
+    void lookupsChanged(); // a looked-into table changed: derived values may differ
+
+private:
+    struct PendingRow;
+    // What a lookup field resolved at its first read: this dataset's key field and the columns of
+    // the looked-into table (the table itself asked for again after the connection drops it).
+    struct LookupLink
+    {
+        const Field *keyField = nullptr;
+        LookupTable *table = nullptr;
+        quint64 epoch = 0;
+        int keyColumn = -2; // -2: not resolved yet
+        int resultColumn = -2;
+        // The lookup field's cell for each key of the looked-into table (when its keys are
+        // dense; else for each of its rows), made at the first use of that key, while the table
+        // and this dataset's rows are those they were made from.
+        quint64 tableVersion = 0;
+        quint64 storeSerial = 0;
+        bool byKey = false;
+        qint64 lowestKey = 0;
+        std::vector<quint64> cells;
+        std::vector<quint8> states; // 0: not made yet, 1: null, 2: cells holds it
+    };
+    // What deriving a stored row needs of each lookup field, made once while the looked-into
+    // tables, the rows and the stamp stay as they were.
+    struct LookupStep
+    {
+        const Field *field;
+        LookupLink *link; // nullptr: the looked-into dataset is closed, the lookup is null
+        int column; // of the lookup field's cells
+        int keySlot; // of the key's cells; -1 for a key that is not an integer data field
+        quint64 tableVersion;
+    };
+
+    void checkActive() const;
+    void placeFields();
+    QString queryText() const;
+    void readRows();
+    void announceWrite();
+    void readOtherCell(RowStore &store, int row, int column, StoredValue stored,
+                       const QVariant &key);
+    void buildView();
+    // The rows presented anew (buildView), the cursor on the first of them; the caller emits.
+    void presentFromFirstRow();
+    void orderByKey(const QString &text);
+    struct SortKey
+    {
+        int column;
+        FieldType type;
+        bool descending;
+    };
+    // The keys of a sort text such as "FIO ASC, Doljnost DESC"; throws DataError when a field is
+    // unknown or the order is neither ASC nor DESC.
+    QVector<SortKey> parseSort(const QString &sort) const;
+    void applySort();
+    // The view sorted by one key, stably: a counting sort for integers of a small range, else a
+    // sort of (key, row) pairs.
+    void sortViewBy(const SortKey &key, const QVector<int> &textRank);
+    // Whether a row's text in the filter field matches the filter pattern.
+    bool passesFilter(int storeRow) const;
+    // Puts the cursor on a row (announcing the move when it is another row) and sets bof/eof.
+    void moveCursor(int pos, bool bof, bool eof);
+    void masterChanged();
+    int storeRowAt(int row) const;
+    int currentStoreRow() const;
+    int activeStoreRow() const;
+    QVariant storedValue(int storeRow, const Field *field) const;
+    // A cell as the unchanged-row condition must find it: what was stored when the field does
+    // not show that exactly (a StoredValue), else its value.
+    QVariant asRead(int storeRow, int column) const;
+    QVariant lookupValue(int row, const Field *field) const;
+    const QVector<QVariant> &calculatedValues(int row) const;
+    // The link of a lookup field with its table and columns resolved (DataError when they are
+    // not found).
+    LookupLink &lookupLink(const Field *field) const;
+    // Derives a stored row's lookup and calculated cells unless they hold already.
+    void ensureDerived(int storeRow) const;
+    void deriveRow(RowStore &store, int storeRow) const;
+    // The same with the lookup steps known to hold for the row's store.
+    void deriveCells(RowStore &store, int storeRow) const;
+    void prepareLookupSteps() const;
+    void resolveLookup(RowStore &store, const LookupStep &step, int storeRow) const;
+    // Derived cells of every row must be made again: a looked-into table or the hook changed.
+    void derivedValuesChanged();
+    void invalidateDerived() const; // the same, announcing nothing
+    void setStateTo(DatasetState state);
+    void updateRecord();
+    // Writes to the update table, for the declared data fields.
+    SqlWriter writer() const;
+
+    Connection *m_connection;
+    QString m_tableName;
+    QString m_updateTable;
+    QStringList m_sql;
+    QHash<QString, QVariant> m_params;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    QVector<Field *> m_dataFields;
+    QVector<Field *> m_calcFields;
+    QVector<Field *> m_lookupFields;
+    Field *m_keyField = nullptr;
+    mutable std::vector<LookupLink> m_lookupLinks; // by the lookup fields' slots
+    QVector<int> m_storeColumns; // by field index
+    mutable std::vector<LookupStep> m_lookupSteps;
+    mutable quint32 m_lookupStepsStamp = 0; // the derived stamp they were made for
+    mutable quint64 m_lookupStepsSerial = 0;
+    mutable quint64 m_calcNullMask = 0; // the calculated fields' null bits, made with the steps
+    CalculatedFieldsHook m_onCalcFields;
+    QHash<int, QVariant> m_insertValues; // by data field slot
+
+    DataSource *m_masterSource = nullptr;
+    QString m_masterFields;
+    QString m_indexFieldNames;
+    QVariant m_masterKey;
+
+    DatasetState m_state = DatasetState::Inactive;
+    bool m_modified = false;
+    bool m_bof = true;
+    bool m_eof = true;
+    std::unique_ptr<RowStore> m_store;
+    std::unique_ptr<RowBlocks> m_spareBlocks; // of the rows held before a close, for the next read
+    mutable quint64 m_storeSerial = 0; // of the rows read last
+    // Stamp of the rows whose derived cells hold (never 0: a new row's stamp).
+    mutable quint32 m_derivedStamp = 1;
+    mutable quint64 m_derivedEpoch = 0; // the connection's lookup epoch they were made in
+    // What the open result was read from, for holdsWhatItWouldRead.
+    QString m_readText;
+    QHash<QString, QVariant> m_readParams;
+    QStringList m_readTables;
+    quint64 m_readChanges = 0;
+    qint64 m_readDataVersion = -1;
+    quint64 m_readEpoch = 0;
+    // The store's rows in key order, when the database returned them in another and the query
+    // asked for none; empty when the store's own order is that.
+    std::vector<int> m_storeOrder;
+    const Field *m_filterField = nullptr;
+    QString m_filterText; // as given
+    QString m_filterPattern; // case-folded
+    mutable QVector<QString> m_foldedTexts; // by text id, made as the filter needs them
+    mutable QVector<bool> m_folded;
+    QVector<int> m_view; // store rows in presentation order
+    int m_pos = -1; // cursor among m_view (m_view.size() while inserting)
+    int m_posBeforeInsert = -1;
+    QString m_sort;
+    QVector<SortKey> m_sortKeys; // m_sort parsed
+    std::unique_ptr<PendingRow> m_pending;
+    QString m_updateRefusal;
+
+    // The calculated values of the pending row, while its values and the lookups stay as they
+    // were then: a grid reads every calculated field of a row in turn.
+    mutable int m_calcCacheRow = -2;
+    mutable quint64 m_calcCacheGeneration = 0;
+    mutable QVector<QVariant> m_calcCache;
+    mutable quint64 m_generation = 1;
+};

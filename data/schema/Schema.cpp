@@ -1,0 +1,396 @@
+#include "data/schema/Schema.h"
+
+#include "data/schema/SchemaVersion.h"
+
+#include "data/sql/DataError.h"
+
+#include <QHash>
+
+namespace {
+
+using T = ColumnType;
+
+QList<TableDecl> makeTables()
+{
+    return {
+            {QStringLiteral("Fakultets"),
+             QStringLiteral("Факультеты"),
+             {{QStringLiteral("ID_fakulteta"), T::AutoNumber},
+              {QStringLiteral("Name_fakulteta"), T::Text}}},
+            {QStringLiteral("Kafedri"),
+             QStringLiteral("Кафедры"),
+             {{QStringLiteral("ID_kafedri"), T::AutoNumber},
+              {QStringLiteral("Name_kafedri"), T::Text},
+              {QStringLiteral("ID_fakulteta"), T::Integer}}},
+            {QStringLiteral("Specials"),
+             QStringLiteral("Специальности"),
+             {{QStringLiteral("ID_kafedri"), T::Integer},
+              {QStringLiteral("ID_spec"), T::AutoNumber},
+              {QStringLiteral("Shifr_spec"), T::Text},
+              {QStringLiteral("Name_spec"), T::Text}}},
+            {QStringLiteral("Grups"),
+             QStringLiteral("Группы"),
+             {{QStringLiteral("ID_grupi"), T::AutoNumber},
+              {QStringLiteral("Name_grupi"), T::Text},
+              {QStringLiteral("Kolvo_studs"), T::Integer},
+              {QStringLiteral("ID_spec"), T::Integer}}},
+            {QStringLiteral("Disciplins"),
+             QStringLiteral("Дисциплины"),
+             {{QStringLiteral("ID_discip"), T::AutoNumber},
+              {QStringLiteral("Name_discip"), T::Text}}},
+            {QStringLiteral("Prepods"),
+             QStringLiteral("Преподаватели"),
+             {{QStringLiteral("ID_prepoda"), T::AutoNumber},
+              {QStringLiteral("FIO"), T::Text},
+              {QStringLiteral("Date_rojd"), T::Date},
+              {QStringLiteral("Uch_stepen"), T::Text},
+              {QStringLiteral("Uch_zvanie"), T::Text},
+              {QStringLiteral("Doljnost"), T::Text},
+              {QStringLiteral("Sex"), T::Text},
+              {QStringLiteral("Grajdanstvo"), T::Text},
+              {QStringLiteral("Obrazovanie"), T::Text},
+              {QStringLiteral("Sem_poloj"), T::Text},
+              {QStringLiteral("Dom_adress"), T::Text},
+              {QStringLiteral("Telephone"), T::Text},
+              {QStringLiteral("Seriya"), T::Integer},
+              {QStringLiteral("N_pasporta"), T::Integer},
+              {QStringLiteral("Vidan"), T::Text},
+              {QStringLiteral("Date_vidan"), T::Date},
+              {QStringLiteral("GPS"), T::Text},
+              {QStringLiteral("INN"), T::Text},
+              {QStringLiteral("ID_kafedri"), T::Integer}}},
+            // The academic years the curriculum is planned in: "2026/2027", from 1 September.
+            {QStringLiteral("AcademicYears"),
+             QStringLiteral("Учебные годы"),
+             {{QStringLiteral("ID_year"), T::AutoNumber},
+              {QStringLiteral("Name_year"), T::Text},
+              {QStringLiteral("First_day"), T::Date}},
+             1},
+            // The constants of the teaching-load calculation of one year, each the decimal text
+            // the user typed ("0,05"); an empty one is the default (department/LoadNorms.h).
+            {QStringLiteral("LoadNorms"),
+             QStringLiteral("Нормы нагрузки"),
+             {{QStringLiteral("ID_norms"), T::AutoNumber},
+              {QStringLiteral("ID_year"), T::Integer},
+              {QStringLiteral("Consult_full_time"), T::Text},
+              {QStringLiteral("Consult_other"), T::Text},
+              {QStringLiteral("Exam_consult"), T::Text},
+              {QStringLiteral("Test_per_student"), T::Text},
+              {QStringLiteral("Exam_per_student"), T::Text},
+              {QStringLiteral("Coursework_per_student"), T::Text},
+              {QStringLiteral("Hours_per_rate"), T::Text}},
+             1},
+            {QStringLiteral("Uch_plan"),
+             QStringLiteral("Учебный план"),
+             {{QStringLiteral("ID"), T::AutoNumber},
+              {QStringLiteral("Semestr"), T::Integer},
+              {QStringLiteral("ID_spec"), T::Integer},
+              {QStringLiteral("ID_grupi"), T::Integer},
+              {QStringLiteral("ID_discip"), T::Integer},
+              {QStringLiteral("ID_prepoda"), T::Integer},
+              {QStringLiteral("Lekcii"), T::Integer},
+              {QStringLiteral("Praktika"), T::Integer},
+              {QStringLiteral("Lab_rab"), T::Integer},
+              {QStringLiteral("Samost_rab"), T::Integer},
+              {QStringLiteral("Forma_kontr"), T::Text},
+              {QStringLiteral("Kurs_rab"), T::Boolean},
+              {QStringLiteral("Forma_obuch"), T::Text},
+              // The academic year of the row, and its mark for review: set on a row copied
+              // into another year while its group or teacher no longer existed.
+              {QStringLiteral("ID_year"), T::Integer, 1},
+              {QStringLiteral("Needs_review"), T::Boolean, 1}}},
+    };
+}
+
+QList<ReferenceDecl> makeReferences()
+{
+    return {
+            {QStringLiteral("Kafedri"), QStringLiteral("ID_fakulteta"),
+             QStringLiteral("Fakultets")},
+            {QStringLiteral("Specials"), QStringLiteral("ID_kafedri"), QStringLiteral("Kafedri")},
+            {QStringLiteral("Grups"), QStringLiteral("ID_spec"), QStringLiteral("Specials")},
+            {QStringLiteral("Prepods"), QStringLiteral("ID_kafedri"), QStringLiteral("Kafedri")},
+            {QStringLiteral("Uch_plan"), QStringLiteral("ID_spec"), QStringLiteral("Specials")},
+            {QStringLiteral("Uch_plan"), QStringLiteral("ID_grupi"), QStringLiteral("Grups")},
+            {QStringLiteral("Uch_plan"), QStringLiteral("ID_discip"), QStringLiteral("Disciplins")},
+            {QStringLiteral("Uch_plan"), QStringLiteral("ID_prepoda"), QStringLiteral("Prepods")},
+            {QStringLiteral("Uch_plan"), QStringLiteral("ID_year"),
+             QStringLiteral("AcademicYears")},
+            {QStringLiteral("LoadNorms"), QStringLiteral("ID_year"),
+             QStringLiteral("AcademicYears")},
+    };
+}
+
+} // namespace
+
+const ColumnDecl *TableDecl::column(const QString &name) const
+{
+    for (const ColumnDecl &c : columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QString TableDecl::keyColumn() const
+{
+    for (const ColumnDecl &c : columns)
+        if (c.type == ColumnType::AutoNumber)
+            return c.name;
+    return {};
+}
+
+namespace Schema {
+
+const QList<TableDecl> &tables()
+{
+    static const QList<TableDecl> all = makeTables();
+    return all;
+}
+
+const TableDecl *table(const QString &name)
+{
+    for (const TableDecl &t : tables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+const QList<ReferenceDecl> &references()
+{
+    static const QList<ReferenceDecl> all = makeReferences();
+    return all;
+}
+
+bool isReference(const QString &table, const QString &column)
+{
+    for (const ReferenceDecl &r : references())
+        if (r.table.compare(table, Qt::CaseInsensitive) == 0
+            && r.column.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString sqlType(ColumnType type, Database::Engine engine, bool reference)
+{
+    if (engine == Database::Engine::PostgreSql) {
+        switch (type) {
+        case ColumnType::AutoNumber:
+            return QStringLiteral("bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+        case ColumnType::Integer:
+            return reference ? QStringLiteral("bigint") : QStringLiteral("integer");
+        case ColumnType::Text:
+            return QStringLiteral("varchar(50) COLLATE \"C\"");
+        case ColumnType::Date:
+            return QStringLiteral("date");
+        case ColumnType::Boolean:
+            return QStringLiteral("boolean");
+        }
+        return {};
+    }
+    switch (type) {
+    case ColumnType::AutoNumber:
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case ColumnType::Integer:
+        return QStringLiteral("INTEGER");
+    case ColumnType::Text:
+        return QStringLiteral("VARCHAR(50)");
+    case ColumnType::Date:
+        return QStringLiteral("DATE");
+    case ColumnType::Boolean:
+        return QStringLiteral("BOOLEAN");
+    }
+    return {};
+}
+
+bool typeMatches(ColumnType type, const QString &declaredType)
+{
+    const QString t = declaredType.trimmed().toUpper();
+    const QString base = t.section(QLatin1Char('('), 0, 0).trimmed();
+    switch (type) {
+    case ColumnType::AutoNumber:
+    case ColumnType::Integer:
+        return base == u"INTEGER" || base == u"INT" || base == u"BIGINT";
+    case ColumnType::Text:
+        return base == u"VARCHAR" || base == u"TEXT" || base == u"CHAR" || base == u"NVARCHAR"
+                || base == u"CHARACTER VARYING";
+    case ColumnType::Date:
+        return base == u"DATE" || base == u"DATETIME";
+    case ColumnType::Boolean:
+        return base == u"BOOLEAN" || base == u"BOOL" || base == u"BIT";
+    }
+    return false;
+}
+
+QString typeName(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::AutoNumber:
+        return QStringLiteral("счётчик");
+    case ColumnType::Integer:
+        return QStringLiteral("целое число");
+    case ColumnType::Text:
+        return QStringLiteral("текст");
+    case ColumnType::Date:
+        return QStringLiteral("дата");
+    case ColumnType::Boolean:
+        return QStringLiteral("логическое (да/нет)");
+    }
+    return {};
+}
+
+void verify(Database &db, const QString &hint)
+{
+    for (const TableDecl &table : tables()) {
+        const QHash<QString, QString> columns = db.columnTypes(table.name);
+        if (columns.isEmpty())
+            throw DataError(QStringLiteral("В базе данных нет таблицы «%1».").arg(table.name)
+                            + hint);
+        for (const ColumnDecl &column : table.columns) {
+            const auto it = columns.constFind(column.name.toLower());
+            if (it == columns.constEnd()) {
+                throw DataError(QStringLiteral("В таблице «%1» базы данных нет поля «%2».")
+                                        .arg(table.name, column.name)
+                                + hint);
+            }
+            if (!typeMatches(column.type, it.value())) {
+                throw DataError(
+                        QStringLiteral("Поле «%1» таблицы «%2» имеет тип «%3», "
+                                       "а программа ожидает «%4».")
+                                .arg(column.name, table.name, it.value(), typeName(column.type))
+                        + hint);
+            }
+        }
+    }
+}
+
+QString columnDefinition(const TableDecl &t, const ColumnDecl &c, Database::Engine engine)
+{
+    QString def = QLatin1Char('"') + c.name + QStringLiteral("\" ")
+            + sqlType(c.type, engine, isReference(t.name, c.name));
+    for (const ReferenceDecl &r : references()) {
+        if (r.table == t.name && r.column == c.name) {
+            const TableDecl *target = table(r.referencedTable);
+            def += QStringLiteral(" REFERENCES \"") + r.referencedTable + QStringLiteral("\"(\"")
+                    + target->keyColumn() + QStringLiteral("\") ON DELETE RESTRICT");
+        }
+    }
+    return def;
+}
+
+QString createTableStatement(const TableDecl &t, Database::Engine engine)
+{
+    QStringList defs;
+    for (const ColumnDecl &c : t.columns)
+        defs.append(columnDefinition(t, c, engine));
+    return QStringLiteral("CREATE TABLE \"") + t.name + QStringLiteral("\" (")
+            + defs.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QStringList indexStatements(const TableDecl &t)
+{
+    QStringList statements;
+    for (const ReferenceDecl &r : references())
+        if (r.table == t.name)
+            statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_") + r.table
+                              + QLatin1Char('_') + r.column + QStringLiteral("\" ON \"") + r.table
+                              + QStringLiteral("\"(\"") + r.column + QStringLiteral("\")"));
+    // A year's name names one year; a year has one set of norms.
+    if (t.name == u"AcademicYears")
+        statements.append(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS "
+                                         "\"uq_AcademicYears_Name_year\" "
+                                         "ON \"AcademicYears\"(\"Name_year\")"));
+    if (t.name == u"LoadNorms")
+        statements.append(
+                QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"uq_LoadNorms_ID_year\" "
+                               "ON \"LoadNorms\"(\"ID_year\")"));
+    return statements;
+}
+
+QString changeTriggerStatement(const TableDecl &t)
+{
+    return QStringLiteral("CREATE TRIGGER \"%1_changed\" AFTER INSERT OR UPDATE OR DELETE OR "
+                          "TRUNCATE ON \"%1\" FOR EACH STATEMENT EXECUTE FUNCTION "
+                          "orventa_notify_change()")
+            .arg(t.name);
+}
+
+QStringList createStatements(Database::Engine engine)
+{
+    QStringList statements;
+    for (const TableDecl &t : tables())
+        statements.append(createTableStatement(t, engine));
+    for (const TableDecl &t : tables())
+        statements.append(indexStatements(t));
+    if (engine == Database::Engine::PostgreSql) {
+        // The name search folds case as the file's LIKE does: every letter through Unicode
+        // (ICU), ё kept apart from е, % and _ as wildcards and no escape character.
+        statements.append(QStringLiteral(
+                "CREATE FUNCTION folded_like(value text, pattern text) RETURNS boolean"
+                " LANGUAGE sql IMMUTABLE PARALLEL SAFE"
+                " RETURN lower(upper(value COLLATE \"und-x-icu\"))"
+                " LIKE lower(upper(pattern COLLATE \"und-x-icu\")) ESCAPE ''"));
+        // LIKE and NOT LIKE of the program's statements: the connection puts this schema before
+        // the server's own (data/engines/Postgres.cpp).
+        statements.append(
+                QStringLiteral("CREATE FUNCTION folded_not_like(value text, pattern text) "
+                               "RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                               "RETURN NOT folded_like(value, pattern)"));
+        statements.append(QStringLiteral("CREATE OPERATOR ~~ (LEFTARG = text, RIGHTARG = text, "
+                                         "FUNCTION = folded_like, NEGATOR = !~~)"));
+        statements.append(QStringLiteral("CREATE OPERATOR !~~ (LEFTARG = text, RIGHTARG = text, "
+                                         "FUNCTION = folded_not_like, NEGATOR = ~~)"));
+        statements.append(QStringLiteral(
+                "CREATE FUNCTION orventa_notify_change() RETURNS trigger LANGUAGE plpgsql AS $$"
+                " BEGIN PERFORM pg_notify('orventa_changes', TG_TABLE_NAME); RETURN NULL; END $$"));
+        for (const TableDecl &t : tables())
+            statements.append(changeTriggerStatement(t));
+    }
+    statements.append(SchemaVersion::stampStatements(engine, SchemaVersion::Current));
+    return statements;
+}
+
+QString identitySyncStatement()
+{
+    QStringList parts;
+    for (const TableDecl &t : tables()) {
+        if (t.keyColumn().isEmpty())
+            continue; // a table without an identity
+        const QString sequence = QStringLiteral("pg_get_serial_sequence('\"%1\"', '%2')")
+                                         .arg(t.name, t.keyColumn());
+        const QString highest = QStringLiteral("GREATEST((SELECT max(\"%1\") FROM \"%2\"), "
+                                               "pg_sequence_last_value(%3), 0)")
+                                        .arg(t.keyColumn(), t.name, sequence);
+        parts.append(QStringLiteral("setval(%1, GREATEST(%2, 1), %2 > 0)").arg(sequence, highest));
+    }
+    return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", "));
+}
+
+QStringList roleStatements()
+{
+    QStringList statements;
+    // Roles belong to the whole server: a second database of the program shares them.
+    for (const char *role : {EditorRole, ReaderRole})
+        statements.append(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
+                                         "rolname = '%1') THEN CREATE ROLE %1 NOLOGIN; END IF; "
+                                         "END $$")
+                                  .arg(QLatin1String(role)));
+    QStringList names;
+    for (const TableDecl &t : tables())
+        names.append(QLatin1Char('"') + t.name + QLatin1Char('"'));
+    const QString all = names.join(QStringLiteral(", "));
+    statements.append(QStringLiteral("GRANT USAGE ON SCHEMA public TO %1, %2")
+                              .arg(QLatin1String(EditorRole), QLatin1String(ReaderRole)));
+    statements.append(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
+                              .arg(all, QLatin1String(EditorRole)));
+    statements.append(QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1")
+                              .arg(QLatin1String(EditorRole)));
+    statements.append(
+            QStringLiteral("GRANT SELECT ON %1 TO %2").arg(all, QLatin1String(ReaderRole)));
+    // Both read the schema version; only an upgrade, by the owner, writes it.
+    statements.append(QStringLiteral("GRANT SELECT ON \"%1\" TO %2, %3")
+                              .arg(QLatin1String(SchemaVersion::ServerTable),
+                                   QLatin1String(EditorRole), QLatin1String(ReaderRole)));
+    return statements;
+}
+
+} // namespace Schema

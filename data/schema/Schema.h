@@ -1,0 +1,94 @@
+#pragma once
+
+#include "data/sql/Database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The tables of DataBase.mdb as the program declares them. The same declaration creates a new
+// file or a new server database (orventa-cli init) and checks an existing one before any dataset
+// opens. On a server the names are quoted, so they keep their case; keys come from identity
+// columns that take a given value too (a copy keeps its keys), texts compare byte by byte as in
+// the file, and every change of a table is notified to the other clients.
+
+enum class ColumnType {
+    AutoNumber, // INTEGER PRIMARY KEY AUTOINCREMENT, assigned by the database: any 64-bit integer
+    Integer, // 32-bit signed integer; a reference to a key holds any key (see isReference)
+    Text, // Unicode text of up to 50 characters
+    Date, // a calendar date, stored as 'YYYY-MM-DD' text
+    Boolean, // yes/no, stored as 0 or 1
+};
+
+struct ColumnDecl
+{
+    QString name;
+    ColumnType type;
+    int since = 0; // the schema version that added the column (data/schema/SchemaVersion.h)
+};
+
+struct TableDecl
+{
+    QString name;
+    QString russianName; // how messages name the table: "Кафедры"
+    QList<ColumnDecl> columns;
+    int since = 0; // the schema version that added the table
+
+    const ColumnDecl *column(const QString &name) const;
+    QString keyColumn() const; // the AutoNumber column
+};
+
+// A reference column of one table to the key of another.
+struct ReferenceDecl
+{
+    QString table;
+    QString column;
+    QString referencedTable;
+};
+
+namespace Schema {
+
+const QList<TableDecl> &tables();
+const TableDecl *table(const QString &name);
+const QList<ReferenceDecl> &references();
+// Whether a column of a table refers to the key of another table.
+bool isReference(const QString &table, const QString &column);
+
+// SQL type text written into a new database for each column type; a reference to a key takes the
+// key's type.
+QString sqlType(ColumnType type, Database::Engine engine = Database::Engine::Sqlite,
+                bool reference = false);
+// Whether a declared type read back from a database (PRAGMA table_info, format_type) matches the
+// column type.
+bool typeMatches(ColumnType type, const QString &declaredType);
+QString typeName(ColumnType type); // for messages: "целое число", "дата"...
+
+// Throws DataError when the database lacks a declared table or column, or a column has another
+// type; hint follows the message (what the user can do about it).
+void verify(Database &db, const QString &hint);
+
+// CREATE TABLE statements, in an order that respects the references, with their indexes; on a
+// server also the name search's folded_like(text, pattern) and the triggers that notify changes;
+// the version stamp of the current schema version last.
+QStringList createStatements(Database::Engine engine = Database::Engine::Sqlite);
+// One table's CREATE TABLE, and one column's definition as ALTER TABLE ADD COLUMN takes it.
+QString createTableStatement(const TableDecl &table,
+                             Database::Engine engine = Database::Engine::Sqlite);
+QString columnDefinition(const TableDecl &table, const ColumnDecl &column,
+                         Database::Engine engine = Database::Engine::Sqlite);
+// The indexes of a table (each made only when missing): one per reference column, and the
+// unique ones.
+QStringList indexStatements(const TableDecl &table);
+// On a server, the trigger that notifies the other clients of a table's changes.
+QString changeTriggerStatement(const TableDecl &table);
+
+// The two roles of a server database, and the grants that make them what they are: the editor
+// may read and change every table, the reader may only read.
+inline constexpr const char *EditorRole = "orventa_editor";
+inline constexpr const char *ReaderRole = "orventa_reader";
+QStringList roleStatements();
+// On a server: moves each table's identity past its highest key, so that rows written with their
+// keys (a copy) leave the next key where the file would have it.
+QString identitySyncStatement();
+
+} // namespace Schema

@@ -1,0 +1,264 @@
+#include "department/AcademicYears.h"
+
+#include "data/sql/DataError.h"
+#include "data/sql/Database.h"
+
+#include <QRegularExpression>
+
+namespace AcademicYears {
+
+QString nameStarting(int calendarYear)
+{
+    return QStringLiteral("%1/%2").arg(calendarYear).arg(calendarYear + 1);
+}
+
+QDate firstDayOf(int calendarYear)
+{
+    return QDate(calendarYear, 9, 1);
+}
+
+QString nameOf(const QDate &day)
+{
+    return nameStarting(day.month() >= 9 ? day.year() : day.year() - 1);
+}
+
+std::optional<int> startOf(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{4})/([0-9]{4})$"));
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int first = match.captured(1).toInt();
+    if (first < 1900 || match.captured(2).toInt() != first + 1)
+        return std::nullopt;
+    return first;
+}
+
+QString nameError(const QString &text)
+{
+    if (startOf(text))
+        return {};
+    return QStringLiteral("«%1» — не учебный год; укажите его как два года подряд через косую "
+                          "черту, например %2")
+            .arg(text, nameOf(QDate::currentDate()));
+}
+
+QString next(const QString &name)
+{
+    const std::optional<int> start = startOf(name);
+    return start ? nameStarting(*start + 1) : QString();
+}
+
+namespace {
+
+AcademicYear yearOf(const Query &query)
+{
+    return {query.int64(0), query.text(1), QDate::fromString(query.text(2), Qt::ISODate)};
+}
+
+const QString Columns = QStringLiteral("ID_year, Name_year, First_day");
+
+} // namespace
+
+QList<AcademicYear> list(Database &db)
+{
+    const std::unique_ptr<Query> query = db.prepare(
+            QStringLiteral("SELECT %1 FROM AcademicYears ORDER BY First_day, Name_year")
+                    .arg(Columns));
+    QList<AcademicYear> years;
+    while (query->step())
+        years.append(yearOf(*query));
+    return years;
+}
+
+std::optional<AcademicYear> find(Database &db, const QString &name)
+{
+    const std::unique_ptr<Query> query = db.prepare(
+            QStringLiteral("SELECT %1 FROM AcademicYears WHERE Name_year = :name").arg(Columns));
+    query->bind(QStringLiteral("name"), name);
+    if (!query->step())
+        return std::nullopt;
+    return yearOf(*query);
+}
+
+qint64 add(Database &db, const QString &name)
+{
+    const std::optional<int> start = startOf(name);
+    if (!start)
+        throw DataError(nameError(name));
+    if (find(db, name))
+        throw DataError(QStringLiteral("Учебный год %1 уже есть в базе.").arg(name));
+    const std::unique_ptr<Query> insert
+            = db.prepare(QStringLiteral("INSERT INTO AcademicYears (Name_year, First_day) "
+                                        "VALUES (:name, :day)")
+                         + db.returningKey(QStringLiteral("ID_year")));
+    insert->bind(QStringLiteral("name"), name);
+    insert->bind(QStringLiteral("day"), firstDayOf(*start).toString(Qt::ISODate));
+    insert->step();
+    return insert->insertedKey();
+}
+
+std::optional<AcademicYear> current(const QList<AcademicYear> &years, const QDate &day)
+{
+    if (years.isEmpty())
+        return std::nullopt;
+    const QString name = nameOf(day);
+    const AcademicYear *latestBegun = nullptr;
+    for (const AcademicYear &year : years) {
+        if (year.name == name)
+            return year;
+        if (year.firstDay.isValid() && year.firstDay <= day
+            && (!latestBegun || latestBegun->firstDay < year.firstDay))
+            latestBegun = &year;
+    }
+    return latestBegun ? *latestBegun : years.first();
+}
+
+qint64 rowCount(Database &db, qint64 year)
+{
+    const std::unique_ptr<Query> query
+            = db.prepare(QStringLiteral("SELECT COUNT(*) FROM Uch_plan WHERE ID_year = :year"));
+    query->bind(QStringLiteral("year"), year);
+    query->step();
+    return query->int64(0);
+}
+
+namespace {
+
+CopyResult copyRows(Database &db, const QString &fromName, const QString &toName, bool addToRows)
+{
+    CopyResult result;
+    const std::optional<AcademicYear> from = find(db, fromName);
+    if (!from)
+        throw DataError(QStringLiteral("Учебного года %1 нет в базе.").arg(fromName));
+    result.from = *from;
+    if (rowCount(db, from->id) == 0)
+        throw DataError(QStringLiteral("В учебном году %1 нет строк учебного плана: копировать "
+                                       "нечего.")
+                                .arg(fromName));
+    if (const std::optional<AcademicYear> to = find(db, toName)) {
+        result.to = *to;
+        result.rowsBefore = rowCount(db, to->id);
+        if (result.rowsBefore > 0 && !addToRows)
+            throw DataError(QStringLiteral("В учебном году %1 уже есть строки учебного плана "
+                                           "(%2). План не скопирован.")
+                                    .arg(toName)
+                                    .arg(result.rowsBefore));
+    } else {
+        result.to.id = add(db, toName);
+        result.to = *find(db, toName);
+        result.createdTarget = true;
+    }
+
+    const std::unique_ptr<Query> source = db.prepare(QStringLiteral(
+            "SELECT u.ID, u.Semestr, u.ID_spec, u.ID_grupi, u.ID_discip, u.ID_prepoda,"
+            " u.Lekcii, u.Praktika, u.Lab_rab, u.Samost_rab, u.Forma_kontr, u.Kurs_rab,"
+            " u.Forma_obuch,"
+            " CASE WHEN u.ID_grupi IS NOT NULL AND g.ID_grupi IS NULL THEN 1 ELSE 0 END,"
+            " CASE WHEN u.ID_prepoda IS NOT NULL AND p.ID_prepoda IS NULL THEN 1 ELSE 0"
+            " END,"
+            " d.Name_discip"
+            " FROM Uch_plan u"
+            " LEFT JOIN Grups g ON g.ID_grupi = u.ID_grupi"
+            " LEFT JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda"
+            " LEFT JOIN Disciplins d ON d.ID_discip = u.ID_discip"
+            " WHERE u.ID_year = :from ORDER BY u.ID"));
+    source->bind(QStringLiteral("from"), result.from.id);
+    const std::unique_ptr<Query> insert = db.prepare(
+            QStringLiteral("INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip,"
+                           " ID_prepoda, Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr,"
+                           " Kurs_rab, Forma_obuch, ID_year, Needs_review)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            + db.returningKey(QStringLiteral("ID")));
+    constexpr int CopiedColumns = 12; // Semestr .. Forma_obuch
+    while (source->step()) {
+        // Each cell as it is stored, whatever its form.
+        for (int c = 0; c < CopiedColumns; ++c)
+            insert->bind(c + 1, QVariant::fromValue(source->stored(c + 1)));
+        const bool groupMissing = source->int64(13) != 0;
+        const bool teacherMissing = source->int64(14) != 0;
+        insert->bind(CopiedColumns + 1, result.to.id);
+        insert->bind(CopiedColumns + 2, (groupMissing || teacherMissing) ? 1 : 0);
+        insert->step();
+        const qint64 newKey = insert->insertedKey();
+        insert->reset();
+        ++result.copied;
+        if (groupMissing || teacherMissing)
+            result.marked.append({source->int64(0), newKey, int(source->int64(1)), source->text(15),
+                                  source->value(3), source->value(5), groupMissing,
+                                  teacherMissing});
+    }
+    return result;
+}
+
+} // namespace
+
+CopyResult copy(Database &db, const QString &from, const QString &to, bool addToRows)
+{
+    for (const QString &name : {from, to})
+        if (const QString error = nameError(name); !error.isEmpty())
+            throw DataError(error + u'.');
+    if (from == to)
+        throw DataError(
+                QStringLiteral("План нельзя скопировать в тот же учебный год %1.").arg(from));
+
+    // Rows of a file whose group or teacher no longer exists keep their keys: the file's
+    // reference rules would refuse them, so they are off for this transaction (they cannot
+    // change inside one). A server enforces its references always, so it holds no such rows.
+    const bool file = db.engine() == Database::Engine::Sqlite;
+    if (file)
+        db.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    try {
+        db.beginWrite();
+        try {
+            const CopyResult result = copyRows(db, from, to, addToRows);
+            db.commit();
+            if (file)
+                db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+            return result;
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    } catch (...) {
+        if (file)
+            db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        throw;
+    }
+}
+
+QString describe(const CopyResult &result)
+{
+    QString text = QStringLiteral("Скопировано строк учебного плана: %1, из %2 в %3")
+                           .arg(result.copied)
+                           .arg(result.from.name, result.to.name);
+    if (result.createdTarget)
+        text += QStringLiteral(" (учебный год %1 создан)").arg(result.to.name);
+    else if (result.rowsBefore > 0)
+        text += QStringLiteral(" (добавлены к %1 строкам, которые уже были)")
+                        .arg(result.rowsBefore);
+    text += QStringLiteral(".\n");
+    if (result.marked.isEmpty())
+        return text;
+    text += QStringLiteral("Отмечены для проверки строки, у которых группы или преподавателя "
+                           "больше нет (%1); они скопированы с прежними кодами:\n")
+                    .arg(result.marked.size());
+    for (const ReviewRow &row : result.marked) {
+        QStringList missing;
+        if (row.groupMissing)
+            missing.append(QStringLiteral("нет группы с кодом %1").arg(row.group.toLongLong()));
+        if (row.teacherMissing)
+            missing.append(
+                    QStringLiteral("нет преподавателя с кодом %1").arg(row.teacher.toLongLong()));
+        text += QStringLiteral("  строка %1 (копия строки %2), семестр %3, %4: %5\n")
+                        .arg(row.newId)
+                        .arg(row.sourceId)
+                        .arg(row.semester)
+                        .arg(row.discipline.isEmpty() ? QStringLiteral("дисциплина не найдена")
+                                                      : row.discipline,
+                             missing.join(QStringLiteral(", ")));
+    }
+    return text;
+}
+
+} // namespace AcademicYears

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "data/datasets/Connection.h"
+#include "data/datasets/DataSource.h"
+#include "data/datasets/Dataset.h"
+#include "department/AcademicYears.h"
+#include "department/LoadNorms.h"
+
+#include <QDate>
+#include <QHash>
+#include <QObject>
+
+// Each table of the database as the program holds it: its dataset, the data source that controls
+// bind to, and the dataset's field objects. Member names say what a field is; the column names
+// of the table are given where each field is declared (DataModule.cpp).
+
+struct DisciplinesTable // Disciplins
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *name = nullptr;
+};
+
+struct GroupsTable // Grups: the detail of the current specialty
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *name = nullptr;
+    Field *studentCount = nullptr;
+    Field *specialtyId = nullptr;
+};
+
+struct FacultiesTable // Fakultets
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *name = nullptr;
+};
+
+struct DepartmentsTable // Kafedri
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *name = nullptr;
+    Field *facultyId = nullptr;
+    Field *facultyName = nullptr; // lookup
+};
+
+struct SpecialtiesTable // Specials
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *departmentId = nullptr;
+    Field *id = nullptr;
+    Field *code = nullptr;
+    Field *name = nullptr;
+    Field *departmentName = nullptr; // lookup
+};
+
+struct TeachersTable // Prepods: the personnel cards
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *fullName = nullptr;
+    Field *birthDate = nullptr;
+    Field *academicDegree = nullptr;
+    Field *academicTitle = nullptr;
+    Field *position = nullptr;
+    Field *sex = nullptr;
+    Field *citizenship = nullptr;
+    Field *education = nullptr;
+    Field *maritalStatus = nullptr;
+    Field *homeAddress = nullptr;
+    Field *phone = nullptr;
+    Field *passportSeries = nullptr;
+    Field *passportNumber = nullptr;
+    Field *passportIssuedBy = nullptr;
+    Field *passportIssueDate = nullptr;
+    Field *pensionNumber = nullptr; // ГПС
+    Field *taxNumber = nullptr; // ИНН
+    Field *departmentId = nullptr;
+    Field *departmentName = nullptr; // lookup
+};
+
+struct AcademicYearsTable // AcademicYears: the years the curriculum is planned in
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *name = nullptr; // "2026/2027"
+    Field *firstDay = nullptr;
+};
+
+struct LoadNormsTable // LoadNorms: the constants of the load calculation of each year
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *yearId = nullptr;
+    Field *yearName = nullptr; // lookup
+    QList<Field *> norms; // by Norms::declarations()
+};
+
+struct CurriculumTable // Uch_plan: one row per discipline taught to a group in a semester
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *semester = nullptr;
+    Field *specialtyId = nullptr;
+    Field *specialtyName = nullptr; // lookup
+    Field *specialtyCode = nullptr; // lookup
+    Field *groupId = nullptr;
+    Field *groupName = nullptr; // lookup
+    Field *studentCount = nullptr; // lookup
+    Field *disciplineId = nullptr;
+    Field *disciplineName = nullptr; // lookup
+    Field *teacherId = nullptr;
+    Field *teacherName = nullptr; // lookup
+    Field *lectures = nullptr;
+    Field *practicals = nullptr;
+    Field *labs = nullptr;
+    Field *consultations = nullptr; // calculated
+    Field *creditTests = nullptr; // calculated
+    Field *examinations = nullptr; // calculated
+    Field *coursework = nullptr; // calculated
+    Field *independentWork = nullptr;
+    Field *classroomTotal = nullptr; // calculated
+    Field *total = nullptr; // calculated
+    Field *assessmentForm = nullptr;
+    Field *hasCoursework = nullptr;
+    Field *studyForm = nullptr;
+    Field *staffRates = nullptr; // calculated
+    Field *yearId = nullptr;
+    Field *yearName = nullptr; // lookup
+    Field *needsReview = nullptr; // copied into this year while its group or teacher was gone
+};
+
+// The one container of all data: the connection and the seven tables with their data sources and
+// field objects. Every window and report works on these shared datasets; no window owns data.
+//
+// The curriculum is that of one academic year at a time (setYear): its queries hold only that
+// year's rows (department/PlanQueries.h), a row added takes that year, and each row's teaching load
+// is calculated with the norms of its own year.
+//
+// Creating it connects to the database file and opens every dataset; any failure throws a
+// DataError (start-up then ends). The program creates one at start-up and hands it to the windows;
+// tests create their own. A caller that opens the curriculum rows it needs itself (orventa-cli
+// printing one teacher's plan after another) can leave the curriculum closed, so that all of
+// its rows are never held at once.
+class DataModule : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Opening { Everything, AllButCurriculum };
+
+    // The curriculum starts on the current academic year (AcademicYears::current).
+    // What the user opens: a database file, or a server database (DatabaseLocation::parse).
+    explicit DataModule(const QString &database = QStringLiteral("DataBase.mdb"),
+                        QObject *parent = nullptr, Opening opening = Opening::Everything);
+    explicit DataModule(const DatabaseLocation &location, QObject *parent = nullptr,
+                        Opening opening = Opening::Everything);
+    // askPassword: see Connection::setPasswordProvider.
+    DataModule(const DatabaseLocation &location, Connection::PasswordProvider askPassword,
+               QObject *parent = nullptr, Opening opening = Opening::Everything);
+    ~DataModule() override;
+
+    Connection *connection = nullptr;
+
+    DisciplinesTable disciplines;
+    GroupsTable groups;
+    FacultiesTable faculties;
+    DepartmentsTable departments;
+    SpecialtiesTable specialties;
+    TeachersTable teachers;
+    AcademicYearsTable academicYears;
+    LoadNormsTable loadNorms;
+    CurriculumTable curriculum;
+
+    // The year the curriculum works on: its key, null when the file has no year.
+    QVariant year() const;
+    // Makes a year (by key) the one the curriculum works on and reopens the curriculum dataset
+    // on its rows when it is open (a pending row is cancelled); DataError for a key that is not
+    // a stored year.
+    void setYear(const QVariant &yearKey);
+    // The same by name ("2026/2027"); DataError naming the stored years when it is not one.
+    void setYear(const QString &yearName);
+    QString yearName() const;
+
+    // Copies the curriculum of one year into another (AcademicYears::copy) and announces the
+    // change, so that the years, the lookups and the curriculum read it; the module stays on its
+    // year.
+    AcademicYears::CopyResult copyYear(const QString &from, const QString &to, bool addToRows);
+
+    // The norms the calculation uses for a year (the defaults for a year without norms).
+    LoadNorms normsOf(const QVariant &yearKey) const;
+    // Stores a year's norms as texts (Norms::write: each checked first, nothing written when one
+    // is refused) and calculates the curriculum rows anew.
+    void setNorms(const QVariant &yearKey, const QStringList &texts);
+
+signals:
+    // The curriculum works on another year (setYear), or the stored years changed (copyYear).
+    void yearChanged();
+
+private:
+    void declareDisciplines();
+    void declareGroups();
+    void declareFaculties();
+    void declareDepartments();
+    void declareSpecialties();
+    void declareTeachers();
+    void declareCurriculum();
+    void declareAcademicYears();
+    void declareLoadNorms();
+    // Reads the norms of every year again; when they differ, every row is calculated anew.
+    void refreshNorms();
+    // The calculated fields of a curriculum row: its teaching load.
+    void calculateTeachingLoad(const RowValues &in, CalculatedValues &out);
+    void openAll(Opening opening, const QDate &today);
+
+    QHash<qint64, LoadNorms> m_norms; // by year key; a year not here has the defaults
+};

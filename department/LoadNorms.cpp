@@ -1,0 +1,163 @@
+#include "department/LoadNorms.h"
+
+#include "data/sql/DataError.h"
+#include "data/sql/Database.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace Norms {
+
+const QList<NormDecl> &declarations()
+{
+    static const QList<NormDecl> all{
+            {QStringLiteral("Consult_full_time"),
+             QStringLiteral("Консультации на час лекций, очная форма"), QStringLiteral("0,05"),
+             &LoadNorms::consultationFullTime},
+            {QStringLiteral("Consult_other"),
+             QStringLiteral("Консультации на час лекций, другие формы"), QStringLiteral("0,15"),
+             &LoadNorms::consultationOther},
+            {QStringLiteral("Exam_consult"), QStringLiteral("Консультация перед экзаменом, часов"),
+             QStringLiteral("2"), &LoadNorms::examConsultation},
+            {QStringLiteral("Test_per_student"), QStringLiteral("Зачёт, часов на студента"),
+             QStringLiteral("0,25"), &LoadNorms::testPerStudent},
+            {QStringLiteral("Exam_per_student"), QStringLiteral("Экзамен, часов на студента"),
+             QStringLiteral("0,5"), &LoadNorms::examPerStudent},
+            {QStringLiteral("Coursework_per_student"),
+             QStringLiteral("Курсовая работа, часов на студента"), QStringLiteral("1"),
+             &LoadNorms::courseworkPerStudent},
+            {QStringLiteral("Hours_per_rate"), QStringLiteral("Часов на ставку"),
+             QStringLiteral("900"), &LoadNorms::hoursPerRate},
+    };
+    return all;
+}
+
+QStringList defaultTexts()
+{
+    QStringList texts;
+    for (const NormDecl &norm : declarations())
+        texts.append(norm.defaultText);
+    return texts;
+}
+
+std::optional<double> parse(const QString &text, QString *error)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[0-9]+([,.][0-9]+)?$"));
+    const QString trimmed = text.trimmed();
+    const auto refuse = [&](const QString &why) -> std::optional<double> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (trimmed.isEmpty())
+        return refuse(QStringLiteral("значение не указано"));
+    if (trimmed.size() > 50)
+        return refuse(QStringLiteral("«%1…» — слишком длинное число").arg(trimmed.left(20)));
+    if (!decimal.match(trimmed).hasMatch())
+        return refuse(QStringLiteral("«%1» — не число; введите десятичное число с запятой, "
+                                     "например 0,05")
+                              .arg(trimmed));
+    QString c = trimmed;
+    c.replace(u',', u'.');
+    bool ok = false;
+    // The C locale's reading is correctly rounded: the nearest binary64 value of the decimal.
+    const double value = QLocale::c().toDouble(c, &ok);
+    if (!ok || !std::isfinite(value))
+        return refuse(QStringLiteral("«%1» — слишком большое число").arg(trimmed));
+    if (value <= 0)
+        return refuse(QStringLiteral("«%1» — норма должна быть больше нуля").arg(trimmed));
+    return value;
+}
+
+LoadNorms fromTexts(const QStringList &texts, QStringList *unreadable)
+{
+    LoadNorms norms;
+    const QList<NormDecl> &all = declarations();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString text = texts.value(i).trimmed();
+        if (text.isEmpty())
+            continue;
+        if (const std::optional<double> value = parse(text))
+            norms.*all.at(i).value = *value;
+        else if (unreadable)
+            unreadable->append(all.at(i).title);
+    }
+    return norms;
+}
+
+namespace {
+
+QString columnList()
+{
+    QStringList columns;
+    for (const NormDecl &norm : declarations())
+        columns.append(norm.column);
+    return columns.join(QStringLiteral(", "));
+}
+
+QStringList textsOfRow(const Query &query, int firstColumn)
+{
+    QStringList texts;
+    const QList<NormDecl> &all = declarations();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString text = query.isNull(firstColumn + int(i))
+                ? QString()
+                : query.text(firstColumn + int(i)).trimmed();
+        texts.append(text.isEmpty() ? all.at(i).defaultText : text);
+    }
+    return texts;
+}
+
+} // namespace
+
+QHash<qint64, QStringList> readAll(Database &db)
+{
+    const std::unique_ptr<Query> query = db.prepare(
+            QStringLiteral("SELECT ID_year, %1 FROM LoadNorms WHERE ID_year IS NOT NULL")
+                    .arg(columnList()));
+    QHash<qint64, QStringList> all;
+    while (query->step())
+        all.insert(query->int64(0), textsOfRow(*query, 1));
+    return all;
+}
+
+QStringList textsOf(Database &db, qint64 year)
+{
+    const std::unique_ptr<Query> query = db.prepare(
+            QStringLiteral("SELECT %1 FROM LoadNorms WHERE ID_year = :year").arg(columnList()));
+    query->bind(QStringLiteral("year"), year);
+    return query->step() ? textsOfRow(*query, 0) : defaultTexts();
+}
+
+void write(Database &db, qint64 year, const QStringList &texts)
+{
+    const QList<NormDecl> &all = declarations();
+    if (texts.size() != all.size())
+        throw DataError(QStringLiteral("Нужно %1 норм нагрузки, а указано %2.")
+                                .arg(all.size())
+                                .arg(texts.size()));
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        QString why;
+        if (!parse(texts.at(i), &why))
+            throw DataError(
+                    QStringLiteral("Норма «%1»: %2. Нормы не изменены.").arg(all.at(i).title, why));
+    }
+    QStringList places, updates;
+    for (const NormDecl &norm : all) {
+        places.append(u':' + norm.column);
+        updates.append(norm.column + QStringLiteral(" = excluded.") + norm.column);
+    }
+    const std::unique_ptr<Query> upsert
+            = db.prepare(QStringLiteral("INSERT INTO LoadNorms (ID_year, %1) VALUES (:year, %2) "
+                                        "ON CONFLICT (ID_year) DO UPDATE SET %3")
+                                 .arg(columnList(), places.join(QStringLiteral(", ")),
+                                      updates.join(QStringLiteral(", "))));
+    upsert->bind(QStringLiteral("year"), year);
+    for (qsizetype i = 0; i < all.size(); ++i)
+        upsert->bind(all.at(i).column, texts.at(i).trimmed());
+    upsert->step();
+}
+
+} // namespace Norms

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Database;
+
+// The seven constants of the teaching-load calculation (department/TeachingLoad.h), approved by
+// each university for each academic year. The defaults are the values the program has always used.
+struct LoadNorms
+{
+    double consultationFullTime = 0.05; // consultation hours per lecture hour, full-time study
+    double consultationOther = 0.15; // the same, any other form of study
+    double examConsultation = 2; // extra consultation hours when the assessment is an examination
+    double testPerStudent = 0.25; // hours per student for a test
+    double examPerStudent = 0.5; // hours per student for an examination
+    double courseworkPerStudent = 1; // hours per student for a coursework
+    double hoursPerRate = 900; // hours per staff rate
+
+    bool operator==(const LoadNorms &other) const = default;
+};
+
+// One norm as the table LoadNorms stores it and the norms window shows it.
+struct NormDecl
+{
+    QString column; // of LoadNorms
+    QString title; // "Часов консультаций на час лекций (очная форма)"
+    QString defaultText; // "0,05"
+    double LoadNorms::*value;
+};
+
+// A year's norms as stored: each the decimal text the user typed, with a comma ("0,05"). The
+// calculation takes the nearest binary64 value of that decimal. An empty or missing norm is its
+// default; a year without a row of norms has the default norms.
+namespace Norms {
+
+// The seven norms in the order the window lists them.
+const QList<NormDecl> &declarations();
+
+// A positive decimal number: digits with at most one decimal comma (a point is taken as well),
+// blanks around it ignored; no sign, no exponent. Returns its nearest binary64 value, or nothing
+// with *error saying why in Russian.
+std::optional<double> parse(const QString &text, QString *error = nullptr);
+
+// The norms of these texts (by declarations(); an empty text is the default). A text that is not
+// a positive number gives its default, named in *unreadable (the norm's title) when given.
+LoadNorms fromTexts(const QStringList &texts, QStringList *unreadable = nullptr);
+
+// The texts of every year that has a row of norms, by the year's key. Stored texts as they are;
+// an empty or missing norm is its default text.
+QHash<qint64, QStringList> readAll(Database &db);
+QStringList textsOf(Database &db, qint64 year); // the defaults without a row
+
+// Checks every text (DataError naming the first that is not a positive number, nothing written)
+// and stores them as the year's norms, trimmed, in one statement.
+void write(Database &db, qint64 year, const QStringList &texts);
+
+// The defaults as stored texts, by declarations().
+QStringList defaultTexts();
+
+} // namespace Norms

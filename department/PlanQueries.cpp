@@ -1,0 +1,103 @@
+#include "department/PlanQueries.h"
+
+#include "data/datasets/Connection.h"
+#include "data/datasets/Dataset.h"
+
+namespace PlanQueries {
+
+namespace {
+
+QStringList allRows()
+{
+    return {QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan"),
+            QStringLiteral("WHERE ID_year = :ID_year")};
+}
+
+QString yearParameter()
+{
+    return QString::fromUtf16(YearParameter);
+}
+
+// The rows of the year that a more telling condition picks (a group's, a teacher's). Every row
+// of the year passes the year's condition, so its index would have the database read the whole
+// year for each plan, and a file keeps no statistics that would tell it so: the unary + keeps
+// the year's index out of the plan (SQLite and PostgreSQL alike), and the index of the other
+// condition's column finds the rows.
+QString ofTheYearWhere(const QString &condition)
+{
+    return QStringLiteral("WHERE +ID_year = :ID_year AND ") + condition;
+}
+
+// Closes the plan and gives it a query text with no parameters but its year.
+void replaceQuery(Dataset *plan, const QStringList &sql)
+{
+    const QVariant year = plan->paramValue(yearParameter());
+    plan->close();
+    plan->setSql(sql);
+    plan->clearParams();
+    plan->setParamValue(yearParameter(), year);
+}
+
+} // namespace
+
+void setAll(Dataset *plan)
+{
+    replaceQuery(plan, allRows());
+}
+
+void openAll(Dataset *plan)
+{
+    setAll(plan);
+    plan->open();
+}
+
+void showAll(Dataset *plan)
+{
+    if (plan->isActive() && !plan->isEditing() && !plan->isFiltered() && plan->sql() == allRows()
+        && plan->holdsWhatItWouldRead())
+        return;
+    openAll(plan);
+}
+
+void openGroupSemester(Dataset *plan, int semester, const QVariant &group)
+{
+    replaceQuery(plan,
+                 {QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan"),
+                  ofTheYearWhere(QStringLiteral("Semestr = :Semestr AND ID_grupi = :ID_grupi"))});
+    plan->setParamValue(QStringLiteral("Semestr"), semester);
+    plan->setParamValue(QStringLiteral("ID_grupi"), group);
+    plan->open();
+}
+
+void openTeacher(Dataset *plan, const QVariant &teacher)
+{
+    replaceQuery(plan,
+                 {QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan"),
+                  ofTheYearWhere(QStringLiteral("ID_prepoda = :ID_prepoda"))});
+    plan->setParamValue(QStringLiteral("ID_prepoda"), teacher);
+    plan->open();
+}
+
+QList<qint64> teachersWithRows(Connection &connection, const QVariant &year)
+{
+    const std::unique_ptr<Query> query = connection.database().prepare(
+            QStringLiteral("SELECT u.ID_prepoda FROM Uch_plan u"
+                           " JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda"
+                           " WHERE u.ID_year = :year"
+                           " GROUP BY u.ID_prepoda, p.FIO ORDER BY p.FIO, u.ID_prepoda"));
+    query->bind(QStringLiteral("year"), year);
+    QList<qint64> teachers;
+    while (query->step())
+        teachers << query->int64(0);
+    return teachers;
+}
+
+bool groupExists(Connection &connection, int group)
+{
+    const std::unique_ptr<Query> query = connection.database().prepare(
+            QStringLiteral("SELECT 1 FROM Grups WHERE ID_grupi = :ID_grupi"));
+    query->bind(QStringLiteral("ID_grupi"), group);
+    return query->step();
+}
+
+} // namespace PlanQueries

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "middle/Middle.h"
+#include "ui_Generated.h"
+#include <QString>
