@@ -13,7 +13,8 @@ JOBS      ?= $(shell nproc)
 # libxlsxwriter-dev writes XLSX, mdbtools-dev (libmdb) reads Access files; in the tests
 # python3-openpyxl reads the XLSX back, libreoffice-calc-nogui prints it to PDF, and mdbtools'
 # mdb-export shows what an Access file holds.
-# zlib1g-dev: the saved-report reader inflates its files piece by piece. The tests of failing
+# zlib1g-dev: the saved-report reader inflates its files piece by piece; libharfbuzz-dev
+# (hb-subset) cuts the fonts a PDF embeds down to the glyphs it uses. The tests of failing
 # writes use strace (kills orventa-cli init at a chosen write), unshare from util-linux and mount
 # (a full or read-only tmpfs in a mount namespace of its own).
 # qt6-translations-l10n holds Qt's Russian texts (qtbase_ru.qm) for the file, print and
@@ -25,7 +26,7 @@ JOBS      ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ clang-format git \
 	qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools \
 	qt6-translations-l10n \
-	libgl1-mesa-dev libsqlite3-dev libbenchmark-dev zlib1g-dev \
+	libgl1-mesa-dev libsqlite3-dev libbenchmark-dev zlib1g-dev libharfbuzz-dev \
 	fonts-liberation fonts-liberation2 fonts-dejavu-core fonts-urw-base35 fontconfig \
 	poppler-utils qpdf xvfb xauth \
 	fp-utils-3.2.2 libchm-bin libreoffice-writer-nogui \

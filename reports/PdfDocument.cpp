@@ -158,8 +158,9 @@ QByteArray postScriptName(const QRawFont &font)
 struct PdfDocument::Font
 {
     QRawFont raw;
-    // TrueType fonts are embedded as subsets with the glyphs numbered in the order of their
-    // first use; CFF fonts whole, with the font's own numbers.
+    // The glyphs of TrueType fonts are numbered in the document in the order of their first use
+    // (the subset's numbers follow from its /CIDToGIDMap), those of CFF fonts with the font's own
+    // numbers, which their subsets keep.
     bool renumbered = false;
     QList<int> widths; // thousandths of the em, for every glyph of the font
     QList<quint16> ids; // the number in the document of every glyph of the font, 0 when unused
@@ -491,14 +492,9 @@ bool PdfDocument::writeFonts()
     QByteArray resources = "<< /ProcSet [/PDF /Text] /Font <<";
     for (qsizetype f = 0; f < d->fonts.size(); ++f) {
         const Font &font = d->fonts.at(f);
+        const FontSubset::Subset subset = FontSubset::subset(font.raw, font.glyphs);
+        const bool trueType = font.renumbered;
         // The glyphs by their numbers in the document, with their widths and texts.
-        QList<quint32> glyphs = font.glyphs;
-        QByteArray program;
-        if (font.renumbered)
-            program = FontSubset::trueTypeSubset(font.raw, glyphs);
-        const bool trueType = !program.isEmpty();
-        if (!trueType)
-            program = FontSubset::openTypeFont(font.raw);
         struct Cid
         {
             quint32 id;
@@ -506,12 +502,20 @@ bool PdfDocument::writeFonts()
             char16_t text;
         };
         QList<Cid> cids;
-        for (qsizetype k = 0; k < glyphs.size(); ++k) {
-            const quint32 glyph = glyphs.at(k);
-            cids << Cid{trueType ? quint32(k) : glyph, font.widths.value(glyph),
-                        k < font.texts.size() ? font.texts.at(k) : char16_t(0)};
+        for (qsizetype k = 0; k < font.glyphs.size(); ++k) {
+            const quint32 glyph = font.glyphs.at(k);
+            cids << Cid{trueType ? quint32(k) : glyph, font.widths.value(glyph), font.texts.at(k)};
         }
         std::sort(cids.begin(), cids.end(), [](const Cid &a, const Cid &b) { return a.id < b.id; });
+        // The subset's number of each document number, two bytes each, for a TrueType program.
+        QByteArray glyphMap;
+        if (trueType && !subset.program.isEmpty()) {
+            glyphMap.reserve(subset.ids.size() * 2);
+            for (const quint32 id : subset.ids) {
+                glyphMap.append(char(id >> 8));
+                glyphMap.append(char(id));
+            }
+        }
         const FontSubset::Metrics m = FontSubset::metrics(font.raw);
         QByteArray name
                 = f < 5 ? QByteArray(Tags[f]) : QByteArray::number(f).rightJustified(6, 'A');
@@ -520,8 +524,10 @@ bool PdfDocument::writeFonts()
         const int type0 = newObject();
         const int cidFont = newObject();
         const int descriptor = newObject();
-        const int file = newObject();
+        // A font the subsetter cannot cut is not embedded: the reader takes one of its own.
+        const int file = subset.program.isEmpty() ? 0 : newObject();
         const int toUnicode = newObject();
+        const int cidToGid = glyphMap.isEmpty() ? 0 : newObject();
 
         QByteArray type0Body = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name
                 + " /Encoding /Identity-H /DescendantFonts [";
@@ -551,8 +557,11 @@ bool PdfDocument::writeFonts()
         appendInt(cidBody, descriptor);
         cidBody.append(" 0 R /DW 0 /W ");
         cidBody.append(widths);
-        if (trueType)
-            cidBody.append(" /CIDToGIDMap /Identity");
+        if (cidToGid != 0) {
+            cidBody.append(" /CIDToGIDMap ");
+            appendInt(cidBody, cidToGid);
+            cidBody.append(" 0 R");
+        }
         cidBody.append(" >>");
 
         QByteArray descriptorBody
@@ -566,10 +575,13 @@ bool PdfDocument::writeFonts()
         appendNumber(descriptorBody, m.descent);
         descriptorBody.append(" /CapHeight ");
         appendNumber(descriptorBody, m.capHeight);
-        descriptorBody.append(" /StemV 80 ");
-        descriptorBody.append(trueType ? "/FontFile2 " : "/FontFile3 ");
-        appendInt(descriptorBody, file);
-        descriptorBody.append(" 0 R >>");
+        descriptorBody.append(" /StemV 80");
+        if (file != 0) {
+            descriptorBody.append(trueType ? " /FontFile2 " : " /FontFile3 ");
+            appendInt(descriptorBody, file);
+            descriptorBody.append(" 0 R");
+        }
+        descriptorBody.append(" >>");
 
         QByteArray cmap
                 = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -599,14 +611,15 @@ bool PdfDocument::writeFonts()
         QByteArray fileDictionary;
         if (trueType) {
             fileDictionary = "/Length1 ";
-            appendInt(fileDictionary, program.size());
+            appendInt(fileDictionary, subset.program.size());
         } else {
             fileDictionary = "/Subtype /OpenType";
         }
         if (!writeObject(type0, type0Body) || !writeObject(cidFont, cidBody)
             || !writeObject(descriptor, descriptorBody)
-            || !writeStream(file, fileDictionary, program, true)
-            || !writeStream(toUnicode, QByteArray(), cmap, true))
+            || (file != 0 && !writeStream(file, fileDictionary, subset.program, true))
+            || !writeStream(toUnicode, QByteArray(), cmap, true)
+            || (cidToGid != 0 && !writeStream(cidToGid, QByteArray(), glyphMap, true)))
             return false;
         resources.append(" /F");
         appendInt(resources, f);

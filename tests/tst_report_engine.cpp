@@ -19,12 +19,15 @@
 #include <QBuffer>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPrinter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -223,6 +226,39 @@ QString runTool(const QString &program, const QStringList &arguments, int timeou
     if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Whether two outlines have the same elements, each within 1/32 of a pixel of the other's: a font
+// program without its hinting instructions may place points 1/64 apart.
+bool sameOutline(const QPainterPath &a, const QPainterPath &b)
+{
+    if (a.elementCount() != b.elementCount() || a.fillRule() != b.fillRule())
+        return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const QPainterPath::Element p = a.elementAt(i);
+        const QPainterPath::Element q = b.elementAt(i);
+        if (p.type != q.type || std::abs(p.x - q.x) > 1.0 / 32 || std::abs(p.y - q.y) > 1.0 / 32)
+            return false;
+    }
+    return true;
+}
+
+// The data of a stream object of a PDF file, its filters undone.
+QByteArray pdfStream(const QString &pdf, int object)
+{
+    QProcess process;
+    process.start(u"qpdf"_s, {u"--show-object=%1"_s.arg(object), u"--filtered-stream-data"_s, pdf});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QByteArray();
+    return process.readAllStandardOutput();
+}
+
+// The number of the object a dictionary entry of a PDF file (its first one) refers to; 0 when
+// the file has none.
+int pdfReference(const QByteArray &pdf, const QString &key)
+{
+    const QRegularExpression entry(u"/"_s + key + u" (\\d+) 0 R"_s);
+    return entry.match(QString::fromLatin1(pdf)).captured(1).toInt();
 }
 
 // The height of a line of text in a font at the size it prints at, in units.
@@ -1493,23 +1529,28 @@ void TestReportEngine::pdfFontKinds_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("searchable");
+    QTest::addColumn<QString>("fontFile"); // the descriptor's entry of the embedded program
     // Cut down to the glyphs used.
     QTest::newRow("TrueType")
-            << u"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"_s << true;
-    // CFF outlines, embedded whole (fonts-urw-base35).
+            << u"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"_s << true
+            << u"FontFile2"_s;
+    // CFF outlines, cut down too (fonts-urw-base35).
     QTest::newRow("OpenType with CFF outlines")
-            << u"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"_s << true;
+            << u"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"_s << true
+            << u"FontFile3"_s;
     // No font tables to embed: the outlines are drawn, the text is lost.
-    QTest::newRow("Type 1") << u"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"_s
-                            << false;
+    QTest::newRow("Type 1") << u"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1"_s << false
+                            << QString();
 }
 
 // Glyphs of every kind of font Qt draws with end up in the PDF looking as QPainter draws them,
-// with their text where the font can be embedded.
+// with their text where the font can be embedded; the program embedded holds the outlines of the
+// glyphs drawn (composite ones with their components) and no others.
 void TestReportEngine::pdfFontKinds()
 {
     QFETCH(QString, file);
     QFETCH(bool, searchable);
+    QFETCH(QString, fontFile);
     QVERIFY2(QFile::exists(file), qPrintable(file + u" is missing (make deps installs it)"_s));
     const QRawFont font(file, 24);
     QVERIFY(font.isValid());
@@ -1566,6 +1607,57 @@ void TestReportEngine::pdfFontKinds()
     QVERIFY2(difference.differing <= 4,
              qPrintable(u"%1 of %2 inked pixels differ"_s.arg(difference.differing)
                                 .arg(difference.inked)));
+
+    const int programObject = fontFile.isEmpty() ? 0 : pdfReference(buffer.data(), fontFile);
+    QCOMPARE(programObject != 0, !fontFile.isEmpty());
+    if (programObject == 0)
+        return;
+    const QByteArray program = pdfStream(pdf, programObject);
+    QVERIFY2(program.size() > 0 && program.size() * 4 < QFileInfo(file).size(),
+             qPrintable(u"a program of %1 bytes from a font file of %2"_s.arg(program.size())
+                                .arg(QFileInfo(file).size())));
+    if (fontFile == u"FontFile3"_s)
+        QVERIFY(buffer.data().contains("/Subtype /OpenType"));
+    const QRawFont embedded(program, 24);
+    QVERIFY(embedded.isValid());
+    // The program's glyph of each glyph drawn, through the document's glyph numbers in the page's
+    // text and the map from them to the program's, when there is one.
+    const QByteArray content = pdfStream(pdf, pdfReference(buffer.data(), u"Contents"_s));
+    const int mapObject = pdfReference(buffer.data(), u"CIDToGIDMap"_s);
+    const QByteArray map = mapObject != 0 ? pdfStream(pdf, mapObject) : QByteArray();
+    QVERIFY(mapObject == 0 || !map.isEmpty());
+    QList<quint32> programGlyphs;
+    QRegularExpressionMatchIterator shown
+            = QRegularExpression(u"<([0-9A-F]{4})> Tj"_s).globalMatch(QString::fromLatin1(content));
+    while (shown.hasNext()) {
+        const int cid = shown.next().captured(1).toInt(nullptr, 16);
+        QVERIFY(mapObject == 0 || cid * 2 + 1 < map.size());
+        programGlyphs << (mapObject != 0 ? (uchar(map[cid * 2]) << 8) | uchar(map[cid * 2 + 1])
+                                         : quint32(cid));
+    }
+    QCOMPARE(programGlyphs.size(), glyphs.size());
+    QSet<quint32> drawnOutlined;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        const QPainterPath original = font.pathForGlyph(glyphs.at(i));
+        QVERIFY2(sameOutline(embedded.pathForGlyph(programGlyphs.at(i)), original),
+                 qPrintable(u"glyph %1 of \"%2\""_s.arg(i).arg(text)));
+        if (!original.isEmpty())
+            drawnOutlined << programGlyphs.at(i);
+    }
+    // The glyphs kept besides those drawn: .notdef and the components of composite glyphs.
+    const QByteArray maxp = embedded.fontTable("maxp");
+    QVERIFY(maxp.size() >= 6);
+    const int count = (uchar(maxp[4]) << 8) | uchar(maxp[5]);
+    QSet<quint32> outlined;
+    for (int glyph = 1; glyph < count; ++glyph) {
+        if (!embedded.pathForGlyph(glyph).isEmpty())
+            outlined << glyph;
+    }
+    QVERIFY(drawnOutlined.size() > 10);
+    QVERIFY(outlined.contains(drawnOutlined));
+    QVERIFY2(outlined.size() <= drawnOutlined.size() + 10,
+             qPrintable(u"%1 glyphs with outlines for %2 drawn"_s.arg(outlined.size())
+                                .arg(drawnOutlined.size())));
 }
 
 // A write the device refuses stops the document: the pages after it are refused, nothing more
