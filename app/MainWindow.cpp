@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "app/LinkLabel.h"
+#include "common/Layouts.h"
 #include "common/Settings.h"
 #include "common/WindowPlacement.h"
 #include "controls/Guard.h"
@@ -101,12 +102,12 @@ QIcon themedIcon(const QString &themeName, const char16_t *fallback)
     return QIcon::fromTheme(themeName, QIcon(picture(fallback)));
 }
 
-// A glyph only where it fits beside the caption: the substitute for Tahoma is wider, and a
-// clipped caption is worse than a button without its picture.
+// A glyph only where it fits beside the caption within the button's width as laid out: the
+// substitute for Tahoma is wider, and a button is better without its picture than made wider.
 void setGlyph(QPushButton *button, const QIcon &icon)
 {
     button->setIcon(icon);
-    if (button->sizeHint().width() > button->width())
+    if (button->sizeHint().width() > button->minimumWidth())
         button->setIcon(QIcon());
 }
 
@@ -121,9 +122,8 @@ MainWindow::MainWindow(Settings &settings, QWidget *parent)
       m_pagerTabs(new QButtonGroup(this)), m_databaseMenu(new QMenu(this))
 {
     ui->setupUi(this);
-    setFixedSize(690, 465);
 
-    // The pager's style sheet first: it repolishes the pages, and the labels below are sized
+    // The pager's style sheet first: it repolishes the pages, and the layout measures the labels
     // in their final fonts.
     setUpPager();
 
@@ -136,30 +136,21 @@ MainWindow::MainWindow(Settings &settings, QWidget *parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    // Links and the short descriptions take the width of their text; the two long descriptions
-    // wrap inside the box the layout gives them.
     for (LinkLabel *link : {ui->disciplinesLink, ui->facultiesLink, ui->departmentsLink,
                             ui->specialtiesLink, ui->teachersLink, ui->curriculumLink}) {
-        link->adjustSize();
         connect(link, &LinkLabel::mouseEntered, this, &MainWindow::highlightLink);
         connect(link, &LinkLabel::mouseLeft, this, &MainWindow::unhighlightLink);
     }
-    for (QLabel *note : {ui->disciplinesNote, ui->facultiesNote, ui->departmentsNote})
-        note->adjustSize();
-    // The run of blanks in each long description breaks it after its first clause in Tahoma; the
-    // substitute font is a few pixels wider, so the box grows to keep that break.
+    // The run of blanks in each long description is where it breaks, after its first clause: the
+    // box is never narrower than that clause (the substitute for Tahoma is a few pixels wider).
     for (QLabel *note : {ui->specialtiesNote, ui->teachersNote}) {
         const QString firstLine = note->text().split(QRegularExpression(u" {5,}"_qs)).constFirst();
         const int needed = note->fontMetrics().horizontalAdvance(firstLine) + 1;
-        if (needed > note->width())
-            note->resize(needed, note->height());
+        note->setMinimumWidth(qMax(note->minimumWidth(), needed));
     }
-    for (QLabel *line :
-         {ui->titleLabel, ui->developersHeading, ui->teamLabel, ui->teamDepartmentLabel,
-          ui->participantsLabel, ui->participantsFacultyLabel, ui->versionLabel}) {
-        if (line->sizeHint().width() > line->width())
-            line->resize(line->sizeHint().width(), line->height());
-    }
+    // As laid out, or larger where the contents need more than that (a wider font).
+    setFixedSize(QSize(690, 465).expandedTo(minimumSizeHint()));
+    layOutNow(this);
     setUpPictures();
     setUpDatabaseMenu();
     setUpKeys();
@@ -269,7 +260,9 @@ void MainWindow::setUpPictures()
     const qreal ratio = devicePixelRatioF();
     ui->headerPicture->setPixmap(renderSvg(picture(u"header"), ui->headerPicture->size(), ratio));
     ui->logoPicture->setPixmap(renderSvg(picture(u"logo"), QSize(48, 48), ratio));
-    ui->aboutPicture->setPixmap(renderSvg(picture(u"about"), ui->aboutPicture->size(), ratio));
+    // The About page is laid out only as it is first shown; its picture has a fixed size.
+    ui->aboutPicture->setPixmap(
+            renderSvg(picture(u"about"), ui->aboutPicture->minimumSize(), ratio));
 
     const struct
     {

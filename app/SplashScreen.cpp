@@ -1,6 +1,8 @@
 #include "app/SplashScreen.h"
 #include "ui_SplashScreen.h"
 
+#include "common/Layouts.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -28,12 +30,6 @@ void setPixelFont(QLabel *label, int pixelSize)
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     label->setFont(font);
-    // The labels size themselves to their text, with the left and top of the layout; the widths in
-    // the .ui are those of the text in Tahoma, which the substitute font may exceed by a pixel or
-    // three.
-    const int textWidth = label->sizeHint().width();
-    if (textWidth > label->width())
-        label->resize(textWidth, label->height());
 }
 
 // Platforms without per-window opacity (the offscreen one of automated runs) warn at each of the
@@ -54,19 +50,22 @@ SplashScreen::SplashScreen(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::SplashScreen)
 {
     ui->setupUi(this);
-    setFixedSize(392, 216);
 
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
 
-    ui->picture->setPixmap(renderPicture(ui->picture->size(), devicePixelRatioF()));
+    // The layout gives each line of text at least the width it has in Tahoma, more where the
+    // substitute font needs it.
     setPixelFont(ui->subsystemLabel, 19);
     setPixelFont(ui->nameLabel, 27);
     setPixelFont(ui->developersLabel, 13);
     setPixelFont(ui->developersDepartmentLabel, 13);
     setPixelFont(ui->versionLabel, 13);
+    setFixedSize(QSize(392, 216).expandedTo(minimumSizeHint()));
+    layOutNow(this);
+    ui->picture->setPixmap(renderPicture(ui->picture->size(), devicePixelRatioF()));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), size());

@@ -7,6 +7,9 @@
 #include "app/HelpWindow.h"
 #include "app/LinkLabel.h"
 #include "app/MainWindow.h"
+#include "app/ServerDialog.h"
+#include "app/SplashScreen.h"
+#include "app/StartDialog.h"
 #include "app/Workspace.h"
 #include "common/Fonts.h"
 #include "controls/HintDisplay.h"
@@ -23,9 +26,11 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -63,6 +68,53 @@ public slots:
     void open(const QUrl &url) { urls.append(url); }
 };
 
+QString describe(const QWidget *widget, const QRect &r)
+{
+    return u"%1 at %2,%3 %4x%5"_qs.arg(widget->objectName())
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height());
+}
+
+// Nothing of root is cut: every widget shown lies within it, every layout has at least its
+// minimum size, every button is as large as its caption and glyph need (the database button
+// shortens its file's name to its width), every label as wide as its text, or as tall as its
+// wrapped lines. Empty when so, else what is cut.
+QStringList cutWidgets(QWidget *root)
+{
+    QStringList cut;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->window() != root->window()
+            || widget->objectName().startsWith(u"qt_"))
+            continue;
+        const QRect at(widget->mapTo(root, QPoint(0, 0)), widget->size());
+        if (!root->rect().contains(at))
+            cut << u"outside: "_qs + describe(widget, at);
+        if (widget->layout()) {
+            const QSize least = widget->layout()->minimumSize();
+            if (widget->width() < least.width() || widget->height() < least.height())
+                cut << u"squeezed: "_qs + describe(widget, at);
+        }
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            const bool fits = button->objectName() == u"databaseButton"
+                    ? button->fontMetrics().horizontalAdvance(button->text()) <= button->width() - 8
+                    : button->width() >= button->sizeHint().width()
+                            && button->height() >= button->sizeHint().height();
+            if (!fits)
+                cut << u"caption cut: "_qs + describe(widget, at);
+        } else if (auto *label = qobject_cast<QLabel *>(widget);
+                   label && !label->text().isEmpty()) {
+            const bool fits = label->wordWrap()
+                    ? label->height() >= label->heightForWidth(label->width())
+                    : label->width() >= label->sizeHint().width();
+            if (!fits)
+                cut << u"text cut: "_qs + describe(widget, at);
+        }
+    }
+    return cut;
+}
+
 } // namespace
 
 // The main window: its pages and links, the curriculum link, the Reports page's choosers, the
@@ -93,6 +145,8 @@ private slots:
     void recentFileReplacesTheMainWindow();
     void reportChoicesSurviveARestart();
     void hintServesTheWholeApplication();
+    void nothingIsCut_data();
+    void nothingIsCut();
 };
 
 void TestMainWindow::windowAndPager()
@@ -727,6 +781,79 @@ void TestMainWindow::hintServesTheWholeApplication()
     QApplication::sendEvent(&button, &tip);
     QCOMPARE(f.window->hints->target(), &button);
     QVERIFY(f.window->hints->popup() && f.window->hints->popup()->isVisible());
+}
+
+void TestMainWindow::nothingIsCut_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("tahoma"); // the family that stands in for Tahoma
+    for (const QString &family : {u"Liberation Sans"_qs, u"DejaVu Sans"_qs}) {
+        for (const char *window : {"main window", "splash", "start dialog", "server dialog"}) {
+            QTest::addRow("%s, %s", window, qPrintable(family))
+                    << QString::fromLatin1(window) << family;
+        }
+    }
+}
+
+// Whatever the font and the scale (ctest runs this once more with QT_SCALE_FACTOR=2, see
+// tests/CMakeLists.txt), the app's windows show every control whole inside them, on every page of
+// the main window. In the font they were laid out in, the main window and the splash have their
+// laid-out sizes; a wider font makes them larger where their contents need it. On a screen too
+// small for it, the main window scrolls contents that are never smaller than they need.
+void TestMainWindow::nothingIsCut()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, tahoma);
+
+    QFont::removeSubstitutions(u"Tahoma"_qs);
+    QFont::insertSubstitutions(u"Tahoma"_qs, {tahoma, u"DejaVu Sans"_qs});
+    const auto restore = qScopeGuard([] { installFontSubstitutions(); });
+    const bool wider = tahoma != u"Liberation Sans";
+    const bool scaled = qApp->devicePixelRatio() > 1;
+
+    SettingsSandbox sandbox;
+    Settings settings;
+    DatabaseFiles files(settings, [](const QString &, bool) {});
+    std::unique_ptr<Fixture> main;
+    std::unique_ptr<QWidget> own;
+    QSize design;
+    if (window == u"main window") {
+        main = std::make_unique<Fixture>();
+        design = QSize(690, 465);
+    } else if (window == u"splash") {
+        auto splash = std::make_unique<SplashScreen>(nullptr);
+        splash->fadeTimer->stop();
+        own = std::move(splash);
+        design = QSize(392, 216);
+    } else if (window == u"start dialog") {
+        own = std::make_unique<StartDialog>(files);
+    } else {
+        own = std::make_unique<ServerDialog>();
+    }
+    QWidget &w = main ? *main->window : *own;
+    QVERIFY(showActive(w));
+
+    QWidget *contents = &w;
+    if (main) {
+        if (auto *scrolled = qobject_cast<QScrollArea *>(main->window->centralWidget()))
+            contents = scrolled->widget();
+    }
+    if (design.isValid()) {
+        QCOMPARE(contents->size().expandedTo(design), contents->size());
+        if (contents == &w && !scaled && !wider)
+            QCOMPARE(w.size(), design);
+    }
+    const QStringList pages = main ? QStringList{u"manageTab"_qs, u"reportsTab"_qs, u"aboutTab"_qs}
+                                   : QStringList{QString()};
+    for (const QString &page : pages) {
+        if (!page.isEmpty())
+            QTest::mouseClick(child(w, page), Qt::LeftButton);
+        const QStringList cut = cutWidgets(contents);
+        QVERIFY2(cut.isEmpty(), qPrintable(page + u" "_qs + cut.join(u"; "_qs)));
+    }
+    saveRendering(w,
+                  QString(window).replace(u' ', u'-') + u'-' + tahoma.section(u' ', 0, 0).toLower()
+                          + (scaled ? u"-scaled"_qs : QString()));
 }
 
 QTEST_MAIN(TestMainWindow)
