@@ -58,7 +58,7 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
 
     disciplines.dataset->setTableName(QStringLiteral("Disciplins"));
     groups.dataset->setTableName(QStringLiteral("Grups"));
-    groups.dataset->setMasterSource(specialties.source);
+    specialties.source->linkDetail(groups.dataset);
     groups.dataset->setMasterFields(QStringLiteral("ID_spec"));
     groups.dataset->setIndexFieldNames(QStringLiteral("ID_spec"));
     faculties.dataset->setTableName(QStringLiteral("Fakultets"));

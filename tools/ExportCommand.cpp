@@ -145,7 +145,7 @@ int runExport(const QStringList &arguments)
         Dataset *dataset = datasetOf(module, options.table);
         if (dataset == module.groups.dataset) {
             // The groups dataset holds the groups of the current specialty only: all of them here.
-            dataset->setMasterSource(nullptr);
+            dataset->setMaster(nullptr, nullptr);
             dataset->close();
             dataset->open();
         }

@@ -1,39 +1,42 @@
 #include "data/datasets/CalculatedFields.h"
 
-#include "data/datasets/Dataset.h"
+#include "data/datasets/FieldList.h"
 #include "data/datasets/RowStore.h"
 #include "data/sql/DataError.h"
 
 #include <cstring>
 
-RowValues::RowValues(const Dataset &dataset, int row, const RowStore *store, int storeRow)
-    : m_dataset(dataset), m_row(row), m_store(store), m_storeRow(storeRow),
-      m_words(storeRow >= 0 ? store->rowWords(storeRow) : nullptr)
+RowValues::RowValues(const FieldList &fields, const RowStore &store, int storeRow)
+    : m_fields(fields), m_store(&store), m_storeRow(storeRow), m_words(store.rowWords(storeRow))
+{ }
+
+RowValues::RowValues(const FieldList &fields, const FieldRecord &pending)
+    : m_fields(fields), m_pending(&pending)
 { }
 
 void RowValues::refuse(const Field *field) const
 {
     throw DataError(
             QStringLiteral("Поле «%1» нельзя прочитать при вычислении полей набора данных «%2»")
-                    .arg(field->name(), m_dataset.name()));
+                    .arg(field->name(), m_fields.owner()));
 }
 
 inline void RowValues::checkReadable(const Field *field) const
 {
-    if (field->dataset() != &m_dataset || field->kind() == FieldKind::Calculated)
+    if (!m_fields.owns(field) || field->kind() == FieldKind::Calculated)
         refuse(field);
 }
 
 inline int RowValues::cellColumn(const Field *field) const
 {
     checkReadable(field);
-    return m_storeRow >= 0 ? m_dataset.storeColumn(field) : -1;
+    return m_storeRow >= 0 ? m_fields.storeColumn(field) : -1;
 }
 
 QVariant RowValues::value(const Field *field) const
 {
     const int c = cellColumn(field);
-    return c >= 0 ? m_store->value(m_storeRow, c) : m_dataset.valueAt(m_row, field);
+    return c >= 0 ? m_store->value(m_storeRow, c) : m_pending->activeValue(field);
 }
 
 bool RowValues::isNull(const Field *field) const
@@ -104,25 +107,25 @@ QDate RowValues::asDate(const Field *field) const
     return value(field).toDate();
 }
 
-CalculatedValues::CalculatedValues(const Dataset &dataset, QVector<QVariant> &values)
-    : m_dataset(dataset), m_values(&values)
+CalculatedValues::CalculatedValues(const FieldList &fields, QVector<QVariant> &values)
+    : m_fields(fields), m_values(&values)
 { }
 
-CalculatedValues::CalculatedValues(const Dataset &dataset, RowStore &store, int storeRow,
+CalculatedValues::CalculatedValues(const FieldList &fields, RowStore &store, int storeRow,
                                    int firstColumn)
-    : m_dataset(dataset), m_store(&store), m_storeRow(storeRow), m_words(store.rowWords(storeRow)),
+    : m_fields(fields), m_store(&store), m_storeRow(storeRow), m_words(store.rowWords(storeRow)),
       m_firstColumn(firstColumn)
 { }
 
 void CalculatedValues::refuse(const Field *field) const
 {
     throw DataError(QStringLiteral("Поле «%1» не вычисляется в наборе данных «%2»")
-                            .arg(field->name(), m_dataset.name()));
+                            .arg(field->name(), m_fields.owner()));
 }
 
 inline int CalculatedValues::slotOf(const Field *field) const
 {
-    if (field->dataset() != &m_dataset || field->kind() != FieldKind::Calculated)
+    if (!m_fields.owns(field) || field->kind() != FieldKind::Calculated)
         refuse(field);
     return field->slot();
 }

@@ -8,8 +8,9 @@
 #include <forward_list>
 #include <functional>
 
-class Dataset;
 class Field;
+class FieldList;
+class FieldRecord;
 class RowStore;
 
 // What the calculated-fields hook reads: the stored and lookup values of the one row being
@@ -19,10 +20,11 @@ class RowStore;
 class RowValues
 {
 public:
-    // Made by the dataset for one of its rows (as rowCount() counts them); storeRow is that row
-    // in the dataset's row store, -1 for a pending row, whose values the dataset holds apart. A
-    // stored row's values, its lookups included, are read from its cells in the store.
-    RowValues(const Dataset &dataset, int row, const RowStore *store, int storeRow);
+    // Made over the fields of a dataset for one of its rows: a stored row of the row store,
+    // whose values, its lookups included, are read from its cells...
+    RowValues(const FieldList &fields, const RowStore &store, int storeRow);
+    // ... or the pending row, whose values the dataset holds apart, read as its active record.
+    RowValues(const FieldList &fields, const FieldRecord &pending);
 
     QVariant value(const Field *field) const;
     bool isNull(const Field *field) const;
@@ -40,10 +42,10 @@ private:
     // The field's column in the store when the row's cells hold its value, else -1.
     int cellColumn(const Field *field) const;
 
-    const Dataset &m_dataset;
-    int m_row;
-    const RowStore *m_store;
-    int m_storeRow;
+    const FieldList &m_fields;
+    const FieldRecord *m_pending = nullptr;
+    const RowStore *m_store = nullptr;
+    int m_storeRow = -1;
     const quint64 *m_words = nullptr; // of the stored row
     mutable std::forward_list<QString> m_texts; // made for text(): each stays where it is
 };
@@ -53,11 +55,11 @@ private:
 class CalculatedValues
 {
 public:
-    // Made by the dataset over the row's values, one for each calculated field by slot (a
-    // pending row's)...
-    CalculatedValues(const Dataset &dataset, QVector<QVariant> &values);
+    // Made over the fields of a dataset and the row's values, one for each calculated field by
+    // slot (a pending row's)...
+    CalculatedValues(const FieldList &fields, QVector<QVariant> &values);
     // ... or over a stored row's cells, the calculated fields' from firstColumn on.
-    CalculatedValues(const Dataset &dataset, RowStore &store, int storeRow, int firstColumn);
+    CalculatedValues(const FieldList &fields, RowStore &store, int storeRow, int firstColumn);
 
     // Convert the value to the field's type as Field's setters of the same names do. Throw
     // DataError when the value does not convert or the field is not a calculated field of this
@@ -70,7 +72,7 @@ private:
     [[noreturn]] void refuse(const Field *field) const;
     int slotOf(const Field *field) const;
 
-    const Dataset &m_dataset;
+    const FieldList &m_fields;
     QVector<QVariant> *m_values = nullptr;
     RowStore *m_store = nullptr;
     int m_storeRow = -1;

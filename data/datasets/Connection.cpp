@@ -177,7 +177,7 @@ LookupTable &Connection::lookupTable(const QString &table)
 {
     auto it = m_lookupTables.find(table);
     if (it == m_lookupTables.end())
-        it = m_lookupTables.insert(table, std::make_shared<LookupTable>(*this, table));
+        it = m_lookupTables.insert(table, std::make_shared<LookupTable>(database(), table));
     return *it.value();
 }
 

@@ -56,7 +56,7 @@ public:
     void checkMayWrite(const QString &table) const;
 
     // All rows of a table, key-sorted, for lookup fields. Built at first use, rebuilt after the
-    // table changes.
+    // table changes, dropped at a close. Throws DataError when not open.
     LookupTable &lookupTable(const QString &table);
 
     void notifyTableChanged(const QString &table);

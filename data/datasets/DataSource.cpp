@@ -23,3 +23,16 @@ bool DataSource::edit()
         m_dataset->edit();
     return m_dataset->isEditing();
 }
+
+void DataSource::linkDetail(Dataset *detail)
+{
+    if (detail->masterSource() == this)
+        return;
+    detail->setMaster(this, m_dataset);
+    auto refresh = [this, detail] { detail->masterRowChanged(this, nullptr); };
+    connect(this, &DataSource::scrolled, detail, refresh);
+    connect(this, &DataSource::dataSetChanged, detail, refresh);
+    connect(this, &DataSource::activeChanged, detail, refresh);
+    connect(this, &DataSource::recordChanged, detail,
+            [this, detail](Field *field) { detail->masterRowChanged(this, field); });
+}

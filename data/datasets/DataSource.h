@@ -24,6 +24,11 @@ public:
     // Returns whether the dataset is now editing or inserting.
     bool edit();
 
+    // Makes detail a detail of this source's dataset (Dataset::setMaster), its rows presented
+    // anew whenever this source moves, its rows are replaced, it opens or closes, or the master
+    // fields' value changes. A detail follows one master source at a time.
+    void linkDetail(Dataset *detail);
+
 signals:
     void activeChanged();
     void dataSetChanged();

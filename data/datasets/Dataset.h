@@ -1,10 +1,14 @@
 #pragma once
 
 #include "data/datasets/CalculatedFields.h"
+#include "data/datasets/DerivedCells.h"
 #include "data/datasets/Field.h"
+#include "data/datasets/FieldList.h"
+#include "data/datasets/RowView.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,7 +23,6 @@ class LookupTable;
 class RowStore;
 struct RowBlocks;
 class SqlWriter;
-class StoredValue;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
@@ -60,7 +63,11 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 //    every letter ignored), as a query with that condition would; the sort is dropped and the
 //    cursor goes to the first row, as by a reopen, but nothing is read again. A reopen drops the
 //    filter.
-class Dataset : public QObject
+//
+// The rows are read by a RowReader into a RowStore; a RowView says which of them are presented
+// and in what order; DerivedCells makes their lookup and calculated cells. The dataset itself
+// keeps the query, the cursor, the state and the edit buffer.
+class Dataset : public QObject, public FieldRecord, private LookupTables
 {
     Q_OBJECT
 
@@ -68,7 +75,7 @@ public:
     Dataset(Connection *connection, const QString &name, QObject *parent = nullptr);
     ~Dataset() override;
 
-    QString name() const { return objectName(); }
+    QString name() const override { return objectName(); }
     Connection *connection() const { return m_connection; }
 
     // A table dataset reads a table by name; a query dataset runs its query text.
@@ -93,10 +100,10 @@ public:
                           Dataset *lookupDataset, const QString &keyFields,
                           const QString &lookupKeyFields, const QString &lookupResultField);
     Field *addCalculatedField(const QString &fieldName, FieldType type);
-    const std::vector<std::unique_ptr<Field>> &fields() const { return m_fields; }
-    Field *findField(const QString &fieldName) const;
+    const std::vector<std::unique_ptr<Field>> &fields() const { return m_fields.all(); }
+    Field *findField(const QString &fieldName) const { return m_fields.find(fieldName); }
     Field *fieldByName(const QString &fieldName) const; // throws DataError when missing
-    Field *keyField() const { return m_keyField; }
+    Field *keyField() const { return m_fields.key(); }
 
     // The hook that fills the calculated fields of a row from its stored and lookup values.
     // Setting it again (the same hook over other constants) derives every row anew.
@@ -106,11 +113,16 @@ public:
     void setInsertValue(const Field *field, const QVariant &value);
 
     // Detail link: the dataset holds only the rows whose indexFieldNames equal masterFields of the
-    // master source's current row.
-    void setMasterSource(DataSource *master);
+    // current row of master, the dataset of the master source. The source makes the link
+    // (DataSource::linkDetail) and tells of each change of that row through masterRowChanged();
+    // nullptr for both drops it.
+    void setMaster(DataSource *source, Dataset *master);
     DataSource *masterSource() const { return m_masterSource; }
     void setMasterFields(const QString &fields) { m_masterFields = fields; }
     void setIndexFieldNames(const QString &fields) { m_indexFieldNames = fields; }
+    // The master source's current row may be another, or a field of it changed (nullptr: the
+    // whole row): the rows are presented anew. Nothing from another source, or while closed.
+    void masterRowChanged(const DataSource *source, const Field *field);
 
     void open();
     // Lets the rows go. The memory of their blocks stays with the dataset until the next open,
@@ -154,15 +166,15 @@ public:
     int recNo() const;
 
     void setSort(const QString &sort);
-    QString sort() const { return m_sort; }
+    QString sort() const { return m_view.sortText(); }
 
     // See the contract above. A null pattern drops the filter; the field must be a Text data field
     // of this dataset (DataError otherwise).
     void setFilter(const Field *field, const QString &likePattern);
-    bool isFiltered() const { return m_filterField != nullptr; }
+    bool isFiltered() const { return m_view.filterField() != nullptr; }
     // The filter in force, as given to setFilter(); nullptr and a null pattern when there is none.
-    const Field *filterField() const { return m_filterField; }
-    QString filterPattern() const { return m_filterField ? m_filterText : QString(); }
+    const Field *filterField() const { return m_view.filterField(); }
+    QString filterPattern() const { return m_view.filterPattern(); }
     // Whether the rows held are those a reopen would read: the query text and its parameters are
     // those the rows were read with, no change of a table the query reads was announced through
     // the connection since then (but this dataset's own writes, which its rows hold already), and
@@ -179,15 +191,13 @@ public:
 
     // The column of a field's cells in the row store: data fields first, then lookup fields,
     // then calculated fields, each by slot.
-    int storeColumn(const Field *field) const { return m_storeColumns.at(field->index()); }
+    int storeColumn(const Field *field) const { return m_fields.storeColumn(field); }
 
-    // The value a field reads in the active record (used by Field).
-    QVariant activeValue(const Field *field) const;
-    // Stored values of the active record read without a QVariant; false when the active record
-    // is a pending row (the caller then reads value()). A null reads as 0 / nullptr.
-    bool activeStoredInteger(const Field *field, qint64 *value) const;
-    bool activeStoredText(const Field *field, const QString **text) const;
-    void setActiveValue(Field *field, const QVariant &value);
+    // The active record, as its fields read and write it (FieldRecord).
+    QVariant activeValue(const Field *field) const override;
+    bool activeStoredInteger(const Field *field, qint64 *value) const override;
+    bool activeStoredText(const Field *field, const QString **text) const override;
+    void setActiveValue(Field *field, const QVariant &value) override;
 
 signals:
     void activeChanged(); // opened or closed
@@ -200,87 +210,33 @@ signals:
 
 private:
     struct PendingRow;
-    // What a lookup field resolved at its first read: this dataset's key field and the columns of
-    // the looked-into table (the table itself asked for again after the connection drops it).
-    struct LookupLink
-    {
-        const Field *keyField = nullptr;
-        LookupTable *table = nullptr;
-        quint64 epoch = 0;
-        int keyColumn = -2; // -2: not resolved yet
-        int resultColumn = -2;
-        // The lookup field's cell for each key of the looked-into table (when its keys are
-        // dense; else for each of its rows), made at the first use of that key, while the table
-        // and this dataset's rows are those they were made from.
-        quint64 tableVersion = 0;
-        quint64 storeSerial = 0;
-        bool byKey = false;
-        qint64 lowestKey = 0;
-        std::vector<quint64> cells;
-        std::vector<quint8> states; // 0: not made yet, 1: null, 2: cells holds it
-    };
-    // What deriving a stored row needs of each lookup field, made once while the looked-into
-    // tables, the rows and the stamp stay as they were.
-    struct LookupStep
-    {
-        const Field *field;
-        LookupLink *link; // nullptr: the looked-into dataset is closed, the lookup is null
-        int column; // of the lookup field's cells
-        int keySlot; // of the key's cells; -1 for a key that is not an integer data field
-        quint64 tableVersion;
-    };
 
+    // LookupTables, for the derived cells.
+    bool looksIntoOpenDataset(const Field *lookup) const override;
+    LookupTable &lookupTableOf(const Field *lookup) override;
+    quint64 lookupEpoch() const override;
+
+    Field *addField(FieldKind kind, const QString &fieldName, FieldType type, int size);
     void checkActive() const;
-    void placeFields();
     QString queryText() const;
     void readRows();
     void announceWrite();
-    void readOtherCell(RowStore &store, int row, int column, StoredValue stored,
-                       const QVariant &key);
+    // The rows presented anew with the master's key of the moment, the sort in force.
     void buildView();
     // The rows presented anew (buildView), the cursor on the first of them; the caller emits.
     void presentFromFirstRow();
-    void orderByKey(const QString &text);
-    struct SortKey
-    {
-        int column;
-        FieldType type;
-        bool descending;
-    };
-    // The keys of a sort text such as "FIO ASC, Doljnost DESC"; throws DataError when a field is
-    // unknown or the order is neither ASC nor DESC.
-    QVector<SortKey> parseSort(const QString &sort) const;
-    void applySort();
-    // The view sorted by one key, stably: a counting sort for integers of a small range, else a
-    // sort of (key, row) pairs.
-    void sortViewBy(const SortKey &key, const QVector<int> &textRank);
-    // Whether a row's text in the filter field matches the filter pattern.
-    bool passesFilter(int storeRow) const;
     // Puts the cursor on a row (announcing the move when it is another row) and sets bof/eof.
     void moveCursor(int pos, bool bof, bool eof);
     void masterChanged();
-    int storeRowAt(int row) const;
+    int storeRowAt(int row) const { return m_view.storeRow(row); }
     int currentStoreRow() const;
     int activeStoreRow() const;
     QVariant storedValue(int storeRow, const Field *field) const;
     // A cell as the unchanged-row condition must find it: what was stored when the field does
     // not show that exactly (a StoredValue), else its value.
     QVariant asRead(int storeRow, int column) const;
-    QVariant lookupValue(int row, const Field *field) const;
-    const QVector<QVariant> &calculatedValues(int row) const;
-    // The link of a lookup field with its table and columns resolved (DataError when they are
-    // not found).
-    LookupLink &lookupLink(const Field *field) const;
-    // Derives a stored row's lookup and calculated cells unless they hold already.
-    void ensureDerived(int storeRow) const;
-    void deriveRow(RowStore &store, int storeRow) const;
-    // The same with the lookup steps known to hold for the row's store.
-    void deriveCells(RowStore &store, int storeRow) const;
-    void prepareLookupSteps() const;
-    void resolveLookup(RowStore &store, const LookupStep &step, int storeRow) const;
     // Derived cells of every row must be made again: a looked-into table or the hook changed.
     void derivedValuesChanged();
-    void invalidateDerived() const; // the same, announcing nothing
     void setStateTo(DatasetState state);
     void updateRecord();
     // Writes to the update table, for the declared data fields.
@@ -291,21 +247,11 @@ private:
     QString m_updateTable;
     QStringList m_sql;
     QHash<QString, QVariant> m_params;
-    std::vector<std::unique_ptr<Field>> m_fields;
-    QVector<Field *> m_dataFields;
-    QVector<Field *> m_calcFields;
-    QVector<Field *> m_lookupFields;
-    Field *m_keyField = nullptr;
-    mutable std::vector<LookupLink> m_lookupLinks; // by the lookup fields' slots
-    QVector<int> m_storeColumns; // by field index
-    mutable std::vector<LookupStep> m_lookupSteps;
-    mutable quint32 m_lookupStepsStamp = 0; // the derived stamp they were made for
-    mutable quint64 m_lookupStepsSerial = 0;
-    mutable quint64 m_calcNullMask = 0; // the calculated fields' null bits, made with the steps
-    CalculatedFieldsHook m_onCalcFields;
+    FieldList m_fields;
     QHash<int, QVariant> m_insertValues; // by data field slot
 
     DataSource *m_masterSource = nullptr;
+    QPointer<Dataset> m_master;
     QString m_masterFields;
     QString m_indexFieldNames;
     QVariant m_masterKey;
@@ -316,10 +262,8 @@ private:
     bool m_eof = true;
     std::unique_ptr<RowStore> m_store;
     std::unique_ptr<RowBlocks> m_spareBlocks; // of the rows held before a close, for the next read
-    mutable quint64 m_storeSerial = 0; // of the rows read last
-    // Stamp of the rows whose derived cells hold (never 0: a new row's stamp).
-    mutable quint32 m_derivedStamp = 1;
-    mutable quint64 m_derivedEpoch = 0; // the connection's lookup epoch they were made in
+    mutable DerivedCells m_derived; // made as the rows are read
+    RowView m_view;
     // What the open result was read from, for holdsWhatItWouldRead.
     QString m_readText;
     QHash<QString, QVariant> m_readParams;
@@ -327,26 +271,8 @@ private:
     quint64 m_readChanges = 0;
     qint64 m_readDataVersion = -1;
     quint64 m_readEpoch = 0;
-    // The store's rows in key order, when the database returned them in another and the query
-    // asked for none; empty when the store's own order is that.
-    std::vector<int> m_storeOrder;
-    const Field *m_filterField = nullptr;
-    QString m_filterText; // as given
-    QString m_filterPattern; // case-folded
-    mutable QVector<QString> m_foldedTexts; // by text id, made as the filter needs them
-    mutable QVector<bool> m_folded;
-    QVector<int> m_view; // store rows in presentation order
     int m_pos = -1; // cursor among m_view (m_view.size() while inserting)
     int m_posBeforeInsert = -1;
-    QString m_sort;
-    QVector<SortKey> m_sortKeys; // m_sort parsed
     std::unique_ptr<PendingRow> m_pending;
     QString m_updateRefusal;
-
-    // The calculated values of the pending row, while its values and the lookups stay as they
-    // were then: a grid reads every calculated field of a row in turn.
-    mutable int m_calcCacheRow = -2;
-    mutable quint64 m_calcCacheGeneration = 0;
-    mutable QVector<QVariant> m_calcCache;
-    mutable quint64 m_generation = 1;
 };

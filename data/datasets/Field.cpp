@@ -1,6 +1,5 @@
 #include "data/datasets/Field.h"
 
-#include "data/datasets/Dataset.h"
 #include "data/engines/Sqlite.h"
 #include "data/sql/DataError.h"
 #include "text/Plural.h"
@@ -95,10 +94,10 @@ bool wholeNumber(double d, qint64 minimum, qint64 maximum, qint64 *n)
 
 } // namespace
 
-Field::Field(Dataset *dataset, int index, int slot, QString fieldName, FieldKind kind,
-             FieldType type, int size)
-    : m_dataset(dataset), m_fieldName(std::move(fieldName)), m_kind(kind), m_type(type),
-      m_size(size), m_index(index), m_slot(slot)
+Field::Field(Dataset *dataset, FieldRecord &record, int index, int slot, QString fieldName,
+             FieldKind kind, FieldType type, int size)
+    : m_dataset(dataset), m_record(record), m_fieldName(std::move(fieldName)), m_kind(kind),
+      m_type(type), m_size(size), m_index(index), m_slot(slot)
 {
     if (type == FieldType::AutoNumber)
         setRange(Int64Min, Int64Max);
@@ -114,7 +113,7 @@ void Field::setRange(qint64 minimum, qint64 maximum)
 
 QString Field::name() const
 {
-    return m_dataset->name() + m_fieldName;
+    return m_record.name() + m_fieldName;
 }
 
 int Field::displayWidth() const
@@ -156,7 +155,7 @@ void Field::setLookup(Dataset *lookupDataset, const QString &keyFields,
 
 QVariant Field::value() const
 {
-    return m_dataset->activeValue(this);
+    return m_record.activeValue(this);
 }
 
 double Field::asFloat() const
@@ -170,7 +169,7 @@ QString Field::asString() const
     // A stored text is read from the row store without a QVariant.
     if (m_kind == FieldKind::Data && m_type == FieldType::Text) {
         const QString *text = nullptr;
-        if (m_dataset->activeStoredText(this, &text))
+        if (m_record.activeStoredText(this, &text))
             return text ? *text : QString();
     }
     return asStringOf(value());
@@ -181,7 +180,7 @@ qint64 Field::asInteger() const
     if (m_kind == FieldKind::Data
         && (m_type == FieldType::Integer || m_type == FieldType::AutoNumber)) {
         qint64 n = 0;
-        if (m_dataset->activeStoredInteger(this, &n))
+        if (m_record.activeStoredInteger(this, &n))
             return n;
     }
     const QVariant v = value();
@@ -201,7 +200,7 @@ QDate Field::asDate() const
 
 void Field::setValue(const QVariant &value)
 {
-    m_dataset->setActiveValue(this, coerce(value));
+    m_record.setActiveValue(this, coerce(value));
 }
 
 void Field::setAsString(const QString &text)

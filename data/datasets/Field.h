@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class Dataset;
+class Field;
 class StoredValue;
 
 enum class FieldKind {
@@ -16,6 +17,27 @@ enum class FieldKind {
 };
 
 enum class FieldType { AutoNumber, Integer, Text, Date, Boolean, Float };
+
+// The record a field reads and writes: its dataset's active record, the current row or the
+// pending row while one is edited or inserted (Dataset implements it).
+class FieldRecord
+{
+public:
+    // The name of the dataset, for the field's name and messages.
+    virtual QString name() const = 0;
+    // The value a field reads in the active record.
+    virtual QVariant activeValue(const Field *field) const = 0;
+    // Stored values of the active record read without a QVariant; false when the active record
+    // is a pending row (the caller then reads activeValue()). A null reads as 0 / nullptr.
+    virtual bool activeStoredInteger(const Field *field, qint64 *value) const = 0;
+    virtual bool activeStoredText(const Field *field, const QString **text) const = 0;
+    // Writes a value of the field's type; throws DataError when the field or the state does not
+    // allow it.
+    virtual void setActiveValue(Field *field, const QVariant &value) = 0;
+
+protected:
+    ~FieldRecord() = default;
+};
 
 // One field object of a dataset. It reads and writes the dataset's active record: the current
 // row, or the pending row while one is edited or inserted. Values travel as QVariant: qint64 for
@@ -31,10 +53,10 @@ enum class FieldType { AutoNumber, Integer, Text, Date, Boolean, Float };
 class Field
 {
 public:
-    // Made by the dataset as the field is declared: index among all its fields, slot among its
-    // fields of the same kind.
-    Field(Dataset *dataset, int index, int slot, QString fieldName, FieldKind kind, FieldType type,
-          int size = 0);
+    // Made by the dataset as the field is declared, over its record: index among all its
+    // fields, slot among its fields of the same kind.
+    Field(Dataset *dataset, FieldRecord &record, int index, int slot, QString fieldName,
+          FieldKind kind, FieldType type, int size = 0);
 
     Dataset *dataset() const { return m_dataset; }
     const QString &fieldName() const { return m_fieldName; }
@@ -143,6 +165,7 @@ public:
 
 private:
     Dataset *m_dataset;
+    FieldRecord &m_record;
     QString m_fieldName;
     FieldKind m_kind;
     FieldType m_type;

@@ -1,8 +1,8 @@
 #include "data/datasets/LookupTable.h"
 
-#include "data/datasets/Connection.h"
 #include "data/datasets/SqlWriter.h"
 #include "data/sql/DataError.h"
+#include "data/sql/Database.h"
 
 #include <QDate>
 
@@ -20,16 +20,16 @@ quint64 nextVersion()
 
 } // namespace
 
-LookupTable::LookupTable(Connection &connection, QString table)
-    : m_connection(connection), m_table(std::move(table))
+LookupTable::LookupTable(Database &database, QString table)
+    : m_database(database), m_table(std::move(table))
 { }
 
 void LookupTable::readColumnNames()
 {
     // The columns without a row.
-    const std::unique_ptr<Query> query = m_connection.database().prepare(
-            QStringLiteral("SELECT * FROM ") + SqlWriter::quotedName(m_table)
-            + QStringLiteral(" LIMIT 0"));
+    const std::unique_ptr<Query> query
+            = m_database.prepare(QStringLiteral("SELECT * FROM ") + SqlWriter::quotedName(m_table)
+                                 + QStringLiteral(" LIMIT 0"));
     const int count = query->columnCount();
     m_columns.clear();
     m_columnNames.clear();
@@ -57,9 +57,9 @@ void LookupTable::load()
         }
     }
     if (!columns.isEmpty()) {
-        const std::unique_ptr<Query> query = m_connection.database().prepare(
-                QStringLiteral("SELECT ") + names.join(QLatin1String(", "))
-                + QStringLiteral(" FROM ") + SqlWriter::quotedName(m_table));
+        const std::unique_ptr<Query> query
+                = m_database.prepare(QStringLiteral("SELECT ") + names.join(QLatin1String(", "))
+                                     + QStringLiteral(" FROM ") + SqlWriter::quotedName(m_table));
         std::vector<int> resultColumns(size_t(columns.size()));
         std::iota(resultColumns.begin(), resultColumns.end(), 0);
         std::vector<QueryCell> cells(resultColumns.size());

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-class Connection;
+class Database;
 
 // Every row of one table, read once and searched by key. Lookup fields of all datasets read
 // through it, so a lookup always sees the whole table, whatever query text or detail restriction
@@ -18,7 +18,8 @@ class Connection;
 class LookupTable
 {
 public:
-    LookupTable(Connection &connection, QString table);
+    // Over the table of that name in database, which must outlive it.
+    LookupTable(Database &database, QString table);
 
     // The value of resultColumn in the first row whose keyColumn equals key; invalid (null) when no
     // row matches or key is null. Values are as stored: qint64, double or QString; a blob, and
@@ -63,7 +64,7 @@ private:
     void want(int column);
     const KeyIndex &index(int keyColumn);
 
-    Connection &m_connection;
+    Database &m_database;
     QString m_table;
     bool m_named = false;
     bool m_loaded = false;
