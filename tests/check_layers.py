@@ -11,7 +11,9 @@ too, so a new folder is given its place before it is used. An include that names
 (Qt's headers, the generated ui_*.h) is not a folder's and is left alone.
 
 Besides the order, the report engine includes nothing of the data layer or the department's rules:
-it is given its data through its own interfaces.
+it is given its data through its own interfaces. And no two units (a header with its .cpp) reach
+each other through their includes, directly or round a circle: a unit that needs to call back up
+is given an interface to call.
 """
 
 import os
@@ -61,6 +63,43 @@ def folder_of(path, folders):
     return best
 
 
+def unit_of(path):
+    return os.path.splitext(path)[0]
+
+
+def include_circles(edges):
+    """The circles of the unit graph (Tarjan's strongly connected components of more than one)."""
+    index, low, on_stack, stack, circles = {}, {}, set(), [], []
+    counter = [0]
+
+    def visit(unit):
+        index[unit] = low[unit] = counter[0]
+        counter[0] += 1
+        stack.append(unit)
+        on_stack.add(unit)
+        for other in sorted(edges.get(unit, ())):
+            if other not in index:
+                visit(other)
+                low[unit] = min(low[unit], low[other])
+            elif other in on_stack:
+                low[unit] = min(low[unit], index[other])
+        if low[unit] == index[unit]:
+            component = []
+            while True:
+                other = stack.pop()
+                on_stack.discard(other)
+                component.append(other)
+                if other == unit:
+                    break
+            if len(component) > 1:
+                circles.append(sorted(component))
+
+    for unit in sorted(edges):
+        if unit not in index:
+            visit(unit)
+    return circles
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else "."
     folders = layers_of(os.path.join(root, "README.md"))
@@ -71,6 +110,7 @@ def main():
     files = tracked_sources(root)
     known = set(files)
     faults = []
+    edges = {}
     checked = 0
     for path in files:
         if path.startswith(NOT_LAYERS):
@@ -92,6 +132,8 @@ def main():
                         continue
                     target = sibling
                 theirs = folder_of(target, folders)
+                if unit_of(target) != unit_of(path):
+                    edges.setdefault(unit_of(path), set()).add(unit_of(target))
                 if theirs is None:
                     faults.append(f"{path}:{number}: includes {target}, which lies in no layer")
                 elif rank[theirs] < rank[own]:
@@ -99,6 +141,8 @@ def main():
                                   f"layer above it")
                 elif any(own.startswith(a) and theirs.startswith(b) for a, b in NEVER):
                     faults.append(f"{path}:{number}: {own} includes {target} of {theirs}")
+    for circle in include_circles(edges):
+        faults.append("include circle: " + ", ".join(circle))
     for fault in faults:
         print(fault)
     print(f"check_layers: {checked} files in {len(folders)} layers, {len(faults)} faults")

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
-// orventa-cli: one program, several commands ("orventa-cli init ...", "orventa-cli report ...").
-// Each command lives in its own unit and is listed once in Cli.cpp.
+// What every command of orventa-cli shares: its exit statuses, its output, the reading of its
+// arguments. The commands themselves are listed in Commands.cpp, which runs them.
 
 namespace Cli {
 
@@ -15,26 +14,14 @@ enum ExitStatus {
     BadArguments = 2, // nothing was done; the usage text follows the message
 };
 
-struct Command
-{
-    QString name;
-    QString synopsis; // the lines of the usage text, without the program name
-    // Runs the command with the arguments after its name and returns the exit status.
-    int (*run)(const QStringList &arguments);
-};
-
-const QList<Command> &commands();
-
-// Runs "orventa-cli ARGUMENTS..." (without the program's own name). When standard output could
-// not be written, says so on standard error and returns Failure instead of Success.
-int dispatch(const QStringList &arguments);
-
-QString usage();
-
 // Output in UTF-8, flushed at once.
 void printOut(const QString &text);
 void printError(const QString &text);
-// "orventa-cli: TEXT" and the usage text on standard error; returns BadArguments.
+// The errno of the first write to standard output that failed (a full disk, a closed pipe), or
+// 0: a command whose report was lost must not end as if it had been read.
+int outputErrorCode();
+// "orventa-cli: TEXT" on standard error; returns BadArguments, on which the program's usage text
+// follows (Cli::dispatch).
 int badArguments(const QString &text);
 
 // One argument of a command: "--name=value", or "--name" whose value (if it takes one) is the next

@@ -1,6 +1,6 @@
 // orventa-cli: commands for the database file without the windows (init, report, ...).
 
-#include "tools/Cli.h"
+#include "tools/Commands.h"
 
 #include "text/Locale.h"
 

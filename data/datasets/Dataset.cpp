@@ -185,7 +185,7 @@ QString Dataset::queryText() const
 {
     return m_tableName.isEmpty()
             ? m_sql.join(QLatin1Char('\n'))
-            : QStringLiteral("SELECT * FROM ") + SqlWriter::quotedName(m_tableName);
+            : QStringLiteral("SELECT * FROM ") + Database::quotedName(m_tableName);
 }
 
 void Dataset::readRows()

@@ -1,6 +1,5 @@
 #include "data/datasets/LookupTable.h"
 
-#include "data/datasets/SqlWriter.h"
 #include "data/sql/DataError.h"
 #include "data/sql/Database.h"
 
@@ -28,7 +27,7 @@ void LookupTable::readColumnNames()
 {
     // The columns without a row.
     const std::unique_ptr<Query> query
-            = m_database.prepare(QStringLiteral("SELECT * FROM ") + SqlWriter::quotedName(m_table)
+            = m_database.prepare(QStringLiteral("SELECT * FROM ") + Database::quotedName(m_table)
                                  + QStringLiteral(" LIMIT 0"));
     const int count = query->columnCount();
     m_columns.clear();
@@ -52,14 +51,14 @@ void LookupTable::load()
     QVector<int> columns;
     for (int c = 0; c < m_columns.size(); ++c) {
         if (m_wanted.at(c)) {
-            names.append(SqlWriter::quotedName(m_columnNames.at(c)));
+            names.append(Database::quotedName(m_columnNames.at(c)));
             columns.append(c);
         }
     }
     if (!columns.isEmpty()) {
         const std::unique_ptr<Query> query
                 = m_database.prepare(QStringLiteral("SELECT ") + names.join(QLatin1String(", "))
-                                     + QStringLiteral(" FROM ") + SqlWriter::quotedName(m_table));
+                                     + QStringLiteral(" FROM ") + Database::quotedName(m_table));
         std::vector<int> resultColumns(size_t(columns.size()));
         std::iota(resultColumns.begin(), resultColumns.end(), 0);
         std::vector<QueryCell> cells(resultColumns.size());

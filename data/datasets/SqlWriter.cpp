@@ -25,12 +25,6 @@ SqlWriter::SqlWriter(Connection *connection, QString table, QVector<Column> colu
       m_keyColumn(keyColumn)
 { }
 
-QString SqlWriter::quotedName(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-            + QLatin1Char('"');
-}
-
 // ---------------------------------------------------------------------------------------------
 // The statements
 
@@ -44,7 +38,7 @@ QString SqlWriter::unchangedRowCondition(const QVector<QVariant> &read,
         // The key by equality, so that the row is found through its index; a key is never null.
         const bool byKey = c == m_keyColumn && read.at(c).isValid() && !read.at(c).isNull();
         conditions.append(
-                quotedName(m_columns.at(c).name)
+                Database::quotedName(m_columns.at(c).name)
                 + (byKey ? QStringLiteral(" = ?") : QStringLiteral(" IS NOT DISTINCT FROM ?")));
         values->append(read.at(c));
     }
@@ -59,11 +53,11 @@ SqlWriter::Statement SqlWriter::insertStatement(const QVector<QVariant> &row) co
     for (int c = 0; c < m_columns.size(); ++c) {
         if (m_columns.at(c).autoNumber)
             continue;
-        columns.append(quotedName(m_columns.at(c).name));
+        columns.append(Database::quotedName(m_columns.at(c).name));
         marks.append(QStringLiteral("?"));
         statement.values.append(row.at(c));
     }
-    statement.text = QStringLiteral("INSERT INTO ") + quotedName(m_table);
+    statement.text = QStringLiteral("INSERT INTO ") + Database::quotedName(m_table);
     if (columns.isEmpty())
         statement.text += QStringLiteral(" DEFAULT VALUES");
     else
@@ -82,14 +76,15 @@ SqlWriter::Statement SqlWriter::updateStatement(const QVector<QVariant> &row,
     for (int c = 0; c < m_columns.size(); ++c) {
         if (!changed.at(c))
             continue;
-        assignments.append(quotedName(m_columns.at(c).name) + QStringLiteral(" = ?"));
+        assignments.append(Database::quotedName(m_columns.at(c).name) + QStringLiteral(" = ?"));
         statement.values.append(row.at(c));
     }
     if (assignments.isEmpty())
         return {};
     const QString condition = unchangedRowCondition(read, &statement.values);
-    statement.text = QStringLiteral("UPDATE ") + quotedName(m_table) + QStringLiteral(" SET ")
-            + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + condition;
+    statement.text = QStringLiteral("UPDATE ") + Database::quotedName(m_table)
+            + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "))
+            + QStringLiteral(" WHERE ") + condition;
     return statement;
 }
 
@@ -97,7 +92,7 @@ SqlWriter::Statement SqlWriter::deleteStatement(const QVector<QVariant> &read) c
 {
     Statement statement;
     const QString condition = unchangedRowCondition(read, &statement.values);
-    statement.text = QStringLiteral("DELETE FROM ") + quotedName(m_table)
+    statement.text = QStringLiteral("DELETE FROM ") + Database::quotedName(m_table)
             + QStringLiteral(" WHERE ") + condition;
     return statement;
 }
@@ -167,8 +162,8 @@ void SqlWriter::throwWriteError(const DataError &error, const QVector<QVariant> 
             if (ref.referencedTable.compare(m_table, Qt::CaseInsensitive) != 0)
                 continue;
             const std::unique_ptr<Query> q
-                    = db.prepare(QStringLiteral("SELECT 1 FROM ") + quotedName(ref.table)
-                                 + QStringLiteral(" WHERE ") + quotedName(ref.column)
+                    = db.prepare(QStringLiteral("SELECT 1 FROM ") + Database::quotedName(ref.table)
+                                 + QStringLiteral(" WHERE ") + Database::quotedName(ref.column)
                                  + QStringLiteral(" = ? LIMIT 1"));
             q->bind(1, key);
             if (q->step())
@@ -194,10 +189,10 @@ void SqlWriter::throwWriteError(const DataError &error, const QVector<QVariant> 
         if (!key.isValid())
             continue;
         const TableDecl *parent = Schema::table(ref.referencedTable);
-        const std::unique_ptr<Query> q
-                = db.prepare(QStringLiteral("SELECT 1 FROM ") + quotedName(ref.referencedTable)
-                             + QStringLiteral(" WHERE ") + quotedName(parent->keyColumn())
-                             + QStringLiteral(" = ? LIMIT 1"));
+        const std::unique_ptr<Query> q = db.prepare(
+                QStringLiteral("SELECT 1 FROM ") + Database::quotedName(ref.referencedTable)
+                + QStringLiteral(" WHERE ") + Database::quotedName(parent->keyColumn())
+                + QStringLiteral(" = ? LIMIT 1"));
         q->bind(1, key);
         if (!q->step())
             tables.append(QStringLiteral("«") + russianTableName(ref.referencedTable)

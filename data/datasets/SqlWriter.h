@@ -48,9 +48,6 @@ public:
                 const QVector<QVariant> &read);
     void remove(const QVector<QVariant> &read);
 
-    // A table or column name as SQL text: "Uch_plan" with its quotes.
-    static QString quotedName(const QString &name);
-
 private:
     struct Outcome
     {

@@ -68,4 +68,10 @@ void Query::bind(const QString &name, const QVariant &value)
     throw DataError(QStringLiteral("Параметр «%1» не найден в тексте запроса").arg(name));
 }
 
+QString Database::quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+            + QLatin1Char('"');
+}
+
 Database::~Database() = default;

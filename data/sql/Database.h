@@ -101,6 +101,9 @@ public:
 
     virtual ~Database();
 
+    // A table or column name as SQL text: "Uch_plan" with its quotes.
+    static QString quotedName(const QString &name);
+
     virtual Engine engine() const = 0;
     virtual bool isOpen() const = 0;
     virtual void close() = 0;
