@@ -596,7 +596,8 @@ void MainWindow::printIndividualPlan()
 // with its own title, rows and totals.
 void MainWindow::printEveryIndividualPlan()
 {
-    if (PlanQueries::teachersWithRows(*m_module->connection, m_module->year()).isEmpty()) {
+    if (PlanQueries::teachersWithRows(m_module->connection->database(), m_module->year())
+                .isEmpty()) {
         Messages::information(this, u"Данные соответствующие запросу не найдены"_qs);
         return;
     }

@@ -768,7 +768,7 @@ WindowFindings measureCurriculumWindow()
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
     findings.unchangedReads = int(statements.filter(QStringLiteral("Uch_plan")).size());
     const qint64 teacher
-            = PlanQueries::teachersWithRows(*module.connection, module.year()).value(0);
+            = PlanQueries::teachersWithRows(module.connection->database(), module.year()).value(0);
     for (int i = 0; i < 5; ++i) {
         PlanQueries::openTeacher(module.curriculum.dataset, teacher);
         changed.push_back(click());

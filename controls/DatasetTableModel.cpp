@@ -1,41 +1,38 @@
 #include "controls/DatasetTableModel.h"
 
-#include "data/datasets/DataSource.h"
 #include "data/datasets/Dataset.h"
 #include "data/datasets/Field.h"
 #include "data/sql/DataError.h"
 
-DatasetTableModel::DatasetTableModel(QObject *parent) : QAbstractTableModel(parent) { }
+DatasetTableModel::DatasetTableModel(QObject *parent)
+    : QAbstractTableModel(parent),
+      m_subscription(this,
+                     {.activeChanged = [this] { resetRows(); },
+                      .dataSetChanged = [this] { resetRows(); },
+                      .scrolled =
+                              [this] {
+                                  checkRowCount();
+                                  emit cursorMoved(cursorRow());
+                              },
+                      .recordChanged = [this](Field *) { currentRecordChanged(); },
+                      .stateChanged = [this] { checkRowCount(); },
+                      .lookupsChanged = [this] { repaintAll(); }})
+{ }
 
 void DatasetTableModel::setDataSource(DataSource *source)
 {
-    if (m_source == source)
-        return;
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
-    if (source) {
-        connect(source, &DataSource::activeChanged, this, &DatasetTableModel::resetRows);
-        connect(source, &DataSource::dataSetChanged, this, &DatasetTableModel::resetRows);
-        connect(source, &DataSource::scrolled, this, [this] {
-            checkRowCount();
-            emit cursorMoved(cursorRow());
-        });
-        connect(source, &DataSource::recordChanged, this, &DatasetTableModel::currentRecordChanged);
-        connect(source, &DataSource::stateChanged, this, &DatasetTableModel::checkRowCount);
-        connect(source, &DataSource::lookupsChanged, this, &DatasetTableModel::repaintAll);
-    }
-    resetRows();
+    if (m_subscription.setSource(source))
+        resetRows();
 }
 
 DataSource *DatasetTableModel::dataSource() const
 {
-    return m_source;
+    return m_subscription.source();
 }
 
 Dataset *DatasetTableModel::dataset() const
 {
-    return m_source ? m_source->dataset() : nullptr;
+    return m_subscription.dataset();
 }
 
 void DatasetTableModel::resolveFields()

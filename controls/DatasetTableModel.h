@@ -1,8 +1,9 @@
 #pragma once
 
+#include "controls/DataSourceSubscription.h"
+
 #include <QAbstractTableModel>
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 class DataSource;
@@ -68,7 +69,7 @@ private:
     void checkRowCount();
     void resolveFields();
 
-    QPointer<DataSource> m_source;
+    DataSourceSubscription m_subscription;
     QList<Column> m_columns;
     int m_rows = 0;
 };

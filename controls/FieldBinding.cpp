@@ -4,24 +4,22 @@
 #include "data/datasets/Dataset.h"
 #include "data/datasets/Field.h"
 
-FieldBinding::FieldBinding(QObject *parent) : QObject(parent) { }
+FieldBinding::FieldBinding(QObject *parent)
+    : QObject(parent),
+      m_subscription(this,
+                     {.activeChanged = [this] { emit rowChanged(); },
+                      .dataSetChanged = [this] { emit rowChanged(); },
+                      .scrolled = [this] { emit rowChanged(); },
+                      .recordChanged = [this](Field *field) { onRecordChanged(field); },
+                      .stateChanged = [this] { emit stateChanged(); },
+                      .updateRecordRequested = [this] { emit writeRequested(); },
+                      .lookupsChanged = [this] { onLookupsChanged(); }})
+{ }
 
 void FieldBinding::setDataSource(DataSource *source)
 {
-    if (m_source == source)
+    if (!m_subscription.setSource(source))
         return;
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
-    if (source) {
-        connect(source, &DataSource::activeChanged, this, &FieldBinding::rowChanged);
-        connect(source, &DataSource::dataSetChanged, this, &FieldBinding::rowChanged);
-        connect(source, &DataSource::scrolled, this, &FieldBinding::rowChanged);
-        connect(source, &DataSource::recordChanged, this, &FieldBinding::onRecordChanged);
-        connect(source, &DataSource::stateChanged, this, &FieldBinding::stateChanged);
-        connect(source, &DataSource::updateRecordRequested, this, &FieldBinding::writeRequested);
-        connect(source, &DataSource::lookupsChanged, this, &FieldBinding::onLookupsChanged);
-    }
     resolveField();
     emit rowChanged();
 }
@@ -37,12 +35,12 @@ void FieldBinding::setFieldName(const QString &fieldName)
 
 DataSource *FieldBinding::dataSource() const
 {
-    return m_source;
+    return m_subscription.source();
 }
 
 Dataset *FieldBinding::dataset() const
 {
-    return m_source ? m_source->dataset() : nullptr;
+    return m_subscription.dataset();
 }
 
 void FieldBinding::resolveField()
@@ -72,7 +70,7 @@ bool FieldBinding::startEdit()
 {
     if (!canModify())
         return false;
-    return m_source->edit();
+    return m_subscription.source()->edit();
 }
 
 void FieldBinding::onRecordChanged(Field *field)

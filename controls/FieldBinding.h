@@ -1,7 +1,8 @@
 #pragma once
 
+#include "controls/DataSourceSubscription.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -60,7 +61,7 @@ private:
     void onRecordChanged(Field *field);
     void onLookupsChanged();
 
-    QPointer<DataSource> m_source;
+    DataSourceSubscription m_subscription;
     QString m_fieldName;
     Field *m_field = nullptr;
 };

@@ -3,7 +3,6 @@
 #include "controls/DatasetListModel.h"
 #include "controls/FieldBinding.h"
 #include "controls/Guard.h"
-#include "data/datasets/DataSource.h"
 #include "data/datasets/Dataset.h"
 #include "data/datasets/Field.h"
 
@@ -12,7 +11,13 @@
 #include <QWheelEvent>
 
 LookupComboBox::LookupComboBox(QWidget *parent)
-    : QComboBox(parent), m_binding(new FieldBinding(this)), m_list(new DatasetListModel(this))
+    : QComboBox(parent), m_binding(new FieldBinding(this)),
+      m_listSubscription(this,
+                         {.activeChanged = [this] { listReopened(); },
+                          .dataSetChanged = [this] { listRowsChanged(); },
+                          .recordChanged = [this](Field *) { listTextsChanged(); },
+                          .lookupsChanged = [this] { listTextsChanged(); }}),
+      m_list(new DatasetListModel(this))
 {
     setEditable(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -57,23 +62,13 @@ Field *LookupComboBox::field() const
 
 void LookupComboBox::setListSource(DataSource *source)
 {
-    if (m_listSource == source)
-        return;
-    if (m_listSource)
-        disconnect(m_listSource, nullptr, this, nullptr);
-    m_listSource = source;
-    if (source) {
-        connect(source, &DataSource::activeChanged, this, &LookupComboBox::listReopened);
-        connect(source, &DataSource::dataSetChanged, this, &LookupComboBox::listRowsChanged);
-        connect(source, &DataSource::recordChanged, this, &LookupComboBox::listTextsChanged);
-        connect(source, &DataSource::lookupsChanged, this, &LookupComboBox::listTextsChanged);
-    }
-    connectList();
+    if (m_listSubscription.setSource(source))
+        connectList();
 }
 
 DataSource *LookupComboBox::listSource() const
 {
-    return m_listSource;
+    return m_listSubscription.source();
 }
 
 void LookupComboBox::setListField(const QString &fieldName)
@@ -90,8 +85,7 @@ void LookupComboBox::setKeyField(const QString &fieldName)
 
 void LookupComboBox::connectList()
 {
-    m_list->setSource(m_listSource ? m_listSource->dataset() : nullptr, m_keyFieldName,
-                      m_listFieldName);
+    m_list->setSource(m_listSubscription.dataset(), m_keyFieldName, m_listFieldName);
     showKey(false);
     locateKey();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "controls/DataSourceSubscription.h"
+
 #include <QComboBox>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -92,7 +93,7 @@ private:
     void writeKey(const QVariant &key);
 
     FieldBinding *m_binding;
-    QPointer<DataSource> m_listSource;
+    DataSourceSubscription m_listSubscription;
     DatasetListModel *m_list;
     QString m_listFieldName;
     QString m_keyFieldName;

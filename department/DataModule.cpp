@@ -395,93 +395,118 @@ void DataModule::declareTeachers()
     teachers.departmentName->setDisplayLabel(QStringLiteral("Кафедра"));
 }
 
-void DataModule::declareCurriculum()
+namespace {
+
+// One field of the curriculum as it is declared. A stored text holds 50 characters (the column's
+// size), a text lookup LookupTextSize; other types have no size.
+struct CurriculumFieldDecl
 {
-    auto integer = [this](const char16_t *name, const char16_t *label, int width) {
-        Field *field
-                = curriculum.dataset->addDataField(QString::fromUtf16(name), FieldType::Integer);
-        if (label)
-            field->setDisplayLabel(QString::fromUtf16(label));
-        if (width)
-            field->setDisplayWidth(width);
-        return field;
-    };
-    auto lookup = [this](const char16_t *name, FieldType type, Dataset *into, const char16_t *key,
-                         const char16_t *result) {
-        return curriculum.dataset->addLookupField(
-                QString::fromUtf16(name), type, type == FieldType::Text ? LookupTextSize : 0, into,
-                QString::fromUtf16(key), QString::fromUtf16(key), QString::fromUtf16(result));
-    };
-    auto calculated = [this](const char16_t *name, FieldType type) {
-        return curriculum.dataset->addCalculatedField(QString::fromUtf16(name), type);
+    // Stored, calculated by the teaching-load hook, or looked up: this row's key, searched for in
+    // the column of the same name of `into`, gives its `result`.
+    struct Source
+    {
+        Source(FieldKind kind) : kind(kind) { }
+        Source(Dataset *into, const char16_t *key, const char16_t *result)
+            : kind(FieldKind::Lookup), into(into), key(key), result(result)
+        { }
+
+        FieldKind kind;
+        Dataset *into = nullptr;
+        const char16_t *key = nullptr;
+        const char16_t *result = nullptr;
     };
 
-    curriculum.id = curriculum.dataset->addDataField(QStringLiteral("ID"), FieldType::AutoNumber);
-    curriculum.id->setVisible(false);
-    curriculum.semester = integer(u"Semestr", u"Семестр", 12);
-    curriculum.specialtyId = integer(u"ID_spec", nullptr, 13);
-    curriculum.specialtyId->setVisible(false);
-    curriculum.specialtyName
-            = lookup(u"Spec", FieldType::Text, specialties.dataset, u"ID_spec", u"Name_spec");
-    curriculum.specialtyName->setDisplayLabel(QStringLiteral("Специальность"));
-    curriculum.specialtyName->setDisplayWidth(30);
-    curriculum.specialtyCode = lookup(u"Shifr_spec", FieldType::Text, specialties.dataset,
-                                      u"ID_spec", u"Shifr_spec");
-    curriculum.groupId = integer(u"ID_grupi", nullptr, 12);
-    curriculum.groupId->setVisible(false);
-    curriculum.groupName
-            = lookup(u"Grupa", FieldType::Text, groups.dataset, u"ID_grupi", u"Name_grupi");
-    curriculum.groupName->setDisplayLabel(QStringLiteral("Группа"));
-    curriculum.groupName->setDisplayWidth(24);
-    curriculum.studentCount = lookup(u"Kolvo_studs", FieldType::Integer, groups.dataset,
-                                     u"ID_grupi", u"Kolvo_studs");
-    curriculum.disciplineId = integer(u"ID_discip", nullptr, 12);
-    curriculum.disciplineId->setVisible(false);
-    curriculum.disciplineName
-            = lookup(u"Discip", FieldType::Text, disciplines.dataset, u"ID_discip", u"Name_discip");
-    curriculum.disciplineName->setDisplayLabel(QStringLiteral("Дисциплина"));
-    curriculum.disciplineName->setDisplayWidth(24);
-    curriculum.teacherId = integer(u"ID_prepoda", nullptr, 0);
-    curriculum.teacherName
-            = lookup(u"Prepod", FieldType::Text, teachers.dataset, u"ID_prepoda", u"FIO");
-    curriculum.teacherName->setDisplayLabel(QStringLiteral("Преподаватель"));
-    curriculum.lectures = integer(u"Lekcii", u"Лекции", 12);
-    curriculum.practicals = integer(u"Praktika", u"Практика", 12);
-    curriculum.labs = integer(u"Lab_rab", u"Лаб. работа", 12);
-    curriculum.consultations = calculated(u"Konsult", FieldType::Float);
-    curriculum.creditTests = calculated(u"Zachet", FieldType::Float);
-    curriculum.examinations = calculated(u"Ekzamen", FieldType::Float);
-    // Whole hours with the default norm; a norm of 1,5 hours a student gives halves.
-    curriculum.coursework = calculated(u"Kursovaya", FieldType::Float);
-    curriculum.independentWork = integer(u"Samost_rab", u"Самост. работа", 12);
-    curriculum.classroomTotal = calculated(u"AuditItogo", FieldType::Float);
-    curriculum.total = calculated(u"Itogo", FieldType::Float);
-    curriculum.assessmentForm
-            = curriculum.dataset->addDataField(QStringLiteral("Forma_kontr"), FieldType::Text, 50);
-    curriculum.assessmentForm->setDisplayLabel(QStringLiteral("Форма контроля"));
-    curriculum.assessmentForm->setDisplayWidth(26);
-    curriculum.hasCoursework
-            = curriculum.dataset->addDataField(QStringLiteral("Kurs_rab"), FieldType::Boolean);
-    curriculum.hasCoursework->setDisplayLabel(QStringLiteral("Курсовая работа"));
-    curriculum.hasCoursework->setDisplayWidth(9);
-    curriculum.hasCoursework->setDisplayValues(QStringLiteral("Да;Нет"));
-    curriculum.studyForm
-            = curriculum.dataset->addDataField(QStringLiteral("Forma_obuch"), FieldType::Text, 50);
-    curriculum.studyForm->setDisplayLabel(QStringLiteral("Форма обучения"));
-    curriculum.studyForm->setDisplayWidth(23);
-    curriculum.staffRates = calculated(u"KolvoStavok", FieldType::Float);
-    curriculum.staffRates->setDisplayWidth(4);
-    curriculum.yearId = integer(u"ID_year", nullptr, 0);
-    curriculum.yearId->setVisible(false);
-    curriculum.yearName
-            = lookup(u"Year", FieldType::Text, academicYears.dataset, u"ID_year", u"Name_year");
-    curriculum.yearName->setDisplayLabel(QStringLiteral("Учебный год"));
-    curriculum.yearName->setDisplayWidth(10);
-    curriculum.needsReview
-            = curriculum.dataset->addDataField(QStringLiteral("Needs_review"), FieldType::Boolean);
-    curriculum.needsReview->setDisplayLabel(QStringLiteral("Проверить"));
-    curriculum.needsReview->setDisplayWidth(9);
-    curriculum.needsReview->setDisplayValues(QStringLiteral("Да;Нет"));
+    Field *CurriculumTable::*member;
+    const char16_t *name;
+    FieldType type;
+    Source source;
+    const char16_t *label = nullptr; // none: the field's name
+    int width = 0; // characters; 0: the type's default
+    bool visible = true;
+    const char16_t *displayValues = nullptr; // of a Boolean
+};
+
+} // namespace
+
+void DataModule::declareCurriculum()
+{
+    using C = CurriculumTable;
+    using Source = CurriculumFieldDecl::Source;
+    using enum FieldType;
+    const Source Stored(FieldKind::Data);
+    const Source Calculated(FieldKind::Calculated);
+    constexpr bool Hidden = false;
+    const CurriculumFieldDecl fields[] = {
+            {&C::id, u"ID", AutoNumber, Stored, nullptr, 0, Hidden},
+            {&C::semester, u"Semestr", Integer, Stored, u"Семестр", 12},
+            {&C::specialtyId, u"ID_spec", Integer, Stored, nullptr, 13, Hidden},
+            {&C::specialtyName, u"Spec", Text,
+             Source(specialties.dataset, u"ID_spec", u"Name_spec"), u"Специальность", 30},
+            {&C::specialtyCode, u"Shifr_spec", Text,
+             Source(specialties.dataset, u"ID_spec", u"Shifr_spec")},
+            {&C::groupId, u"ID_grupi", Integer, Stored, nullptr, 12, Hidden},
+            {&C::groupName, u"Grupa", Text, Source(groups.dataset, u"ID_grupi", u"Name_grupi"),
+             u"Группа", 24},
+            {&C::studentCount, u"Kolvo_studs", Integer,
+             Source(groups.dataset, u"ID_grupi", u"Kolvo_studs")},
+            {&C::disciplineId, u"ID_discip", Integer, Stored, nullptr, 12, Hidden},
+            {&C::disciplineName, u"Discip", Text,
+             Source(disciplines.dataset, u"ID_discip", u"Name_discip"), u"Дисциплина", 24},
+            {&C::teacherId, u"ID_prepoda", Integer, Stored},
+            {&C::teacherName, u"Prepod", Text, Source(teachers.dataset, u"ID_prepoda", u"FIO"),
+             u"Преподаватель"},
+            {&C::lectures, u"Lekcii", Integer, Stored, u"Лекции", 12},
+            {&C::practicals, u"Praktika", Integer, Stored, u"Практика", 12},
+            {&C::labs, u"Lab_rab", Integer, Stored, u"Лаб. работа", 12},
+            {&C::consultations, u"Konsult", Float, Calculated},
+            {&C::creditTests, u"Zachet", Float, Calculated},
+            {&C::examinations, u"Ekzamen", Float, Calculated},
+            // Whole hours with the default norm; a norm of 1,5 hours a student gives halves.
+            {&C::coursework, u"Kursovaya", Float, Calculated},
+            {&C::independentWork, u"Samost_rab", Integer, Stored, u"Самост. работа", 12},
+            {&C::classroomTotal, u"AuditItogo", Float, Calculated},
+            {&C::total, u"Itogo", Float, Calculated},
+            {&C::assessmentForm, u"Forma_kontr", Text, Stored, u"Форма контроля", 26},
+            {&C::hasCoursework, u"Kurs_rab", Boolean, Stored, u"Курсовая работа", 9, true,
+             u"Да;Нет"},
+            {&C::studyForm, u"Forma_obuch", Text, Stored, u"Форма обучения", 23},
+            {&C::staffRates, u"KolvoStavok", Float, Calculated, nullptr, 4},
+            {&C::yearId, u"ID_year", Integer, Stored, nullptr, 0, Hidden},
+            {&C::yearName, u"Year", Text, Source(academicYears.dataset, u"ID_year", u"Name_year"),
+             u"Учебный год", 10},
+            {&C::needsReview, u"Needs_review", Boolean, Stored, u"Проверить", 9, true, u"Да;Нет"},
+    };
+
+    Dataset *dataset = curriculum.dataset;
+    for (const CurriculumFieldDecl &decl : fields) {
+        const QString name = QString::fromUtf16(decl.name);
+        const bool text = decl.type == Text;
+        const Source &source = decl.source;
+        Field *field = nullptr;
+        switch (source.kind) {
+        case FieldKind::Data:
+            field = dataset->addDataField(name, decl.type, text ? 50 : 0);
+            break;
+        case FieldKind::Lookup: {
+            const QString key = QString::fromUtf16(source.key);
+            field = dataset->addLookupField(name, decl.type, text ? LookupTextSize : 0, source.into,
+                                            key, key, QString::fromUtf16(source.result));
+            break;
+        }
+        case FieldKind::Calculated:
+            field = dataset->addCalculatedField(name, decl.type);
+            break;
+        }
+        if (decl.label)
+            field->setDisplayLabel(QString::fromUtf16(decl.label));
+        if (decl.width)
+            field->setDisplayWidth(decl.width);
+        if (!decl.visible)
+            field->setVisible(false);
+        if (decl.displayValues)
+            field->setDisplayValues(QString::fromUtf16(decl.displayValues));
+        curriculum.*decl.member = field;
+    }
 }
 
 void DataModule::calculateTeachingLoad(const RowValues &in, CalculatedValues &out)

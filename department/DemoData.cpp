@@ -236,21 +236,55 @@ QString taxpayerNumber(Rng &rng)
     return n;
 }
 
-// Inserts a row and returns its key.
-qint64 insertRow(Query &statement, const QVariantList &values)
+// A table the demo data set fills: the columns its rows give, in the order of their values, and
+// the key the database gives each new row (none: its keys are not needed).
+struct DemoTable
 {
-    for (int i = 0; i < values.size(); ++i)
-        statement.bind(i + 1, values.at(i));
-    statement.step();
-    const qint64 key = statement.insertedKey();
-    statement.reset();
-    return key;
-}
+    QStringView name;
+    QStringView columns; // "A, B, C"
+    QStringView keyColumn;
+};
 
-// An INSERT that tells the new row's key on either engine.
-std::unique_ptr<Query> prepareInsert(Database &db, const QString &sql, const QString &keyColumn)
+constexpr DemoTable Faculties{u"Fakultets", u"Name_fakulteta", u"ID_fakulteta"};
+constexpr DemoTable Departments{u"Kafedri", u"Name_kafedri, ID_fakulteta", u"ID_kafedri"};
+constexpr DemoTable Specialties{u"Specials", u"ID_kafedri, Shifr_spec, Name_spec", u"ID_spec"};
+constexpr DemoTable Groups{u"Grups", u"Name_grupi, Kolvo_studs, ID_spec", u"ID_grupi"};
+constexpr DemoTable Disciplines{u"Disciplins", u"Name_discip", u"ID_discip"};
+constexpr DemoTable Teachers{u"Prepods",
+                             u"FIO, Date_rojd, Uch_stepen, Uch_zvanie, Doljnost, Sex, Grajdanstvo, "
+                             u"Obrazovanie, Sem_poloj, Dom_adress, Telephone, Seriya, N_pasporta, "
+                             u"Vidan, Date_vidan, GPS, INN, ID_kafedri",
+                             u"ID_prepoda"};
+constexpr DemoTable Curriculum{u"Uch_plan",
+                               u"Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii, "
+                               u"Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, "
+                               u"Forma_obuch, ID_year, Needs_review",
+                               {}};
+
+// Inserts `count` rows into a table, the values of row i given by rowOf(i), one INSERT prepared
+// once; returns the keys of the new rows (zeros for a table without a key column).
+template<typename RowOf>
+QList<qint64> insertRows(Database &db, const DemoTable &table, int count, RowOf rowOf)
 {
-    return db.prepare(keyColumn.isEmpty() ? sql : sql + db.returningKey(keyColumn));
+    QString placeholders = QStringLiteral("?");
+    for (qsizetype i = 0; i < table.columns.count(u','); ++i)
+        placeholders += QStringLiteral(", ?");
+    QString sql = u"INSERT INTO " + table.name + u" (" + table.columns + u") VALUES ("
+            + placeholders + u')';
+    if (!table.keyColumn.isEmpty())
+        sql += db.returningKey(table.keyColumn.toString());
+    const std::unique_ptr<Query> insert = db.prepare(sql);
+    QList<qint64> keys;
+    keys.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QVariantList values = rowOf(i);
+        for (int v = 0; v < values.size(); ++v)
+            insert->bind(v + 1, values.at(v));
+        insert->step();
+        keys.append(table.keyColumn.isEmpty() ? 0 : insert->insertedKey());
+        insert->reset();
+    }
+    return keys;
 }
 
 void checkSizes(const DemoSizes &s)
@@ -269,12 +303,6 @@ struct Group
     bool correspondence;
 };
 
-struct Teacher
-{
-    qint64 id;
-    int department;
-};
-
 } // namespace
 
 void fillDemoData(Database &db, const DemoSizes &sizes)
@@ -282,196 +310,153 @@ void fillDemoData(Database &db, const DemoSizes &sizes)
     checkSizes(sizes);
     Rng rng(sizes.seed);
 
-    QList<qint64> facultyIds;
-    {
-        const auto insert = prepareInsert(
-                db, QStringLiteral("INSERT INTO Fakultets (Name_fakulteta) VALUES (?)"),
-                QStringLiteral("ID_fakulteta"));
+    const QList<qint64> facultyIds = insertRows(db, Faculties, sizes.faculties, [&](int i) {
         constexpr int n = int(std::size(facultyNames));
-        for (int i = 0; i < sizes.faculties; ++i) {
-            const qint64 key = insertRow(*insert, {numbered(facultyNames[i % n], i, n)});
-            facultyIds.append(key);
-        }
-    }
+        return QVariantList{numbered(facultyNames[i % n], i, n)};
+    });
 
-    QList<qint64> departmentIds;
-    {
-        const auto insert = prepareInsert(
-                db,
-                QStringLiteral("INSERT INTO Kafedri (Name_kafedri, ID_fakulteta) VALUES (?, ?)"),
-                QStringLiteral("ID_kafedri"));
+    const QList<qint64> departmentIds = insertRows(db, Departments, sizes.departments, [&](int i) {
         constexpr int n = int(std::size(departmentDecls));
-        for (int i = 0; i < sizes.departments; ++i) {
-            const DepartmentDecl &d = departmentDecls[i % n];
-            const qint64 key = insertRow(
-                    *insert, {numbered(d.name, i, n), facultyIds.at(d.faculty % sizes.faculties)});
-            departmentIds.append(key);
-        }
-    }
+        const DepartmentDecl &d = departmentDecls[i % n];
+        return QVariantList{numbered(d.name, i, n), facultyIds.at(d.faculty % sizes.faculties)};
+    });
 
-    QList<qint64> specialtyIds;
-    {
-        const auto insert
-                = prepareInsert(db,
-                                QStringLiteral("INSERT INTO Specials (ID_kafedri, Shifr_spec, "
-                                               "Name_spec) VALUES (?, ?, ?)"),
-                                QStringLiteral("ID_spec"));
+    const QList<qint64> specialtyIds = insertRows(db, Specialties, sizes.specialties, [&](int i) {
         constexpr int n = int(std::size(specialtyDecls));
-        for (int i = 0; i < sizes.specialties; ++i) {
-            const SpecialtyDecl &s = specialtyDecls[i % n];
-            const qint64 key = insertRow(*insert,
-                                         {departmentIds.at(i % sizes.departments),
-                                          s.code.toString(), numbered(s.name, i, n)});
-            specialtyIds.append(key);
-        }
-    }
+        const SpecialtyDecl &s = specialtyDecls[i % n];
+        return QVariantList{departmentIds.at(i % sizes.departments), s.code.toString(),
+                            numbered(s.name, i, n)};
+    });
 
     QList<Group> groups;
-    {
-        const auto insert = prepareInsert(
-                db,
-                QStringLiteral(
-                        "INSERT INTO Grups (Name_grupi, Kolvo_studs, ID_spec) VALUES (?, ?, ?)"),
-                QStringLiteral("ID_grupi"));
+    QHash<QString, int> groupNamesTaken;
+    const QList<qint64> groupIds = insertRows(db, Groups, sizes.groups, [&](int i) {
         constexpr int n = int(std::size(specialtyDecls));
-        QHash<QString, int> namesTaken;
-        for (int i = 0; i < sizes.groups; ++i) {
-            const int specialty = i % sizes.specialties;
-            // Every sixth group studies by correspondence, over five years instead of four.
-            const bool correspondence = i % 6 == 5;
-            const int course = correspondence ? 5 - (i / 6) % 3
-                                              : 1 + ((i / sizes.specialties) * 2 + i % 2) % 4;
-            QString prefix = specialtyDecls[specialty % n].groupPrefix.toString();
-            if (specialty >= n)
-                prefix += QString::number(specialty / n + 1);
-            if (correspondence)
-                prefix += u'з';
-            const QString stem = prefix + u'-' + QString::number(course);
-            const int number = ++namesTaken[stem];
-            const int students = correspondence ? rng.between(8, 20) : rng.between(15, 28);
-            const qint64 key = insertRow(*insert,
-                                         {QString(stem + QString::number(number)), students,
-                                          specialtyIds.at(specialty)});
-            groups.append({key, specialty, 2 * course - 1, correspondence});
-        }
-    }
+        const int specialty = i % sizes.specialties;
+        // Every sixth group studies by correspondence, over five years instead of four.
+        const bool correspondence = i % 6 == 5;
+        const int course
+                = correspondence ? 5 - (i / 6) % 3 : 1 + ((i / sizes.specialties) * 2 + i % 2) % 4;
+        QString prefix = specialtyDecls[specialty % n].groupPrefix.toString();
+        if (specialty >= n)
+            prefix += QString::number(specialty / n + 1);
+        if (correspondence)
+            prefix += u'з';
+        const QString stem = prefix + u'-' + QString::number(course);
+        const int number = ++groupNamesTaken[stem];
+        const int students = correspondence ? rng.between(8, 20) : rng.between(15, 28);
+        groups.append({0, specialty, 2 * course - 1, correspondence});
+        return QVariantList{QString(stem + QString::number(number)), students,
+                            specialtyIds.at(specialty)};
+    });
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        groups[i].id = groupIds.at(i);
 
-    QList<qint64> disciplineIds;
     QList<int> disciplineDepartment;
     QList<bool> disciplineGeneral;
-    {
-        const auto insert = prepareInsert(
-                db, QStringLiteral("INSERT INTO Disciplins (Name_discip) VALUES (?)"),
-                QStringLiteral("ID_discip"));
+    const QList<qint64> disciplineIds = insertRows(db, Disciplines, sizes.disciplines, [&](int i) {
         constexpr int n = int(std::size(disciplineDecls));
-        for (int i = 0; i < sizes.disciplines; ++i) {
-            const DisciplineDecl &d = disciplineDecls[i % n];
-            const qint64 key = insertRow(*insert, {numbered(d.name, i, n)});
-            disciplineIds.append(key);
-            disciplineDepartment.append(d.department % sizes.departments);
-            disciplineGeneral.append(d.general);
+        const DisciplineDecl &d = disciplineDecls[i % n];
+        disciplineDepartment.append(d.department % sizes.departments);
+        disciplineGeneral.append(d.general);
+        return QVariantList{numbered(d.name, i, n)};
+    });
+
+    QSet<QString> fullNames;
+    const QList<qint64> teacherIds = insertRows(db, Teachers, sizes.teachers, [&](int i) {
+        const bool male = rng.percent(55);
+        QString fio;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            const Patronymic &p = rng.pick(patronymics);
+            fio = rng.pick(surnames).toString() + (male ? QString() : QStringLiteral("а")) + u' '
+                    + (male ? rng.pick(maleNames) : rng.pick(femaleNames)).toString() + u' '
+                    + (male ? p.male : p.female).toString();
+            if (!fullNames.contains(fio))
+                break;
         }
-    }
+        fullNames.insert(fio);
 
-    QList<Teacher> teachers;
-    {
-        const auto insert = prepareInsert(
-                db,
-                QStringLiteral("INSERT INTO Prepods (FIO, Date_rojd, Uch_stepen, Uch_zvanie, "
-                               "Doljnost, Sex, "
-                               "Grajdanstvo, Obrazovanie, Sem_poloj, Dom_adress, Telephone, "
-                               "Seriya, N_pasporta, "
-                               "Vidan, Date_vidan, GPS, INN, ID_kafedri) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                QStringLiteral("ID_prepoda"));
-        QSet<QString> fullNames;
-        for (int i = 0; i < sizes.teachers; ++i) {
-            const bool male = rng.percent(55);
-            QString fio;
-            for (int attempt = 0; attempt < 50; ++attempt) {
-                const Patronymic &p = rng.pick(patronymics);
-                fio = rng.pick(surnames).toString() + (male ? QString() : QStringLiteral("а"))
-                        + u' ' + (male ? rng.pick(maleNames) : rng.pick(femaleNames)).toString()
-                        + u' ' + (male ? p.male : p.female).toString();
-                if (!fullNames.contains(fio))
-                    break;
-            }
-            fullNames.insert(fio);
-
-            // Post first, by seniority within the department (its first teacher is usually its
-            // professor), then the degree and title that usually go with the post.
-            const int rank = (i / sizes.departments) % 5;
-            QString post, degree, title;
-            int bornFrom, bornTo;
-            if (rank == 0 && rng.percent(70)) {
-                post = ProfessorPost;
-                degree = rng.percent(85) ? Doctor : Candidate;
-                title = rng.percent(75) ? ProfessorTitle : DocentTitle;
-                if (degree == Doctor && rng.percent(15))
-                    title = Academician;
-                bornFrom = 1950, bornTo = 1972;
-            } else if (rank <= 1 || (rank == 3 && rng.percent(30))) {
-                post = DocentPost;
-                degree = rng.percent(90) ? Candidate : Doctor;
-                title = rng.percent(80) ? DocentTitle : None;
-                bornFrom = 1958, bornTo = 1986;
-            } else if (rank == 2) {
-                post = SeniorLecturer;
-                degree = rng.percent(40) ? Candidate : None;
-                title = None;
-                bornFrom = 1970, bornTo = 1992;
-            } else if (rng.percent(60)) {
-                post = Lecturer;
-                degree = rng.percent(15) ? Candidate : None;
-                title = None;
-                bornFrom = 1975, bornTo = 1996;
-            } else {
-                post = Assistant;
-                degree = None;
-                title = None;
-                bornFrom = 1990, bornTo = 1998;
-            }
-
-            const QDate born(rng.between(bornFrom, bornTo), rng.between(1, 12), rng.between(1, 28));
-            // Passports are issued at 20 and replaced at 45.
-            const int issueAge = born.addYears(45) <= QDate(2024, 6, 1) ? 45 : 20;
-            const QDate issued = born.addYears(issueAge).addDays(rng.between(5, 60));
-
-            const int department = i % sizes.departments;
-            QString citizenship = QStringLiteral("Российская Федерация");
-            if (rng.percent(5))
-                citizenship = rng.percent(50) ? QStringLiteral("Республика Беларусь")
-                                              : QStringLiteral("Республика Казахстан");
-            const QString address = QStringLiteral("г. Энск, ул. %1, д. %2, кв. %3")
-                                            .arg(rng.pick(streets).toString())
-                                            .arg(rng.between(1, 120))
-                                            .arg(rng.between(1, 240));
-            const QString phone
-                    = QStringLiteral("+7 (9%1) %2-%3-%4")
-                              .arg(digits(rng, 2), digits(rng, 3), digits(rng, 2), digits(rng, 2));
-
-            const qint64 key = insertRow(*insert,
-                                         {fio, born.toString(Qt::ISODate), degree, title, post,
-                                          male ? QStringLiteral("Муж.") : QStringLiteral("Жен."),
-                                          citizenship, QStringLiteral("Высшее"),
-                                          rng.percent(65) ? QStringLiteral("Женат (замужем)")
-                                                          : QStringLiteral("Холост (Не замужем)"),
-                                          address, phone, rng.between(1000, 9999),
-                                          rng.between(100000, 999999), rng.pick(issuers).toString(),
-                                          issued.toString(Qt::ISODate), insuranceNumber(rng),
-                                          taxpayerNumber(rng), departmentIds.at(department)});
-            teachers.append({key, department});
+        // Post first, by seniority within the department (its first teacher is usually its
+        // professor), then the degree and title that usually go with the post.
+        const int rank = (i / sizes.departments) % 5;
+        QString post, degree, title;
+        int bornFrom, bornTo;
+        if (rank == 0 && rng.percent(70)) {
+            post = ProfessorPost;
+            degree = rng.percent(85) ? Doctor : Candidate;
+            title = rng.percent(75) ? ProfessorTitle : DocentTitle;
+            if (degree == Doctor && rng.percent(15))
+                title = Academician;
+            bornFrom = 1950, bornTo = 1972;
+        } else if (rank <= 1 || (rank == 3 && rng.percent(30))) {
+            post = DocentPost;
+            degree = rng.percent(90) ? Candidate : Doctor;
+            title = rng.percent(80) ? DocentTitle : None;
+            bornFrom = 1958, bornTo = 1986;
+        } else if (rank == 2) {
+            post = SeniorLecturer;
+            degree = rng.percent(40) ? Candidate : None;
+            title = None;
+            bornFrom = 1970, bornTo = 1992;
+        } else if (rng.percent(60)) {
+            post = Lecturer;
+            degree = rng.percent(15) ? Candidate : None;
+            title = None;
+            bornFrom = 1975, bornTo = 1996;
+        } else {
+            post = Assistant;
+            degree = None;
+            title = None;
+            bornFrom = 1990, bornTo = 1998;
         }
-    }
+
+        const QDate born(rng.between(bornFrom, bornTo), rng.between(1, 12), rng.between(1, 28));
+        // Passports are issued at 20 and replaced at 45.
+        const int issueAge = born.addYears(45) <= QDate(2024, 6, 1) ? 45 : 20;
+        const QDate issued = born.addYears(issueAge).addDays(rng.between(5, 60));
+
+        QString citizenship = QStringLiteral("Российская Федерация");
+        if (rng.percent(5))
+            citizenship = rng.percent(50) ? QStringLiteral("Республика Беларусь")
+                                          : QStringLiteral("Республика Казахстан");
+        const QString address = QStringLiteral("г. Энск, ул. %1, д. %2, кв. %3")
+                                        .arg(rng.pick(streets).toString())
+                                        .arg(rng.between(1, 120))
+                                        .arg(rng.between(1, 240));
+        const QString phone
+                = QStringLiteral("+7 (9%1) %2-%3-%4")
+                          .arg(digits(rng, 2), digits(rng, 3), digits(rng, 2), digits(rng, 2));
+
+        return QVariantList{fio,
+                            born.toString(Qt::ISODate),
+                            degree,
+                            title,
+                            post,
+                            male ? QStringLiteral("Муж.") : QStringLiteral("Жен."),
+                            citizenship,
+                            QStringLiteral("Высшее"),
+                            rng.percent(65) ? QStringLiteral("Женат (замужем)")
+                                            : QStringLiteral("Холост (Не замужем)"),
+                            address,
+                            phone,
+                            rng.between(1000, 9999),
+                            rng.between(100000, 999999),
+                            rng.pick(issuers).toString(),
+                            issued.toString(Qt::ISODate),
+                            insuranceNumber(rng),
+                            taxpayerNumber(rng),
+                            departmentIds.at(i % sizes.departments)};
+    });
 
     if (sizes.curriculumRows == 0)
         return;
 
-    // Teachers of each department; a discipline is taught by a teacher of its department, or by
-    // anyone when that department has none.
+    // Teachers of each department (the i-th teacher is of department i mod their number); a
+    // discipline is taught by a teacher of its department, or by anyone when that department has
+    // none.
     QList<QList<qint64>> teachersOf(sizes.departments);
-    for (const Teacher &t : teachers)
-        teachersOf[t.department].append(t.id);
+    for (qsizetype i = 0; i < teacherIds.size(); ++i)
+        teachersOf[i % sizes.departments].append(teacherIds.at(i));
 
     // Each group studies two semesters; every slot (group, semester) gets its disciplines in turn
     // from its specialty's list: the disciplines of the specialty's department and the general
@@ -513,14 +498,6 @@ void fillDemoData(Database &db, const DemoSizes &sizes)
     }
     // The year's norms written out: the defaults, as a department that approved them has them.
     Norms::write(db, year, Norms::defaultTexts());
-    const auto insert = prepareInsert(
-            db,
-            QStringLiteral("INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, "
-                           "ID_prepoda, Lekcii, "
-                           "Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, "
-                           "ID_year, Needs_review) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            QString());
     constexpr int fullTimeLectures[] = {16, 18, 32, 34, 36, 48};
     constexpr int fullTimePractice[] = {0, 16, 18, 32, 34};
     constexpr int fullTimeLabs[] = {0, 0, 16, 18, 34};
@@ -530,30 +507,30 @@ void fillDemoData(Database &db, const DemoSizes &sizes)
     constexpr int correspondenceLabs[] = {0, 0, 4, 6};
     constexpr int correspondenceSelf[] = {90, 108, 126, 144};
 
-    int written = 0;
-    while (written < sizes.curriculumRows) {
-        for (Slot &slot : slotList) {
-            if (written == sizes.curriculumRows)
-                break;
-            const int d = slot.disciplines.at(slot.next++ % slot.disciplines.size());
-            const QList<qint64> &staff = teachersOf.at(disciplineDepartment.at(d));
-            const qint64 teacher = staff.isEmpty()
-                    ? teachers.at(rng.between(0, int(teachers.size()) - 1)).id
-                    : staff.at(rng.between(0, int(staff.size()) - 1));
-            const bool corr = slot.group->correspondence;
-            const bool exam = rng.percent(45);
-            const bool coursework = exam && rng.percent(35);
-            insertRow(*insert,
-                      {slot.semester, specialtyIds.at(slot.group->specialty), slot.group->id,
-                       disciplineIds.at(d), teacher,
-                       corr ? rng.pick(correspondenceLectures) : rng.pick(fullTimeLectures),
-                       corr ? rng.pick(correspondencePractice) : rng.pick(fullTimePractice),
-                       corr ? rng.pick(correspondenceLabs) : rng.pick(fullTimeLabs),
-                       corr ? rng.pick(correspondenceSelf) : rng.pick(fullTimeSelf),
-                       exam ? QStringLiteral("Экзамен") : QStringLiteral("Зачет"),
-                       coursework ? 1 : 0,
-                       corr ? QStringLiteral("Заочная") : QStringLiteral("Очная"), year, 0});
-            ++written;
-        }
-    }
+    // Row by row, the slots in turn.
+    insertRows(db, Curriculum, sizes.curriculumRows, [&](int i) {
+        Slot &slot = slotList[i % slotList.size()];
+        const int d = slot.disciplines.at(slot.next++ % slot.disciplines.size());
+        const QList<qint64> &staff = teachersOf.at(disciplineDepartment.at(d));
+        const qint64 teacher = staff.isEmpty()
+                ? teacherIds.at(rng.between(0, int(teacherIds.size()) - 1))
+                : staff.at(rng.between(0, int(staff.size()) - 1));
+        const bool corr = slot.group->correspondence;
+        const bool exam = rng.percent(45);
+        const bool coursework = exam && rng.percent(35);
+        return QVariantList{slot.semester,
+                            specialtyIds.at(slot.group->specialty),
+                            slot.group->id,
+                            disciplineIds.at(d),
+                            teacher,
+                            corr ? rng.pick(correspondenceLectures) : rng.pick(fullTimeLectures),
+                            corr ? rng.pick(correspondencePractice) : rng.pick(fullTimePractice),
+                            corr ? rng.pick(correspondenceLabs) : rng.pick(fullTimeLabs),
+                            corr ? rng.pick(correspondenceSelf) : rng.pick(fullTimeSelf),
+                            exam ? QStringLiteral("Экзамен") : QStringLiteral("Зачет"),
+                            coursework ? 1 : 0,
+                            corr ? QStringLiteral("Заочная") : QStringLiteral("Очная"),
+                            year,
+                            0};
+    });
 }

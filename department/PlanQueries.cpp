@@ -1,7 +1,7 @@
 #include "department/PlanQueries.h"
 
-#include "data/datasets/Connection.h"
 #include "data/datasets/Dataset.h"
+#include "data/sql/Database.h"
 
 namespace PlanQueries {
 
@@ -78,9 +78,9 @@ void openTeacher(Dataset *plan, const QVariant &teacher)
     plan->open();
 }
 
-QList<qint64> teachersWithRows(Connection &connection, const QVariant &year)
+QList<qint64> teachersWithRows(Database &db, const QVariant &year)
 {
-    const std::unique_ptr<Query> query = connection.database().prepare(
+    const std::unique_ptr<Query> query = db.prepare(
             QStringLiteral("SELECT u.ID_prepoda FROM Uch_plan u"
                            " JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda"
                            " WHERE u.ID_year = :year"
@@ -92,10 +92,10 @@ QList<qint64> teachersWithRows(Connection &connection, const QVariant &year)
     return teachers;
 }
 
-bool groupExists(Connection &connection, int group)
+bool groupExists(Database &db, int group)
 {
-    const std::unique_ptr<Query> query = connection.database().prepare(
-            QStringLiteral("SELECT 1 FROM Grups WHERE ID_grupi = :ID_grupi"));
+    const std::unique_ptr<Query> query
+            = db.prepare(QStringLiteral("SELECT 1 FROM Grups WHERE ID_grupi = :ID_grupi"));
     query->bind(QStringLiteral("ID_grupi"), group);
     return query->step();
 }

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QVariant>
 
-class Connection;
+class Database;
 class Dataset;
 
 // The reopens of the curriculum dataset that the windows, the reports and orventa-cli ask for.
@@ -32,7 +32,7 @@ void openGroupSemester(Dataset *plan, int semester, const QVariant &group);
 void openTeacher(Dataset *plan, const QVariant &teacher);
 
 // The keys of the teachers with curriculum rows in a year, by name, then by key.
-QList<qint64> teachersWithRows(Connection &connection, const QVariant &year);
+QList<qint64> teachersWithRows(Database &db, const QVariant &year);
 // Whether a group with this key exists.
-bool groupExists(Connection &connection, int group);
+bool groupExists(Database &db, int group);
 } // namespace PlanQueries

@@ -9,7 +9,8 @@ namespace IndividualPlans {
 
 bool prepareAll(DataModule &module, Report &plan, const ReportProgress &progress)
 {
-    const QList<qint64> teachers = PlanQueries::teachersWithRows(*module.connection, module.year());
+    const QList<qint64> teachers
+            = PlanQueries::teachersWithRows(module.connection->database(), module.year());
     const int before = int(plan.runs().size());
     const int count = int(teachers.size());
     // Each teacher's share of the progress is split by the rows of the plan prepared.

@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 #include "TestUtil.h"
 
+#include "controls/DataSourceSubscription.h"
 #include "controls/DatasetGrid.h"
 #include "controls/DatasetTableModel.h"
 #include "controls/EditMask.h"
@@ -67,6 +68,23 @@ QString checkText(const FieldCheckBox &box)
     return {};
 }
 
+// Each signal of a data source, sent by hand.
+struct SourceSignal
+{
+    const char *name;
+    void (*send)(DataSource &source, Field *field);
+};
+
+const SourceSignal SourceSignals[] = {
+        {"activeChanged", [](DataSource &s, Field *) { emit s.activeChanged(); }},
+        {"dataSetChanged", [](DataSource &s, Field *) { emit s.dataSetChanged(); }},
+        {"scrolled", [](DataSource &s, Field *) { emit s.scrolled(); }},
+        {"recordChanged", [](DataSource &s, Field *f) { emit s.recordChanged(f); }},
+        {"stateChanged", [](DataSource &s, Field *) { emit s.stateChanged(); }},
+        {"updateRecordRequested", [](DataSource &s, Field *) { emit s.updateRecordRequested(); }},
+        {"lookupsChanged", [](DataSource &s, Field *) { emit s.lookupsChanged(); }},
+};
+
 const QStringList Posts{u"Ассистент"_s, u"Преподаватель"_s, u"Ст. преподаватель"_s, u"Доцент"_s,
                         u"Профессор"_s};
 
@@ -122,6 +140,9 @@ private slots:
 
     void checkBoxIsTriState_data();
     void checkBoxIsTriState();
+
+    void subscriptionFollowsOneSourceAtATime_data();
+    void subscriptionFollowsOneSourceAtATime();
 
     void gridColumnsAndGeometry();
     void gridSelectionFollowsAndMovesCursor();
@@ -1245,6 +1266,73 @@ void TestControls::checkBoxIsTriState()
 
 // ---------------------------------------------------------------------------------------------
 // Grid
+
+void TestControls::subscriptionFollowsOneSourceAtATime_data()
+{
+    QTest::addColumn<int>("signal");
+    for (int i = 0; i < int(std::size(SourceSignals)); ++i)
+        QTest::newRow(SourceSignals[i].name) << i;
+}
+
+void TestControls::subscriptionFollowsOneSourceAtATime()
+{
+    QFETCH(int, signal);
+    const SourceSignal &sent = SourceSignals[signal];
+    QStringList heard;
+    auto note = [&heard](const char *name) {
+        return [&heard, name] { heard.append(QString::fromLatin1(name)); };
+    };
+    auto receiver = std::make_unique<QObject>();
+    DataSourceSubscription subscription(
+            receiver.get(),
+            {.activeChanged = note("activeChanged"),
+             .dataSetChanged = note("dataSetChanged"),
+             .scrolled = note("scrolled"),
+             .recordChanged
+             = [&heard](Field *field) { heard.append(u"recordChanged "_s + field->fieldName()); },
+             .stateChanged = note("stateChanged"),
+             .updateRecordRequested = note("updateRecordRequested"),
+             .lookupsChanged = note("lookupsChanged")});
+    DataSource first(m_module->faculties.dataset, u"first"_s);
+    DataSource second(m_module->departments.dataset, u"second"_s);
+    Field *field = m_module->faculties.name;
+    const QString expected = QString::fromLatin1(sent.name)
+            + (QByteArrayView(sent.name) == "recordChanged" ? u" Name_fakulteta"_s : QString());
+
+    QVERIFY(!subscription.source());
+    QVERIFY(!subscription.dataset());
+    QVERIFY(subscription.setSource(&first));
+    QCOMPARE(subscription.dataset(), m_module->faculties.dataset);
+    sent.send(first, field);
+    QCOMPARE(heard, QStringList{expected});
+
+    // The same source again: nothing changes, each signal is still heard once.
+    QVERIFY(!subscription.setSource(&first));
+    sent.send(first, field);
+    QCOMPARE(heard, QStringList(2, expected));
+
+    // Another source: the first is no longer followed.
+    heard.clear();
+    QVERIFY(subscription.setSource(&second));
+    QCOMPARE(subscription.source(), &second);
+    QCOMPARE(subscription.dataset(), m_module->departments.dataset);
+    sent.send(first, field);
+    QVERIFY(heard.isEmpty());
+    sent.send(second, field);
+    QCOMPARE(heard, QStringList{expected});
+
+    // No source: nothing is followed.
+    heard.clear();
+    QVERIFY(subscription.setSource(nullptr));
+    sent.send(second, field);
+    QVERIFY(heard.isEmpty());
+
+    // A receiver destroyed hears nothing more.
+    QVERIFY(subscription.setSource(&first));
+    receiver.reset();
+    sent.send(first, field);
+    QVERIFY(heard.isEmpty());
+}
 
 void TestControls::gridColumnsAndGeometry()
 {

@@ -407,7 +407,7 @@ void TestReportSheets::everyTeacherHasASheet()
                " (1, 1, 1, 1, 12, 3, 1, 1, 1, 'Зачет', 0, 'Очная', 1)"_s);
     Report &plans = reports().individualPlan();
     const QList<qint64> teachers
-            = PlanQueries::teachersWithRows(*module().connection, module().year());
+            = PlanQueries::teachersWithRows(module().connection->database(), module().year());
     for (const qint64 teacher : teachers) {
         PlanQueries::openTeacher(module().curriculum.dataset, teacher);
         QVERIFY(plans.prepare());

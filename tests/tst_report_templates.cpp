@@ -1464,7 +1464,7 @@ void TestReportTemplates::streamedPlansAsExportedWhole()
         const ReportSet reports(module);
         Report &plan = reports.individualPlan();
         const QList<qint64> teachers
-                = PlanQueries::teachersWithRows(*module.connection, module.year());
+                = PlanQueries::teachersWithRows(module.connection->database(), module.year());
         QCOMPARE(teachers.size(), 28);
         for (const qint64 teacher : teachers) {
             PlanQueries::openTeacher(module.curriculum.dataset, teacher);

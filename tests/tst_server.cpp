@@ -91,6 +91,8 @@ class TestServer : public QObject
 private slots:
     void statementsReachTheServerInItsDialect_data();
     void statementsReachTheServerInItsDialect();
+    void cellsReadAsValueAndAsStored_data();
+    void cellsReadAsValueAndAsStored();
     void openingRefusesWhatIsNoDatabaseOfTheProgram_data();
     void openingRefusesWhatIsNoDatabaseOfTheProgram();
     void rowLockedByAnotherClientIsBusy();
@@ -155,6 +157,61 @@ void TestServer::statementsReachTheServerInItsDialect()
     QStringList names;
     QCOMPARE(QString::fromUtf8(toServerDialect(sql, &names)), server);
     QCOMPARE(names, parameters);
+}
+
+void TestServer::cellsReadAsValueAndAsStored_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<StoredValue>("stored");
+    const auto text = [](const char *utf8) { return StoredValue::text(QByteArray(utf8)); };
+    QTest::newRow("null") << u"NULL::integer"_s << QVariant() << StoredValue();
+    QTest::newRow("boolean") << u"true"_s << QVariant(qint64(1)) << StoredValue::integer(1);
+    QTest::newRow("int2") << u"(-7)::int2"_s << QVariant(qint64(-7)) << StoredValue::integer(-7);
+    QTest::newRow("int4") << u"2147483647::int4"_s << QVariant(qint64(2147483647))
+                          << StoredValue::integer(2147483647);
+    QTest::newRow("int8") << u"(-9223372036854775807 - 1)::int8"_s
+                          << QVariant(std::numeric_limits<qint64>::min())
+                          << StoredValue::integer(std::numeric_limits<qint64>::min());
+    QTest::newRow("oid") << u"4000000000::oid"_s << QVariant(qint64(4000000000))
+                         << StoredValue::integer(4000000000);
+    QTest::newRow("float4") << u"0.5::float4"_s << QVariant(0.5) << StoredValue::real(0.5);
+    QTest::newRow("float8") << u"0.1::float8"_s << QVariant(0.1) << StoredValue::real(0.1);
+    QTest::newRow("whole numeric")
+            << u"12345678901234::numeric"_s << QVariant(qint64(12345678901234))
+            << StoredValue::integer(12345678901234);
+    QTest::newRow("numeric with a fraction")
+            << u"(-12.50)::numeric"_s << QVariant(u"-12.50"_s) << text("-12.50");
+    QTest::newRow("date") << u"DATE '2024-09-01'"_s << QVariant(u"2024-09-01"_s)
+                          << text("2024-09-01");
+    QTest::newRow("infinite date") << u"'infinity'::date"_s << QVariant()
+                                   << StoredValue::blob(QByteArray("\x7f\xff\xff\xff", 4));
+    QTest::newRow("text") << u"'Иванов'::text"_s << QVariant(u"Иванов"_s) << text("Иванов");
+    QTest::newRow("empty text") << u"''::text"_s << QVariant(QString(u""_s)) << text("");
+    QTest::newRow("varchar") << u"'ab'::varchar(5)"_s << QVariant(u"ab"_s) << text("ab");
+    QTest::newRow("char, padded") << u"'ab'::char(3)"_s << QVariant(u"ab "_s) << text("ab ");
+    QTest::newRow("bytea") << u"'\\x0102'::bytea"_s << QVariant()
+                           << StoredValue::blob(QByteArray("\x01\x02", 2));
+}
+
+// Every cell the server sends reads the same through value(), text() and stored().
+void TestServer::cellsReadAsValueAndAsStored()
+{
+    QFETCH(QString, expression);
+    QFETCH(QVariant, value);
+    QFETCH(StoredValue, stored);
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString uri = cluster.uri(cluster.createDatabase(false));
+    PostgresDatabase db;
+    db.open(uri, uri);
+    const auto query = db.prepare(u"SELECT "_s + expression);
+    QVERIFY(query->step());
+    QCOMPARE(query->value(0), value);
+    QCOMPARE(query->value(0).typeId(), value.typeId());
+    QVERIFY(query->stored(0) == stored);
+    QCOMPARE(query->text(0),
+             value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 17)
+                                                 : value.toString());
 }
 
 void TestServer::openingRefusesWhatIsNoDatabaseOfTheProgram_data()

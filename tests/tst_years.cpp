@@ -6,7 +6,6 @@
 #include "FileFaults.h"
 #include "TestDatabase.h"
 
-#include "data/engines/Postgres.h"
 #include "data/engines/Sqlite.h"
 #include "data/schema/Schema.h"
 #include "data/schema/SchemaVersion.h"

@@ -234,7 +234,7 @@ QString prepare(DataModule &module, const Options &options, const std::function<
     Dataset *teachers = module.teachers.dataset;
     switch (options.kind->kind) {
     case Kind::SemesterPlan:
-        if (!PlanQueries::groupExists(*module.connection, *options.group))
+        if (!PlanQueries::groupExists(module.connection->database(), *options.group))
             return u"группа с кодом %1 не найдена"_s.arg(*options.group);
         PlanQueries::openGroupSemester(module.curriculum.dataset, *options.semester,
                                        *options.group);
@@ -244,7 +244,7 @@ QString prepare(DataModule &module, const Options &options, const std::function<
     case Kind::IndividualPlan: {
         QList<qint64> ids;
         if (options.all) {
-            ids = PlanQueries::teachersWithRows(*module.connection, module.year());
+            ids = PlanQueries::teachersWithRows(module.connection->database(), module.year());
             if (ids.isEmpty())
                 return NotFound;
         } else {

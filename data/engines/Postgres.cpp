@@ -253,28 +253,22 @@ public:
         *bytes = PQgetlength(m_result, m_row, column);
         return PQgetvalue(m_result, m_row, column);
     }
+    // What stored() reads, as a QVariant: a cell of a type the program does not read, which
+    // stored() gives as a blob, has no value.
     QVariant value(int column) const override
     {
-        QueryCell cell;
-        readCells(&column, 1, &cell);
-        switch (cell.kind) {
-        case QueryCell::Kind::Null:
-            return {};
-        case QueryCell::Kind::Integer:
-        case QueryCell::Kind::Boolean:
-            return QVariant(qint64(cell.integer));
-        case QueryCell::Kind::Float:
-            return cell.real;
-        case QueryCell::Kind::Text:
-            return QString::fromUtf8(cell.text, cell.bytes);
-        case QueryCell::Kind::Date:
-            return QDate::fromJulianDay(cell.integer).toString(Qt::ISODate);
-        case QueryCell::Kind::Other:
+        const StoredValue cell = stored(column);
+        switch (cell.kind()) {
+        case StoredValue::Kind::Integer:
+            return QVariant(cell.integerValue());
+        case StoredValue::Kind::Float:
+            return cell.realValue();
+        case StoredValue::Kind::Text:
+            return QString::fromUtf8(cell.bytes());
+        case StoredValue::Kind::Null:
+        case StoredValue::Kind::Blob:
             break;
         }
-        if (PQftype(m_result, column) == NumericOid)
-            return numericText(PQgetvalue(m_result, m_row, column),
-                               PQgetlength(m_result, m_row, column));
         return {};
     }
     StoredValue stored(int column) const override
