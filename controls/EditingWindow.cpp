@@ -83,13 +83,22 @@ void EditingWindow::finishSetup(QAbstractButton *closeButton)
     QFont windowFont = font();
     windowFont.setPixelSize(11);
     setFont(windowFont);
-    m_designSize = size();
-    collectFollowers();
-    if (m_followers.isEmpty()) {
+    if (layout()) {
+        // Laid out now, in that font: the laid-out size is the least the layout needs.
+        layout()->activate();
+        m_designSize = size().expandedTo(minimumSizeHint());
+        m_resizable = layout()->expandingDirections() != Qt::Orientations();
+    } else {
+        m_designSize = size();
+        collectFollowers();
+        m_resizable = !m_followers.isEmpty();
+    }
+    if (!m_resizable) {
         setFixedSize(m_designSize);
     } else {
         setMinimumSize(m_designSize);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(m_designSize);
         setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     }
     // Enter belongs to the focused control: no button of these windows presses itself on it.
@@ -161,6 +170,27 @@ void EditingWindow::setVisible(bool visible)
 void EditingWindow::scrollContents()
 {
     QWidget *focus = focusWidget();
+    if (layout()) {
+        // The layout takes its controls along to the scrolled widget.
+        auto *contents = new QWidget;
+        contents->setObjectName(QStringLiteral("scrolledContents"));
+        contents->setLayout(layout());
+        auto *scrollArea = new QScrollArea(this);
+        scrollArea->setObjectName(QStringLiteral("scrollArea"));
+        scrollArea->setFrameShape(QFrame::NoFrame);
+        scrollArea->setWidgetResizable(true);
+        scrollArea->setWidget(contents);
+        auto *frame = new QVBoxLayout(this);
+        frame->setContentsMargins(0, 0, 0, 0);
+        frame->addWidget(scrollArea);
+
+        setMinimumSize(m_designSize.boundedTo(QSize(240, 160)));
+        setMaximumSize(m_resizable ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : m_designSize);
+        resize(size().boundedTo(WindowPlacement::roomFor(this)).expandedTo(minimumSize()));
+        if (focus)
+            focus->setFocus();
+        return;
+    }
     m_contents = new QWidget;
     m_contents->setObjectName(QStringLiteral("scrolledContents"));
     m_contents->setMinimumSize(m_designSize);

@@ -56,7 +56,7 @@ public:
     // The size the window was laid out at.
     QSize designSize() const { return m_designSize; }
     // Whether the window can be made larger than that.
-    bool isResizable() const { return !m_followers.isEmpty(); }
+    bool isResizable() const { return m_resizable; }
 
     // F5: settles the pending row of each dataset given to setRereadDatasets() as moving to
     // another row does, then reads them again from the database in that order (masters before
@@ -147,6 +147,7 @@ private:
     QAbstractButton *m_closeButton = nullptr;
     QSize m_designSize;
     QList<Follower> m_followers;
+    bool m_resizable = false;
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_contents = nullptr; // the scrolled area's widget, once there is one
     bool m_shownOnce = false;
