@@ -86,7 +86,7 @@ void EditingWindow::finishSetup(QAbstractButton *closeButton)
     if (layout()) {
         // Laid out now, in that font: the laid-out size is the least the layout needs.
         layout()->activate();
-        m_designSize = size().expandedTo(minimumSizeHint());
+        m_designSize = minimumSizeHint();
         m_resizable = layout()->expandingDirections() != Qt::Orientations();
     } else {
         m_designSize = size();
