@@ -101,6 +101,15 @@ void EditingWindow::finishSetup(QAbstractButton *closeButton)
         resize(m_designSize);
         setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     }
+    if (layout()) {
+        // Every control stands at its place from now on, not only once the window is shown.
+        layout()->invalidate();
+        layout()->activate();
+        for (QWidget *widget : findChildren<QWidget *>()) {
+            if (widget->layout() && !widget->isWindow())
+                widget->layout()->activate();
+        }
+    }
     // Enter belongs to the focused control: no button of these windows presses itself on it.
     const QList<QPushButton *> buttons = findChildren<QPushButton *>();
     for (QPushButton *button : buttons)
