@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,8 +31,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr const char *FollowingEdgesProperty = "followingEdges";
 
 // What a button does, for the sentences that name its keys: its accessible name, else its
 // caption, else the title of its hint.
@@ -83,14 +82,24 @@ void EditingWindow::finishSetup(QAbstractButton *closeButton)
     QFont windowFont = font();
     windowFont.setPixelSize(11);
     setFont(windowFont);
-    m_designSize = size();
-    collectFollowers();
-    if (m_followers.isEmpty()) {
+    // Laid out now, in that font: the laid-out size is the least the layout needs.
+    layout()->activate();
+    m_designSize = minimumSizeHint();
+    m_resizable = layout()->expandingDirections() != Qt::Orientations();
+    if (!m_resizable) {
         setFixedSize(m_designSize);
     } else {
         setMinimumSize(m_designSize);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(m_designSize);
         setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    }
+    // Every control stands at its place from now on, not only once the window is shown.
+    layout()->invalidate();
+    layout()->activate();
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        if (widget->layout() && !widget->isWindow())
+            widget->layout()->activate();
     }
     // Enter belongs to the focused control: no button of these windows presses itself on it.
     const QList<QPushButton *> buttons = findChildren<QPushButton *>();
@@ -98,51 +107,6 @@ void EditingWindow::finishSetup(QAbstractButton *closeButton)
         button->setAutoDefault(false);
     m_closeButton = closeButton;
     describeKeys();
-}
-
-void EditingWindow::collectFollowers()
-{
-    const QList<QWidget *> children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (QWidget *child : children) {
-        const QVariant edges = child->property(FollowingEdgesProperty);
-        if (child->isWindow() || !edges.isValid())
-            continue;
-        const QStringList names = edges.toString().split(u' ', Qt::SkipEmptyParts);
-        m_followers.append({child, child->geometry(), names.contains(u"left"_qs),
-                            names.contains(u"top"_qs), names.contains(u"right"_qs),
-                            names.contains(u"bottom"_qs)});
-    }
-}
-
-void EditingWindow::placeFollowers(const QSize &size)
-{
-    // Never smaller than laid out: at the design size every control is where the .ui puts it.
-    const int dx = qMax(0, size.width() - m_designSize.width());
-    const int dy = qMax(0, size.height() - m_designSize.height());
-    for (const Follower &follower : std::as_const(m_followers)) {
-        if (!follower.widget)
-            continue;
-        const QRect &d = follower.design;
-        const QPoint topLeft(d.left() + (follower.left ? dx : 0),
-                             d.top() + (follower.top ? dy : 0));
-        const QPoint bottomRight(d.right() + (follower.right ? dx : 0),
-                                 d.bottom() + (follower.bottom ? dy : 0));
-        follower.widget->setGeometry(QRect(topLeft, bottomRight));
-    }
-}
-
-void EditingWindow::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    if (!m_contents)
-        placeFollowers(size());
-}
-
-bool EditingWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_contents && event->type() == QEvent::Resize)
-        placeFollowers(m_contents->size());
-    return QDialog::eventFilter(watched, event);
 }
 
 void EditingWindow::setVisible(bool visible)
@@ -161,36 +125,22 @@ void EditingWindow::setVisible(bool visible)
 void EditingWindow::scrollContents()
 {
     QWidget *focus = focusWidget();
-    m_contents = new QWidget;
-    m_contents->setObjectName(QStringLiteral("scrolledContents"));
-    m_contents->setMinimumSize(m_designSize);
-    m_contents->resize(m_designSize);
-    // Each control keeps its place, and its state of being shown or hidden.
-    const QList<QWidget *> children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (QWidget *child : children) {
-        if (child->isWindow())
-            continue;
-        const QRect geometry = child->geometry();
-        child->setParent(m_contents);
-        child->setGeometry(geometry);
-    }
-    m_scrollArea = new QScrollArea(this);
-    m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setWidget(m_contents);
-    m_contents->installEventFilter(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scrollArea);
+    // The layout takes its controls along to the scrolled widget.
+    auto *contents = new QWidget;
+    contents->setObjectName(QStringLiteral("scrolledContents"));
+    contents->setLayout(layout());
+    auto *scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setWidget(contents);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scrollArea);
 
-    const QSize room = WindowPlacement::roomFor(this);
     setMinimumSize(m_designSize.boundedTo(QSize(240, 160)));
-    if (isResizable())
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    else
-        setMaximumSize(m_designSize);
-    resize(size().boundedTo(room).expandedTo(minimumSize()));
+    setMaximumSize(m_resizable ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : m_designSize);
+    resize(size().boundedTo(WindowPlacement::roomFor(this)).expandedTo(minimumSize()));
     if (focus)
         focus->setFocus();
 }

@@ -2,8 +2,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <QPointer>
-#include <QRect>
 #include <QSet>
 #include <QString>
 
@@ -14,7 +12,6 @@ class FieldEdit;
 class Dataset;
 class QAbstractButton;
 class QLineEdit;
-class QScrollArea;
 
 // What every editing window of the program shares: a client area in the program's background
 // colour, a title bar with the close box, no default button, Esc pressing the window's "Закрыть",
@@ -22,15 +19,13 @@ class QScrollArea;
 // box, a close() from a handler). Closing only hides the window; its controls keep their state for
 // the next time it is shown.
 //
-// Size. The window opens at the size it was laid out at. A window whose .ui gives some controls
-// the property "followingEdges" can be made larger and maximised (never smaller): the value names
-// the edges of the control that keep their distance to the window's right or bottom edge, the
-// others keep theirs to its left or top edge. "right bottom" is a grid that takes the room,
-// "left right" a button beside it that moves right with the window's edge, "top bottom" one under
-// it that moves down, "left right top bottom" one at the corner. A control without the property
-// stays where it is. A window without such controls keeps its size, as do all its controls.
-// Where the screen is too small for the window (a scaled display), it opens as large as the
-// screen allows and its controls, at their places, scroll inside it.
+// Size. The window's layout gives it its size: it opens at the size it is laid out at, which is
+// its minimum, and is never made smaller. A window whose layout holds a control that takes more
+// room (a grid) can be made larger and maximised: the grids take the room, the controls beside
+// and under them keep their distance to the window's right and bottom edges, the rest stay where
+// they are. A window without such a control keeps its size. Where the screen is too small for the
+// window (a scaled display), it opens as large as the screen allows and its laid-out controls
+// scroll inside it.
 //
 // Keys of a list window (addListKeys): Del in a grid presses the grid's delete button, Ins or
 // Ctrl+N presses the add button of the grid that has the focus (of the first grid elsewhere), F5
@@ -41,7 +36,8 @@ class QScrollArea;
 // (Settings::exportFolder); both are also in the grid's context menu. The buttons and grids state
 // their keys in their tool tips.
 //
-// A window lays itself out (setupUi) in its constructor and then calls finishSetup().
+// A window takes its controls and their layout from its .ui (setupUi) in its constructor and
+// then calls finishSetup().
 class EditingWindow : public QDialog
 {
     Q_OBJECT
@@ -56,7 +52,7 @@ public:
     // The size the window was laid out at.
     QSize designSize() const { return m_designSize; }
     // Whether the window can be made larger than that.
-    bool isResizable() const { return !m_followers.isEmpty(); }
+    bool isResizable() const { return m_resizable; }
 
     // F5: settles the pending row of each dataset given to setRereadDatasets() as moving to
     // another row does, then reads them again from the database in that order (masters before
@@ -108,16 +104,8 @@ protected:
 
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Follower
-    {
-        QPointer<QWidget> widget;
-        QRect design; // its geometry at the design size
-        bool left, top, right, bottom; // the edges that follow the window's right or bottom edge
-    };
     struct ListKeys
     {
         DatasetGrid *grid;
@@ -126,10 +114,7 @@ private:
         std::function<QString()> name;
     };
 
-    void collectFollowers();
-    // Places the followers for a client area (or scrolled content) of this size.
-    void placeFollowers(const QSize &size);
-    // The screen is smaller than the window: its controls move into a scrolled area.
+    // The screen is smaller than the window: its layout moves into a scrolled area.
     void scrollContents();
     void pressAddButton();
     void focusSearchBox();
@@ -146,9 +131,7 @@ private:
 
     QAbstractButton *m_closeButton = nullptr;
     QSize m_designSize;
-    QList<Follower> m_followers;
-    QScrollArea *m_scrollArea = nullptr;
-    QWidget *m_contents = nullptr; // the scrolled area's widget, once there is one
+    bool m_resizable = false;
     bool m_shownOnce = false;
     QList<ListKeys> m_lists;
     QLineEdit *m_searchBox = nullptr;

@@ -8,12 +8,11 @@ NameListShape disciplinesShape(DataModule &module)
 {
     return {QStringLiteral("DisciplinesWindow"),
             QStringLiteral("Дисциплины"),
-            QSize(329, 283),
+            QMargins(16, 24, 16, 18),
             QStringLiteral("Название дисциплины:"),
             module.disciplines.source,
             QStringLiteral("Name_discip"),
             185,
-            240,
             QStringLiteral("Таблица дисциплин"),
             QStringLiteral("Удалить дисциплину «%1»?"),
             QStringLiteral("Удалить дисциплину без названия?")};

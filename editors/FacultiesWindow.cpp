@@ -8,12 +8,11 @@ NameListShape facultiesShape(DataModule &module)
 {
     return {QStringLiteral("FacultiesWindow"),
             QStringLiteral("Факультеты"),
-            QSize(330, 266),
+            QMargins(16, 24, 17, 17),
             QStringLiteral("Название факультета:"),
             module.faculties.source,
             QStringLiteral("Name_fakulteta"),
             169,
-            224,
             QStringLiteral("Таблица факультетов"),
             QStringLiteral("Удалить факультет «%1»?"),
             QStringLiteral("Удалить факультет без названия?")};

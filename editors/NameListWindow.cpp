@@ -6,6 +6,8 @@
 #include "data/datasets/Dataset.h"
 #include "data/datasets/Field.h"
 
+#include <QLayout>
+
 namespace {
 
 constexpr int NameColumnWidth = 195;
@@ -20,12 +22,9 @@ NameListWindow::NameListWindow(const NameListShape &shape, QWidget *parent)
     ui->setupUi(this);
     setObjectName(shape.objectName);
     setWindowTitle(shape.caption);
-    resize(shape.clientSize);
+    layout()->setContentsMargins(shape.margins);
     ui->nameLabel->setText(shape.label);
-    QRect grid = ui->namesGrid->geometry();
-    grid.setHeight(shape.gridHeight);
-    ui->namesGrid->setGeometry(grid);
-    ui->closeButton->move(ui->closeButton->x(), shape.closeTop);
+    ui->namesGrid->setMinimumHeight(shape.gridHeight);
     ui->namesGrid->setAccessibleName(shape.gridName);
     finishSetup(ui->closeButton);
     addListKeys(ui->namesGrid, ui->addButton, ui->deleteButton);

@@ -2,7 +2,7 @@
 
 #include "controls/EditingWindow.h"
 
-#include <QSize>
+#include <QMargins>
 #include <QString>
 
 #include <memory>
@@ -20,12 +20,11 @@ struct NameListShape
 {
     QString objectName;
     QString caption;
-    QSize clientSize;
+    QMargins margins; // the window's, around its controls
     QString label; // above the editor
     DataSource *source; // the list's data source; the window edits its dataset
     QString fieldName; // the name field, of the editor and of the grid's one column
-    int gridHeight;
-    int closeTop; // top of "Закрыть"
+    int gridHeight; // as laid out; "Закрыть" lines up with its bottom
     QString gridName; // the grid's accessible name
     QString deleteNamed; // the delete question about a row with a name, %1 the name
     QString deleteUnnamed; // about a row whose name is empty
