@@ -63,31 +63,43 @@ void TestDataset::editingSequences_data()
     QTest::addColumn<bool>("modified");
     QTest::addColumn<int>("rowsInFile");
     QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("recNo");
+    QTest::addColumn<QString>("currentName");
 
     const int browse = int(DatasetState::Browse), edit = int(DatasetState::Edit),
               insert = int(DatasetState::Insert);
-    // Four disciplines, the cursor on the last one, which no curriculum row uses.
-    QTest::newRow("append") << u"a"_qs << insert << false << 4 << 5;
-    QTest::newRow("append, write") << u"aw"_qs << insert << true << 4 << 5;
-    QTest::newRow("append, write, post") << u"awp"_qs << browse << false << 5 << 5;
-    QTest::newRow("append, cancel") << u"ac"_qs << browse << false << 4 << 4;
+    const QString none, philosophy = u"Философия"_qs, graphs = u"Теория графов"_qs;
+    // Four disciplines in key order, the cursor on the last one, which no curriculum row uses.
+    QTest::newRow("append") << u"a"_qs << insert << false << 4 << 5 << 4 << none;
+    QTest::newRow("append, write") << u"aw"_qs << insert << true << 4 << 5 << 4 << graphs;
+    QTest::newRow("append, write, post") << u"awp"_qs << browse << false << 5 << 5 << 4 << graphs;
+    QTest::newRow("append, cancel") << u"ac"_qs << browse << false << 4 << 4 << 3 << philosophy;
     QTest::newRow("append, append: unmodified row is dropped")
-            << u"aa"_qs << insert << false << 4 << 5;
+            << u"aa"_qs << insert << false << 4 << 5 << 4 << none;
     QTest::newRow("append, write, append: modified row is posted")
-            << u"awa"_qs << insert << false << 5 << 6;
+            << u"awa"_qs << insert << false << 5 << 6 << 5 << none;
     QTest::newRow("append, first: unmodified row is dropped")
-            << u"af"_qs << browse << false << 4 << 4;
+            << u"af"_qs << browse << false << 4 << 4 << 0 << u"Базы данных"_qs;
     QTest::newRow("append, write, first: modified row is posted")
-            << u"awf"_qs << browse << false << 5 << 5;
-    QTest::newRow("append, delete cancels") << u"ad"_qs << browse << false << 4 << 4;
-    QTest::newRow("edit") << u"e"_qs << edit << false << 4 << 4;
-    QTest::newRow("edit, next: nothing posted") << u"en"_qs << browse << false << 4 << 4;
-    QTest::newRow("edit, write, next: posted") << u"ewn"_qs << browse << false << 4 << 4;
-    QTest::newRow("edit, write, cancel") << u"ewc"_qs << browse << false << 4 << 4;
-    QTest::newRow("edit, write, delete") << u"ewd"_qs << browse << false << 3 << 3;
-    QTest::newRow("delete") << u"d"_qs << browse << false << 3 << 3;
-    QTest::newRow("edit, write, sort: posted first") << u"ews"_qs << browse << false << 4 << 4;
-    QTest::newRow("append, sort: dropped first") << u"as"_qs << browse << false << 4 << 4;
+            << u"awf"_qs << browse << false << 5 << 5 << 0 << u"Базы данных"_qs;
+    QTest::newRow("append, delete cancels")
+            << u"ad"_qs << browse << false << 4 << 4 << 3 << philosophy;
+    QTest::newRow("edit") << u"e"_qs << edit << false << 4 << 4 << 3 << philosophy;
+    QTest::newRow("edit, next: nothing posted")
+            << u"en"_qs << browse << false << 4 << 4 << 3 << philosophy;
+    QTest::newRow("edit, write, next: posted")
+            << u"ewn"_qs << browse << false << 4 << 4 << 3 << graphs;
+    QTest::newRow("edit, write, cancel")
+            << u"ewc"_qs << browse << false << 4 << 4 << 3 << philosophy;
+    // Deleting the last row moves the cursor onto the new last one.
+    QTest::newRow("edit, write, delete")
+            << u"ewd"_qs << browse << false << 3 << 3 << 2 << u"Микроэкономика"_qs;
+    QTest::newRow("delete") << u"d"_qs << browse << false << 3 << 3 << 2 << u"Микроэкономика"_qs;
+    // Sorted by name, the edited row ("Теория графов") and "Философия" are both the last.
+    QTest::newRow("edit, write, sort: posted first")
+            << u"ews"_qs << browse << false << 4 << 4 << 3 << graphs;
+    QTest::newRow("append, sort: dropped first")
+            << u"as"_qs << browse << false << 4 << 4 << 3 << philosophy;
 }
 
 void TestDataset::editingSequences()
@@ -135,6 +147,8 @@ void TestDataset::editingSequences()
     QTEST(d->isModified(), "modified");
     QTEST(int(db.count(u"Disciplins"_qs)), "rowsInFile");
     QTEST(d->rowCount(), "rowCount");
+    QTEST(d->recNo(), "recNo");
+    QTEST(name->asString(), "currentName");
     if (steps == u"ewn")
         QCOMPARE(db.scalar(u"SELECT Name_discip FROM Disciplins WHERE ID_discip = 4"_qs),
                  u"Теория графов"_qs);
