@@ -264,6 +264,32 @@ QByteArray emptyObjects(int count)
     return one.repeated(count);
 }
 
+// The start of a payload of `pages` pages, A4 portrait with no margins: all but the last with
+// `bands` empty bands and `objects` empty objects each, then the head of the last page, which
+// has no bands and states `lastObjects` objects.
+QByteArray manyPagesHead(quint32 pages, quint32 bands, quint32 objects, quint32 lastObjects)
+{
+    QByteArray head;
+    QDataStream out(&head, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << pages;
+    const auto pageStart = [&out](quint32 bandCount) {
+        out << qint32(QPageSize::A4) << qint32(QPageLayout::Portrait) << 0.0 << 0.0 << 0.0 << 0.0
+            << bandCount;
+        for (quint32 b = 0; b < bandCount; ++b)
+            out << QString() << quint8(0) << QRectF();
+    };
+    for (quint32 p = 0; p + 1 < pages; ++p) {
+        pageStart(bands);
+        out << objects;
+        const QByteArray objectBytes = emptyObjects(int(objects));
+        out.writeRawData(objectBytes.constData(), int(objectBytes.size()));
+    }
+    pageStart(0);
+    out << lastObjects;
+    return head;
+}
+
 // The peak of this process's resident memory, in kB.
 qint64 peakMemoryKb()
 {
@@ -499,6 +525,22 @@ void TestReportFiles::hostileFilesAreRefusedAtOnce_data()
     QTest::newRow("twenty thousand empty objects") << repeatedPayloadFile(
             smallHead, tenThousand, 2, quint32(smallHead.size() + 2 * tenThousand.size()))
                                                    << true;
+    // Many pages, each within the limit, that pass it together: 100 pages of 100 objects (or
+    // 100 bands) and a last one of 4,500,000 objects, which alone the limit would allow. The
+    // last page is refused at its head, before its objects are read.
+    const QByteArray manyObjects = manyPagesHead(101, 0, 100, 4'500'000);
+    QTest::newRow("objects of many pages together") << repeatedPayloadFile(
+            manyObjects, tenThousand, 450, quint32(manyObjects.size() + 450 * tenThousand.size()))
+                                                    << false;
+    const QByteArray manyBands = manyPagesHead(101, 100, 0, 4'500'000);
+    QTest::newRow("bands and objects of many pages together") << repeatedPayloadFile(
+            manyBands, tenThousand, 450, quint32(manyBands.size() + 450 * tenThousand.size()))
+                                                              << false;
+    // The same kind of file within what a report holds: it opens.
+    const QByteArray fewer = manyPagesHead(101, 100, 100, 20'000);
+    QTest::newRow("many pages within the limit") << repeatedPayloadFile(
+            fewer, tenThousand, 2, quint32(fewer.size() + 2 * tenThousand.size()))
+                                                 << true;
     // 1.9 MB of compressed zeros, 1.96 GB inflated; also claiming a small size.
     const QByteArray zeros(1 << 20, '\0');
     const quint32 zerosSize = 1870u * quint32(zeros.size()) + 4;
