@@ -1014,6 +1014,12 @@ void TestReportEngine::wordWrap_data()
     QTest::newRow("a compound word breaks after its hyphen")
             << u"Константинопольский-Преображенский"_s << 55.0 << 10.0 << true << 2 << 2
             << u"Константинопольский-"_s;
+    // A hyphen with no letter before it joins no compound word: no line ends after it. "курс, 2-"
+    // would fit a 14.5 mm line, "Иванов -" a 20 mm one.
+    QTest::newRow("no break after a hyphen that follows a digit")
+            << u"курс, 2-я"_s << 14.5 << 10.0 << true << 2 << 2 << u"курс,"_s;
+    QTest::newRow("no break after a hyphen that follows a blank")
+            << u"Иванов -Петров"_s << 20.0 << 10.0 << true << 2 << 2 << u"Иванов"_s;
     // Broken, a number would read as two: it stays on one line, drawn narrower.
     QTest::newRow("a number is never broken")
             << u"1234567890"_s << 10.0 << 10.0 << true << 1 << 1 << QString();
@@ -2136,6 +2142,7 @@ void TestReportEngine::savedReportRoundTrip()
 void TestReportEngine::openDamaged_data()
 {
     QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message");
 
     FakeReportSource source = makeSource(rows(5));
     const QByteArray good = ReportFile::serialize(prepare(listTemplate(Geometry{}), source));
@@ -2156,15 +2163,17 @@ void TestReportEngine::openDamaged_data()
         out << qCompress(payload);
     }
 
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("foreign file") << QByteArray("%PDF-1.4\n%...");
-    QTest::newRow("random bytes") << noise;
-    QTest::newRow("magic only") << good.left(8);
-    QTest::newRow("truncated") << good.left(good.size() / 2);
-    QTest::newRow("byte changed") << flipped;
-    QTest::newRow("newer version") << newer;
-    QTest::newRow("magic and noise") << noiseWithMagic;
-    QTest::newRow("impossible page count") << hugeCount;
+    const QString notReport = u"Файл не является сохраненным отчетом"_s,
+                  damaged = u"Файл отчета поврежден"_s;
+    QTest::newRow("empty") << QByteArray() << notReport;
+    QTest::newRow("foreign file") << QByteArray("%PDF-1.4\n%...") << notReport;
+    QTest::newRow("random bytes") << noise << notReport;
+    QTest::newRow("magic only") << good.left(8) << damaged;
+    QTest::newRow("truncated") << good.left(good.size() / 2) << damaged;
+    QTest::newRow("byte changed") << flipped << damaged;
+    QTest::newRow("newer version") << newer << u"Отчет сохранен более новой версией программы"_s;
+    QTest::newRow("magic and noise") << noiseWithMagic << damaged;
+    QTest::newRow("impossible page count") << hugeCount << damaged;
 }
 
 void TestReportEngine::openDamaged()
@@ -2179,7 +2188,7 @@ void TestReportEngine::openDamaged()
     PreparedPages pages{PreparedPage{}};
     QString error;
     QVERIFY(!ReportFile::open(file, &pages, &error));
-    QVERIFY(!error.isEmpty());
+    QTEST(error, "message");
     QCOMPARE(pages.size(), 1); // untouched
     QVERIFY(!ReportFile::open(m_dir.filePath(u"missing.orp"_s), &pages, &error));
 }

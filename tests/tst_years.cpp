@@ -790,15 +790,26 @@ void TestYears::parseNorm_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value"); // 0: refused
-    QTest::newRow("comma") << u"0,05"_s << 0.05;
-    QTest::newRow("point") << u"0.15"_s << 0.15;
-    QTest::newRow("blanks around") << u" 2 "_s << 2.0;
-    QTest::newRow("trailing zeros") << u"0,050"_s << 0.05;
-    QTest::newRow("many digits") << u"0,1000000000000000055511151231257827"_s << 0.1;
-    QTest::newRow("whole") << u"900"_s << 900.0;
-    for (const QString &bad : {u""_s, u"0"_s, u"0,0"_s, u"-1"_s, u"+1"_s, u"abc"_s, u"1e3"_s,
-                               u"1,2,3"_s, u",5"_s, u"5,"_s, u"1 000"_s})
-        QTest::addRow("refused «%s»", qPrintable(bad)) << bad << 0.0;
+    QTest::addColumn<QString>("reason"); // of a refusal
+    QTest::newRow("comma") << u"0,05"_s << 0.05 << QString();
+    QTest::newRow("point") << u"0.15"_s << 0.15 << QString();
+    QTest::newRow("blanks around") << u" 2 "_s << 2.0 << QString();
+    QTest::newRow("trailing zeros") << u"0,050"_s << 0.05 << QString();
+    QTest::newRow("many digits") << u"0,1000000000000000055511151231257827"_s << 0.1 << QString();
+    QTest::newRow("whole") << u"900"_s << 900.0 << QString();
+    for (const QString &none : {u""_s, u"   "_s})
+        QTest::addRow("refused «%s»", qPrintable(none)) << none << 0.0 << u"значение не указано"_s;
+    for (const QString &zero : {u"0"_s, u"0,0"_s, u" 0,000 "_s})
+        QTest::addRow("refused «%s»", qPrintable(zero))
+                << zero << 0.0 << u"«%1» — норма должна быть больше нуля"_s.arg(zero.trimmed());
+    for (const QString &bad :
+         {u"-1"_s, u"+1"_s, u"abc"_s, u"1e3"_s, u"1,2,3"_s, u",5"_s, u"5,"_s, u"1 000"_s})
+        QTest::addRow("refused «%s»", qPrintable(bad))
+                << bad << 0.0
+                << u"«%1» — не число; введите десятичное число с запятой, например 0,05"_s.arg(bad);
+    // Over fifty characters: named by its first twenty.
+    QTest::newRow("refused: too long") << u"0,"_s + QString(49, u'1') << 0.0
+                                       << u"«0,111111111111111111…» — слишком длинное число"_s;
 }
 
 // A norm is the nearest binary64 value of the decimal typed, or refused with a reason.
@@ -810,7 +821,7 @@ void TestYears::parseNorm()
     const std::optional<double> parsed = Norms::parse(text, &error);
     if (value == 0) {
         QVERIFY(!parsed);
-        QVERIFY(!error.isEmpty());
+        QTEST(error, "reason");
         return;
     }
     QVERIFY2(parsed, qPrintable(error));
