@@ -148,6 +148,7 @@ private slots:
     void upgradeKeepsEveryRow_data();
     void upgradeKeepsEveryRow();
     void upgradedFileOpensOnItsYear();
+    void backupHoldsRowsStillInTheWriteAheadLog();
     void backupNeverReplacesAnEarlierOne();
     void newerFileRefusedUntouched();
     void olderFileRefusedAtOpenUntouched();
@@ -301,6 +302,50 @@ void TestYears::upgradedFileOpensOnItsYear()
     QCOMPARE(module.curriculum.dataset->recordCount(), 180);
     QCOMPARE(module.curriculum.yearName->asString(), u"2026/2027"_s);
     QVERIFY(module.connection->unreadableCells().isEmpty());
+}
+
+// A file in WAL mode whose last committed changes are still in its -wal (another connection keeps
+// it open, with no automatic checkpoint): the copy beside the file holds them, as does the file.
+void TestYears::backupHoldsRowsStillInTheWriteAheadLog()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"DataBase.mdb"_s);
+    writeVersionZeroFile(path, ReferenceRowsOfVersionZero);
+    SqliteDatabase other;
+    other.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
+    {
+        SqliteStatement mode(other, u"PRAGMA journal_mode = WAL"_s);
+        QVERIFY(mode.step());
+        QCOMPARE(mode.text(0), u"wal"_s);
+    }
+    other.exec(u"PRAGMA wal_autocheckpoint = 0"_s);
+    other.exec(
+            u"INSERT INTO Disciplins VALUES (3, 'Философия');"
+            "INSERT INTO Uch_plan VALUES (10, 1, 1, 1, 3, 1, 36, 0, 0, 36, 'Экзамен', 0, 'Очная');"
+            "UPDATE Prepods SET FIO = 'Петрова Анна Сергеевна' WHERE ID_prepoda = 2;"
+            "DELETE FROM Uch_plan WHERE ID = 9"_s);
+    const QHash<QString, QStringList> rowsBefore = versionZeroRows(path);
+    QCOMPARE(rowsBefore.value(u"Disciplins"_s).size(), 3);
+    QCOMPARE(rowsBefore.value(u"Uch_plan"_s).size(), 4);
+
+    // The changes are in the -wal only: the file alone has none of them.
+    QVERIFY(QFileInfo(path + u"-wal"_s).size() > 0);
+    const QString fileAlone = dir.filePath(u"file-alone.mdb"_s);
+    QVERIFY(QFile::copy(path, fileAlone));
+    QCOMPARE(scalar(fileAlone, u"SELECT COUNT(*) FROM Disciplins"_s), u"2"_s);
+    QCOMPARE(scalar(fileAlone, u"SELECT COUNT(*) FROM Uch_plan WHERE ID = 9"_s), u"1"_s);
+    QCOMPARE(scalar(fileAlone, u"SELECT FIO FROM Prepods WHERE ID_prepoda = 2"_s),
+             u"Петрова Анна"_s);
+
+    const SchemaUpgrade::Result result = SchemaUpgrade::upgradeFile(path, QDate(2026, 8, 31));
+    QCOMPARE(result.toVersion, SchemaVersion::Current);
+    QCOMPARE(result.rowsMoved, 4);
+    QCOMPARE(versionZeroRows(result.backupFile), rowsBefore);
+    QCOMPARE(SchemaUpgrade::fileVersion(result.backupFile), 0);
+    QCOMPARE(versionZeroRows(path), rowsBefore);
+    other.close();
+    QCOMPARE(versionZeroRows(path), rowsBefore);
+    QCOMPARE(scalar(path, u"PRAGMA integrity_check"_s), u"ok"_s);
 }
 
 void TestYears::backupNeverReplacesAnEarlierOne()
