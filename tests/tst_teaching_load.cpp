@@ -35,29 +35,72 @@ void TestTeachingLoad::workedExamples_data()
     QTest::addColumn<QString>("assessmentForm");
     QTest::addColumn<QString>("coursework");
     QTest::addColumn<QList<int>>("hours"); // lectures, practicals, labs, independent work, students
-    QTest::addColumn<QList<double>>(
-            "expected"); // consultations .. staff rates (coursework as double)
+    // Consultations .. staff rates: each the header's expression evaluated exactly, rounded to a
+    // 64-bit significand after each operation and to binary64 when stored, written out in hex
+    // where the decimal would hide which double it is.
+    QTest::addColumn<QList<double>>("expected");
     QTest::addColumn<QStringList>("shown"); // consultations, total, staff rates, 15 digits, Russian
 
+    // 36 * 0.05 + 2 is 3.8000000000000003 here, 3.8 in binary64 arithmetic.
     QTest::newRow("full-time exam with coursework")
             << u"Очная"_qs << u"Экзамен"_qs << u"Да"_qs << QList<int>{36, 18, 18, 30, 25}
-            << QList<double>{3.8000000000000003, 0, 12.5, 25, 75.8, 143.3, 143.3 / 900}
+            << QList<double>{0x1.e666666666667p+1,
+                             0,
+                             12.5,
+                             25,
+                             0x1.2f33333333333p+6,
+                             0x1.1e9999999999ap+7,
+                             0x1.46164ce9ed573p-3}
             << QStringList{u"3,8"_qs, u"143,3"_qs, u"0,159222222222222"_qs};
     QTest::newRow("extramural test")
             << u"Заочная"_qs << u"Зачет"_qs << u"Нет"_qs << QList<int>{10, 8, 0, 100, 20}
-            << QList<double>{1.5, 5, 0, 0, 19.5, 124.5, 124.5 / 900}
+            << QList<double>{1.5, 5, 0, 0, 19.5, 124.5, 0x1.1b4e81b4e81b5p-3}
             << QStringList{u"1,5"_qs, u"124,5"_qs, u"0,138333333333333"_qs};
     QTest::newRow("full-time test")
             << u"Очная"_qs << u"Зачет"_qs << u"Нет"_qs << QList<int>{72, 36, 0, 54, 30}
-            << QList<double>{3.6, 7.5, 0, 0, 111.6, 173.1, 173.1 / 900}
+            << QList<double>{0x1.ccccccccccccdp+1,
+                             7.5,
+                             0,
+                             0,
+                             0x1.be66666666666p+6,
+                             0x1.5a33333333333p+7,
+                             0x1.89e60f04c756bp-3}
             << QStringList{u"3,6"_qs, u"173,1"_qs, u"0,192333333333333"_qs};
+    // The same row with an exam: 72 * 0.05 + 2 is 5.6000000000000005 here, 5.6 in binary64.
+    QTest::newRow("full-time exam")
+            << u"Очная"_qs << u"Экзамен"_qs << u"Нет"_qs << QList<int>{72, 36, 0, 54, 30}
+            << QList<double>{0x1.6666666666667p+2,
+                             0,
+                             15,
+                             0,
+                             0x1.c666666666666p+6,
+                             0x1.6d33333333333p+7,
+                             0x1.9f8435b3ff170p-3}
+            << QStringList{u"5,6"_qs, u"182,6"_qs, u"0,202888888888889"_qs};
+    // 18 * 0.15 + 2 is 4.7 here, 4.699999999999999 in binary64 arithmetic.
+    QTest::newRow("extramural exam")
+            << u"Заочная"_qs << u"Экзамен"_qs << u"Нет"_qs << QList<int>{18, 10, 8, 60, 20}
+            << QList<double>{0x1.2cccccccccccdp+2,
+                             0,
+                             10,
+                             0,
+                             0x1.459999999999ap+5,
+                             0x1.baccccccccccdp+6,
+                             0x1.f7ced916872b0p-4}
+            << QStringList{u"4,7"_qs, u"110,7"_qs, u"0,123"_qs};
     QTest::newRow("extramural exam, group not found")
             << u"Заочная"_qs << u"Экзамен"_qs << u"Да"_qs << QList<int>{17, 0, 0, 0, 0}
-            << QList<double>{4.55, 0, 0, 0, 21.55, 21.55, 21.55 / 900}
+            << QList<double>{0x1.2333333333333p+2,
+                             0,
+                             0,
+                             0,
+                             0x1.58ccccccccccdp+4,
+                             0x1.58ccccccccccdp+4,
+                             0x1.884e4773d3663p-6}
             << QStringList{u"4,55"_qs, u"21,55"_qs, u"0,0239444444444444"_qs};
     QTest::newRow("nothing entered")
             << QString() << QString() << QString() << QList<int>{0, 0, 0, 0, 0}
-            << QList<double>{2, 0, 0, 0, 2, 2, 2.0 / 900}
+            << QList<double>{2, 0, 0, 0, 2, 2, 0x1.23456789abcdfp-9}
             << QStringList{u"2"_qs, u"2"_qs, u"0,00222222222222222"_qs};
 }
 
@@ -81,12 +124,17 @@ void TestTeachingLoad::workedExamples()
     in.studentCount = hours[4];
     const TeachingLoad out = computeTeachingLoad(in);
 
-    QCOMPARE(bits(out.consultations), bits(expected[0]));
-    QCOMPARE(out.creditTest, expected[1]);
-    QCOMPARE(out.examination, expected[2]);
-    QCOMPARE(out.coursework, int(expected[3]));
-    QCOMPARE(QString::number(out.classroomTotal, 'g', 15), QString::number(expected[4], 'g', 15));
-    QCOMPARE(QString::number(out.total, 'g', 15), QString::number(expected[5], 'g', 15));
+    // Bit for bit, as the calculation promises; a failure shows both at 17 digits.
+    const double values[] = {out.consultations,  out.creditTest, out.examination, out.coursework,
+                             out.classroomTotal, out.total,      out.staffRates};
+    const char *names[] = {"consultations",  "creditTest", "examination", "coursework",
+                           "classroomTotal", "total",      "staffRates"};
+    QCOMPARE(expected.size(), 7);
+    for (int i = 0; i < 7; ++i)
+        QVERIFY2(bits(values[i]) == bits(expected[i]),
+                 qPrintable(u"%1: %2, expected %3"_qs.arg(QLatin1StringView(names[i]))
+                                    .arg(values[i], 0, 'g', 17)
+                                    .arg(expected[i], 0, 'g', 17)));
     QCOMPARE(Field::formatFloat(out.consultations), shown[0]);
     QCOMPARE(Field::formatFloat(out.total), shown[1]);
     QCOMPARE(Field::formatFloat(out.staffRates), shown[2]);
