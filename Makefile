@@ -1,5 +1,7 @@
 # make run   - install what is missing, build, create run/DataBase.mdb with demo data, start
 # make test  - install what is missing, build, run the whole test suite
+# make update-references - rewrite the report references in tests/data from the reports as they
+#              are now, after a reviewed change of a layout (then read git diff tests/data)
 # make package - build the Debian package build/orventa_VERSION_amd64.deb
 
 BUILD_DIR ?= build
@@ -36,7 +38,7 @@ PACKAGES := cmake ninja-build g++ clang-format git \
 	dpkg-dev file desktop-file-utils openbox xdotool x11-utils libglib2.0-bin \
 	libpq-dev postgresql
 
-.PHONY: deps build run test package clean
+.PHONY: deps build run test no-reference-update update-references package clean
 
 # Installs only the packages that are not installed yet; apt-get update runs only when there is
 # something to install. Root installs directly, anyone else through sudo.
@@ -64,8 +66,29 @@ run: build
 	[ -e $(RUN_DIR)/DataBase.mdb ] || $(BIN)/orventa-cli init --demo $(RUN_DIR)/DataBase.mdb
 	cd $(RUN_DIR) && $(BIN)/orventa DataBase.mdb
 
-test: build
+test: no-reference-update build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# ORVENTA_UPDATE_REFERENCES makes a test rewrite its reference from the report before comparing
+# the two, so the comparison cannot fail: a checking run refuses it (the suite's
+# references_are_compared test does too, for ctest run by hand).
+no-reference-update:
+	@if [ -n "$${ORVENTA_UPDATE_REFERENCES+set}" ]; then \
+	  echo "make test: ORVENTA_UPDATE_REFERENCES is set; it would rewrite the report references" \
+	    "instead of comparing the reports with them. Unset it (unset ORVENTA_UPDATE_REFERENCES)," \
+	    "or run make update-references to rewrite them after a reviewed change." >&2; \
+	  exit 1; \
+	fi
+
+# The tests that compare a report with its reference, each run with ORVENTA_UPDATE_REFERENCES.
+update-references: build
+	env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \
+	  XDG_CONFIG_HOME=$(abspath $(BUILD_DIR))/test-config/update-references \
+	  ORVENTA_UPDATE_REFERENCES=1 $(BIN)/tst_report_engine dumpMatchesReference
+	env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 \
+	  XDG_CONFIG_HOME=$(abspath $(BUILD_DIR))/test-config/update-references \
+	  ORVENTA_UPDATE_REFERENCES=1 $(BIN)/tst_report_templates pagesMatchReference
+	git status --short tests/data
 
 # A Debian package in build/: apt install ./build/orventa_*.deb
 package: build

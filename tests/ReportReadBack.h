@@ -159,5 +159,6 @@ RtfDocument parseRtf(const QByteArray &rtf);
 
 // Compares a prepared-pages dump with the reference file tests/data/<name>.txt, line by line (the
 // first differing line is reported). With ORVENTA_UPDATE_REFERENCES set, the file is rewritten
-// from the dump first, after a reviewed change of the layout.
+// from the dump first, after a reviewed change of the layout: make update-references runs the
+// tests that compare so; make test, .ci/run and the suite's own run under ctest refuse it.
 void compareWithReference(const QString &dump, const QString &name);

@@ -1421,7 +1421,7 @@ void TestReportTemplates::pagesMatchReference_data()
 
 // The first page of each report, every band and cell with its place, size, font, alignment,
 // frame, turn and printed text, against a reference checked cell by cell against the layout the
-// department uses (set ORVENTA_UPDATE_REFERENCES to rewrite it after a reviewed change).
+// department uses (make update-references rewrites it after a reviewed change).
 void TestReportTemplates::pagesMatchReference()
 {
     QFETCH(QString, report);
