@@ -173,6 +173,8 @@ int main(int argc, char *argv[])
     workspace.mainWindow()->show();
     // Once the main window is on the screen, over it.
     QTimer::singleShot(0, workspace.mainWindow(), &MainWindow::tellAboutUnreadableValues);
+    // The full check of the file, beside the window: it tells only when it finds damage.
+    QTimer::singleShot(0, &workspace, &Workspace::checkIntegrity);
     scheduleSmokeRunQuit(*workspace.mainWindow());
     return app.exec();
 }
