@@ -22,7 +22,7 @@ class AccessReader;
 class AccessConversion
 {
 public:
-    // Opens the old file for reading: MdbReader in the program. Throws DataError.
+    // Opens the old file for reading: IsolatedAccessReader in the program. Throws DataError.
     using OpenReader = std::function<std::unique_ptr<AccessReader>(const QString &fileName)>;
     // The save dialog: the new file's name, starting from the proposal; empty when cancelled.
     using AskNewFile = std::function<QString(const QString &proposal)>;

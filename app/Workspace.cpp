@@ -11,6 +11,10 @@
 #include "department/DataModule.h"
 #include "reporting/ReportSet.h"
 
+#include <QDir>
+#include <QPointer>
+#include <QThread>
+
 struct Workspace::Parts
 {
     std::unique_ptr<MainWindow> mainWindow;
@@ -30,7 +34,11 @@ Workspace::Workspace(Settings &settings, DatabaseFiles &files, ContextHelp &help
     : m_settings(settings), m_files(files), m_help(help), m_askPassword(std::move(askPassword))
 { }
 
-Workspace::~Workspace() = default;
+Workspace::~Workspace()
+{
+    if (m_integrityCheck)
+        m_integrityCheck->wait();
+}
 
 std::unique_ptr<Workspace::Parts> Workspace::build(const QString &database)
 {
@@ -99,7 +107,83 @@ bool Workspace::switchTo(const QString &database)
     std::swap(m_parts, next);
     next.reset();
     emit mainWindowReplaced(mainWindow());
+    checkIntegrity();
     return true;
+}
+
+void Workspace::checkIntegrity()
+{
+    DataModule *module = dataModule();
+    if (!module || module->connection->location().isServer())
+        return;
+    if (m_integrityCheck)
+        m_integrityCheck->wait();
+    const QString fileName = module->connection->fileName();
+    struct Outcome
+    {
+        IntegrityCheck::Report report;
+        QString failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    m_integrityCheck.reset(QThread::create([fileName, outcome] {
+        try {
+            outcome->report = IntegrityCheck::check(fileName);
+        } catch (const DataError &error) {
+            outcome->failure = error.message();
+        }
+    }));
+    // The window it was started for: gone or replaced, the result is of no use.
+    const QPointer<MainWindow> window = mainWindow();
+    connect(m_integrityCheck.get(), &QThread::finished, this, [this, window, fileName, outcome] {
+        if (window && window == mainWindow())
+            integrityChecked(window, fileName, outcome->failure, outcome->report);
+    });
+    m_integrityCheck->start(QThread::LowPriority);
+}
+
+bool Workspace::isCheckingIntegrity() const
+{
+    return m_integrityCheck && !m_integrityCheck->isFinished();
+}
+
+void Workspace::integrityChecked(MainWindow *window, const QString &fileName,
+                                 const QString &failure, const IntegrityCheck::Report &report)
+{
+    if (failure.isEmpty() && !report.damaged())
+        return;
+    const QString damage
+            = failure.isEmpty() ? IntegrityCheck::damageMessage(fileName, report) : failure;
+    dataModule()->connection->refuseWrites(
+            damage + QStringLiteral("\nИзменения в этом файле не сохраняются."));
+    if (!report.onlyIndexes()) {
+        Messages::platformError(window,
+                                damage
+                                        + QStringLiteral("\nИзменения в этом файле не "
+                                                         "сохраняются: данные можно только "
+                                                         "смотреть и печатать."));
+        return;
+    }
+    if (!Messages::confirm(window,
+                           damage
+                                   + QStringLiteral("\n\nПостроить индексы заново сейчас? "
+                                                    "Сначала рядом будет сохранена копия файла. "
+                                                    "«Отмена» — оставить файл как есть; "
+                                                    "изменения в нём не сохраняются.")))
+        return;
+    QString copy;
+    try {
+        copy = IntegrityCheck::repairIndexes(fileName);
+    } catch (const DataError &error) {
+        Messages::platformError(window, error.message());
+        return;
+    }
+    Messages::information(
+            window,
+            QStringLiteral("Индексы файла «%1» построены заново, файл "
+                           "исправен. Копия файла до исправления: «%2».")
+                    .arg(QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(copy)));
+    // Opened again: with writes allowed and every window reading the mended file.
+    switchTo(fileName);
 }
 
 void Workspace::openOtherFile()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/datasets/Connection.h"
+#include "data/engines/IntegrityCheck.h"
 
 #include <QObject>
 #include <QString>
@@ -11,6 +12,7 @@ class ContextHelp;
 class DatabaseFiles;
 class DataModule;
 class MainWindow;
+class QThread;
 class ReportSet;
 class Settings;
 
@@ -26,6 +28,12 @@ class Settings;
 //
 // A database is named as the user names it: a file, or a server database (DatabaseLocation::parse).
 // A server that wants a password none of libpq's sources gives is asked through askPassword.
+//
+// A file's full integrity check (IntegrityCheck, which takes a tenth of a second or more on a
+// large file) runs beside the windows, in a thread of its own over a read-only connection of its
+// own, once the main window is shown. When it finds damage, every write is refused from then on
+// (Connection::refuseWrites) and the user is told; damage only in indexes is offered to be
+// mended (REINDEX, a copy of the file kept first), and the file is then opened again.
 class Workspace : public QObject
 {
     Q_OBJECT
@@ -48,6 +56,12 @@ public:
     // window, which stays. Returns whether it was opened.
     bool switchTo(const QString &database);
 
+    // Starts the full check of the open file (not of a server database) in the background; its
+    // result is handled in this thread's event loop. switchTo() starts it itself.
+    void checkIntegrity();
+    // Whether a check is running: tests wait for it.
+    bool isCheckingIntegrity() const;
+
     // The database menu's "open another file" and "create a file": the file dialog, then
     // switchTo() the file chosen.
     void openOtherFile();
@@ -61,12 +75,16 @@ signals:
 
 private:
     struct Parts;
+    struct IntegrityRun;
     std::unique_ptr<Parts> build(const QString &database);
     void remember(const QString &database);
+    void integrityChecked(MainWindow *window, const QString &fileName, const QString &failure,
+                          const IntegrityCheck::Report &report);
 
     Settings &m_settings;
     DatabaseFiles &m_files;
     ContextHelp &m_help;
     Connection::PasswordProvider m_askPassword;
     std::unique_ptr<Parts> m_parts;
+    std::unique_ptr<QThread> m_integrityCheck;
 };

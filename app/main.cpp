@@ -21,7 +21,7 @@
 #include "common/WindowPlacement.h"
 #include "department/DemoData.h"
 #include "department/NewDatabase.h"
-#include "importing/MdbReader.h"
+#include "importing/IsolatedAccessReader.h"
 #include "text/Locale.h"
 
 #include <QApplication>
@@ -156,7 +156,11 @@ int main(int argc, char *argv[])
     });
 
     AccessConversion conversion(
-            [](const QString &file) { return std::make_unique<MdbReader>(file); },
+            [](const QString &file) {
+                return std::make_unique<IsolatedAccessReader>(
+                        file, IsolatedAccessReader::installedHelper(),
+                        IsolatedAccessReader::Limits::fromEnvironment());
+            },
             [](const QString &file) { createDatabaseFile(file, nullptr); }, &askForNewFile);
     const QString opened = Startup::openDatabase(
             Startup::firstDatabase(commandLine.databaseFile, settings.lastDatabase()),
@@ -169,6 +173,8 @@ int main(int argc, char *argv[])
     workspace.mainWindow()->show();
     // Once the main window is on the screen, over it.
     QTimer::singleShot(0, workspace.mainWindow(), &MainWindow::tellAboutUnreadableValues);
+    // The full check of the file, beside the window: it tells only when it finds damage.
+    QTimer::singleShot(0, &workspace, &Workspace::checkIntegrity);
     scheduleSmokeRunQuit(*workspace.mainWindow());
     return app.exec();
 }

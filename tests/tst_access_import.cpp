@@ -9,6 +9,12 @@
 //    hand where mdb-export cannot print them; Cyrillic texts in a Jet 4 page; files that are not
 //    Access files; the old file never written.
 //  - orventa-cli import-access: its refusals with a message and status 1, writing nothing.
+//  - The helper process that reads Access files for the program and orventa-cli: the same
+//    tables, columns and rows as MdbReader, every value type through its pipe, the same refusals;
+//    damaged files (truncated, header bytes overwritten), on which libmdb loops, takes memory
+//    without end or gives up, and a stand-in helper that crashes, hangs, spins, takes memory,
+//    sends garbage, dies half-way or tries to write a file: each a message naming the damaged
+//    file within seconds, nothing written, orventa-cli ending with status 1.
 
 #include "AccessFixture.h"
 #include "CliRun.h"
@@ -19,11 +25,13 @@
 #include "department/NewDatabase.h"
 #include "importing/AccessImport.h"
 #include "importing/AccessReader.h"
+#include "importing/IsolatedAccessReader.h"
 #include "importing/MdbReader.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,6 +40,8 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -150,7 +160,67 @@ QString exportText(const QVariant &value, AccessType type)
     }
 }
 
+// The limits of the helper in the tests: short, so that a hang costs a second.
+IsolatedAccessReader::Limits testLimits()
+{
+    IsolatedAccessReader::Limits limits;
+    limits.wallTime = std::chrono::milliseconds(1000);
+    limits.processorSeconds = 1;
+    limits.memoryBytes = qint64(256) << 20;
+    return limits;
+}
+
+const QString Helper = QStringLiteral(ORVENTA_ACCESS_READER);
+const QString StandIn = QStringLiteral(ORVENTA_TEST_ACCESS_READER);
+
+std::unique_ptr<AccessReader> openReader(bool isolated, const QString &file)
+{
+    if (isolated)
+        return std::make_unique<IsolatedAccessReader>(file, Helper, testLimits());
+    return std::make_unique<MdbReader>(file);
+}
+
+// The stand-in helper misbehaves as `fault` says while the guard lives.
+class StandInFault
+{
+public:
+    explicit StandInFault(const QByteArray &fault) { qputenv(Variable, fault); }
+    ~StandInFault() { qunsetenv(Variable); }
+    StandInFault(const StandInFault &) = delete;
+    StandInFault &operator=(const StandInFault &) = delete;
+
+private:
+    static constexpr const char *Variable = "ORVENTA_TEST_READER_FAULT";
+};
+
+// The start of the message for a file the helper could not read.
+QString damagedMessage(const QString &file)
+{
+    return u"Файл «%1» поврежден или не является базой данных Access: "_s.arg(file);
+}
+
+// The mutants of the fixtures, and what this mdbtools does on them (only the first part of the
+// message is asserted: another mdbtools may fail another way on the same bytes).
+struct Mutant
+{
+    const char *fixture;
+    qsizetype truncatedTo = -1; // -1: the whole file
+    qsizetype overwriteAt = 0;
+    QByteArray overwriteWith;
+};
+
+QByteArray mutantBytes(const Mutant &mutant)
+{
+    QByteArray bytes = fileBytes(fixture(mutant.fixture));
+    if (mutant.truncatedTo >= 0)
+        bytes.truncate(mutant.truncatedTo);
+    bytes.replace(mutant.overwriteAt, mutant.overwriteWith.size(), mutant.overwriteWith);
+    return bytes;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Mutant)
 
 class TestAccessImport : public QObject
 {
@@ -180,6 +250,16 @@ private slots:
     void refusesOtherFiles_data();
     void refusesOtherFiles();
     void neverWritesTheOldFile();
+
+    void helperReadsAsMdbReader_data();
+    void helperReadsAsMdbReader();
+    void movesEveryRowThroughTheHelper();
+    void damagedFiles_data();
+    void damagedFiles();
+    void helperFaults_data();
+    void helperFaults();
+    void cliSurvivesTheHelper_data();
+    void cliSurvivesTheHelper();
 
     void cliRefusals_data();
     void cliRefusals();
@@ -704,27 +784,36 @@ void TestAccessImport::refusesOtherFiles_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("isolated");
     const QByteArray jet = fileBytes(fixture("jet4-datetest.mdb"));
-    QTest::newRow("SQLite") << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0')
-                            << u"база данных SQLite"_s;
-    QTest::newRow("text") << QByteArray("ID;Name\n1;Базы данных\n")
-                          << u"не является базой данных Microsoft Access"_s;
-    QTest::newRow("empty") << QByteArray() << u"не является базой данных Microsoft Access"_s;
-    QTest::newRow("the header alone") << jet.left(64) << u"повреждён"_s;
-    QTest::newRow("the header and zeros")
-            << jet.left(64) + QByteArray(20000, '\0') << u"повреждён"_s;
-    QTest::newRow("the first page and noise")
-            << jet.left(4096) + QByteArray(50000, '\x5a') << u"повреждён"_s;
+    // In this process and through the helper, word for word the same.
+    for (const bool isolated : {false, true}) {
+        const char *where = isolated ? "helper" : "MdbReader";
+        QTest::addRow("SQLite, %s", where)
+                << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0')
+                << u"база данных SQLite"_s << isolated;
+        QTest::addRow("text, %s", where)
+                << QByteArray("ID;Name\n1;Базы данных\n")
+                << u"не является базой данных Microsoft Access"_s << isolated;
+        QTest::addRow("empty, %s", where)
+                << QByteArray() << u"не является базой данных Microsoft Access"_s << isolated;
+        QTest::addRow("the header alone, %s", where) << jet.left(64) << u"повреждён"_s << isolated;
+        QTest::addRow("the header and zeros, %s", where)
+                << jet.left(64) + QByteArray(20000, '\0') << u"повреждён"_s << isolated;
+        QTest::addRow("the first page and noise, %s", where)
+                << jet.left(4096) + QByteArray(50000, '\x5a') << u"повреждён"_s << isolated;
+    }
 }
 
 void TestAccessImport::refusesOtherFiles()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
+    QFETCH(bool, isolated);
     const QString file = m_dir->filePath(u"old.mdb"_s);
     writeBytes(file, bytes);
     try {
-        MdbReader reader(file);
+        openReader(isolated, file);
         QFAIL("the file was read");
     } catch (const DataError &error) {
         QVERIFY2(error.message().contains(message), qPrintable(error.message()));
@@ -751,6 +840,219 @@ void TestAccessImport::neverWritesTheOldFile()
     QCOMPARE(fileBytes(file), before);
     QCOMPARE(QFileInfo(file).lastModified(), modified);
     QCOMPARE(entries(m_dir->path()), QStringList{u"old.mdb"_s});
+}
+
+void TestAccessImport::helperReadsAsMdbReader_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Jet 4") << fixture("jet4-datetest.mdb");
+    QTest::newRow("ACE") << fixture("ace12-asample.accdb");
+}
+
+// Texts, dates, currency, integers, yes/no and nulls come through the pipe as MdbReader reads
+// them here.
+void TestAccessImport::helperReadsAsMdbReader()
+{
+    QFETCH(QString, file);
+    MdbReader direct(file);
+    IsolatedAccessReader isolated(file, Helper, testLimits());
+    QCOMPARE(isolated.tables(), direct.tables());
+    for (const QString &table : direct.tables()) {
+        const ReadTable expected = readAll(direct, table);
+        const ReadTable read = readAll(isolated, table);
+        QCOMPARE(read.columns.size(), expected.columns.size());
+        for (qsizetype c = 0; c < expected.columns.size(); ++c) {
+            QCOMPARE(read.columns.at(c).name, expected.columns.at(c).name);
+            QCOMPARE(read.columns.at(c).type, expected.columns.at(c).type);
+        }
+        QVERIFY(!read.rows.isEmpty());
+        QCOMPARE(read.rows, expected.rows);
+    }
+    QVERIFY_THROWS_EXCEPTION(DataError, isolated.columns(u"Nothing"_s));
+}
+
+// The seven tables of the old program's file, served by the stand-in helper, land in the new file
+// as the same tables read in this process do.
+void TestAccessImport::movesEveryRowThroughTheHelper()
+{
+    FakeReader direct = oldProgramFile();
+    const QString expected = m_dir->filePath(u"direct.mdb"_s);
+    AccessImport::run(direct, u"old.mdb"_s, expected, {}, &createEmpty);
+    // The stand-in reads no file: this one gives the size that bounds the rows.
+    const QString old = m_dir->filePath(u"old.mdb"_s);
+    QVERIFY(QFile::copy(fixture("jet4-datetest.mdb"), old));
+    IsolatedAccessReader isolated(old, StandIn, testLimits());
+    const AccessImport::Result result = AccessImport::run(isolated, old, m_new, {}, &createEmpty);
+    QCOMPARE(result.leftOutColumns, QStringList{u"Prepods.Photo"_s});
+    QCOMPARE(result.leftOutTables, QStringList{u"Switchboard Items"_s});
+    for (const TableDecl &table : Schema::tables()) {
+        if (table.since > 0)
+            continue;
+        QVERIFY(!storedRows(expected, table.name).isEmpty());
+        QCOMPARE(storedRows(m_new, table.name), storedRows(expected, table.name));
+    }
+}
+
+void TestAccessImport::damagedFiles_data()
+{
+    QTest::addColumn<Mutant>("mutant");
+    QTest::addColumn<QString>("message");
+    const QString damaged = u"поврежден или не является базой данных Access: "_s;
+    // libmdb reads this one for ever, and this one until its memory is spent.
+    QTest::newRow("Jet 4 truncated in its data, loops")
+            << Mutant{"jet4-datetest.mdb", 151282} << damaged;
+    QTest::newRow("Jet 4 truncated in its data, takes memory")
+            << Mutant{"jet4-datetest.mdb", 151023} << damaged;
+    QTest::newRow("ACE truncated in its data, loops")
+            << Mutant{"ace12-asample.accdb", 440380} << damaged;
+    QTest::newRow("ACE truncated in its catalog")
+            << Mutant{"ace12-asample.accdb", 8192} << u"повреждён"_s;
+    QTest::newRow("Jet 4 header's key zeroed")
+            << Mutant{"jet4-datetest.mdb", -1, 0x18, QByteArray(64, '\0')} << u"повреждён"_s;
+    QTest::newRow("ACE header overwritten")
+            << Mutant{"ace12-asample.accdb", -1, 0x40, QByteArray(64, '\xff')} << u"повреждён"_s;
+    QTest::newRow("Jet 4 version byte of no version")
+            << Mutant{"jet4-datetest.mdb", -1, 0x14, QByteArray(1, '\x07')} << u"повреждён"_s;
+    QTest::newRow("Jet 4 catalog page zeroed")
+            << Mutant{"jet4-datetest.mdb", -1, 0x2000, QByteArray(4096, '\0')} << u"повреждён"_s;
+}
+
+// Whatever libmdb does on a damaged file, the import ends within seconds with a message naming
+// the file and writes nothing; orventa-cli ends with status 1.
+void TestAccessImport::damagedFiles()
+{
+    QFETCH(Mutant, mutant);
+    QFETCH(QString, message);
+    const QString file = m_dir->filePath(u"old.mdb"_s);
+    writeBytes(file, mutantBytes(mutant));
+    // orventa-cli meanwhile, on the same file.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ORVENTA_ACCESS_READ_TIMEOUT"_s, u"1"_s);
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir->path());
+    cli.setProcessEnvironment(environment);
+    cli.start(cliProgram(), {u"import-access"_s, u"old.mdb"_s, u"new.mdb"_s});
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        IsolatedAccessReader reader(file, Helper, testLimits());
+        AccessImport::run(reader, file, m_new, {}, &createEmpty);
+        QFAIL("the damaged file was moved");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(u"old.mdb"_s), qPrintable(error.message()));
+    }
+    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+
+    QVERIFY(cli.waitForFinished(10000));
+    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QCOMPARE(entries(m_dir->path()), QStringList{u"old.mdb"_s});
+}
+
+void TestAccessImport::helperFaults_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<int>("wallMs");
+    QTest::newRow("crash") << QByteArray("crash") << u"программа чтения завершилась аварийно"_s
+                           << 1000;
+    QTest::newRow("hang") << QByteArray("hang") << u"его чтение не закончилось за 1 с"_s << 1000;
+    // The processor's limit, not the wall-clock's, ends it.
+    QTest::newRow("spin") << QByteArray("spin")
+                          << u"его чтение заняло больше 1 с времени процессора"_s << 3000;
+    QTest::newRow("memory without end")
+            << QByteArray("allocate") << u"ей не хватило 256 МиБ памяти"_s << 3000;
+    QTest::newRow("garbage") << QByteArray("garbage") << u"передала неверные данные"_s << 1000;
+    QTest::newRow("a frame of the wrong kind")
+            << QByteArray("wrong-answer") << u"передала неверные данные"_s << 1000;
+    QTest::newRow("no answer") << QByteArray("silent") << u"не передав ответа (код 0)"_s << 1000;
+    QTest::newRow("a crash half-way through the rows")
+            << QByteArray("crash-in-rows") << u"программа чтения завершилась аварийно"_s << 1000;
+    QTest::newRow("a file written") << QByteArray("write") << u"аварийно"_s << 1000;
+}
+
+// The stand-in helper does what libmdb did on damaged files, and worse: each is the message of a
+// damaged file within seconds, nothing written, and the file the helper tried to write is as it
+// was.
+void TestAccessImport::helperFaults()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(QString, why);
+    QFETCH(int, wallMs);
+    IsolatedAccessReader::Limits limits = testLimits();
+    limits.wallTime = std::chrono::milliseconds(wallMs);
+    const QString target = m_dir->filePath(u"target.txt"_s);
+    writeBytes(target, "kept");
+    // The stand-in reads no file: this one gives the size that bounds the rows.
+    const QString old = m_dir->filePath(u"old.mdb"_s);
+    QVERIFY(QFile::copy(fixture("jet4-datetest.mdb"), old));
+    qputenv("ORVENTA_TEST_READER_TARGET", QFile::encodeName(target));
+    const StandInFault misbehave(fault);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        IsolatedAccessReader reader(old, StandIn, limits);
+        AccessImport::run(reader, old, m_new, {}, &createEmpty);
+        QFAIL("the import succeeded");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().startsWith(damagedMessage(old)), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(why), qPrintable(error.message()));
+    }
+    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(entries(m_dir->path()), (QStringList{u"old.mdb"_s, u"target.txt"_s}));
+    QCOMPARE(fileBytes(target), QByteArray("kept"));
+}
+
+void TestAccessImport::cliSurvivesTheHelper_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::newRow("crash") << QByteArray("crash");
+    QTest::newRow("hang") << QByteArray("hang");
+    QTest::newRow("crash half-way") << QByteArray("crash-in-rows");
+}
+
+// orventa-cli finds its helper beside itself: a copy of it with the stand-in beside it.
+void TestAccessImport::cliSurvivesTheHelper()
+{
+    QFETCH(QByteArray, fault);
+    const QString bin = m_dir->filePath(u"bin"_s);
+    QVERIFY(QDir().mkpath(bin));
+    const QString cli = bin + u"/orventa-cli"_s;
+    const QString helper = bin + u"/orventa-access-reader"_s;
+    for (const auto &[from, to] : {std::pair{cliProgram(), cli}, std::pair{StandIn, helper}})
+        QVERIFY(::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
+                || QFile::copy(from, to));
+    const QString work = m_dir->filePath(u"work"_s);
+    QVERIFY(QDir().mkpath(work));
+    QVERIFY(QFile::copy(fixture("jet4-datetest.mdb"), work + u"/old.mdb"_s));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ORVENTA_ACCESS_READ_TIMEOUT"_s, u"1"_s);
+    QProcess process;
+    process.setWorkingDirectory(work);
+    process.setProcessEnvironment(environment);
+    // Without a fault the stand-in serves the old program's file: the import succeeds.
+    process.start(cli, {u"import-access"_s, u"old.mdb"_s, u"good.mdb"_s});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(QFileInfo::exists(work + u"/good.mdb"_s));
+
+    environment.insert(u"ORVENTA_TEST_READER_FAULT"_s, QString::fromLatin1(fault));
+    process.setProcessEnvironment(environment);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(cli, {u"import-access"_s, u"old.mdb"_s, u"new.mdb"_s});
+    QVERIFY(process.waitForFinished(10000));
+    QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(u"orventa-cli import-access: "_s + damagedMessage(u"old.mdb"_s)),
+             qPrintable(err));
+    QCOMPARE(entries(work), (QStringList{u"good.mdb"_s, u"old.mdb"_s}));
 }
 
 void TestAccessImport::cliRefusals_data()

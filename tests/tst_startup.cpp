@@ -18,7 +18,7 @@
 #include "department/DataModule.h"
 #include "department/DemoData.h"
 #include "department/NewDatabase.h"
-#include "importing/MdbReader.h"
+#include "importing/IsolatedAccessReader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -768,29 +768,41 @@ void tst_Startup::accessFileIsMoved_data()
     QTest::addColumn<QList<bool>>("answers"); // to the questions, in order
     QTest::addColumn<QString>("newName"); // typed in the save dialog; "-" cancels it
     QTest::addColumn<bool>("dangling"); // a curriculum row names a teacher who is not there
-    QTest::addColumn<bool>("realReader"); // mdbtools over a real Access file without our tables
+    // The program's reader (the helper) over a real Access file without our tables, or the
+    // stand-in helper failing so ("crash", "hang"); empty: a reader of the test's own.
+    QTest::addColumn<QString>("reader");
     QTest::addColumn<QString>("opened"); // the file name opened; empty: the start dialog
     QTest::addColumn<QStringList>("kinds"); // of the message boxes shown
+    QTest::addColumn<QString>("told"); // in the last message box, when the move failed
 
     const QString moved = u"DataBase (перенесено).mdb"_s;
     const QStringList confirmInfo{u"confirm"_s, u"information"_s};
+    const QString fake;
     QTest::newRow("moved under the proposed name")
-            << QList<bool>{true} << QString() << false << false << moved << confirmInfo;
-    QTest::newRow("moved under a name typed") << QList<bool>{true} << u"Кафедра"_s << false << false
-                                              << u"Кафедра.mdb"_s << confirmInfo;
-    QTest::newRow("declined") << QList<bool>{false} << QString() << false << false << QString()
-                              << QStringList{u"confirm"_s};
-    QTest::newRow("save dialog cancelled") << QList<bool>{true} << u"-"_s << false << false
-                                           << QString() << QStringList{u"confirm"_s};
+            << QList<bool>{true} << QString() << false << fake << moved << confirmInfo << QString();
+    QTest::newRow("moved under a name typed") << QList<bool>{true} << u"Кафедра"_s << false << fake
+                                              << u"Кафедра.mdb"_s << confirmInfo << QString();
+    QTest::newRow("declined") << QList<bool>{false} << QString() << false << fake << QString()
+                              << QStringList{u"confirm"_s} << QString();
+    QTest::newRow("save dialog cancelled") << QList<bool>{true} << u"-"_s << false << fake
+                                           << QString() << QStringList{u"confirm"_s} << QString();
     QTest::newRow("dangling rows moved as they are")
-            << QList<bool>{true, true} << QString() << true << false << moved
-            << QStringList{u"confirm"_s, u"confirm"_s, u"information"_s};
+            << QList<bool>{true, true} << QString() << true << fake << moved
+            << QStringList{u"confirm"_s, u"confirm"_s, u"information"_s} << QString();
     QTest::newRow("dangling rows: nothing moved")
-            << QList<bool>{true, false} << QString() << true << false << QString()
-            << QStringList{u"confirm"_s, u"confirm"_s};
+            << QList<bool>{true, false} << QString() << true << fake << QString()
+            << QStringList{u"confirm"_s, u"confirm"_s} << QString();
     QTest::newRow("a file without our tables")
-            << QList<bool>{true} << QString() << false << true << QString()
-            << QStringList{u"confirm"_s, u"error"_s};
+            << QList<bool>{true} << QString() << false << u"helper"_s << QString()
+            << QStringList{u"confirm"_s, u"error"_s} << u"Fakultets"_s;
+    // The program lives on when the reader of the old file crashes or hangs.
+    const QString damaged = u"поврежден или не является базой данных Access"_s;
+    QTest::newRow("the reader crashes")
+            << QList<bool>{true} << QString() << false << u"crash"_s << QString()
+            << QStringList{u"confirm"_s, u"error"_s} << damaged;
+    QTest::newRow("the reader hangs")
+            << QList<bool>{true} << QString() << false << u"hang"_s << QString()
+            << QStringList{u"confirm"_s, u"error"_s} << damaged;
 }
 
 // Start-up meets an Access database of the older program: asked, it moves the data into a new
@@ -801,9 +813,11 @@ void tst_Startup::accessFileIsMoved()
     QFETCH(QList<bool>, answers);
     QFETCH(QString, newName);
     QFETCH(bool, dangling);
-    QFETCH(bool, realReader);
+    QFETCH(QString, reader);
     QFETCH(QString, opened);
     QFETCH(QStringList, kinds);
+    QFETCH(QString, told);
+    const bool realReader = reader == u"helper";
 
     QTemporaryDir dir;
     const QString old = dir.filePath(DatabaseName);
@@ -822,15 +836,24 @@ void tst_Startup::accessFileIsMoved()
              dir.filePath(u"Старая (перенесено 2).mdb"_s));
     QVERIFY(!AccessConversion::isAccessFile(dir.filePath(u"Старая (перенесено).mdb"_s)));
 
-    FakeReader reader = oldProgramFile();
+    FakeReader fake = oldProgramFile();
     if (dangling)
-        reader.set(u"Uch_Plan"_s, 1, u"ID_prepoda"_s, 99);
+        fake.set(u"Uch_Plan"_s, 1, u"ID_prepoda"_s, 99);
+    IsolatedAccessReader::Limits limits;
+    limits.wallTime = std::chrono::milliseconds(1000);
+    if (!realReader && !reader.isEmpty())
+        qputenv("ORVENTA_TEST_READER_FAULT", reader.toLatin1());
+    const auto noFault = qScopeGuard([] { qunsetenv("ORVENTA_TEST_READER_FAULT"); });
     QStringList proposals;
     AccessConversion conversion(
             [&](const QString &file) -> std::unique_ptr<AccessReader> {
                 if (realReader)
-                    return std::make_unique<MdbReader>(file);
-                return std::make_unique<FakeReader>(reader);
+                    return std::make_unique<IsolatedAccessReader>(
+                            file, QStringLiteral(ORVENTA_ACCESS_READER), limits);
+                if (!reader.isEmpty())
+                    return std::make_unique<IsolatedAccessReader>(
+                            file, QStringLiteral(ORVENTA_TEST_ACCESS_READER), limits);
+                return std::make_unique<FakeReader>(fake);
             },
             [](const QString &file) { createDatabaseFile(file, nullptr); },
             [&](const QString &proposal) {
@@ -870,9 +893,7 @@ void tst_Startup::accessFileIsMoved()
         QCOMPARE(asked, 1);
         QVERIFY(attempts.isEmpty());
         QCOMPARE(files, (QStringList{DatabaseName, u"Старая (перенесено).mdb"_s}));
-        if (realReader)
-            QVERIFY2(recorder.last().text.contains(u"Fakultets"_s),
-                     qPrintable(recorder.last().text));
+        QVERIFY2(recorder.last().text.contains(told), qPrintable(recorder.last().text));
         return;
     }
     const QString newFile = dir.filePath(opened);

@@ -7,6 +7,7 @@
 #include "tools/ExportCommand.h"
 #include "tools/ImportAccessCommand.h"
 #include "tools/InitCommand.h"
+#include "tools/RepairCommand.h"
 #include "tools/ReportCommand.h"
 #include "tools/UpgradeCommand.h"
 
@@ -22,6 +23,8 @@ const QList<Command> &commands()
             {QStringLiteral("copy"), copySynopsis(), &runCopy},
             {QStringLiteral("upgrade"), upgradeSynopsis(), &runUpgrade},
             {QStringLiteral("copy-year"), copyYearSynopsis(), &runCopyYear},
+            {QStringLiteral("check"), checkSynopsis(), &runCheck},
+            {QStringLiteral("repair"), repairSynopsis(), &runRepair},
             // Further commands are listed here.
     };
     return all;

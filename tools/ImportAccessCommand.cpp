@@ -4,7 +4,7 @@
 #include "department/AcademicYears.h"
 #include "department/NewDatabase.h"
 #include "importing/AccessImport.h"
-#include "importing/MdbReader.h"
+#include "importing/IsolatedAccessReader.h"
 #include "tools/Cli.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,7 +58,8 @@ int runImportAccess(const QStringList &arguments)
     try {
         // The new file first: a run that cannot write its result reads nothing.
         AccessImport::checkNewFile(newFile);
-        MdbReader reader(oldFile);
+        IsolatedAccessReader reader(oldFile, IsolatedAccessReader::installedHelper(),
+                                    IsolatedAccessReader::Limits::fromEnvironment());
         AccessImport::Options options;
         options.keepDangling = keepDangling;
         options.year = year;

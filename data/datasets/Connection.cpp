@@ -68,13 +68,15 @@ Database &Connection::database()
 
 bool Connection::mayWrite(const QString &table) const
 {
-    return m_db && m_db->mayWrite(table);
+    return m_db && m_writeRefusal.isEmpty() && m_db->mayWrite(table);
 }
 
 void Connection::checkMayWrite(const QString &table) const
 {
     if (mayWrite(table))
         return;
+    if (!m_writeRefusal.isEmpty())
+        throw DataError(m_writeRefusal, DataError::Kind::ReadOnly);
     const TableDecl *decl = Schema::table(table);
     throw DataError(QStringLiteral("Изменять таблицу «%1» нельзя: вы подключены к базе данных "
                                    "только для чтения. Обратитесь к администратору базы данных, "
@@ -128,8 +130,16 @@ void Connection::openFile()
     }
 }
 
+void Connection::refuseWrites(const QString &message)
+{
+    m_writeRefusal = message;
+    if (m_db && m_db->engine() == Database::Engine::Sqlite)
+        m_db->exec(QStringLiteral("PRAGMA query_only = ON"));
+}
+
 void Connection::close()
 {
+    m_writeRefusal.clear();
     m_lookupTables.clear();
     ++m_lookupEpoch;
     m_db.reset();

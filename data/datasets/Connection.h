@@ -54,6 +54,11 @@ public:
     bool mayWrite(const QString &table) const;
     // Throws the message a refused add, edit or delete shows when mayWrite(table) is false.
     void checkMayWrite(const QString &table) const;
+    // From now on, until close(), every write is refused with the message (the file was found
+    // damaged): datasets through mayWrite() and checkMayWrite(), any other statement by SQLite
+    // itself (PRAGMA query_only).
+    void refuseWrites(const QString &message);
+    QString writeRefusal() const { return m_writeRefusal; }
 
     // All rows of a table, key-sorted, for lookup fields. Built at first use, rebuilt after the
     // table changes, dropped at a close. Throws DataError when not open.
@@ -95,6 +100,7 @@ private:
     DatabaseLocation m_location = DatabaseLocation::file(QStringLiteral("DataBase.mdb"));
     PasswordProvider m_askPassword;
     std::unique_ptr<Database> m_db;
+    QString m_writeRefusal;
     QHash<QString, std::shared_ptr<LookupTable>> m_lookupTables;
     quint64 m_lookupEpoch = 1;
     QHash<QString, quint64> m_changes; // by lower-case table name
