@@ -6,6 +6,7 @@
 #include "tools/CopyYearCommand.h"
 #include "tools/ExportCommand.h"
 #include "tools/ImportAccessCommand.h"
+#include "tools/ImportPlanCommand.h"
 #include "tools/InitCommand.h"
 #include "tools/ReportCommand.h"
 #include "tools/UpgradeCommand.h"
@@ -22,6 +23,7 @@ const QList<Command> &commands()
             {QStringLiteral("copy"), copySynopsis(), &runCopy},
             {QStringLiteral("upgrade"), upgradeSynopsis(), &runUpgrade},
             {QStringLiteral("copy-year"), copyYearSynopsis(), &runCopyYear},
+            {QStringLiteral("import-plan"), importPlanSynopsis(), &runImportPlan},
             // Further commands are listed here.
     };
     return all;
