@@ -6,6 +6,7 @@
 #include "tools/CopyYearCommand.h"
 #include "tools/ExportCommand.h"
 #include "tools/ImportAccessCommand.h"
+#include "tools/ImportPlanCommand.h"
 #include "tools/InitCommand.h"
 #include "tools/RepairCommand.h"
 #include "tools/ReportCommand.h"
@@ -25,6 +26,7 @@ const QList<Command> &commands()
             {QStringLiteral("copy-year"), copyYearSynopsis(), &runCopyYear},
             {QStringLiteral("check"), checkSynopsis(), &runCheck},
             {QStringLiteral("repair"), repairSynopsis(), &runRepair},
+            {QStringLiteral("import-plan"), importPlanSynopsis(), &runImportPlan},
             // Further commands are listed here.
     };
     return all;
