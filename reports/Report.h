@@ -28,9 +28,10 @@ struct ReportRun
 // their names, which the template's bands and expressions use) and the pages prepared so far in
 // this run.
 //
-// Preparing never clears: the pages of each run are appended to those of the earlier runs, so a
-// report shown again shows its earlier pages first, and the new ones start on a new page. The
-// data sources are not owned and must outlive the report.
+// Preparing never clears: the pages of each run are appended to those of the earlier runs (the
+// plans of several teachers in one document), and the new ones start on a new page; a request
+// that stands alone clears the pages first, as showReport() does. The data sources are not owned
+// and must outlive the report.
 class Report
 {
 public:

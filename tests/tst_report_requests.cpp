@@ -33,13 +33,18 @@ struct Showing
     PreparedPages pages;
 };
 
-// A group of the first specialty with rows of its own, and a teacher without rows.
+// A group of the first specialty with rows of its own, a teacher without rows, and a second
+// year with a row of the first group's first semester.
 const QString MoreRows
         = u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
           " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year)"
           " VALUES (3, 1, 2, 3, 3, 20, 10, 0, 30, 'Зачет', 0, 'Очная', 1);"
           "INSERT INTO Prepods (ID_prepoda, FIO, Doljnost, ID_kafedri)"
-          " VALUES (4, 'Яковлева Мария Олеговна', 'Ассистент', 2)"_s;
+          " VALUES (4, 'Яковлева Мария Олеговна', 'Ассистент', 2);"
+          "INSERT INTO AcademicYears VALUES (2, '2027/2028', '2027-09-01');"
+          "INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
+          " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year)"
+          " VALUES (1, 1, 1, 2, 1, 50, 0, 0, 0, 'Зачет', 0, 'Очная', 2)"_s;
 
 // The main window on its Reports page over the reference data, with the curriculum window (whose
 // choosers follow the current Uch_plan row), previews caught by the preview's test seam and
@@ -119,7 +124,7 @@ private slots:
     void nothingFound_data();
     void nothingFound();
     void teacherSearchedAwayStillReported();
-    void secondRequestShowsEarlierPagesFirst();
+    void secondRequestShowsItsOwnPages();
     void databaseErrorStopsTheRequest();
     void filesProposedUnderTheTitleInTheLastFolder_data();
     void filesProposedUnderTheTitleInTheLastFolder();
@@ -312,31 +317,58 @@ void TestReportRequests::teacherSearchedAwayStillReported()
              (QStringList{u" Иванов Иван Иванович"_s, u" Иванов Иван Иванович"_s}));
 }
 
-// Each request appends its pages to those of the earlier requests of the same report.
-void TestReportRequests::secondRequestShowsEarlierPagesFirst()
+// Each request shows its own pages only, from the first: after one teacher's plan, the next
+// teacher's preview and the PDF saved from it hold that teacher's plan alone; after a year's
+// semester plan, the next year's shows that year.
+void TestReportRequests::secondRequestShowsItsOwnPages()
 {
     Fixture f;
+    QTemporaryDir folder;
+    QList<int> currentPages;
+    QStringList pdfs;
+    ReportPreview::setTestHook([&](ReportPreview &preview) {
+        f.shown << Showing{preview.report().name(), preview.report().preparedPages()};
+        currentPages << preview.currentPage();
+        pdfs << folder.filePath(u"%1.pdf"_s.arg(pdfs.size() + 1));
+        QVERIFY(preview.exportPdf(pdfs.last()));
+    });
+    QVERIFY(pickFromList(f.teacher(), u"Иванов Иван Иванович"_s));
+    f.clickIndividualPlan();
+    QVERIFY(pickFromList(f.teacher(), u"Сидоров Пётр Алексеевич"_s));
+    f.clickIndividualPlan();
     QVERIFY(pickFromList(f.semester(), u"1"_s));
     QVERIFY(pickFromList(f.specialty(), u"Информационные системы"_s));
     QVERIFY(pickFromList(f.group(), u"ИС-21"_s));
     f.clickSemesterPlan();
-    QVERIFY(pickFromList(f.semester(), u"3"_s));
-    QVERIFY(pickFromList(f.group(), u"ИС-22"_s));
+    QVERIFY(pickFromList(child<QComboBox>(*f.window, "reportYearChooser"), u"2027/2028"_s));
     f.clickSemesterPlan();
-    QVERIFY(pickFromList(f.teacher(), u"Сидоров Пётр Алексеевич"_s));
-    f.clickIndividualPlan();
+    QVERIFY(f.messages.texts().isEmpty());
+    QCOMPARE(f.shown.size(), 4);
+    QCOMPARE(currentPages, (QList<int>{0, 0, 0, 0}));
 
-    QCOMPARE(f.shown.size(), 3);
-    const PreparedPages &first = f.shown.at(0).pages;
     const PreparedPages &second = f.shown.at(1).pages;
-    QCOMPARE(second.size(), first.size() + 1);
-    QCOMPARE(second.mid(0, first.size()), first);
-    QCOMPARE(texts(second, u"frxDBUch_planSemestr"_s),
-             (QStringList{u"1 семестр на 2026/2027 учебный год"_s,
-                          u"3 семестр на 2026/2027 учебный год"_s}));
-    // Another report keeps its own pages.
-    QCOMPARE(f.shown.at(2).report, u"frxIndivid_plan"_s);
-    QCOMPARE(f.shown.at(2).pages.size(), 1);
+    QCOMPARE(second.size(), 1);
+    QCOMPARE(texts(second, u"frxDBUch_planPrepod1"_s),
+             QStringList{u" Сидоров Пётр Алексеевич Итог"_s});
+    const PdfText secondPdf = readPdf(pdfs.at(1));
+    QVERIFY2(secondPdf.error.isEmpty(), qPrintable(secondPdf.error));
+    QCOMPARE(secondPdf.pages.size(), 1);
+    const QString secondText = secondPdf.pages.join(u'\n');
+    QVERIFY(secondText.contains(u"Сидоров Пётр Алексеевич"_s));
+    QVERIFY(!secondText.contains(u"Иванов"_s));
+    QCOMPARE(secondText.count(u"Индивидуальный план преподавателя кафедры"_s), 1);
+
+    QCOMPARE(texts(f.shown.at(2).pages, u"frxDBUch_planSemestr"_s),
+             QStringList{u"1 семестр на 2026/2027 учебный год"_s});
+    const PreparedPages &nextYear = f.shown.at(3).pages;
+    QCOMPARE(nextYear.size(), 1);
+    QCOMPARE(texts(nextYear, u"frxDBUch_planSemestr"_s),
+             QStringList{u"1 семестр на 2027/2028 учебный год"_s});
+    const PdfText nextYearPdf = readPdf(pdfs.at(3));
+    QVERIFY2(nextYearPdf.error.isEmpty(), qPrintable(nextYearPdf.error));
+    QCOMPARE(nextYearPdf.pages.size(), 1);
+    QVERIFY(nextYearPdf.pages.first().contains(u"2027/2028"_s));
+    QVERIFY(!nextYearPdf.pages.first().contains(u"2026/2027"_s));
 }
 
 // A failure of the reopen reaches the user as the platform's error box; the handler stops.
