@@ -53,6 +53,21 @@ QString individualPlan(const QString &teacherName)
     return subject.isEmpty() ? report : report + Dash + subject;
 }
 
+QString ofDepartment(const QString &departmentName)
+{
+    const QString genitive = QStringLiteral("кафедры");
+    QString name = departmentName.simplified();
+    for (const QString &word : {QStringLiteral("кафедра"), genitive}) {
+        if (name.startsWith(word + u' ', Qt::CaseInsensitive)) {
+            name = name.mid(word.size() + 1);
+            break;
+        }
+        if (name.compare(word, Qt::CaseInsensitive) == 0)
+            name.clear();
+    }
+    return name.isEmpty() ? genitive : genitive + u' ' + name;
+}
+
 QString subject(const QString &title)
 {
     const qsizetype dash = title.indexOf(Dash);

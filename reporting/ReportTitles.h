@@ -18,6 +18,11 @@ QString teachersList();
 QString semesterPlan(const QString &groupName, int semester);
 QString individualPlan(const QString &teacherName);
 
+// The department as the individual plan's heading names it: "кафедры " and its name, the name's
+// own first word left out when it is that word already ("Кафедра физики и химии" -> "кафедры
+// физики и химии", "Информатики" -> "кафедры Информатики"); "кафедры" alone without a name.
+QString ofDepartment(const QString &departmentName);
+
 // The parts of a title made here: the subject ("Макаров П. П." of "Индивидуальный план —
 // Макаров П. П.") and the report's name ("Индивидуальный план"). A title without a subject is
 // both its own subject and its own report name.

@@ -311,7 +311,7 @@ void TestReportRequests::teacherSearchedAwayStillReported()
     const PreparedPages &pages = f.shown.first().pages;
     QCOMPARE(texts(pages, u"frxDBPrepodsKafedra"_s),
              QStringList{u"Индивидуальный план преподавателя кафедры "
-                         "Кафедра информационных систем и технологий на 2026/2027 учебный год"_s});
+                         "информационных систем и технологий на 2026/2027 учебный год"_s});
     QCOMPARE(texts(pages, u"frxDBPrepodsDoljnost"_s), (QStringList{u"Доцент"_s, u"Доцент"_s}));
     QCOMPARE(texts(pages, u"frxDBUch_planPrepod"_s),
              (QStringList{u" Иванов Иван Иванович"_s, u" Иванов Иван Иванович"_s}));
