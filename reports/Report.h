@@ -52,6 +52,7 @@ public:
     // hold one run, or runs of one title; otherwise (the plans of several teachers) the title set
     // for a collection of runs ("Индивидуальные планы"), or without one the template's name.
     void setCollectionTitle(const QString &title);
+    void setCollectionTitle(TitleSource source);
     QString documentTitle() const;
     const ReportTemplate &reportTemplate() const { return m_template; }
     ReportTemplate &reportTemplate() { return m_template; }
@@ -94,7 +95,7 @@ public:
 private:
     ReportTemplate m_template;
     TitleSource m_titleSource;
-    QString m_collectionTitle;
+    TitleSource m_collectionTitle;
     QList<ReportDataSource *> m_sources;
     PreparedPages m_pages;
     QList<ReportRun> m_runs;

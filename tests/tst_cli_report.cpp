@@ -243,9 +243,9 @@ void TestCliReport::everyIndividualPlanInAFolder()
             u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES (4, 'Абрамов Олег', 1)"_s);
     const QDir folder(QDir(m_db->dir()).filePath(u"plans"_s));
     QVERIFY(QDir().mkdir(folder.path()));
-    const QStringList names{u"Индивидуальный план — Иванов И. И..%1"_s.arg(format),
-                            u"Индивидуальный план — Петрова А. С..%1"_s.arg(format),
-                            u"Индивидуальный план — Сидоров П. А..%1"_s.arg(format)};
+    const QStringList names{u"Индивидуальный план — Иванов И. И., 2026-2027.%1"_s.arg(format),
+                            u"Индивидуальный план — Петрова А. С., 2026-2027.%1"_s.arg(format),
+                            u"Индивидуальный план — Сидоров П. А., 2026-2027.%1"_s.arg(format)};
     for (const QString &name : {names.at(1), u"notes.txt"_s}) {
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -430,8 +430,8 @@ void TestReportPreview::spreadsheetAndPerRunExports()
     });
     const QString folder = m_dir.filePath(u"runs"_s);
     QVERIFY(QDir().mkpath(folder));
-    const QString first = QDir(folder).filePath(u"План — Иванов И. И..pdf"_s);
-    const QString second = QDir(folder).filePath(u"План — Петров П. П..pdf"_s);
+    const QString first = QDir(folder).filePath(u"План — Иванов И. И.pdf"_s);
+    const QString second = QDir(folder).filePath(u"План — Петров П. П.pdf"_s);
     {
         QFile earlier(second);
         QVERIFY(earlier.open(QIODevice::WriteOnly));
@@ -478,7 +478,7 @@ void TestReportPreview::spreadsheetAndPerRunExports()
                 QVERIFY(!preview.exportPdfPerRun(folder));
                 QCOMPARE(declined.count(), 1);
                 QCOMPARE(declined.last().kind, Messages::Kind::Confirmation);
-                QVERIFY(declined.last().text.contains(u"План — Петров П. П..pdf"_s));
+                QVERIFY(declined.last().text.contains(u"План — Петров П. П.pdf"_s));
                 QVERIFY(!QFileInfo::exists(first));
                 MessageRecorder agreed({true});
                 QVERIFY(preview.exportPdfPerRun(folder));

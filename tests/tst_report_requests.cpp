@@ -387,8 +387,8 @@ void TestReportRequests::filesProposedUnderTheTitleInTheLastFolder_data()
 {
     QTest::addColumn<bool>("semesterPlan");
     QTest::addColumn<QString>("name"); // without the suffix
-    QTest::newRow("semester plan") << true << u"Семестровый план — ИС-21, семестр 1"_s;
-    QTest::newRow("individual plan") << false << u"Индивидуальный план — Иванов И. И."_s;
+    QTest::newRow("semester plan") << true << u"Семестровый план — ИС-21, семестр 1, 2026-2027"_s;
+    QTest::newRow("individual plan") << false << u"Индивидуальный план — Иванов И. И., 2026-2027"_s;
 }
 
 // The save dialogs of the preview propose the report's title with their suffix, first in the
@@ -484,13 +484,13 @@ void TestReportRequests::everyTeachersPlanAtOnce()
     QCOMPARE(totals,
              (QStringList{u" Иванов Иван Иванович Итог"_s, u" Петрова Анна Сергеевна Итог"_s,
                           u" Сидоров Пётр Алексеевич Итог"_s}));
-    QCOMPARE(runs.at(0).title, u"Индивидуальный план — Иванов И. И."_s);
-    QCOMPARE(proposed, u"Индивидуальные планы"_s);
+    QCOMPARE(runs.at(0).title, u"Индивидуальный план — Иванов И. И., 2026/2027"_s);
+    QCOMPARE(proposed, u"Индивидуальные планы, 2026/2027"_s);
 
     // One PDF per teacher, named by the teacher, each with that teacher's plan alone.
-    const QStringList names{u"Индивидуальный план — Иванов И. И..pdf"_s,
-                            u"Индивидуальный план — Петрова А. С..pdf"_s,
-                            u"Индивидуальный план — Сидоров П. А..pdf"_s};
+    const QStringList names{u"Индивидуальный план — Иванов И. И., 2026-2027.pdf"_s,
+                            u"Индивидуальный план — Петрова А. С., 2026-2027.pdf"_s,
+                            u"Индивидуальный план — Сидоров П. А., 2026-2027.pdf"_s};
     QStringList files = QDir(folder.path()).entryList({u"*.pdf"_s}, QDir::Files, QDir::Name);
     QCOMPARE(files, names);
     const QStringList fullNames{u"Иванов Иван Иванович"_s, u"Петрова Анна Сергеевна"_s,

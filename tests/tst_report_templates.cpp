@@ -759,10 +759,10 @@ void TestReportTemplates::everyTeachersPlan()
                     totals << object.text;
     }
     QCOMPARE(titles,
-             (QStringList{u"Индивидуальный план — Петрова А. С."_s,
-                          u"Индивидуальный план — Иванов И. И."_s,
-                          u"Индивидуальный план — Петрова А. С."_s,
-                          u"Индивидуальный план — Сидоров П. А."_s}));
+             (QStringList{u"Индивидуальный план — Петрова А. С., 2026/2027"_s,
+                          u"Индивидуальный план — Иванов И. И., 2026/2027"_s,
+                          u"Индивидуальный план — Петрова А. С., 2026/2027"_s,
+                          u"Индивидуальный план — Сидоров П. А., 2026/2027"_s}));
     QCOMPARE(totals,
              (QStringList{u" Петрова Анна Сергеевна Итог"_s, u" Иванов Иван Иванович Итог"_s,
                           u" Петрова Анна Сергеевна Итог"_s, u" Сидоров Пётр Алексеевич Итог"_s}));
@@ -894,9 +894,9 @@ void TestReportTemplates::titlesNameTheSubject_data()
     QTest::newRow("frxPrepod") << u"frxPrepod"_s << u"Карточка преподавателя — Петрова А. С."_s;
     QTest::newRow("frxPrepods") << u"frxPrepods"_s << u"Список преподавателей"_s;
     QTest::newRow("frxUch_plan_sem")
-            << u"frxUch_plan_sem"_s << u"Семестровый план — ИС-22, семестр 3"_s;
+            << u"frxUch_plan_sem"_s << u"Семестровый план — ИС-22, семестр 3, 2026/2027"_s;
     QTest::newRow("frxIndivid_plan")
-            << u"frxIndivid_plan"_s << u"Индивидуальный план — Петрова А. С."_s;
+            << u"frxIndivid_plan"_s << u"Индивидуальный план — Петрова А. С., 2026/2027"_s;
     QTest::newRow("semester plan, no rows") << u"frxUch_plan_sem (none)"_s << u"Семестровый план"_s;
 }
 
