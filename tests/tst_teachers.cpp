@@ -415,6 +415,7 @@ void TestTeachers::cardKeepsPassportDigits()
             m_db->scalar(u"SELECT Seriya || ' ' || N_pasporta FROM Prepods WHERE ID_prepoda = 1"_s),
             u"0512 012345"_s);
     QCOMPARE(m_card->passportSeriesEdit->displayText(), u"0512"_s);
+    saveRendering(*m_card, u"card-passport-digits"_s);
 
     QStringList printed;
     ReportPreview::setTestHook([&](ReportPreview &preview) {
