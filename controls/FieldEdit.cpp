@@ -100,6 +100,8 @@ void FieldEdit::showField()
         configureForField(m_configuredFor);
     }
     m_dirty = false;
+    m_refusedText = QString();
+    m_refusal.clear();
     setReadOnly(!m_binding->canModify());
     showValue(m_binding->hasRecord() ? m_binding->field() : nullptr, hasFocus() && !isReadOnly());
 }
@@ -203,12 +205,28 @@ bool FieldEdit::commit()
         return true;
     }
     const QScopedValueRollback<bool> committing(m_committing, true);
-    if (runGuarded(this, [&] { writeValue(*field); })) {
+    // Refused once already as it stands: the user was told in a box, a tool tip reminds.
+    const bool told = !m_refusedText.isNull() && displayText() == m_refusedText;
+    try {
+        writeValue(*field);
         m_dirty = false;
+        m_refusedText = QString();
         return true;
+    } catch (const DataError &error) {
+        m_refusedText = displayText();
+        m_refusal = error.message();
+        if (!told)
+            Messages::platformError(this, m_refusal);
     }
     setFocus(Qt::OtherFocusReason);
     selectAll();
+    // After the focus is back and the click that left is done with: both hide a tool tip.
+    if (told)
+        QTimer::singleShot(0, this, [this] {
+            if (hasFocus() && !m_refusal.isEmpty())
+                QToolTip::showText(mapToGlobal(QPoint(cursorRect().left(), height() / 2)),
+                                   m_refusal, this);
+        });
     return false;
 }
 

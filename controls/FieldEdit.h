@@ -13,7 +13,9 @@ class FieldBinding;
 // writes its text into the field (Field::setText) when it loses the focus, when Enter is pressed
 // and when the dataset is about to post or settle. A text the field refuses is reported in the
 // platform error box; the editor then keeps the focus with its text selected and nothing is
-// stored, and the mouse click that tried to leave it does nothing. Showing another record or the
+// stored, and the mouse click that tried to leave it does nothing. The box comes once for a text:
+// leaving the editor again (or Enter) with the same text is refused the same way, the reason then
+// shown as a tool tip under the editor. Showing another record or the
 // same one anew drops a pending text.
 //
 // A text field takes at most its size in characters, an integer field only digits and a leading
@@ -71,4 +73,6 @@ private:
     bool m_dirty = false;
     bool m_starting = false; // auto-edit in progress: the field is shown already
     bool m_committing = false; // a write (and maybe its error box) in progress
+    QString m_refusedText; // the text last refused, as shown; null after a write or a new value
+    QString m_refusal; // why it was refused
 };

@@ -371,15 +371,11 @@ void DataModule::declareTeachers()
     teachers.maritalStatus = text(u"Sem_poloj", u"Сем. положение");
     teachers.homeAddress = text(u"Dom_adress", u"Домашний адрес");
     teachers.phone = text(u"Telephone", u"Телефон");
-    teachers.passportSeries
-            = teachers.dataset->addDataField(QStringLiteral("Seriya"), FieldType::Integer);
-    teachers.passportSeries->setDisplayLabel(QStringLiteral("Серия"));
-    teachers.passportSeries->setDisplayWidth(10);
-    teachers.passportSeries->setEditFormat(QStringLiteral("0"));
-    teachers.passportNumber
-            = teachers.dataset->addDataField(QStringLiteral("N_pasporta"), FieldType::Integer);
-    teachers.passportNumber->setDisplayLabel(QStringLiteral("№ паспорта"));
-    teachers.passportNumber->setEditFormat(QStringLiteral("0"));
+    // The passport's digits as typed, its leading zeros kept.
+    teachers.passportSeries = text(u"Seriya", u"Серия паспорта");
+    teachers.passportSeries->setEditMask(QStringLiteral("9999"));
+    teachers.passportNumber = text(u"N_pasporta", u"Номер паспорта");
+    teachers.passportNumber->setEditMask(QStringLiteral("999999"));
     teachers.passportIssuedBy = text(u"Vidan", u"Кем выдан");
     teachers.passportIssueDate = date(u"Date_vidan", u"Дата выдачи");
     teachers.pensionNumber = text(u"GPS", u"ГПС");

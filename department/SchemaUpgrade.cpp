@@ -130,9 +130,51 @@ QStringList tablesOfVersionOne(Database::Engine engine)
     return statements;
 }
 
-// Runs the steps of version 0 -> 1 in the write transaction the caller opened.
-void runVersionOneSteps(Database &db, const QDate &day, const std::function<void(int step)> &fault,
-                        Result &result)
+// The statements of version 1 -> 2: the columns of digits (the passport's series and number,
+// ColumnDecl::digits) become text. An integer from 0 with fewer digits than the column's width
+// is padded with zeros ("512" -> "0512"); any other value is kept as its text (a longer or
+// negative number), and a value that is no number stays as it is. SQLite cannot change a
+// column's type: the values go into a new text column of that name, at the end of the table.
+QStringList digitsAsText(Database::Engine engine)
+{
+    QStringList statements;
+    for (const TableDecl &table : Schema::tables()) {
+        for (const ColumnDecl &column : table.columns) {
+            if (column.digits == 0)
+                continue;
+            const QString t = table.name, c = column.name;
+            if (engine == Database::Engine::PostgreSql) {
+                statements.append(QStringLiteral("ALTER TABLE \"%1\" ALTER COLUMN \"%2\" TYPE %3 "
+                                                 "USING CASE WHEN \"%2\"::text ~ '^[0-9]{1,%4}$' "
+                                                 "THEN lpad(\"%2\"::text, %5, '0') ELSE "
+                                                 "\"%2\"::text END")
+                                          .arg(t, c, Schema::sqlType(column.type, engine, false))
+                                          .arg(column.digits - 1)
+                                          .arg(column.digits));
+                continue;
+            }
+            const QString old = c + QStringLiteral("_integer");
+            statements.append(QStringLiteral("ALTER TABLE \"%1\" RENAME COLUMN \"%2\" TO \"%3\"")
+                                      .arg(t, c, old));
+            statements.append(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN ").arg(t)
+                              + Schema::columnDefinition(table, column, engine));
+            statements.append(
+                    QStringLiteral("UPDATE \"%1\" SET \"%2\" = CASE WHEN typeof(\"%3\") = "
+                                   "'integer' AND \"%3\" >= 0 AND length(\"%3\") < %4 "
+                                   "THEN substr('%5' || \"%3\", -%4) ELSE \"%3\" END")
+                            .arg(t, c, old)
+                            .arg(column.digits)
+                            .arg(QString(column.digits, u'0')));
+            statements.append(QStringLiteral("ALTER TABLE \"%1\" DROP COLUMN \"%2\"").arg(t, old));
+        }
+    }
+    return statements;
+}
+
+// Runs the steps from the database's version to the current one in the write transaction the
+// caller opened, and stamps the current version.
+void runSteps(Database &db, const QDate &day, const std::function<void(int step)> &fault,
+              Result &result)
 {
     int step = 0;
     const auto run = [&](const QString &sql) {
@@ -140,21 +182,26 @@ void runVersionOneSteps(Database &db, const QDate &day, const std::function<void
         if (fault)
             fault(++step);
     };
-    for (const QString &statement : tablesOfVersionOne(db.engine()))
-        run(statement);
+    if (result.fromVersion < 1) {
+        for (const QString &statement : tablesOfVersionOne(db.engine()))
+            run(statement);
 
-    result.yearName = AcademicYears::nameOf(day);
-    const qint64 year = AcademicYears::add(db, result.yearName);
-    if (fault)
-        fault(++step);
-    const std::unique_ptr<Query> move
-            = db.prepare(QStringLiteral("UPDATE Uch_plan SET ID_year = :year, Needs_review = :no"));
-    move->bind(QStringLiteral("year"), year);
-    move->bind(QStringLiteral("no"), 0);
-    move->step();
-    result.rowsMoved = move->rowsChanged();
-    if (fault)
-        fault(++step);
+        result.yearName = AcademicYears::nameOf(day);
+        const qint64 year = AcademicYears::add(db, result.yearName);
+        if (fault)
+            fault(++step);
+        const std::unique_ptr<Query> move = db.prepare(
+                QStringLiteral("UPDATE Uch_plan SET ID_year = :year, Needs_review = :no"));
+        move->bind(QStringLiteral("year"), year);
+        move->bind(QStringLiteral("no"), 0);
+        move->step();
+        result.rowsMoved = move->rowsChanged();
+        if (fault)
+            fault(++step);
+    }
+    if (result.fromVersion < 2)
+        for (const QString &statement : digitsAsText(db.engine()))
+            run(statement);
     for (const QString &statement :
          SchemaVersion::stampStatements(db.engine(), SchemaVersion::Current))
         run(statement);
@@ -178,11 +225,18 @@ QString describeUpgrade(int fromVersion, const QDate &day)
 {
     if (fromVersion >= SchemaVersion::Current)
         return {};
-    return QStringLiteral("Данные будут обновлены до версии %1: появятся учебные годы и нормы "
-                          "нагрузки каждого года, а все строки учебного плана войдут в учебный "
-                          "год %2. Перед обновлением файла сохраняется его копия.")
+    QStringList changes;
+    if (fromVersion < 1)
+        changes.append(QStringLiteral("появятся учебные годы и нормы нагрузки каждого года, а все "
+                                      "строки учебного плана войдут в учебный год %1")
+                               .arg(AcademicYears::nameOf(day)));
+    if (fromVersion < 2)
+        changes.append(QStringLiteral("серии и номера паспортов будут храниться так, как их "
+                                      "вводят, с ведущими нулями"));
+    return QStringLiteral("Данные будут обновлены до версии %1: %2. Перед обновлением файла "
+                          "сохраняется его копия.")
             .arg(SchemaVersion::Current)
-            .arg(AcademicYears::nameOf(day));
+            .arg(changes.join(QStringLiteral("; ")));
 }
 
 Result upgradeFile(const QString &fileName, const QDate &day,
@@ -218,7 +272,7 @@ Result upgradeFile(const QString &fileName, const QDate &day,
         backup = backupNameFor(fileName, result.fromVersion);
         copyFile(fileName, backup);
 
-        runVersionOneSteps(db, day, fault, result);
+        runSteps(db, day, fault, result);
         db.exec(QStringLiteral("COMMIT"));
     } catch (const DataError &error) {
         if (sqlite3_get_autocommit(db.handle()) == 0)
@@ -277,7 +331,7 @@ Result upgrade(const DatabaseLocation &location, const QDate &day,
     requireVersionZeroTables(*db, name);
     db->beginWrite();
     try {
-        runVersionOneSteps(*db, day, fault, result);
+        runSteps(*db, day, fault, result);
         db->commit();
     } catch (const DataError &error) {
         db->rollback();
@@ -308,9 +362,14 @@ QString describe(const Result &result)
                    .arg(result.fromVersion)
                    .arg(result.toVersion)
             + copy
-            + QStringLiteral("Строки учебного плана (%1) отнесены к учебному году %2.\n")
-                      .arg(result.rowsMoved)
-                      .arg(result.yearName);
+            + (result.fromVersion < 1
+                       ? QStringLiteral("Строки учебного плана (%1) отнесены к учебному году %2.\n")
+                                 .arg(result.rowsMoved)
+                                 .arg(result.yearName)
+                       : QString())
+            + (result.fromVersion < 2
+                       ? QStringLiteral("Серии и номера паспортов хранятся с ведущими нулями.\n")
+                       : QString());
 }
 
 } // namespace SchemaUpgrade

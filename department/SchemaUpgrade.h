@@ -20,8 +20,10 @@
 //   - a file of a newer version, or of no version this program can read, is refused before
 //     anything is written, and no copy is made.
 // Version 0 -> 1 adds the academic years and the load norms; every curriculum row goes into the
-// academic year of the upgrade date, which is created with the default norms. Every row of every
-// table is kept, keys included.
+// academic year of the upgrade date, which is created with the default norms. Version 1 -> 2
+// turns the passport's series and number into text, an integer padded with zeros to the usual
+// width (series 4 digits, number 6: 512 -> "0512"), any other value kept as its text. A file of
+// version 0 goes through both. Every row of every table is kept, keys included.
 namespace SchemaUpgrade {
 
 struct Result
@@ -29,7 +31,7 @@ struct Result
     int fromVersion = 0;
     int toVersion = 0;
     QString backupFile; // empty when nothing was to be done
-    QString yearName; // the year the existing curriculum rows went into
+    QString yearName; // the year the existing curriculum rows went into (from version 0)
     qint64 rowsMoved = 0;
 };
 

@@ -55,8 +55,14 @@ private:
     QStringList m_lines;
 };
 
-bool typeFits(ColumnType ours, AccessType theirs)
+bool typeFits(const ColumnDecl &column, AccessType theirs)
 {
+    const ColumnType ours = column.type;
+    // The older program kept the passport's digits as integers.
+    if (column.digits > 0
+        && (theirs == AccessType::Byte || theirs == AccessType::Integer
+            || theirs == AccessType::LongInteger))
+        return true;
     switch (ours) {
     case ColumnType::AutoNumber:
     case ColumnType::Integer:
@@ -89,10 +95,14 @@ bool isWholeNumber(const QVariant &value)
 
 // The value in the form our file stores for the column's type (qint64, QString, QDate, bool),
 // or an empty text with *problem set.
-QVariant storedValue(const QVariant &value, ColumnType type, QString *problem)
+QVariant storedValue(const QVariant &value, const ColumnDecl &column, QString *problem)
 {
     if (!value.isValid() || value.isNull())
         return {};
+    // An integer of a column of digits: its digits, padded with zeros to the column's width.
+    if (column.digits > 0 && isWholeNumber(value))
+        return Schema::paddedDigits(value.toLongLong(), column.digits);
+    const ColumnType type = column.type;
     switch (type) {
     case ColumnType::AutoNumber:
     case ColumnType::Integer: {
@@ -205,7 +215,7 @@ QList<SourceTable> matchTables(AccessReader &reader, const QString &sourceName, 
             if (found < 0) {
                 problems.add(QStringLiteral("в таблице %1 нет столбца %2")
                                      .arg(tableTitle(decl), column.name));
-            } else if (!typeFits(column.type, columns.at(found).type)) {
+            } else if (!typeFits(column, columns.at(found).type)) {
                 problems.add(QStringLiteral("в таблице %1 столбец %2 имеет тип «%3», а нужен "
                                             "тип для значений «%4»")
                                      .arg(tableTitle(decl), column.name,
@@ -249,8 +259,8 @@ void readTables(AccessReader &reader, const QString &sourceName, QList<SourceTab
             QStringList rowProblems;
             for (qsizetype c = 0; c < decl.columns.size(); ++c) {
                 QString problem;
-                row.append(storedValue(values.value(table.sourceColumns.at(c)),
-                                       decl.columns.at(c).type, &problem));
+                row.append(storedValue(values.value(table.sourceColumns.at(c)), decl.columns.at(c),
+                                       &problem));
                 if (!problem.isEmpty())
                     rowProblems.append(decl.columns.at(c).name + QStringLiteral(" — ") + problem);
             }

@@ -3,10 +3,13 @@
 #include "data/datasets/Connection.h"
 #include "data/datasets/Dataset.h"
 #include "data/datasets/LookupTable.h"
+#include "reporting/ReportTitles.h"
 
 namespace {
 
 const QString KeyField = QStringLiteral("ID_prepoda");
+const QString DepartmentField = QStringLiteral("Kafedra");
+const QString DepartmentOfField = QStringLiteral("Kafedra_of");
 
 } // namespace
 
@@ -50,6 +53,8 @@ int PlanTeacherSource::recordCount() const
 
 bool PlanTeacherSource::hasField(const QString &field) const
 {
+    if (field == DepartmentOfField)
+        return true;
     const Field *f = m_teachers->findField(field);
     return f && f->kind() != FieldKind::Calculated;
 }
@@ -75,6 +80,10 @@ QVariant PlanTeacherSource::valueOf(const Field &field, const QVariant &key) con
 
 QVariant PlanTeacherSource::value(const QString &field) const
 {
+    if (field == DepartmentOfField)
+        return recordCount() == 0
+                ? QVariant()
+                : QVariant(ReportTitles::ofDepartment(value(DepartmentField).toString()));
     const Field *f = m_teachers->findField(field);
     const QVariant key = teacherKey();
     if (!f || !key.isValid())
@@ -84,6 +93,8 @@ QVariant PlanTeacherSource::value(const QString &field) const
 
 QString PlanTeacherSource::displayText(const QString &field) const
 {
+    if (field == DepartmentOfField)
+        return value(field).toString();
     const Field *f = m_teachers->findField(field);
     return f ? f->displayTextOf(value(field)) : QString();
 }

@@ -9,7 +9,9 @@ class Field;
 // teachers dataset (data and lookup fields) for the row of its table whose ID_prepoda is the
 // current plan row's ID_prepoda. The row is read from the whole table, so it does not depend on
 // the teachers dataset's query text or cursor, and reading it moves no cursor. A plan row without
-// a teacher, or with a key that matches none, gives null values.
+// a teacher, or with a key that matches none, gives null values. Besides the teachers' fields it
+// has "Kafedra_of": the teacher's department as a heading names it (ReportTitles::ofDepartment),
+// empty without a teacher.
 class PlanTeacherSource : public ReportDataSource
 {
 public:

@@ -50,16 +50,19 @@ ReportSet::ReportSet(DataModule &module)
             [&teachers, text] { return ReportTitles::teacherCard(text(teachers.fullName)); });
     m_teachersList->setTitleSource([] { return ReportTitles::teachersList(); });
     m_semesterPlan->setTitleSource([&plan, text] {
-        return ReportTitles::semesterPlan(text(plan.groupName), text(plan.semester).toInt());
+        return ReportTitles::semesterPlan(text(plan.groupName), text(plan.semester).toInt(),
+                                          text(plan.yearName));
     });
-    m_individualPlan->setTitleSource(
-            [&plan, text] { return ReportTitles::individualPlan(text(plan.teacherName)); });
+    m_individualPlan->setTitleSource([&plan, text] {
+        return ReportTitles::individualPlan(text(plan.teacherName), text(plan.yearName));
+    });
 
     // Pages of several runs: the reports of several teachers or groups.
     m_teacherCard->setCollectionTitle(QStringLiteral("Карточки преподавателей"));
     m_teachersList->setCollectionTitle(ReportTitles::teachersList());
     m_semesterPlan->setCollectionTitle(QStringLiteral("Семестровые планы"));
-    m_individualPlan->setCollectionTitle(QStringLiteral("Индивидуальные планы"));
+    m_individualPlan->setCollectionTitle(
+            [&module] { return ReportTitles::individualPlans(module.yearName()); });
 
     // The spreadsheets type each value by the field it comes from.
     const QHash<QString, const Dataset *> datasets{{m_teachersSource->name(), teachers.dataset},

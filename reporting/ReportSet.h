@@ -10,7 +10,8 @@ class Report;
 // The program's four reports over one data module: each template with the report data sources
 // its expressions name ("frxDBPrepods", "frxDBUch_plan", "frxDBPlanPrepod"). The sources walk the
 // module's shared datasets, so a report prints whatever rows the dataset holds when it is
-// prepared. Reports keep the pages of their earlier showings: each showing appends its own.
+// prepared. Each showing (showReport) starts from no pages: a report holds the pages of its
+// last request only.
 //
 // The module must outlive the set.
 class ReportSet

@@ -9,6 +9,13 @@ namespace {
 
 const QString Dash = QStringLiteral(" — ");
 
+// ", 2026/2027" after a title, nothing without a year.
+QString yearPart(const QString &yearName)
+{
+    const QString year = yearName.trimmed();
+    return year.isEmpty() ? QString() : QStringLiteral(", ") + year;
+}
+
 } // namespace
 
 QString shortPersonName(const QString &fullName)
@@ -35,7 +42,7 @@ QString teachersList()
     return QStringLiteral("Список преподавателей");
 }
 
-QString semesterPlan(const QString &groupName, int semester)
+QString semesterPlan(const QString &groupName, int semester, const QString &yearName)
 {
     const QString report = QStringLiteral("Семестровый план");
     if (groupName.trimmed().isEmpty())
@@ -43,20 +50,41 @@ QString semesterPlan(const QString &groupName, int semester)
     QString title = report + Dash + groupName.trimmed();
     if (semester > 0)
         title += QStringLiteral(", семестр %1").arg(semester);
-    return title;
+    return title + yearPart(yearName);
 }
 
-QString individualPlan(const QString &teacherName)
+QString individualPlan(const QString &teacherName, const QString &yearName)
 {
     const QString subject = shortPersonName(teacherName);
     const QString report = QStringLiteral("Индивидуальный план");
-    return subject.isEmpty() ? report : report + Dash + subject;
+    return subject.isEmpty() ? report : report + Dash + subject + yearPart(yearName);
+}
+
+QString individualPlans(const QString &yearName)
+{
+    return QStringLiteral("Индивидуальные планы") + yearPart(yearName);
+}
+
+QString ofDepartment(const QString &departmentName)
+{
+    const QString genitive = QStringLiteral("кафедры");
+    QString name = departmentName.simplified();
+    for (const QString &word : {QStringLiteral("кафедра"), genitive}) {
+        if (name.startsWith(word + u' ', Qt::CaseInsensitive)) {
+            name = name.mid(word.size() + 1);
+            break;
+        }
+        if (name.compare(word, Qt::CaseInsensitive) == 0)
+            name.clear();
+    }
+    return name.isEmpty() ? genitive : genitive + u' ' + name;
 }
 
 QString subject(const QString &title)
 {
+    static const QRegularExpression year(QStringLiteral(", \\d{4}/\\d{4}$"));
     const qsizetype dash = title.indexOf(Dash);
-    return dash < 0 ? title : title.mid(dash + Dash.size());
+    return dash < 0 ? title : title.mid(dash + Dash.size()).remove(year);
 }
 
 QString reportName(const QString &title)

@@ -17,7 +17,12 @@ QString Report::title() const
 
 void Report::setCollectionTitle(const QString &title)
 {
-    m_collectionTitle = title;
+    m_collectionTitle = [title] { return title; };
+}
+
+void Report::setCollectionTitle(TitleSource source)
+{
+    m_collectionTitle = std::move(source);
 }
 
 QString Report::documentTitle() const
@@ -27,7 +32,8 @@ QString Report::documentTitle() const
         oneTitle = oneTitle && run.title == m_runs.constFirst().title;
     if (oneTitle)
         return title();
-    return m_collectionTitle.isEmpty() ? name() : m_collectionTitle;
+    const QString collection = m_collectionTitle ? m_collectionTitle() : QString();
+    return collection.isEmpty() ? name() : collection;
 }
 
 void Report::setReportTemplate(ReportTemplate reportTemplate)

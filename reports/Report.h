@@ -28,9 +28,10 @@ struct ReportRun
 // their names, which the template's bands and expressions use) and the pages prepared so far in
 // this run.
 //
-// Preparing never clears: the pages of each run are appended to those of the earlier runs, so a
-// report shown again shows its earlier pages first, and the new ones start on a new page. The
-// data sources are not owned and must outlive the report.
+// Preparing never clears: the pages of each run are appended to those of the earlier runs (the
+// plans of several teachers in one document), and the new ones start on a new page; a request
+// that stands alone clears the pages first, as showReport() does. The data sources are not owned
+// and must outlive the report.
 class Report
 {
 public:
@@ -51,6 +52,7 @@ public:
     // hold one run, or runs of one title; otherwise (the plans of several teachers) the title set
     // for a collection of runs ("Индивидуальные планы"), or without one the template's name.
     void setCollectionTitle(const QString &title);
+    void setCollectionTitle(TitleSource source);
     QString documentTitle() const;
     const ReportTemplate &reportTemplate() const { return m_template; }
     ReportTemplate &reportTemplate() { return m_template; }
@@ -93,7 +95,7 @@ public:
 private:
     ReportTemplate m_template;
     TitleSource m_titleSource;
-    QString m_collectionTitle;
+    TitleSource m_collectionTitle;
     QList<ReportDataSource *> m_sources;
     PreparedPages m_pages;
     QList<ReportRun> m_runs;

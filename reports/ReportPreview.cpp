@@ -638,6 +638,9 @@ bool showReport(Report &report, QWidget *parent)
 
 bool showReport(Report &report, QWidget *parent, const PrepareRuns &prepare)
 {
+    // A request shows what it asked for alone: the pages of an earlier request (another
+    // teacher's plan, another year's) would be shown, printed and saved with it.
+    report.clearPreparedPages();
     {
         ReportProgressDialog progress(QStringLiteral("Формирование отчета"), parent);
         try {

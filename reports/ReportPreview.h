@@ -119,12 +119,13 @@ private:
     QList<QRectF> m_highlights;
 };
 
-// Prepares the report (its new pages appended to those of earlier runs, with progress that the
-// user can cancel) and shows all its pages in the modal preview; returns when the preview is
-// closed. Returns false, showing nothing, when the user cancelled preparing or the template is
-// faulty (the error is shown); errors of the data pass through to the caller.
+// Drops the report's earlier pages, prepares it anew (with progress that the user can cancel)
+// and shows its pages in the modal preview; returns when the preview is closed. Each showing
+// holds its own request's pages only. Returns false, showing nothing and the report left without
+// pages, when the user cancelled preparing or the template is faulty (the error is shown);
+// errors of the data pass through to the caller.
 bool showReport(Report &report, QWidget *parent);
-// The same with the pages prepared by `prepare`, which reports to the progress it is given and
-// returns false when the user cancelled (the report's pages then as they were).
+// The same with the pages prepared by `prepare` (several runs of it, as the plans of every
+// teacher), which reports to the progress it is given and returns false when the user cancelled.
 using PrepareRuns = std::function<bool(const ReportProgress &progress)>;
 bool showReport(Report &report, QWidget *parent, const PrepareRuns &prepare);

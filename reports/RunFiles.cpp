@@ -16,9 +16,15 @@ QString fileNameOf(const QString &title)
 {
     QString name = title;
     for (QChar &c : name) {
-        if (c.category() == QChar::Other_Control || QStringView(u"/\\:*?\"<>|").contains(c))
+        if (c == u'/')
+            c = u'-'; // a year's name: "2026/2027" -> "2026-2027"
+        else if (c.category() == QChar::Other_Control || QStringView(u"\\:*?\"<>|").contains(c))
             c = u'_';
     }
+    name = name.trimmed();
+    // The suffix's dot follows: a title ending in initials ("Макаров П. П.") gives no "..".
+    while (name.endsWith(u'.'))
+        name.chop(1);
     return name.trimmed();
 }
 

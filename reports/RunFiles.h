@@ -12,7 +12,8 @@
 // The runs of a report (each teacher's individual plan) as files of their own in one folder.
 namespace RunFiles {
 
-// A title as a file name: characters that file systems refuse become "_".
+// A title as a file name: "/" becomes "-" (a year's "2026/2027"), the other characters that file
+// systems refuse become "_", and the dots it ends in are left out (the suffix's dot follows).
 QString fileNameOf(const QString &title);
 
 // The file names of the runs, in order: each run's title as a file name with the suffix ("pdf");

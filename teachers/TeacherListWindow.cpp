@@ -87,7 +87,7 @@ TeacherListWindow::TeacherListWindow(DataModule &module, ReportSet &reports,
             {u"Sem_poloj", 120, Qt::AlignLeft},  {u"Obrazovanie", 100, Qt::AlignLeft},
             {u"Uch_stepen", 120, Qt::AlignLeft}, {u"Doljnost", 90, Qt::AlignLeft},
             {u"Uch_zvanie", 100, Qt::AlignLeft}, {u"Kafedra", 100, Qt::AlignLeft},
-            {u"Seriya", 75, Qt::AlignRight},     {u"N_pasporta", 120, Qt::AlignRight},
+            {u"Seriya", 115, Qt::AlignRight},    {u"N_pasporta", 120, Qt::AlignRight},
             {u"Vidan", 110, Qt::AlignLeft},      {u"Date_vidan", 100, Qt::AlignLeft},
             {u"GPS", 100, Qt::AlignLeft},        {u"INN", 90, Qt::AlignLeft},
     };

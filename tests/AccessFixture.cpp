@@ -152,8 +152,8 @@ FakeReader oldProgramFile()
                u"Холост (Не замужем)"_s,
                u"ул. Лесная, 5"_s,
                u""_s,
-               4502,
-               654321,
+               512, // the series "0512" and number "012345" as the older program kept them
+               12345,
                u"ОВД района"_s,
                at(1899, 12, 30),
                u"987-654-321-00"_s,

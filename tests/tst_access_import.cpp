@@ -305,11 +305,14 @@ void TestAccessImport::movesEveryRow()
     QCOMPARE(teachers.at(0),
              (L{1, u"Иванов Иван Иванович"_s, u"1970-03-15"_s, u"Кандидат наук"_s, u"Доцент"_s,
                 u"Доцент"_s, u"Муж."_s, u"РФ"_s, u"Высшее"_s, u"Женат (замужем)"_s,
-                u"ул. Садовая, 1"_s, u"11-22-33"_s, 4501, 123456, u"ОВД района"_s, u"2015-06-01"_s,
-                u"123-456-789-01"_s, u"123456789012"_s, 1}));
+                u"ул. Садовая, 1"_s, u"11-22-33"_s, u"4501"_s, u"123456"_s, u"ОВД района"_s,
+                u"2015-06-01"_s, u"123-456-789-01"_s, u"123456789012"_s, 1}));
     // The time of day is dropped; an empty text is stored as the program stores an emptied field.
     QCOMPARE(teachers.at(1).at(2), QVariant(u"1982-11-02"_s));
     QCOMPARE(teachers.at(1).at(11), null);
+    // The passport's integers as digits, padded with zeros to the usual widths.
+    QCOMPARE(teachers.at(1).at(12), QVariant(u"0512"_s));
+    QCOMPARE(teachers.at(1).at(13), QVariant(u"012345"_s));
     QCOMPARE(teachers.at(1).at(15), QVariant(u"1899-12-30"_s));
     L nothing(19);
     nothing[0] = 4;

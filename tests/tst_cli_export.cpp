@@ -47,8 +47,8 @@ const QStringList TeacherTitles{u"Код преподавателя"_s,
                                 u"Сем. положение"_s,
                                 u"Домашний адрес"_s,
                                 u"Телефон"_s,
-                                u"Серия"_s,
-                                u"№ паспорта"_s,
+                                u"Серия паспорта"_s,
+                                u"Номер паспорта"_s,
                                 u"Кем выдан"_s,
                                 u"Дата выдачи"_s,
                                 u"ГПС"_s,
@@ -118,27 +118,28 @@ void TestCliExport::xlsx_data()
                               << QStringList{u"Шифр"_s, u"Название специальности"_s, u"Кафедра"_s}
                               << 3 << 4
                               << QJsonArray{u"38.03.01"_s, u"Экономика"_s, u"Кафедра экономики"_s};
-    QTest::newRow("Prepods") << u"Prepods"_s << u"Преподаватели"_s << TeacherTitles << 3 << 2
-                             << QJsonArray{1,
-                                           u"Иванов Иван Иванович"_s,
-                                           u"1970-03-15T00:00:00"_s,
-                                           u"Кандидат наук"_s,
-                                           u"Доцент"_s,
-                                           u"Доцент"_s,
-                                           u"Муж."_s,
-                                           u"РФ"_s,
-                                           u"Высшее"_s,
-                                           u"Женат (замужем)"_s,
-                                           u"ул. Садовая, 1"_s,
-                                           u"11-22-33"_s,
-                                           4501,
-                                           123456,
-                                           u"ОВД района"_s,
-                                           u"2015-06-01T00:00:00"_s,
-                                           u"123-456-789-01"_s,
-                                           u"123456789012"_s,
-                                           1,
-                                           u"Кафедра информационных систем и технологий"_s};
+    QTest::newRow("Prepods")
+            << u"Prepods"_s << u"Преподаватели"_s << TeacherTitles << 3 << 2
+            << QJsonArray{1,
+                          u"Иванов Иван Иванович"_s,
+                          u"1970-03-15T00:00:00"_s,
+                          u"Кандидат наук"_s,
+                          u"Доцент"_s,
+                          u"Доцент"_s,
+                          u"Муж."_s,
+                          u"РФ"_s,
+                          u"Высшее"_s,
+                          u"Женат (замужем)"_s,
+                          u"ул. Садовая, 1"_s,
+                          u"11-22-33"_s,
+                          u"4501"_s, // the passport's digits as text, leading zeros kept
+                          u"123456"_s,
+                          u"ОВД района"_s,
+                          u"2015-06-01T00:00:00"_s,
+                          u"123-456-789-01"_s,
+                          u"123456789012"_s,
+                          1,
+                          u"Кафедра информационных систем и технологий"_s};
     // The first worked example of the teaching load: full-time, examination, coursework, 36, 18,
     // 18 and 30 hours, 25 students.
     QTest::newRow("Uch_plan") << u"uch_plan"_s << u"Учебный план"_s << CurriculumTitles << 4 << 2

@@ -191,7 +191,7 @@ void TestCliReport::writesRtf()
     QVERIFY2(rtf.error.isEmpty(), qPrintable(rtf.error));
     QCOMPARE(rtf.sections.size(), 1);
     QVERIFY(rtf.sections.first().header.contains(
-            u"Индивидуальный план преподавателя кафедры Кафедра информационных систем"_s));
+            u"Индивидуальный план преподавателя кафедры информационных систем"_s));
     QVERIFY(rtf.sections.first().body.contains(u"Иванов Иван Иванович Итог"_s));
     QVERIFY(rtf.sections.first().footer.contains(u"Преподаватель ____________"_s));
 }
@@ -211,9 +211,9 @@ void TestCliReport::everyIndividualPlanInOneFile()
     QCOMPARE(pdf.pages.size(), 3);
     const QStringList teachers = {u"Иванов Иван Иванович"_s, u"Петрова Анна Сергеевна"_s,
                                   u"Сидоров Пётр Алексеевич"_s};
-    const QStringList departments = {u"кафедры Кафедра информационных систем и технологий"_s,
-                                     u"кафедры Кафедра информационных систем и технологий"_s,
-                                     u"кафедры Кафедра экономики"_s};
+    const QStringList departments
+            = {u"кафедры информационных систем и технологий"_s,
+               u"кафедры информационных систем и технологий"_s, u"кафедры экономики"_s};
     for (int i = 0; i < 3; ++i) {
         QVERIFY2(pdf.pages.at(i).contains(teachers.at(i)), qPrintable(pdf.pages.at(i)));
         QVERIFY(pdf.pages.at(i).contains(departments.at(i)));
@@ -243,9 +243,9 @@ void TestCliReport::everyIndividualPlanInAFolder()
             u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES (4, 'Абрамов Олег', 1)"_s);
     const QDir folder(QDir(m_db->dir()).filePath(u"plans"_s));
     QVERIFY(QDir().mkdir(folder.path()));
-    const QStringList names{u"Индивидуальный план — Иванов И. И..%1"_s.arg(format),
-                            u"Индивидуальный план — Петрова А. С..%1"_s.arg(format),
-                            u"Индивидуальный план — Сидоров П. А..%1"_s.arg(format)};
+    const QStringList names{u"Индивидуальный план — Иванов И. И., 2026-2027.%1"_s.arg(format),
+                            u"Индивидуальный план — Петрова А. С., 2026-2027.%1"_s.arg(format),
+                            u"Индивидуальный план — Сидоров П. А., 2026-2027.%1"_s.arg(format)};
     for (const QString &name : {names.at(1), u"notes.txt"_s}) {
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -403,9 +403,9 @@ void TestControls::editorLimitsInput_data()
     QTest::newRow("text up to the field's size")
             << u"FIO"_s << QString(60, u'я') << fifty << QVariant(fifty);
     QTest::newRow("integer: digits and a leading sign")
-            << u"Seriya"_s << u"-12a3+4"_s << u"-1234"_s << QVariant(-1234);
+            << u"ID_kafedri"_s << u"-12a3+4"_s << u"-1234"_s << QVariant(-1234);
     QTest::newRow("integer: no sign after digits")
-            << u"N_pasporta"_s << u"12-3 4"_s << u"1234"_s << QVariant(1234);
+            << u"ID_kafedri"_s << u"12-3 4"_s << u"1234"_s << QVariant(1234);
 }
 
 void TestControls::editorLimitsInput()
@@ -444,17 +444,17 @@ void TestControls::integerEditorShowsRefusedKey_data()
                                             << QStringList{u"8"_s, u"8"_s, u"85"_s} << true;
     QTest::newRow("students: a letter over the selected value")
             << u"Grups"_s << u"Kolvo_studs"_s << true << u"x"_s << QStringList{u"25"_s} << true;
-    QTest::newRow("passport series: a space")
-            << u"Prepods"_s << u"Seriya"_s << false << u"45 01"_s
+    QTest::newRow("students: a space")
+            << u"Grups"_s << u"Kolvo_studs"_s << false << u"45 01"_s
             << QStringList{u"4"_s, u"45"_s, u"45"_s, u"450"_s, u"4501"_s} << true;
-    QTest::newRow("passport number: a sign after digits")
-            << u"Prepods"_s << u"N_pasporta"_s << false << u"12-3"_s
+    QTest::newRow("hours: a sign after digits")
+            << u"Uch_plan"_s << u"Lab_rab"_s << false << u"12-3"_s
             << QStringList{u"1"_s, u"12"_s, u"12"_s, u"123"_s} << true;
     QTest::newRow("hours: a decimal number pasted")
             << u"Uch_plan"_s << u"Lekcii"_s << true << u"paste 8,5"_s << QStringList{u"36"_s}
             << true;
     QTest::newRow("a leading sign and digits: no hint")
-            << u"Prepods"_s << u"N_pasporta"_s << false << u"-12"_s
+            << u"Uch_plan"_s << u"Lab_rab"_s << false << u"-12"_s
             << QStringList{u"-"_s, u"-1"_s, u"-12"_s} << false;
     QTest::newRow("a text field takes a comma: no hint")
             << u"Prepods"_s << u"Telephone"_s << false << u"8,5"_s
@@ -883,7 +883,8 @@ void TestControls::maskEditorClickTypesAtFirstFreePosition()
 }
 
 // The click on "Применить" or on a grid row that takes the focus from an editor holding a bad
-// date must not go on to post or move: the user sees one error and keeps editing.
+// date must not go on to post or move: the user sees one error box, not one for each click (the
+// later ones are told in a tool tip), and keeps editing.
 void TestControls::refusingEditorIgnoresTheClickThatLeftIt()
 {
     QWidget window;
@@ -912,7 +913,7 @@ void TestControls::refusingEditorIgnoresTheClickThatLeftIt()
 
     const QModelIndex third = grid->model()->index(2, 0);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
-    QCOMPARE(m_messages->count(), 2);
+    QCOMPARE(m_messages->count(), 1);
     QCOMPARE(m_module->teachers.dataset->recNo(), 0);
     QVERIFY(edit->hasFocus());
 
@@ -922,7 +923,7 @@ void TestControls::refusingEditorIgnoresTheClickThatLeftIt()
     QCoreApplication::processEvents();
     QTest::mouseClick(apply, Qt::LeftButton);
     QCOMPARE(applied, 1);
-    QCOMPARE(m_messages->count(), 2);
+    QCOMPARE(m_messages->count(), 1);
     QCOMPARE(m_module->teachers.birthDate->value(), QVariant(QDate(1971, 1, 1)));
 }
 
@@ -1354,7 +1355,8 @@ void TestControls::gridColumnsAndGeometry()
         widths.append(grid.columnWidth(c));
     }
     QCOMPARE(titles,
-             (QStringList{u"ФИО"_s, u"Дата рождения"_s, u"Серия"_s, u"Кафедра преподавателя"_s}));
+             (QStringList{u"ФИО"_s, u"Дата рождения"_s, u"Серия паспорта"_s,
+                          u"Кафедра преподавателя"_s}));
     QCOMPARE(widths, (QList<int>{180, 110, 75, 100}));
     QCOMPARE(model->rowCount(), 3);
     QCOMPARE(model->index(0, 1).data().toString(), u"15 марта 1970 г."_s);

@@ -638,8 +638,9 @@ void TestReportFiles::eachRunInItsFile()
     QFETCH(int, cancelAt);
     QFETCH(bool, diskFull);
     RunsReport runs({u"Иванов И. И."_s, u"иванов и. и."_s, u"Петров/Сидоров"_s});
-    const QStringList names{u"План — Иванов И. И..pdf"_s, u"План — иванов и. и. (2).pdf"_s,
-                            u"План — Петров_Сидоров.pdf"_s};
+    // No ".." after initials; a slash is a hyphen, as in a year's name.
+    const QStringList names{u"План — Иванов И. И.pdf"_s, u"План — иванов и. и (2).pdf"_s,
+                            u"План — Петров-Сидоров.pdf"_s};
     QCOMPARE(RunFiles::fileNames(runs.report, u"pdf"_s), names);
 
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 
 #include "FakeReportSource.h"
 #include "FileFaults.h"
+#include "ReportReadBack.h"
 #include "TestUtil.h"
 
 #include "common/Fonts.h"
@@ -88,7 +89,9 @@ struct Shown
     QStringList firstNames; // the first name on each page
 };
 
-Shown show(Report &report, const std::function<void(ReportPreview &)> &more = {})
+// `prepare`, when given, prepares the request's runs in place of one run of the report.
+Shown show(Report &report, const std::function<void(ReportPreview &)> &more = {},
+           const PrepareRuns &prepare = {})
 {
     Shown shown;
     ReportPreview::setTestHook([&](ReportPreview &preview) {
@@ -105,7 +108,10 @@ Shown show(Report &report, const std::function<void(ReportPreview &)> &more = {}
         if (more)
             more(preview);
     });
-    showReport(report, nullptr);
+    if (prepare)
+        showReport(report, nullptr, prepare);
+    else
+        showReport(report, nullptr);
     ReportPreview::setTestHook(nullptr);
     return shown;
 }
@@ -121,7 +127,7 @@ private slots:
     void init();
 
     void showsPreparedPages();
-    void secondShowingAppends();
+    void secondShowingHoldsItsOwnPages();
     void templateFaultIsShown();
     void runsModally();
     void navigation();
@@ -191,15 +197,33 @@ void TestReportPreview::showsPreparedPages()
     QCOMPARE(m_source.currentRow(), 39);
 }
 
-void TestReportPreview::secondShowingAppends()
+// A second request shows, prints and saves its own pages only, from its first page: never those
+// of the request before it (another teacher's plan).
+void TestReportPreview::secondShowingHoldsItsOwnPages()
 {
     QCOMPARE(show(m_report).pageCount, 3);
     m_source.setRows(rows(2, u"Новый"_s));
-    const Shown second = show(m_report);
-    QCOMPARE(second.pageCount, 4);
-    QCOMPARE(second.firstNames,
-             (QStringList{u"Преподаватель 1"_s, u"Преподаватель 16"_s, u"Преподаватель 32"_s,
-                          u"Новый 1"_s}));
+    const QString saved = m_dir.filePath(u"second.pdf"_s);
+    int current = -1;
+    const Shown second = show(m_report, [&](ReportPreview &preview) {
+        current = preview.currentPage();
+        QCOMPARE(child<QListWidget>(preview, u"pageList"_s)->count(), 1);
+        QVERIFY(preview.exportPdf(saved));
+    });
+    QCOMPARE(second.pageCount, 1);
+    QCOMPARE(second.firstNames, QStringList{u"Новый 1"_s});
+    QCOMPARE(current, 0);
+    QCOMPARE(m_report.runs().size(), 1);
+    const PdfText pdf = readPdf(saved);
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    QCOMPARE(pdf.pages.size(), 1);
+    QVERIFY(pdf.pages.first().contains(u"Новый 2"_s));
+    QVERIFY(!pdf.pages.first().contains(u"Преподаватель"_s));
+
+    // A cancelled request shows nothing and leaves none of the earlier pages behind.
+    const Shown cancelled = show(m_report, {}, [](const ReportProgress &) { return false; });
+    QVERIFY(!cancelled.called);
+    QVERIFY(m_report.preparedPages().isEmpty());
 }
 
 void TestReportPreview::templateFaultIsShown()
@@ -404,53 +428,65 @@ void TestReportPreview::spreadsheetAndPerRunExports()
         sheetsWritten << QFileInfo(fileName).fileName() + u":%1"_s.arg(report.runs().size());
         return true;
     });
-    subject = u"Петров П. П."_s;
-    m_source.setRows(rows(2, u"Новый"_s));
     const QString folder = m_dir.filePath(u"runs"_s);
     QVERIFY(QDir().mkpath(folder));
-    const QString first = QDir(folder).filePath(u"План — Иванов И. И..pdf"_s);
-    const QString second = QDir(folder).filePath(u"План — Петров П. П..pdf"_s);
+    const QString first = QDir(folder).filePath(u"План — Иванов И. И.pdf"_s);
+    const QString second = QDir(folder).filePath(u"План — Петров П. П.pdf"_s);
     {
         QFile earlier(second);
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier");
     }
-    show(m_report, [&](ReportPreview &preview) {
-        QToolButton *excel = child<QToolButton>(preview, u"exportXlsxButton"_s);
-        QVERIFY(!excel->isHidden());
-        QVERIFY(excel->isEnabled());
-        QCOMPARE(excel->text(), u"Экспорт в Excel"_s);
-        QVERIFY(preview.exportXlsx(m_dir.filePath(u"book.xlsx"_s)));
-        QCOMPARE(sheetsWritten, QStringList{u"book.xlsx:2"_s});
-        MessageRecorder failure;
-        QVERIFY(!preview.exportXlsx(m_dir.filePath(u"no/book.xlsx"_s)));
-        QCOMPARE(failure.texts(),
-                 QStringList{u"Не удалось создать файл «%1»: нет такой папки"_s.arg(
-                         m_dir.filePath(u"no/book.xlsx"_s))});
+    // One request of two runs, as "Все преподаватели" prepares them.
+    const PrepareRuns twoRuns = [&](const ReportProgress &progress) {
+        subject = u"Иванов И. И."_s;
+        m_source.setRows(rows(40));
+        if (!m_report.prepare(progress))
+            return false;
+        subject = u"Петров П. П."_s;
+        m_source.setRows(rows(2, u"Новый"_s));
+        return m_report.prepare(progress);
+    };
+    show(
+            m_report,
+            [&](ReportPreview &preview) {
+                QToolButton *excel = child<QToolButton>(preview, u"exportXlsxButton"_s);
+                QVERIFY(!excel->isHidden());
+                QVERIFY(excel->isEnabled());
+                QCOMPARE(excel->text(), u"Экспорт в Excel"_s);
+                QVERIFY(preview.exportXlsx(m_dir.filePath(u"book.xlsx"_s)));
+                QCOMPARE(sheetsWritten, QStringList{u"book.xlsx:2"_s});
+                MessageRecorder failure;
+                QVERIFY(!preview.exportXlsx(m_dir.filePath(u"no/book.xlsx"_s)));
+                QCOMPARE(failure.texts(),
+                         QStringList{u"Не удалось создать файл «%1»: нет такой папки"_s.arg(
+                                 m_dir.filePath(u"no/book.xlsx"_s))});
 
-        // Pages 1 to 3 are the first run's, page 4 the second's.
-        QListWidget *list = child<QListWidget>(preview, u"pageList"_s);
-        QCOMPARE(list->count(), 4);
-        QCOMPARE(list->item(2)->text(), u"Страница 3 (3 из 3)\nПлан — Иванов И. И."_s);
-        QCOMPARE(list->item(3)->text(), u"Страница 4 (1 из 1)\nПлан — Петров П. П."_s);
-        preview.setWindowState(Qt::WindowNoState);
-        preview.resize(1280, 800);
-        preview.setCurrentPage(3);
-        saveRendering(preview, u"preview-runs"_s);
+                // Pages 1 to 3 are the first run's, page 4 the second's.
+                QListWidget *list = child<QListWidget>(preview, u"pageList"_s);
+                QCOMPARE(list->count(), 4);
+                QCOMPARE(list->item(2)->text(), u"Страница 3 (3 из 3)\nПлан — Иванов И. И."_s);
+                QCOMPARE(list->item(3)->text(), u"Страница 4 (1 из 1)\nПлан — Петров П. П."_s);
+                preview.setWindowState(Qt::WindowNoState);
+                preview.resize(1280, 800);
+                preview.setCurrentPage(3);
+                saveRendering(preview, u"preview-runs"_s);
 
-        QVERIFY(child<QAction>(preview, u"exportPdfPerRunAction"_s)->isEnabled());
-        // A file of that name is there: replaced only when the user agrees.
-        MessageRecorder declined({false});
-        QVERIFY(!preview.exportPdfPerRun(folder));
-        QCOMPARE(declined.count(), 1);
-        QCOMPARE(declined.last().kind, Messages::Kind::Confirmation);
-        QVERIFY(declined.last().text.contains(u"План — Петров П. П..pdf"_s));
-        QVERIFY(!QFileInfo::exists(first));
-        MessageRecorder agreed({true});
-        QVERIFY(preview.exportPdfPerRun(folder));
-        QCOMPARE(agreed.count(), 1);
-        QCOMPARE(preview.statusText(), u"Экспортировано файлов PDF: 2, в папку %1"_s.arg(folder));
-    });
+                QVERIFY(child<QAction>(preview, u"exportPdfPerRunAction"_s)->isEnabled());
+                // A file of that name is there: replaced only when the user agrees.
+                MessageRecorder declined({false});
+                QVERIFY(!preview.exportPdfPerRun(folder));
+                QCOMPARE(declined.count(), 1);
+                QCOMPARE(declined.last().kind, Messages::Kind::Confirmation);
+                QVERIFY(declined.last().text.contains(u"План — Петров П. П.pdf"_s));
+                QVERIFY(!QFileInfo::exists(first));
+                MessageRecorder agreed({true});
+                QVERIFY(preview.exportPdfPerRun(folder));
+                QCOMPARE(agreed.count(), 1);
+                QCOMPARE(preview.statusText(),
+                         u"Экспортировано файлов PDF: 2, в папку %1"_s.arg(folder));
+            },
+            twoRuns);
     const QString firstText = pdfText(first);
     QCOMPARE(firstText.count(u"Фамилия Имя Отчество"_s), 3);
     QVERIFY(!firstText.contains(u"Новый"_s));

@@ -33,13 +33,18 @@ struct Showing
     PreparedPages pages;
 };
 
-// A group of the first specialty with rows of its own, and a teacher without rows.
+// A group of the first specialty with rows of its own, a teacher without rows, and a second
+// year with a row of the first group's first semester.
 const QString MoreRows
         = u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
           " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year)"
           " VALUES (3, 1, 2, 3, 3, 20, 10, 0, 30, 'Зачет', 0, 'Очная', 1);"
           "INSERT INTO Prepods (ID_prepoda, FIO, Doljnost, ID_kafedri)"
-          " VALUES (4, 'Яковлева Мария Олеговна', 'Ассистент', 2)"_s;
+          " VALUES (4, 'Яковлева Мария Олеговна', 'Ассистент', 2);"
+          "INSERT INTO AcademicYears VALUES (2, '2027/2028', '2027-09-01');"
+          "INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
+          " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year)"
+          " VALUES (1, 1, 1, 2, 1, 50, 0, 0, 0, 'Зачет', 0, 'Очная', 2)"_s;
 
 // The main window on its Reports page over the reference data, with the curriculum window (whose
 // choosers follow the current Uch_plan row), previews caught by the preview's test seam and
@@ -119,7 +124,7 @@ private slots:
     void nothingFound_data();
     void nothingFound();
     void teacherSearchedAwayStillReported();
-    void secondRequestShowsEarlierPagesFirst();
+    void secondRequestShowsItsOwnPages();
     void databaseErrorStopsTheRequest();
     void filesProposedUnderTheTitleInTheLastFolder_data();
     void filesProposedUnderTheTitleInTheLastFolder();
@@ -306,37 +311,64 @@ void TestReportRequests::teacherSearchedAwayStillReported()
     const PreparedPages &pages = f.shown.first().pages;
     QCOMPARE(texts(pages, u"frxDBPrepodsKafedra"_s),
              QStringList{u"Индивидуальный план преподавателя кафедры "
-                         "Кафедра информационных систем и технологий на 2026/2027 учебный год"_s});
+                         "информационных систем и технологий на 2026/2027 учебный год"_s});
     QCOMPARE(texts(pages, u"frxDBPrepodsDoljnost"_s), (QStringList{u"Доцент"_s, u"Доцент"_s}));
     QCOMPARE(texts(pages, u"frxDBUch_planPrepod"_s),
              (QStringList{u" Иванов Иван Иванович"_s, u" Иванов Иван Иванович"_s}));
 }
 
-// Each request appends its pages to those of the earlier requests of the same report.
-void TestReportRequests::secondRequestShowsEarlierPagesFirst()
+// Each request shows its own pages only, from the first: after one teacher's plan, the next
+// teacher's preview and the PDF saved from it hold that teacher's plan alone; after a year's
+// semester plan, the next year's shows that year.
+void TestReportRequests::secondRequestShowsItsOwnPages()
 {
     Fixture f;
+    QTemporaryDir folder;
+    QList<int> currentPages;
+    QStringList pdfs;
+    ReportPreview::setTestHook([&](ReportPreview &preview) {
+        f.shown << Showing{preview.report().name(), preview.report().preparedPages()};
+        currentPages << preview.currentPage();
+        pdfs << folder.filePath(u"%1.pdf"_s.arg(pdfs.size() + 1));
+        QVERIFY(preview.exportPdf(pdfs.last()));
+    });
+    QVERIFY(pickFromList(f.teacher(), u"Иванов Иван Иванович"_s));
+    f.clickIndividualPlan();
+    QVERIFY(pickFromList(f.teacher(), u"Сидоров Пётр Алексеевич"_s));
+    f.clickIndividualPlan();
     QVERIFY(pickFromList(f.semester(), u"1"_s));
     QVERIFY(pickFromList(f.specialty(), u"Информационные системы"_s));
     QVERIFY(pickFromList(f.group(), u"ИС-21"_s));
     f.clickSemesterPlan();
-    QVERIFY(pickFromList(f.semester(), u"3"_s));
-    QVERIFY(pickFromList(f.group(), u"ИС-22"_s));
+    QVERIFY(pickFromList(child<QComboBox>(*f.window, "reportYearChooser"), u"2027/2028"_s));
     f.clickSemesterPlan();
-    QVERIFY(pickFromList(f.teacher(), u"Сидоров Пётр Алексеевич"_s));
-    f.clickIndividualPlan();
+    QVERIFY(f.messages.texts().isEmpty());
+    QCOMPARE(f.shown.size(), 4);
+    QCOMPARE(currentPages, (QList<int>{0, 0, 0, 0}));
 
-    QCOMPARE(f.shown.size(), 3);
-    const PreparedPages &first = f.shown.at(0).pages;
     const PreparedPages &second = f.shown.at(1).pages;
-    QCOMPARE(second.size(), first.size() + 1);
-    QCOMPARE(second.mid(0, first.size()), first);
-    QCOMPARE(texts(second, u"frxDBUch_planSemestr"_s),
-             (QStringList{u"1 семестр на 2026/2027 учебный год"_s,
-                          u"3 семестр на 2026/2027 учебный год"_s}));
-    // Another report keeps its own pages.
-    QCOMPARE(f.shown.at(2).report, u"frxIndivid_plan"_s);
-    QCOMPARE(f.shown.at(2).pages.size(), 1);
+    QCOMPARE(second.size(), 1);
+    QCOMPARE(texts(second, u"frxDBUch_planPrepod1"_s),
+             QStringList{u" Сидоров Пётр Алексеевич Итог"_s});
+    const PdfText secondPdf = readPdf(pdfs.at(1));
+    QVERIFY2(secondPdf.error.isEmpty(), qPrintable(secondPdf.error));
+    QCOMPARE(secondPdf.pages.size(), 1);
+    const QString secondText = secondPdf.pages.join(u'\n');
+    QVERIFY(secondText.contains(u"Сидоров Пётр Алексеевич"_s));
+    QVERIFY(!secondText.contains(u"Иванов"_s));
+    QCOMPARE(secondText.count(u"Индивидуальный план преподавателя кафедры"_s), 1);
+
+    QCOMPARE(texts(f.shown.at(2).pages, u"frxDBUch_planSemestr"_s),
+             QStringList{u"1 семестр на 2026/2027 учебный год"_s});
+    const PreparedPages &nextYear = f.shown.at(3).pages;
+    QCOMPARE(nextYear.size(), 1);
+    QCOMPARE(texts(nextYear, u"frxDBUch_planSemestr"_s),
+             QStringList{u"1 семестр на 2027/2028 учебный год"_s});
+    const PdfText nextYearPdf = readPdf(pdfs.at(3));
+    QVERIFY2(nextYearPdf.error.isEmpty(), qPrintable(nextYearPdf.error));
+    QCOMPARE(nextYearPdf.pages.size(), 1);
+    QVERIFY(nextYearPdf.pages.first().contains(u"2027/2028"_s));
+    QVERIFY(!nextYearPdf.pages.first().contains(u"2026/2027"_s));
 }
 
 // A failure of the reopen reaches the user as the platform's error box; the handler stops.
@@ -355,8 +387,8 @@ void TestReportRequests::filesProposedUnderTheTitleInTheLastFolder_data()
 {
     QTest::addColumn<bool>("semesterPlan");
     QTest::addColumn<QString>("name"); // without the suffix
-    QTest::newRow("semester plan") << true << u"Семестровый план — ИС-21, семестр 1"_s;
-    QTest::newRow("individual plan") << false << u"Индивидуальный план — Иванов И. И."_s;
+    QTest::newRow("semester plan") << true << u"Семестровый план — ИС-21, семестр 1, 2026-2027"_s;
+    QTest::newRow("individual plan") << false << u"Индивидуальный план — Иванов И. И., 2026-2027"_s;
 }
 
 // The save dialogs of the preview propose the report's title with their suffix, first in the
@@ -452,13 +484,13 @@ void TestReportRequests::everyTeachersPlanAtOnce()
     QCOMPARE(totals,
              (QStringList{u" Иванов Иван Иванович Итог"_s, u" Петрова Анна Сергеевна Итог"_s,
                           u" Сидоров Пётр Алексеевич Итог"_s}));
-    QCOMPARE(runs.at(0).title, u"Индивидуальный план — Иванов И. И."_s);
-    QCOMPARE(proposed, u"Индивидуальные планы"_s);
+    QCOMPARE(runs.at(0).title, u"Индивидуальный план — Иванов И. И., 2026/2027"_s);
+    QCOMPARE(proposed, u"Индивидуальные планы, 2026/2027"_s);
 
     // One PDF per teacher, named by the teacher, each with that teacher's plan alone.
-    const QStringList names{u"Индивидуальный план — Иванов И. И..pdf"_s,
-                            u"Индивидуальный план — Петрова А. С..pdf"_s,
-                            u"Индивидуальный план — Сидоров П. А..pdf"_s};
+    const QStringList names{u"Индивидуальный план — Иванов И. И., 2026-2027.pdf"_s,
+                            u"Индивидуальный план — Петрова А. С., 2026-2027.pdf"_s,
+                            u"Индивидуальный план — Сидоров П. А., 2026-2027.pdf"_s};
     QStringList files = QDir(folder.path()).entryList({u"*.pdf"_s}, QDir::Files, QDir::Name);
     QCOMPARE(files, names);
     const QStringList fullNames{u"Иванов Иван Иванович"_s, u"Петрова Анна Сергеевна"_s,

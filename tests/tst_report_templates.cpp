@@ -72,6 +72,8 @@ private slots:
 
     void shortPersonNames_data();
     void shortPersonNames();
+    void departmentInTheHeading_data();
+    void departmentInTheHeading();
     void titlesNameTheSubject_data();
     void titlesNameTheSubject();
 
@@ -706,8 +708,8 @@ void TestReportTemplates::individualPlanNamesItsOwnTeacher()
     const PreparedPages &pages = prepareIndividualPlan(1);
     const PreparedPage &page = pages.first();
     QCOMPARE(texts(page, u"frxDBPrepodsKafedra"_s),
-             QStringList{u"Индивидуальный план преподавателя кафедры "_s + LongDepartment
-                         + u" на 2026/2027 учебный год"_s});
+             QStringList{u"Индивидуальный план преподавателя кафедры информационных систем и "
+                         "технологий на 2026/2027 учебный год"_s});
     QCOMPARE(texts(page, u"frxDBPrepodsDoljnost"_s), (QStringList{u"Доцент"_s, u"Доцент"_s}));
     QCOMPARE(texts(page, u"frxDBUch_planPrepod"_s),
              (QStringList{u" Иванов Иван Иванович"_s, u" Иванов Иван Иванович"_s}));
@@ -757,10 +759,10 @@ void TestReportTemplates::everyTeachersPlan()
                     totals << object.text;
     }
     QCOMPARE(titles,
-             (QStringList{u"Индивидуальный план — Петрова А. С."_s,
-                          u"Индивидуальный план — Иванов И. И."_s,
-                          u"Индивидуальный план — Петрова А. С."_s,
-                          u"Индивидуальный план — Сидоров П. А."_s}));
+             (QStringList{u"Индивидуальный план — Петрова А. С., 2026/2027"_s,
+                          u"Индивидуальный план — Иванов И. И., 2026/2027"_s,
+                          u"Индивидуальный план — Петрова А. С., 2026/2027"_s,
+                          u"Индивидуальный план — Сидоров П. А., 2026/2027"_s}));
     QCOMPARE(totals,
              (QStringList{u" Петрова Анна Сергеевна Итог"_s, u" Иванов Иван Иванович Итог"_s,
                           u" Петрова Анна Сергеевна Итог"_s, u" Сидоров Пётр Алексеевич Итог"_s}));
@@ -854,6 +856,37 @@ void TestReportTemplates::shortPersonNames()
     QCOMPARE(ReportTitles::shortPersonName(fullName), shortName);
 }
 
+void TestReportTemplates::departmentInTheHeading_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("phrase");
+    QTest::newRow("a name that says it")
+            << u"Кафедра физики и химии"_s << u"кафедры физики и химии"_s;
+    QTest::newRow("in small letters") << u"кафедра истории"_s << u"кафедры истории"_s;
+    QTest::newRow("in the genitive already") << u"Кафедры истории"_s << u"кафедры истории"_s;
+    QTest::newRow("the subject alone") << u"Информатики"_s << u"кафедры Информатики"_s;
+    QTest::newRow("the word inside a longer word")
+            << u"Кафедральный собор"_s << u"кафедры Кафедральный собор"_s;
+    QTest::newRow("blanks around") << u"  Кафедра   экономики "_s << u"кафедры экономики"_s;
+    QTest::newRow("the word alone") << u"Кафедра"_s << u"кафедры"_s;
+    QTest::newRow("empty") << QString() << u"кафедры"_s;
+}
+
+// The individual plan's heading says "кафедры" once, whether the department's name begins with
+// the word or not.
+void TestReportTemplates::departmentInTheHeading()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, phrase);
+    QCOMPARE(ReportTitles::ofDepartment(name), phrase);
+    m_db->exec(u"UPDATE Kafedri SET Name_kafedri = %1 WHERE ID_kafedri = 1"_s.arg(
+            name.isEmpty() ? u"NULL"_s : u'\'' + name + u'\''));
+    const PreparedPages &pages = prepareIndividualPlan(1);
+    QCOMPARE(texts(pages.first(), u"frxDBPrepodsKafedra"_s),
+             QStringList{u"Индивидуальный план преподавателя "_s + phrase
+                         + u" на 2026/2027 учебный год"_s});
+}
+
 void TestReportTemplates::titlesNameTheSubject_data()
 {
     QTest::addColumn<QString>("report");
@@ -861,9 +894,9 @@ void TestReportTemplates::titlesNameTheSubject_data()
     QTest::newRow("frxPrepod") << u"frxPrepod"_s << u"Карточка преподавателя — Петрова А. С."_s;
     QTest::newRow("frxPrepods") << u"frxPrepods"_s << u"Список преподавателей"_s;
     QTest::newRow("frxUch_plan_sem")
-            << u"frxUch_plan_sem"_s << u"Семестровый план — ИС-22, семестр 3"_s;
+            << u"frxUch_plan_sem"_s << u"Семестровый план — ИС-22, семестр 3, 2026/2027"_s;
     QTest::newRow("frxIndivid_plan")
-            << u"frxIndivid_plan"_s << u"Индивидуальный план — Петрова А. С."_s;
+            << u"frxIndivid_plan"_s << u"Индивидуальный план — Петрова А. С., 2026/2027"_s;
     QTest::newRow("semester plan, no rows") << u"frxUch_plan_sem (none)"_s << u"Семестровый план"_s;
 }
 

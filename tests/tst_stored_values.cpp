@@ -222,7 +222,7 @@ void TestStoredValues::valuesOfAnotherType_data()
             << true << u"Орлов Олег Олегович"_s << u"'Орлов Олег Олегович'"_s;
     QTest::newRow("blob in a passport number")
             << u"Prepods"_s << u"N_pasporta"_s << qint64(4) << u"X'00'"_s << QString() << true
-            << u"333444"_s << u"333444"_s;
+            << u"333444"_s << u"'333444'"_s;
 }
 
 // Item 6: integers are read with their 64 bits and shown when the field's range holds them;
@@ -256,9 +256,9 @@ void TestStoredValues::integers_data()
     QTest::newRow("a whole float beyond 64 bits")
             << u"Uch_plan"_s << u"Lekcii"_s << qint64(2) << u"1e20"_s << QString() << true
             << u"10"_s << u"10"_s;
-    QTest::newRow("passport number beyond 32 bits")
-            << u"Prepods"_s << u"N_pasporta"_s << qint64(4) << u"5000000000"_s << QString() << true
-            << u"333444"_s << u"333444"_s;
+    QTest::newRow("semester beyond 32 bits")
+            << u"Uch_plan"_s << u"Semestr"_s << qint64(1) << u"5000000000"_s << QString() << true
+            << u"1"_s << u"1"_s;
     // A reference holds any key a table can have.
     QTest::newRow("reference beyond 32 bits")
             << u"Uch_plan"_s << u"ID_prepoda"_s << qint64(1) << u"5000000000"_s << u"5000000000"_s

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -153,6 +154,9 @@ private slots:
     void cardRefusesBadDate_data();
     void cardRefusesBadDate();
     void cardStepRefusesBadDate();
+    void cardKeepsPassportDigits();
+    void cardRefusesPassportOnce_data();
+    void cardRefusesPassportOnce();
     void cardTabOrder();
     void cardModes_data();
     void cardModes();
@@ -354,12 +358,18 @@ void TestTeachers::cardRefusesBadDate()
     }
     QVERIFY(m_module->teachers.birthDate->isNull());
 
-    // "Применить" neither posts the refused date nor an empty one.
+    // "Применить" neither posts the refused date nor an empty one; the refused date was told
+    // in its box already, and is told again in a tool tip.
     messages.clear();
     QTest::mouseClick(m_card->applyButton, Qt::LeftButton);
-    QCOMPARE(messages.count(), 1);
-    if (!refused)
+    QCOMPARE(messages.count(), refused ? 0 : 1);
+    if (refused) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(u"неверная дата"), qPrintable(QToolTip::text()));
+        QVERIFY(m_card->birthDateEdit->hasFocus());
+    } else {
         QCOMPARE(messages.last().text, u"Необходимо заполнить все поля"_s);
+    }
     QVERIFY(m_card->isVisible());
     QCOMPARE(m_db->count(u"Prepods"_s), 7);
     m_card->close();
@@ -385,6 +395,87 @@ void TestTeachers::cardStepRefusesBadDate()
              u"РФ1970-03-15"_s);
     m_card->close();
     QCOMPARE(m_card->citizenshipEdit->text(), u"РФ"_s);
+}
+
+// The passport's digits stay as typed, leading zeros included: in the editor once it is left, in
+// the file and on the printed card.
+void TestTeachers::cardKeepsPassportDigits()
+{
+    MessageRecorder messages;
+    m_card->enterViewMode();
+    showCard();
+    typeInto(m_card->passportSeriesEdit, u"0512"_s);
+    typeInto(m_card->passportNumberEdit, u"012345"_s);
+    m_card->citizenshipEdit->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_card->passportSeriesEdit->displayText(), u"0512"_s);
+    QCOMPARE(m_card->passportNumberEdit->displayText(), u"012345"_s);
+    QTest::mouseClick(m_card->applyButton, Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(
+            m_db->scalar(u"SELECT Seriya || ' ' || N_pasporta FROM Prepods WHERE ID_prepoda = 1"_s),
+            u"0512 012345"_s);
+    QCOMPARE(m_card->passportSeriesEdit->displayText(), u"0512"_s);
+    saveRendering(*m_card, u"card-passport-digits"_s);
+
+    QStringList printed;
+    ReportPreview::setTestHook([&](ReportPreview &preview) {
+        for (const PreparedPage &page : preview.report().preparedPages())
+            for (const PreparedObject &object : page.objects)
+                if (object.name.startsWith(u"frxDBPrepodsSeriya")
+                    || object.name.startsWith(u"frxDBPrepodsN_pasporta"))
+                    printed << object.text;
+    });
+    QTest::mouseClick(m_card->printButton, Qt::LeftButton);
+    ReportPreview::setTestHook(nullptr);
+    QCOMPARE(printed, (QStringList{u"0512"_s, u"012345"_s}));
+    m_card->close();
+}
+
+void TestTeachers::cardRefusesPassportOnce_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("series of three digits")
+            << u"passportSeriesEdit"_s << u"051"_s
+            << u"Серия паспорта: «051» — введены не все цифры. Заполните поле полностью по "
+               "образцу 0000."_s;
+    QTest::newRow("number of five digits")
+            << u"passportNumberEdit"_s << u"01234"_s
+            << u"Номер паспорта: «01234» — введены не все цифры. Заполните поле полностью по "
+               "образцу 000000."_s;
+}
+
+// A passport's digits partly typed are refused in a message box that names the field, once:
+// leaving the editor again with the same digits is refused without another box, and nothing is
+// saved.
+void TestTeachers::cardRefusesPassportOnce()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    MessageRecorder messages;
+    m_card->enterViewMode();
+    showCard();
+    auto *edit = m_card->findChild<FieldEdit *>(editor);
+    QVERIFY(edit);
+    typeInto(edit, typed);
+    m_card->citizenshipEdit->setFocus(Qt::TabFocusReason);
+    QCOMPARE(messages.texts(), QStringList{message});
+    QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
+    QVERIFY(edit->hasFocus());
+
+    m_card->citizenshipEdit->setFocus(Qt::TabFocusReason);
+    m_card->homeAddressEdit->setFocus(Qt::TabFocusReason);
+    m_card->citizenshipEdit->setFocus(Qt::TabFocusReason);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY(edit->hasFocus());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), message);
+    QCOMPARE(
+            m_db->scalar(u"SELECT Seriya || ' ' || N_pasporta FROM Prepods WHERE ID_prepoda = 1"_s),
+            u"4501 123456"_s);
+    m_card->close();
 }
 
 void TestTeachers::cardTabOrder()

@@ -365,7 +365,7 @@ void TestYearWindows::upgradeToldAtStartUp()
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     QCOMPARE(program.exitCode(), 0);
     QVERIFY2(err.contains(u"записан прежней версией программы"_s), qPrintable(err));
-    QVERIFY2(err.contains(u"Файл обновлён с версии данных 0 до версии 1"_s), qPrintable(err));
+    QVERIFY2(err.contains(u"Файл обновлён с версии данных 0 до версии 2"_s), qPrintable(err));
     QVERIFY2(out.contains(u"main window: visible=1"_s), qPrintable(out));
     QCOMPARE(SchemaUpgrade::fileVersion(path), SchemaVersion::Current);
     QVERIFY(QFile::exists(path + u".bak-0"_s));

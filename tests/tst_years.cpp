@@ -40,12 +40,15 @@ QByteArray fileBytes(const QString &path)
     return file.readAll();
 }
 
-// Every row of a table as text, by key, with each cell's storage class: what "kept" compares.
+// Every row of a table as text, by key, with each cell's storage class: what "kept" compares. A
+// column of digits (integers before version 2, text after) is compared by its number.
 QStringList rowsOf(SqliteDatabase &db, const TableDecl &table, int version)
 {
     QStringList columns;
     for (const ColumnDecl &column : table.columns)
-        if (column.since <= version)
+        if (column.digits > 0)
+            columns.append(u"quote(CAST(\"%1\" AS INTEGER))"_s.arg(column.name));
+        else if (column.since <= version)
             columns.append(u"quote(\"%1\") || ':' || typeof(\"%1\")"_s.arg(column.name));
     SqliteStatement query(db,
                           u"SELECT %1 FROM \"%2\" ORDER BY \"%3\""_s.arg(
@@ -87,6 +90,9 @@ void writeVersionZeroFile(const QString &path, const QString &rowsSql)
             continue;
         TableDecl old = table;
         old.columns.removeIf([](const ColumnDecl &c) { return c.since > 0; });
+        for (ColumnDecl &column : old.columns)
+            if (column.digits > 0)
+                column.type = ColumnType::Integer;
         db.exec(Schema::createTableStatement(old));
     }
     db.exec(u"PRAGMA foreign_keys = OFF"_s);
@@ -157,6 +163,7 @@ private slots:
     void failedBackupIsToldInRussian();
     void currentFileNotUpgraded();
     void upgradeOfEitherEngine();
+    void passportDigitsKeptOnUpgrade();
 
     void twoYearsGiveTwoIndependentPlans();
     void aPlanIsFoundThroughItsGroupOrTeacher_data();
@@ -531,7 +538,11 @@ void TestYears::upgradeOfEitherEngine()
         // Back to version 0: without the years, the norms, the two columns and the stamp.
         db.exec(u"DROP TABLE \"LoadNorms\"; ALTER TABLE \"Uch_plan\" DROP COLUMN \"ID_year\";"
                 " ALTER TABLE \"Uch_plan\" DROP COLUMN \"Needs_review\";"
-                " DROP TABLE \"AcademicYears\"; DROP TABLE \"SchemaVersion\""_s);
+                " DROP TABLE \"AcademicYears\"; DROP TABLE \"SchemaVersion\";"
+                " ALTER TABLE \"Prepods\" ALTER COLUMN \"Seriya\" TYPE integer USING "
+                "\"Seriya\"::integer;"
+                " ALTER TABLE \"Prepods\" ALTER COLUMN \"N_pasporta\" TYPE integer"
+                " USING \"N_pasporta\"::integer"_s);
         location = db.location();
         check = db.openAnother();
     } else {
@@ -578,6 +589,71 @@ void TestYears::upgradeOfEitherEngine()
     // The new year's plan works as any: copied into the next one.
     QCOMPARE(module.copyYear(u"2026/2027"_s, u"2027/2028"_s, false).copied, result.rowsMoved);
     QCOMPARE(SchemaUpgrade::upgrade(location).fromVersion, SchemaVersion::Current);
+}
+
+// A database of version 1 of the engine under test, its passports' series and numbers integers:
+// the upgrade turns them into text, an integer of fewer digits than the usual width padded with
+// zeros, any other kept as its digits; every other cell is kept, and the card shows the digits.
+void TestYears::passportDigitsKeptOnUpgrade()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES (4, 'Орлов Олег', 1),"
+            " (5, 'Носов Пётр', 1), (6, 'Белов Иван', 1)"_s);
+    // Back to version 1: the two columns integers again, holding what a user typed then.
+    if (db.isServer()) {
+        db.exec(u"ALTER TABLE \"Prepods\" ALTER COLUMN \"Seriya\" TYPE integer USING"
+                " \"Seriya\"::integer; ALTER TABLE \"Prepods\" ALTER COLUMN \"N_pasporta\""
+                " TYPE integer USING \"N_pasporta\"::integer; UPDATE \"SchemaVersion\" SET"
+                " \"version\" = 1"_s);
+    } else {
+        for (const QString column : {u"Seriya"_s, u"N_pasporta"_s})
+            db.exec(u"ALTER TABLE Prepods DROP COLUMN %1; ALTER TABLE Prepods ADD COLUMN %1"
+                    " INTEGER"_s.arg(column));
+        db.exec(u"PRAGMA user_version = 1"_s);
+    }
+    db.exec(u"UPDATE Prepods SET Seriya = 4501, N_pasporta = 123456 WHERE ID_prepoda = 1;"
+            "UPDATE Prepods SET Seriya = 512, N_pasporta = 12345 WHERE ID_prepoda = 2;"
+            "UPDATE Prepods SET Seriya = 7, N_pasporta = 0 WHERE ID_prepoda = 3;"
+            "UPDATE Prepods SET Seriya = 45012, N_pasporta = 1234567 WHERE ID_prepoda = 4;"
+            "UPDATE Prepods SET Seriya = -3, N_pasporta = NULL WHERE ID_prepoda = 5"_s);
+    const std::unique_ptr<Database> check = db.openAnother();
+    const auto cells = [&check](const QString &columns) {
+        QStringList rows;
+        const std::unique_ptr<Query> query = check->prepare(
+                u"SELECT %1 FROM \"Prepods\" ORDER BY \"ID_prepoda\""_s.arg(columns));
+        while (query->step()) {
+            QStringList row;
+            for (int c = 0; c < query->columnCount(); ++c)
+                row.append(query->isNull(c) ? u"NULL"_s : query->text(c));
+            rows.append(row.join(u'|'));
+        }
+        return rows;
+    };
+    const QString others = u"\"ID_prepoda\", \"FIO\", \"Date_rojd\", \"Vidan\", \"GPS\", \"INN\","
+                           " \"ID_kafedri\""_s;
+    const QStringList othersBefore = cells(others);
+    QCOMPARE(SchemaUpgrade::version(db.location()), 1);
+
+    const SchemaUpgrade::Result result = SchemaUpgrade::upgrade(db.location(), QDate(2027, 3, 1));
+    QCOMPARE(result.fromVersion, 1);
+    QCOMPARE(result.toVersion, SchemaVersion::Current);
+    QCOMPARE(result.rowsMoved, 0); // the years were there already
+    QVERIFY(SchemaUpgrade::describe(result).contains(u"паспортов хранятся с ведущими нулями"_s));
+    QCOMPARE(cells(u"\"Seriya\", \"N_pasporta\""_s),
+             (QStringList{u"4501|123456"_s, u"0512|012345"_s, u"0007|000000"_s, u"45012|1234567"_s,
+                          u"-3|NULL"_s, u"NULL|NULL"_s}));
+    QCOMPARE(cells(others), othersBefore);
+
+    DataModule module(db.location());
+    QVERIFY(module.teachers.dataset->locate(u"ID_prepoda"_s, 2));
+    QCOMPARE(module.teachers.passportSeries->displayText(), u"0512"_s);
+    QCOMPARE(module.teachers.passportNumber->displayText(), u"012345"_s);
+    // The text column takes what is typed as it is.
+    module.teachers.dataset->edit();
+    module.teachers.passportSeries->setText(u"0044"_s);
+    module.teachers.dataset->post();
+    QCOMPARE(cells(u"\"Seriya\""_s).at(1), u"0044"_s);
 }
 
 // After a copy each year has its own rows: changing, adding or deleting in one leaves the other.
@@ -987,8 +1063,8 @@ void TestYears::cliUpgrade()
 
     CliResult r = runCliProgram({u"upgrade"_s, u"DataBase.mdb"_s}, dir.path());
     QVERIFY2(r.status == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(u"Данные будут обновлены до версии 1"_s), qPrintable(r.out));
-    QVERIFY2(r.out.contains(u"Файл обновлён с версии данных 0 до версии 1"_s), qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"Данные будут обновлены до версии 2"_s), qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"Файл обновлён с версии данных 0 до версии 2"_s), qPrintable(r.out));
     QVERIFY2(r.out.contains(dir.filePath(u"DataBase.mdb.bak-0"_s)), qPrintable(r.out));
     QVERIFY(r.out.contains(u"Строки учебного плана (180) отнесены к учебному году"_s));
     QCOMPARE(fileBytes(path + u".bak-0"_s), before);

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,6 +26,27 @@ bool partlyFilled(const QString &text, const QString &mask)
         if (isMaskInputChar(mask.at(i)) && (i >= text.size() || text.at(i) == u' '))
             return true;
     return false;
+}
+
+// Whether a text has the mask's length, a digit or a blank in each digit position and the mask's
+// literal elsewhere: what a masked editor writes, and nothing longer.
+bool fitsMask(const QString &text, const QString &mask)
+{
+    if (text.size() != mask.size())
+        return false;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isMaskInputChar(mask.at(i)) ? !(c == u' ' || c.isDigit()) : c != mask.at(i))
+            return false;
+    }
+    return true;
+}
+
+// "6 цифр": how many digits a mask takes.
+QString digitsOf(const QString &mask)
+{
+    const qint64 count = std::count_if(mask.begin(), mask.end(), isMaskInputChar);
+    return QString::number(count) + u' ' + pluralForm(count, u"цифру", u"цифры", u"цифр");
 }
 
 // Whether a masked text holds nothing but the mask's literal characters and blanks.
@@ -238,13 +260,19 @@ void Field::setText(const QString &text)
         return;
     }
     if (m_type == FieldType::Text) {
-        // A number typed into a mask (the insurance and taxpayer numbers) has all its digits.
-        if (!m_editMask.isEmpty() && partlyFilled(text, m_editMask)) {
+        // A number typed into a mask (the passport's, insurance and taxpayer numbers) has all
+        // its digits, and no more; the message names the field, as the user may have typed
+        // into another one than meant.
+        const QString pattern = QString(m_editMask).replace(QLatin1Char('9'), QLatin1Char('0'));
+        if (!m_editMask.isEmpty() && !fitsMask(text, m_editMask)) {
             throw DataError(
-                    QStringLiteral("«%1» — введены не все цифры. Заполните поле полностью "
-                                   "по образцу %2.")
-                            .arg(text,
-                                 QString(m_editMask).replace(QLatin1Char('9'), QLatin1Char('0'))));
+                    QStringLiteral("%1: «%2» — не подходит к образцу %3: введите %4.")
+                            .arg(displayLabel(), text.trimmed(), pattern, digitsOf(m_editMask)));
+        }
+        if (!m_editMask.isEmpty() && partlyFilled(text, m_editMask)) {
+            throw DataError(QStringLiteral("%1: «%2» — введены не все цифры. Заполните поле "
+                                           "полностью по образцу %3.")
+                                    .arg(displayLabel(), text.trimmed(), pattern));
         }
         setAsString(text);
         return;

@@ -52,8 +52,10 @@ QList<TableDecl> makeTables()
               {QStringLiteral("Sem_poloj"), T::Text},
               {QStringLiteral("Dom_adress"), T::Text},
               {QStringLiteral("Telephone"), T::Text},
-              {QStringLiteral("Seriya"), T::Integer},
-              {QStringLiteral("N_pasporta"), T::Integer},
+              // The passport's digits as typed, leading zeros kept ("0512", "012345"); integers
+              // before version 2.
+              {QStringLiteral("Seriya"), T::Text, 0, 4},
+              {QStringLiteral("N_pasporta"), T::Text, 0, 6},
               {QStringLiteral("Vidan"), T::Text},
               {QStringLiteral("Date_vidan"), T::Date},
               {QStringLiteral("GPS"), T::Text},
@@ -236,6 +238,12 @@ QString typeName(ColumnType type)
         return QStringLiteral("логическое (да/нет)");
     }
     return {};
+}
+
+QString paddedDigits(qint64 value, int digits)
+{
+    const QString text = QString::number(value);
+    return value >= 0 && text.size() < digits ? text.rightJustified(digits, u'0') : text;
 }
 
 void verify(Database &db, const QString &hint)

@@ -25,6 +25,10 @@ struct ColumnDecl
     QString name;
     ColumnType type;
     int since = 0; // the schema version that added the column (data/schema/SchemaVersion.h)
+    // A text column of digits kept as typed, which older files (before version 2, or the
+    // Access files of the older program) hold as integers: the width those integers are padded
+    // to with zeros (paddedDigits). 0 for every other column.
+    int digits = 0;
 };
 
 struct TableDecl
@@ -62,6 +66,10 @@ QString sqlType(ColumnType type, Database::Engine engine = Database::Engine::Sql
 // column type.
 bool typeMatches(ColumnType type, const QString &declaredType);
 QString typeName(ColumnType type); // for messages: "целое число", "дата"...
+
+// An integer of an older file as a column of digits holds it: from 0 and with fewer digits than
+// `digits`, padded with zeros (512 -> "0512" for 4); any other its decimal text ("-12").
+QString paddedDigits(qint64 value, int digits);
 
 // Throws DataError when the database lacks a declared table or column, or a column has another
 // type; hint follows the message (what the user can do about it).

@@ -12,9 +12,10 @@
 // a step of department/SchemaUpgrade.
 //   0  Fakultets, Kafedri, Specials, Grups, Disciplins, Prepods, Uch_plan
 //   1  + AcademicYears, LoadNorms; Uch_plan gains ID_year and Needs_review
+//   2  Prepods.Seriya and N_pasporta hold text (the digits as typed) instead of integers
 namespace SchemaVersion {
 
-constexpr int Current = 1;
+constexpr int Current = 2;
 inline constexpr const char *ServerTable = "SchemaVersion";
 
 // The version recorded in an open database.

@@ -207,8 +207,8 @@ ReportTemplate individualPlanTemplate()
     ReportBand title{.name = u"ReportTitle1"_s, .kind = BandKind::ReportTitle, .height = mm(10)};
     title.texts << ReportText{.name = u"frxDBPrepodsKafedra"_s,
                               .rect = mmRect(0, 0, 277, 9),
-                              .text = u"Индивидуальный план преподавателя кафедры "_s
-                                      + fieldExpression(Teacher, u"Kafedra"_s) + u" на "_s
+                              .text = u"Индивидуальный план преподавателя "_s
+                                      + fieldExpression(Teacher, u"Kafedra_of"_s) + u" на "_s
                                       + fieldExpression(Plan, u"Year"_s) + u" учебный год"_s,
                               .font = ReportFont{.pixelHeight = 13, .bold = true},
                               .hAlign = HAlign::Center,
