@@ -250,6 +250,8 @@ private slots:
     void help();
     void version_data();
     void version();
+    void noLoginSessionAddsNothingToStandardError_data();
+    void noLoginSessionAddsNothingToStandardError();
 };
 
 void tst_Cli::initWritesTheDeclaredSchema()
@@ -754,6 +756,46 @@ void tst_Cli::version()
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QStringLiteral("orventa-cli " ORVENTA_VERSION "\n"));
     QVERIFY(entries(dir.path()).isEmpty());
+}
+
+void tst_Cli::noLoginSessionAddsNothingToStandardError_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error"); // all of standard error
+
+    QTest::newRow("help") << QStringList{QStringLiteral("help")} << 0 << QString();
+    QTest::newRow("init") << QStringList{QStringLiteral("init"), QStringLiteral("new.mdb")} << 0
+                          << QString();
+    // A report paints its pages: the GUI application object is made.
+    QTest::newRow("report") << QStringList{QStringLiteral("report"),     QStringLiteral("teachers"),
+                                           QStringLiteral("--database"), QStringLiteral("db.mdb"),
+                                           QStringLiteral("--pdf"),      QStringLiteral("t.pdf")}
+                            << 0 << QString();
+    QTest::newRow("a failing command")
+            << QStringList{QStringLiteral("init"), QStringLiteral("db.mdb")} << 1
+            << QStringLiteral("orventa-cli init: Файл «db.mdb» уже существует. Команда init не "
+                              "перезаписывает файлы: укажите другое имя или удалите этот файл.\n");
+}
+
+// Without a login session (as root, from cron, in CI) XDG_RUNTIME_DIR is unset: standard error
+// carries the command's own messages and nothing else.
+void tst_Cli::noLoginSessionAddsNothingToStandardError()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(runCliProgram(
+                    {QStringLiteral("init"), QStringLiteral("--demo"), QStringLiteral("db.mdb")},
+                    dir.path())
+                    .status
+            == 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const CliResult r = runCliProgram(arguments, dir.path(), environment);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.err, error);
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)
