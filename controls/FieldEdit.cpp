@@ -176,10 +176,13 @@ void FieldEdit::showRefusedKey()
     const Field *field = m_binding->field();
     if (!field || !isWholeNumber(field) || isReadOnly())
         return;
+    // Refused outside a key press: a paste from the context menu.
+    const QString refused
+            = m_refusedInput.isEmpty() ? QGuiApplication::clipboard()->text() : m_refusedInput;
+    const QString hint = !takesSign(field) && holdsSign(refused) ? NoSign : WholeNumberOnly;
     // A tool tip goes below and right of the point it is given, as if the mouse stood there: the
     // caret's point half-way down puts it just under the editor, beside the refused key. It goes
     // away by itself, or at the next click or change of focus.
-    const QString hint = !takesSign(field) && holdsSign(m_refusedInput) ? NoSign : WholeNumberOnly;
     QToolTip::showText(mapToGlobal(QPoint(cursorRect().left(), height() / 2)), hint, this);
 }
 
@@ -252,14 +255,15 @@ void FieldEdit::focusOutEvent(QFocusEvent *event)
 
 void FieldEdit::keyPressEvent(QKeyEvent *event)
 {
-    // What the key would put in, for the hint should the validator refuse it.
-    m_refusedInput = event->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text()
-                                                         : event->text();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (!commit()) {
             event->accept();
             return;
         }
     }
+    // What the key would put in, for the hint should the validator refuse it.
+    m_refusedInput = event->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text()
+                                                         : event->text();
     QLineEdit::keyPressEvent(event);
+    m_refusedInput.clear();
 }

@@ -72,5 +72,5 @@ private:
     bool m_dirty = false;
     bool m_starting = false; // auto-edit in progress: the field is shown already
     bool m_committing = false; // a write (and maybe its error box) in progress
-    QString m_refusedInput; // what the last key (or paste) would have put in
+    QString m_refusedInput; // what the key being handled would put in
 };
