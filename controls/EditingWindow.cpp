@@ -297,6 +297,13 @@ void EditingWindow::exportList(const ListKeys &list)
         return;
     }
     Settings().rememberReportFolder(QFileInfo(fileName).absolutePath());
+    // As the reports are, the file is written with what could be read, and the rest is named.
+    if (const QString notice = unreadableCellsNotice(GridExport::unreadableCells(*list.grid));
+        !notice.isEmpty())
+        Messages::warning(this,
+                          notice
+                                  + QStringLiteral("\n\nВ файле «%1» эти значения пусты.")
+                                            .arg(QDir::toNativeSeparators(fileName)));
 }
 
 void EditingWindow::focusSearchBox()

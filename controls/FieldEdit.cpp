@@ -6,6 +6,7 @@
 #include "data/datasets/Field.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -18,10 +19,22 @@ namespace {
 constexpr int UnlimitedLength = 32767; // QLineEdit's own default
 
 const QString WholeNumberOnly = QStringLiteral("Допускается только целое число");
+const QString NoSign = QStringLiteral("Допускается только целое число без знака");
 
 bool isWholeNumber(const Field *field)
 {
     return field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber;
+}
+
+// A field of no negative numbers (hours) takes digits only: a sign is refused as a comma is.
+bool takesSign(const Field *field)
+{
+    return field->minimum() < 0;
+}
+
+bool holdsSign(const QString &text)
+{
+    return text.contains(u'-') || text.contains(u'+') || text.contains(QChar(0x2212));
 }
 
 // Eats the mouse press being delivered right now, the one that took the focus away from an
@@ -113,14 +126,13 @@ void FieldEdit::configureForField(Field *field)
     else
         setMaxLength(UnlimitedLength);
 
+    const QValidator *old = validator();
+    setValidator(nullptr);
+    delete old;
     if (field && isWholeNumber(field)) {
-        if (!validator()) {
-            const QRegularExpression wholeNumber(QStringLiteral("[+-]?[0-9]*"));
-            setValidator(new QRegularExpressionValidator(wholeNumber, this));
-        }
-    } else if (const QValidator *old = validator()) {
-        setValidator(nullptr);
-        delete old;
+        const QRegularExpression wholeNumber(takesSign(field) ? QStringLiteral("[+-]?[0-9]*")
+                                                              : QStringLiteral("[0-9]*"));
+        setValidator(new QRegularExpressionValidator(wholeNumber, this));
     }
 }
 
@@ -166,11 +178,14 @@ void FieldEdit::showRefusedKey()
     const Field *field = m_binding->field();
     if (!field || !isWholeNumber(field) || isReadOnly())
         return;
+    // Refused outside a key press: a paste from the context menu.
+    const QString refused
+            = m_refusedInput.isEmpty() ? QGuiApplication::clipboard()->text() : m_refusedInput;
+    const QString hint = !takesSign(field) && holdsSign(refused) ? NoSign : WholeNumberOnly;
     // A tool tip goes below and right of the point it is given, as if the mouse stood there: the
     // caret's point half-way down puts it just under the editor, beside the refused key. It goes
     // away by itself, or at the next click or change of focus.
-    QToolTip::showText(mapToGlobal(QPoint(cursorRect().left(), height() / 2)), WholeNumberOnly,
-                       this);
+    QToolTip::showText(mapToGlobal(QPoint(cursorRect().left(), height() / 2)), hint, this);
 }
 
 // The dataset is about to post or settle: a text the field refuses stops it, and the error is
@@ -264,5 +279,9 @@ void FieldEdit::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    // What the key would put in, for the hint should the validator refuse it.
+    m_refusedInput = event->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text()
+                                                         : event->text();
     QLineEdit::keyPressEvent(event);
+    m_refusedInput.clear();
 }

@@ -19,11 +19,12 @@ class FieldBinding;
 // same one anew drops a pending text.
 //
 // A text field takes at most its size in characters, an integer field only digits and a leading
-// sign: a key (or a paste) an integer editor refuses leaves its text as it was and shows
-// "Допускается только целое число" as a tool tip just under the editor at once, so that a comma
-// typed into hours is not dropped unseen. The editor is read-only while its field cannot be
-// written (read-only field, closed or missing dataset). "Filled" means a non-empty text, blanks
-// included.
+// sign, one of no negative numbers (hours: Field::minimum() is 0) only digits: a key (or a paste)
+// an integer editor refuses leaves its text as it was and shows "Допускается только целое число"
+// ("… без знака" for a refused sign) as a tool tip just under the editor at once, so that a
+// comma or a minus typed into hours is not dropped unseen. The editor is read-only while its field
+// cannot be written (read-only field, closed or missing dataset). "Filled" means a non-empty text,
+// blanks included.
 //
 // In a .ui file: promote a QLineEdit to FieldEdit, header "controls/FieldEdit.h"; the dynamic
 // property "dataField" names the field; the window calls setDataSource().
@@ -75,4 +76,5 @@ private:
     bool m_committing = false; // a write (and maybe its error box) in progress
     QString m_refusedText; // the text last refused, as shown; null after a write or a new value
     QString m_refusal; // why it was refused
+    QString m_refusedInput; // what the key being handled would put in
 };

@@ -59,11 +59,8 @@ QString withoutBreaks(QString text)
     return text;
 }
 
-} // namespace
-
-namespace GridExport {
-
-Sheet sheet(const DatasetGrid &grid, const QString &name)
+// The grid's shown columns as the sheet's: titled and as wide as shown.
+QList<DatasetSheet::ColumnChoice> columnChoices(const DatasetGrid &grid)
 {
     const DatasetTableModel *model = grid.tableModel();
     QList<DatasetSheet::ColumnChoice> columns;
@@ -73,6 +70,17 @@ Sheet sheet(const DatasetGrid &grid, const QString &name)
                         model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
                         qMax(1.0, (pixels - CellPadding) / DigitPixels)});
     }
+    return columns;
+}
+
+} // namespace
+
+namespace GridExport {
+
+Sheet sheet(const DatasetGrid &grid, const QString &name)
+{
+    const DatasetTableModel *model = grid.tableModel();
+    const QList<DatasetSheet::ColumnChoice> columns = columnChoices(grid);
     const Dataset *dataset = model->dataset();
     if (!dataset) {
         Sheet empty;
@@ -87,6 +95,13 @@ Sheet sheet(const DatasetGrid &grid, const QString &name)
     result.page.fitToWidth = true;
     result.page.repeatHeading = true;
     return result;
+}
+
+QList<UnreadableCell> unreadableCells(const DatasetGrid &grid)
+{
+    const Dataset *dataset = grid.tableModel()->dataset();
+    return dataset ? DatasetSheet::unreadableCells(*dataset, columnChoices(grid))
+                   : QList<UnreadableCell>();
 }
 
 bool write(const DatasetGrid &grid, const QString &name, const QString &fileName, Format format,

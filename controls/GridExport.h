@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/schema/UnreadableCells.h"
 #include "spreadsheet/Sheet.h"
 
 #include <QList>
@@ -23,6 +24,10 @@ enum class Format { Xlsx, Csv };
 // The sheet of the grid, its tab named `name`: one frozen heading row of the column titles, A4
 // landscape fitted to the page's width with the heading repeated on every page.
 Spreadsheet::Sheet sheet(const DatasetGrid &grid, const QString &name);
+
+// The cells of the database that the grid's sheet holds empty because they could not be read
+// (DatasetSheet::unreadableCells()): what is to be said once the file is written.
+QList<UnreadableCell> unreadableCells(const DatasetGrid &grid);
 
 // Writes the sheet of the grid to fileName (replaced only by a complete file). False with *error
 // set to a sentence for the user; nothing is then written.

@@ -503,6 +503,13 @@ void DataModule::declareCurriculum()
             field->setDisplayValues(QString::fromUtf16(decl.displayValues));
         curriculum.*decl.member = field;
     }
+    // Hours of a row are never negative, and more than 10,000 in one row is a slip or damage,
+    // no plan: such a stored value is listed among the cells that cannot be read, and counts as
+    // an empty one does, and the editors refuse it.
+    constexpr qint64 MostHoursOfARow = 10000;
+    for (Field *hours :
+         {curriculum.lectures, curriculum.practicals, curriculum.labs, curriculum.independentWork})
+        hours->setRange(0, MostHoursOfARow);
 }
 
 void DataModule::calculateTeachingLoad(const RowValues &in, CalculatedValues &out)

@@ -7,12 +7,17 @@
 #include "data/sql/DataError.h"
 #include "department/AcademicYears.h"
 #include "files/SaveFile.h"
+#include "files/Temporaries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <sqlite3.h>
 
@@ -62,20 +67,63 @@ void requireVersionZeroTables(Database &db, const QString &name)
     }
 }
 
-// A name beside the file that no file has yet: FILE.bak-0, else FILE.bak-0.2, ...
+const QString PartSuffix = QStringLiteral(".part");
+
+// A name beside the file that no file has yet, nor a copy being written under it (NAME.part):
+// FILE.bak-0, else FILE.bak-0.2, ...
 QString backupNameFor(const QString &fileName, int version)
 {
     const QString base
             = QFileInfo(fileName).absoluteFilePath() + QStringLiteral(".bak-%1").arg(version);
+    const auto taken = [](const QString &name) {
+        return QFileInfo::exists(name) || QFileInfo(name).isSymLink()
+                || QFileInfo::exists(name + PartSuffix) || QFileInfo(name + PartSuffix).isSymLink();
+    };
     QString name = base;
-    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+    for (int n = 2; taken(name); ++n)
         name = base + QStringLiteral(".%1").arg(n);
     return name;
 }
 
-// The backup is written as every file of the program is: it takes its name only once it is
-// complete and on the disk, and each failure is told in the system's words, in Russian.
-void copyFile(const QString &from, const QString &to)
+// Gives the complete copy `from` the name `to`, unless a file of that name appeared meanwhile.
+bool moveIntoPlace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
+        == 0)
+        return true;
+    // A file system without renameat2's flags: the name was free a moment ago.
+    return (errno == EINVAL || errno == ENOSYS) && !QFileInfo::exists(to)
+            && std::rename(source.constData(), target.constData()) == 0;
+}
+
+// Copies that upgrades killed before their end left beside the file, FILE.bak-<version>.part
+// (see copyFile), each held locked by no one: a copy of a version the file has left behind was
+// complete before the upgrade from it began, and that upgrade committed, so it takes its name;
+// a copy of the file's own version belongs to an upgrade that never committed, and goes.
+void settleAbandonedCopies(const QString &fileName, int fileVersion)
+{
+    const QFileInfo file(fileName);
+    const QString prefix = file.fileName() + QStringLiteral(".bak-");
+    forEachAbandoned(file.absolutePath(), prefix, PartSuffix, [&](const QString &path) {
+        const QString name = QFileInfo(path).fileName();
+        bool isNumber = false;
+        const int version = name.mid(prefix.size()).section(u'.', 0, 0).toInt(&isNumber);
+        const QString complete = path.chopped(PartSuffix.size());
+        if (isNumber && version < fileVersion
+            && (moveIntoPlace(path, complete)
+                || moveIntoPlace(path, backupNameFor(fileName, version))))
+            return;
+        QFile::remove(path);
+    });
+}
+
+// The backup is written as `part` (NAME.part: the name says it is not a finished copy), locked
+// while this upgrade lives, and takes its name only once the upgrade has committed; each failure
+// is told in the system's words, in Russian, naming the copy by the name it was to have. It is
+// readable by no one who may not read the file.
+void copyFile(const QString &from, const QString &to, const QString &part, LockedTemporary &lock)
 {
     QFile source(from);
     errno = 0;
@@ -84,28 +132,41 @@ void copyFile(const QString &from, const QString &to)
                 QStringLiteral("Не удалось прочитать «%1» для резервной копии: %2. Файл "
                                "не изменён.")
                         .arg(shown(from), openForReadingErrorText(from, errno, source.error())));
-    SavingFile target(to);
-    QString reason;
-    if (!target.open(&reason))
+    const auto failed = [&](const QString &reason) {
+        return DataError(QStringLiteral("Не удалось записать резервную копию «%1»: %2. Файл "
+                                        "не изменён.")
+                                 .arg(shown(to), reason));
+    };
+    if (!lock.create(part, LockedTemporary::Kind::File))
         throw DataError(QStringLiteral("Не удалось создать резервную копию «%1»: %2. Файл не "
                                        "изменён.")
-                                .arg(shown(to), reason));
+                                .arg(shown(to), openForWritingErrorText(to, errno)));
+    struct stat original = {};
+    struct stat copy = {};
+    if (::fstat(source.handle(), &original) == 0 && ::fstat(lock.handle(), &copy) == 0
+        && (copy.st_mode & ~original.st_mode & 0777) != 0)
+        ::fchmod(lock.handle(), copy.st_mode & original.st_mode & 0777);
+    QFile target;
+    if (!target.open(lock.handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        throw failed(systemErrorText(0, target.error()));
+    CheckedDevice checked(target);
     while (!source.atEnd()) {
         errno = 0;
         const QByteArray chunk = source.read(1 << 20);
         if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
             throw DataError(QStringLiteral("Не удалось прочитать «%1»: %2. Файл не изменён.")
                                     .arg(shown(from), systemErrorText(errno, source.error())));
-        target.device().write(chunk);
-        if (target.failed())
-            throw DataError(QStringLiteral("Не удалось записать резервную копию «%1»: %2. Файл "
-                                           "не изменён.")
-                                    .arg(shown(to), target.reason()));
+        checked.write(chunk);
+        if (checked.failed())
+            throw failed(checked.reason());
     }
-    if (!target.commit(&reason))
-        throw DataError(QStringLiteral("Не удалось записать резервную копию «%1»: %2. Файл не "
-                                       "изменён.")
-                                .arg(shown(to), reason));
+    errno = 0;
+    if (!target.flush())
+        throw failed(systemErrorText(errno, QFileDevice::WriteError));
+    // On the disk before the upgrade changes a byte of the file.
+    errno = 0;
+    if (::fsync(lock.handle()) != 0 && errno != EINVAL)
+        throw failed(systemErrorText(errno, QFileDevice::WriteError));
 }
 
 // The statements of version 0 -> 1 before the year's own rows, which need its key.
@@ -252,6 +313,7 @@ Result upgradeFile(const QString &fileName, const QDate &day,
     result.toVersion = result.fromVersion;
     if (result.fromVersion > SchemaVersion::Current)
         throw DataError(SchemaVersion::newerMessage(fileName, result.fromVersion));
+    settleAbandonedCopies(fileName, result.fromVersion);
     if (result.fromVersion == SchemaVersion::Current)
         return result;
     requireVersionZeroTables(db, fileName);
@@ -267,18 +329,21 @@ Result upgradeFile(const QString &fileName, const QDate &day,
     db.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     QString backup;
+    QString part;
+    LockedTemporary partLock;
     try {
         // No one else writes the file from here on until the commit.
         backup = backupNameFor(fileName, result.fromVersion);
-        copyFile(fileName, backup);
+        part = backup + PartSuffix;
+        copyFile(fileName, backup, part, partLock);
 
         runSteps(db, day, fault, result);
         db.exec(QStringLiteral("COMMIT"));
     } catch (const DataError &error) {
         if (sqlite3_get_autocommit(db.handle()) == 0)
             db.exec(QStringLiteral("ROLLBACK"));
-        if (!backup.isEmpty())
-            QFile::remove(backup);
+        if (partLock.isHeld())
+            QFile::remove(part);
         if (error.message().contains(QStringLiteral("Файл не изменён")))
             throw;
         throw DataError(QStringLiteral("Не удалось обновить файл «%1»: %2\nФайл не изменён.")
@@ -287,12 +352,14 @@ Result upgradeFile(const QString &fileName, const QDate &day,
     } catch (...) {
         if (sqlite3_get_autocommit(db.handle()) == 0)
             db.exec(QStringLiteral("ROLLBACK"));
-        if (!backup.isEmpty())
-            QFile::remove(backup);
+        if (partLock.isHeld())
+            QFile::remove(part);
         throw;
     }
     result.toVersion = SchemaVersion::Current;
-    result.backupFile = backup;
+    // The upgrade is in the file: the copy of the file as it was takes its name. Should that
+    // fail, it is kept complete under the name it was written as.
+    result.backupFile = moveIntoPlace(part, backup) ? backup : part;
     return result;
 }
 

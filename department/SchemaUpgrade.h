@@ -14,9 +14,14 @@
 // The upgrade is safe for the department's only copy of its data:
 //   - the file is first copied byte for byte to "FILE.bak-<old version>" beside it (a name taken
 //     already gets ".2", ".3"... appended, so no earlier copy is replaced), under the write lock
-//     of the transaction that then upgrades it, so the copy is the file as it was;
+//     of the transaction that then upgrades it, so the copy is the file as it was; the copy is
+//     written as NAME.part, locked while the upgrade runs, and takes its name only once the
+//     upgrade has committed;
 //   - every step runs in that one transaction, and the version is stamped in it: a failure
 //     anywhere rolls the file back to exactly the bytes it had, and the copy is removed again;
+//   - a copy that a killed upgrade left (NAME.part, locked by no one) is settled at the next
+//     upgrade of the file: removed when the file kept its version, named when the upgrade
+//     committed before the kill;
 //   - a file of a newer version, or of no version this program can read, is refused before
 //     anything is written, and no copy is made.
 // Version 0 -> 1 adds the academic years and the load norms; every curriculum row goes into the

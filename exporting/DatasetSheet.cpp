@@ -1,9 +1,11 @@
 #include "exporting/DatasetSheet.h"
 
+#include "data/datasets/Connection.h"
 #include "data/datasets/Dataset.h"
 #include "data/datasets/Field.h"
 
 #include <QHash>
+#include <QSet>
 
 using namespace Spreadsheet;
 
@@ -109,6 +111,75 @@ Sheet make(const Dataset &dataset, const QList<ColumnChoice> &columns, const QSt
         sheet.rows.append(values);
     }
     return sheet;
+}
+
+QList<UnreadableCell> unreadableCells(const Dataset &dataset, const QList<ColumnChoice> &columns)
+{
+    const QList<UnreadableCell> &noted = dataset.connection()->unreadableCells();
+    if (noted.isEmpty())
+        return {};
+    const int records = dataset.isActive() ? dataset.recordCount() : 0;
+    // The values a field takes in the sheet's rows, as a cell's key names them.
+    const auto valuesOf = [&](const Field *field) {
+        QSet<QString> values;
+        for (int row = 0; row < records; ++row)
+            if (const QVariant value = dataset.valueAt(row, field); value.isValid())
+                values.insert(value.toString());
+        return values;
+    };
+    const auto sameName = [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+
+    QSet<QString> ownColumns;
+    bool anyOwnColumn = false;
+    struct LookedUp
+    {
+        QString table;
+        QString column;
+        QSet<QString> keys; // of the looked-up rows; none: every row's cell counts
+        bool byKey = false;
+    };
+    QList<LookedUp> lookedUp;
+    for (const ColumnChoice &choice : columns) {
+        const Field *field = dataset.findField(choice.fieldName);
+        if (!field)
+            continue;
+        if (field->kind() == FieldKind::Calculated)
+            anyOwnColumn = true;
+        else if (field->kind() == FieldKind::Data)
+            ownColumns.insert(field->fieldName().toLower());
+        else if (const Dataset *source = field->lookupDataset()) {
+            LookedUp lookup{source->updateTable(), field->lookupResultField(), {}, false};
+            const Field *key = dataset.findField(field->keyFields());
+            if (key && source->keyField()
+                && sameName(source->keyField()->fieldName(), field->lookupKeyFields())) {
+                lookup.keys = valuesOf(key);
+                lookup.byKey = true;
+            }
+            lookedUp.append(lookup);
+        }
+    }
+    const Field *ownKey = dataset.keyField();
+    const QSet<QString> ownKeys = ownKey ? valuesOf(ownKey) : QSet<QString>();
+
+    QList<UnreadableCell> cells;
+    for (const UnreadableCell &cell : noted) {
+        bool shown = false;
+        if (sameName(cell.table, dataset.updateTable())) {
+            shown = (anyOwnColumn || ownColumns.contains(cell.column.toLower()))
+                    && (!ownKey || !cell.key.isValid() || ownKeys.contains(cell.key.toString()));
+        }
+        for (const LookedUp &lookup : std::as_const(lookedUp)) {
+            if (!shown && sameName(cell.table, lookup.table)
+                && sameName(cell.column, lookup.column))
+                shown = !lookup.byKey || !cell.key.isValid()
+                        || lookup.keys.contains(cell.key.toString());
+        }
+        if (shown)
+            cells.append(cell);
+    }
+    return cells;
 }
 
 } // namespace DatasetSheet

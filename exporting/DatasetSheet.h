@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/schema/UnreadableCells.h"
 #include "spreadsheet/Sheet.h"
 
 #include <QList>
@@ -37,5 +38,12 @@ QList<ColumnChoice> visibleFields(const Dataset &dataset);
 // The sheet named `name` with these columns; a column whose field the dataset lacks stays empty.
 Spreadsheet::Sheet make(const Dataset &dataset, const QList<ColumnChoice> &columns,
                         const QString &name);
+
+// The cells of the database that such a sheet holds empty because they could not be read (the
+// dataset's connection noted them, Connection::unreadableCells()), in the order noted: a cell of
+// the dataset's table in one of the sheet's rows, in one of its columns (in any column when the
+// sheet has a calculated one, which the row's cells feed), and a looked-up cell that a lookup
+// column of one of the sheet's rows shows.
+QList<UnreadableCell> unreadableCells(const Dataset &dataset, const QList<ColumnChoice> &columns);
 
 } // namespace DatasetSheet

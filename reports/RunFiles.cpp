@@ -1,11 +1,11 @@
 #include "reports/RunFiles.h"
 
 #include "files/SaveFile.h"
+#include "files/Temporaries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -119,20 +119,10 @@ bool writeEach(const Report &report, const QString &folder, const QString &suffi
 
 namespace {
 
-// A name in the folder for a file being written, reserved by creating it empty.
-QString reserveTemporary(const QDir &dir, QString *error)
-{
-    QTemporaryFile reserved(dir.filePath(QStringLiteral(".orventa-XXXXXX.part")));
-    if (!reserved.open()) {
-        *error = QStringLiteral("не удалось создать файл в папке «%1»: %2")
-                         .arg(QDir::toNativeSeparators(dir.path()),
-                              openForWritingErrorText(reserved.fileName(), errno,
-                                                      reserved.error()));
-        return {};
-    }
-    reserved.setAutoRemove(false);
-    return reserved.fileName();
-}
+// The run's files are written in a hidden folder of their own in the target folder, locked while
+// the run lives: a later run removes those that a killed run left (removeAbandoned).
+const QString WorkPrefix = QStringLiteral(".orventa-");
+const QString WorkSuffix = QStringLiteral(".part");
 
 } // namespace
 
@@ -150,9 +140,36 @@ FolderSink::~FolderSink()
 
 void FolderSink::removeTemporary()
 {
-    for (const QString &file : std::as_const(m_temporary))
-        QFile::remove(file);
+    if (!m_work.isEmpty())
+        QDir(m_work).removeRecursively();
+    m_work.clear();
+    m_workLock.reset();
     m_temporary.clear();
+}
+
+bool FolderSink::startWork()
+{
+    const QDir dir(m_folder);
+    if (!dir.exists()) {
+        m_failed = true;
+        m_error = QStringLiteral("папка «%1» не найдена").arg(QDir::toNativeSeparators(m_folder));
+        return false;
+    }
+    // What runs killed before their end left here.
+    removeAbandoned(m_folder, WorkPrefix, WorkSuffix);
+    m_workLock = std::make_unique<LockedTemporary>();
+    m_work = m_workLock->createFolderIn(m_folder, WorkPrefix, WorkSuffix);
+    if (m_work.isEmpty()) {
+        const int code = errno;
+        m_failed = true;
+        m_error = QStringLiteral("не удалось создать файл в папке «%1»: %2")
+                          .arg(QDir::toNativeSeparators(m_folder),
+                               openForWritingErrorText(dir.filePath(WorkPrefix + WorkSuffix),
+                                                       code));
+        m_workLock.reset();
+        return false;
+    }
+    return true;
 }
 
 bool FolderSink::fail(const QString &fileName, const QString &reason)
@@ -171,24 +188,13 @@ bool FolderSink::addPages(const PreparedPages &pages)
     if (m_failed)
         return false;
     if (!m_run) {
-        const QDir dir(m_folder);
-        if (!dir.exists()) {
-            m_failed = true;
-            m_error = QStringLiteral("папка «%1» не найдена")
-                              .arg(QDir::toNativeSeparators(m_folder));
+        if (m_work.isEmpty() && !startWork())
             return false;
-        }
         const QString title = m_runTitle ? m_runTitle() : QString();
         m_names.append(nextFileName(title, QStringLiteral("Отчет %1").arg(m_names.size() + 1),
                                     m_suffix, m_names));
-        QString reason;
-        const QString place = reserveTemporary(dir, &reason);
-        if (place.isEmpty()) {
-            m_failed = true;
-            m_error = reason;
-            removeTemporary();
-            return false;
-        }
+        // The names differ even where case does not count: each has a file of its own here.
+        const QString place = QDir(m_work).filePath(m_names.last());
         m_temporary.append(place);
         m_run = m_makeSink(place);
     }
@@ -227,7 +233,7 @@ bool FolderSink::finish()
         }
         m_written.append(target);
     }
-    m_temporary.clear();
+    removeTemporary();
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class LockedTemporary;
+
 // The runs of a report (each teacher's individual plan) as files of their own in one folder.
 namespace RunFiles {
 
@@ -30,20 +32,22 @@ using Writer = bool (*)(const PreparedPages &pages, const QString &fileName, con
                         QString *error, const ReportProgress &progress);
 
 // Writes every run into its file in the folder (fileNames()). Every file is first written in
-// full under a temporary name in the folder; only when all of them are complete do they take
-// their names, replacing files of those names. On a failure nothing of this call is left in the
-// folder but the files already renamed before a failed rename, and false is returned with
-// *error naming the file and the reason (empty for a cancel). *written gets the paths written.
-// progress counts the runs.
+// full in a hidden folder of this call's in the folder (see FolderSink); only when all of them are
+// complete do they take their names, replacing files of those names. On a failure nothing of this
+// call is left in the folder but the files already renamed before a failed rename, and false is
+// returned with *error naming the file and the reason (empty for a cancel). *written gets the paths
+// written. progress counts the runs.
 bool writeEach(const Report &report, const QString &folder, const QString &suffix, Writer write,
                QStringList *written, QString *error, const ReportProgress &progress = {});
 
 // Each run into a file of its own in a folder, written as its pages come (see PageSink): a run's
-// file is written under a temporary name in the folder by a sink of its own (makeSink: a PDF or
-// RTF file sink), named after the run's title (runTitle(), asked at the run's first page) as
-// fileNames() names them; finish() gives every file its name, replacing files of those names,
-// once all of them are complete. A failure names the file; dropped before finish(), or failing,
-// it leaves nothing of its own in the folder (but files renamed before a failed rename).
+// file is written by a sink of its own (makeSink: a PDF or RTF file sink), named after the run's
+// title (runTitle(), asked at the run's first page) as fileNames() names them, in a hidden folder
+// `.orventa-XXXXXX.part` in the folder that this sink holds locked while it lives; finish() gives
+// every file its name in the folder, replacing files of those names, once all of them are
+// complete. A failure names the file; dropped before finish(), or failing, it leaves nothing of
+// its own in the folder (but files renamed before a failed rename). A hidden folder whose lock no
+// one holds is what a killed run left: the first page removes those of the folder.
 class FolderSink : public PageSink
 {
 public:
@@ -65,6 +69,7 @@ public:
 
 private:
     bool fail(const QString &fileName, const QString &reason);
+    bool startWork();
     void removeTemporary();
 
     QString m_folder;
@@ -73,7 +78,9 @@ private:
     std::function<QString()> m_runTitle;
     std::unique_ptr<PageSink> m_run; // the run being written
     QStringList m_names; // of the runs begun
-    QStringList m_temporary; // their files until finish()
+    QString m_work; // the hidden folder their files are written in until finish()
+    std::unique_ptr<LockedTemporary> m_workLock;
+    QStringList m_temporary; // their files there
     QStringList m_written;
     QString m_error;
     bool m_failed = false;

@@ -21,6 +21,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A read-only look into a database file, independent of the program's data layer.
@@ -238,6 +243,12 @@ private slots:
     void killedInitLeavesNoDatabase_data();
     void killedInitLeavesNoDatabase();
     void initKeepsAFileThatAppearsMeanwhile();
+    void killedFolderRunLeavesNothingForTheNext_data();
+    void killedFolderRunLeavesNothingForTheNext();
+    void killedUpgradeLeavesOnlyItsCopy_data();
+    void killedUpgradeLeavesOnlyItsCopy();
+    void everyFileTakesTheModeOfTheUmask_data();
+    void everyFileTakesTheModeOfTheUmask();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
     void demoDataSet();
@@ -250,6 +261,8 @@ private slots:
     void help();
     void version_data();
     void version();
+    void noLoginSessionAddsNothingToStandardError_data();
+    void noLoginSessionAddsNothingToStandardError();
 };
 
 void tst_Cli::initWritesTheDeclaredSchema()
@@ -449,16 +462,18 @@ void tst_Cli::initOnAFaultyDisk()
 namespace {
 
 // Runs orventa-cli ARGUMENTS under strace in the folder; with killAt > 0 strace kills it at
-// its killAt-th pwrite64() (SQLite writes its pages with it), before that write is made.
-// Returns how many pwrite64() calls it made, or -1 when it did not end as told.
-int runTracingWrites(const QStringList &arguments, const QString &folder, int killAt)
+// its killAt-th call of `syscall` (SQLite writes its pages with pwrite64, the other files are
+// written with write), before that call is made. Returns how many such calls it made, or -1 when
+// it did not end as told.
+int runKilledAt(const QStringList &arguments, const QString &folder, const QString &syscall,
+                int killAt)
 {
     const QString log = QDir(folder).filePath(QStringLiteral("../strace.log"));
     QStringList traced{QStringLiteral("-f"), QStringLiteral("-o"), log, QStringLiteral("-e"),
-                       QStringLiteral("trace=pwrite64")};
+                       QStringLiteral("trace=") + syscall};
     if (killAt > 0)
         traced << QStringLiteral("-e")
-               << QStringLiteral("inject=pwrite64:signal=SIGKILL:when=%1").arg(killAt);
+               << QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(syscall).arg(killAt);
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral("strace"), traced + QStringList{cliProgram()} + arguments);
@@ -473,7 +488,40 @@ int runTracingWrites(const QStringList &arguments, const QString &folder, int ki
     QFile file(log);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    return int(file.readAll().count("pwrite64("));
+    return int(file.readAll().count(QByteArray(' ' + syscall.toLatin1() + '(')));
+}
+
+int runTracingWrites(const QStringList &arguments, const QString &folder, int killAt)
+{
+    return runKilledAt(arguments, folder, QStringLiteral("pwrite64"), killAt);
+}
+
+// Holds the lock of a temporary entry, as a live run of the program does while it writes it.
+class HeldLock
+{
+public:
+    explicit HeldLock(const QString &path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
+QString versionZeroFixture()
+{
+    return QStringLiteral(ORVENTA_SOURCE_DIR "/tests/data/schema/version0-demo.mdb");
 }
 
 } // namespace
@@ -549,6 +597,211 @@ void tst_Cli::initKeepsAFileThatAppearsMeanwhile()
     QVERIFY2(err.contains(QStringLiteral("Файл «DataBase.mdb» уже существует")), qPrintable(err));
     QCOMPARE(fileBytes(path), QByteArray("another program's file"));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("DataBase.mdb")});
+}
+
+void tst_Cli::killedFolderRunLeavesNothingForTheNext_data()
+{
+    QTest::addColumn<int>("write"); // the write it is killed at: 1 first, 0 middle, -1 last
+    QTest::newRow("first write") << 1;
+    QTest::newRow("a write in the middle") << 0;
+    QTest::newRow("last write of a plan") << -1;
+}
+
+// A run of plans into a folder killed while it writes leaves its hidden work behind; the next run
+// into that folder removes what killed runs left (of this program's and of earlier ones, whose
+// files no one holds locked) and nothing that a live run holds.
+void tst_Cli::killedFolderRunLeavesNothingForTheNext()
+{
+    QFETCH(int, write);
+    QTemporaryDir dir;
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QDir plans(QDir(work).filePath(QStringLiteral("plans")));
+    QVERIFY(QDir().mkpath(plans.path()));
+    QCOMPARE(runCliProgram({QStringLiteral("init"), QStringLiteral("--demo")}, work).status, 0);
+    const QStringList report{QStringLiteral("report"), QStringLiteral("individual-plan"),
+                             QStringLiteral("--all"), QStringLiteral("--pdf-dir"),
+                             QStringLiteral("plans")};
+    // The last write is the report on standard output, after every file took its name.
+    const int writes = runKilledAt(report, work, QStringLiteral("write"), 0);
+    QVERIFY2(writes > 20, qPrintable(QString::number(writes)));
+    const QStringList complete = entries(plans.path());
+    QCOMPARE(complete.size(), 28);
+    QVERIFY(plans.removeRecursively() && QDir().mkdir(plans.path()));
+
+    const int killAt = write == 1 ? 1 : write == 0 ? writes / 2 : writes - 1;
+    QVERIFY(runKilledAt(report, work, QStringLiteral("write"), killAt) >= 0);
+    const QStringList killed
+            = entries(plans.path())
+                      .filter(QRegularExpression(QStringLiteral("^\\.orventa-.*\\.part$")));
+    QVERIFY2(!killed.isEmpty(), qPrintable(entries(plans.path()).join(u' ')));
+
+    // What an earlier version of the program left, and a live run's folder.
+    const QString earlier = plans.filePath(QStringLiteral(".orventa-Ab12Cd.part"));
+    QVERIFY(QFile(earlier).open(QIODevice::WriteOnly));
+    const QString live = plans.filePath(QStringLiteral(".orventa-LiveRn.part"));
+    QVERIFY(QDir().mkdir(live));
+    QVERIFY(QFile(QDir(live).filePath(QStringLiteral("plan.pdf"))).open(QIODevice::WriteOnly));
+    const HeldLock lock(live);
+    QVERIFY(lock.held());
+
+    const CliResult again = runCliProgram(report, work);
+    QVERIFY2(again.status == 0, qPrintable(again.err));
+    QCOMPARE(entries(plans.path()), QStringList{QStringLiteral(".orventa-LiveRn.part")} + complete);
+    QCOMPARE(entries(live), QStringList{QStringLiteral("plan.pdf")});
+}
+
+void tst_Cli::killedUpgradeLeavesOnlyItsCopy_data()
+{
+    QTest::addColumn<QString>("syscall");
+    QTest::addColumn<int>("call"); // the call it is killed at: 0 the middle one, -1 the last
+    QTest::addColumn<bool>("upgraded"); // the kill came after the commit
+
+    // The copy is written with write(), the database with pwrite64(): first its journal, then
+    // its pages; the copy takes its name after the commit.
+    QTest::newRow("writing the copy") << QStringLiteral("write") << 2 << false;
+    QTest::newRow("writing the journal") << QStringLiteral("pwrite64") << 1 << false;
+    QTest::newRow("writing the file") << QStringLiteral("pwrite64") << 0 << false;
+    QTest::newRow("writing the file's last page") << QStringLiteral("pwrite64") << -1 << false;
+    QTest::newRow("naming the copy") << QStringLiteral("rename,renameat,renameat2") << 1 << true;
+}
+
+// An upgrade killed anywhere leaves at most its copy under a name that says it is unfinished
+// (FILE.bak-0.part); the next upgrade of the file removes it (the file kept its version) or
+// names it (the upgrade had committed), and ends with the file upgraded and one copy beside it:
+// the file as it was.
+void tst_Cli::killedUpgradeLeavesOnlyItsCopy()
+{
+    QFETCH(QString, syscall);
+    QFETCH(int, call);
+    QFETCH(bool, upgraded);
+    QTemporaryDir dir;
+    const QString work = dir.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkdir(work));
+    const QString path = QDir(work).filePath(QStringLiteral("DataBase.mdb"));
+    const QByteArray before = fileBytes(versionZeroFixture());
+    const QStringList upgrade{QStringLiteral("upgrade"), QStringLiteral("DataBase.mdb")};
+    int killAt = call;
+    if (call <= 0) {
+        QVERIFY(QFile::copy(versionZeroFixture(), path));
+        const int calls = runKilledAt(upgrade, work, syscall, 0);
+        QVERIFY2(calls > 10, qPrintable(QString::number(calls)));
+        killAt = call == 0 ? calls / 2 : calls;
+        QVERIFY(QDir(work).removeRecursively() && QDir().mkdir(work));
+    }
+    QVERIFY(QFile::copy(versionZeroFixture(), path));
+    QVERIFY(runKilledAt(upgrade, work, syscall, killAt) >= 0);
+    QCOMPARE(entries(work).filter(QStringLiteral(".bak-")),
+             QStringList{QStringLiteral("DataBase.mdb.bak-0.part")});
+
+    // Killed before its commit, the upgrade is made again; after it, there is nothing to do.
+    const CliResult again = runCliProgram(upgrade, work);
+    QVERIFY2(again.status == 0, qPrintable(again.err));
+    QVERIFY2(again.out.contains(upgraded ? QStringLiteral("обновлять нечего")
+                                         : QStringLiteral("Файл обновлён с версии данных 0")),
+             qPrintable(again.out));
+    QCOMPARE(entries(work),
+             (QStringList{QStringLiteral("DataBase.mdb"), QStringLiteral("DataBase.mdb.bak-0")}));
+    QCOMPARE(fileBytes(path + QStringLiteral(".bak-0")), before);
+    Reader db(path);
+    QVERIFY(db.ok());
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM AcademicYears")), 1);
+    QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Uch_plan")), 180);
+}
+
+void tst_Cli::everyFileTakesTheModeOfTheUmask_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output"); // a file, or a folder whose every file is looked at
+    QTest::addColumn<int>("databaseMode"); // of the version 0 file that upgrade is given
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+
+    const QString db = QStringLiteral("--database=DataBase.mdb");
+    const QString report = QStringLiteral("report");
+    const QString teachers = QStringLiteral("teachers");
+    const QString plans = QStringLiteral("individual-plan");
+    const QString all = QStringLiteral("--all");
+    for (const int mask : {022, 027}) {
+        const auto row = [mask](const char *name) {
+            return &QTest::newRow(qPrintable(QStringLiteral("%1, umask %2")
+                                                     .arg(QLatin1String(name))
+                                                     .arg(mask, 3, 8, QLatin1Char('0'))));
+        };
+        const int mode = 0666 & ~mask;
+        *row("PDF") << QStringList{report, teachers, db, QStringLiteral("--pdf=out.pdf")}
+                    << QStringLiteral("out.pdf") << 0 << mask << mode;
+        *row("RTF") << QStringList{report, teachers, db, QStringLiteral("--rtf=out.rtf")}
+                    << QStringLiteral("out.rtf") << 0 << mask << mode;
+        *row("report to XLSX") << QStringList{report, teachers, db, QStringLiteral("--xlsx=r.xlsx")}
+                               << QStringLiteral("r.xlsx") << 0 << mask << mode;
+        *row("export to XLSX") << QStringList{QStringLiteral("export"), QStringLiteral("Prepods"),
+                                              db, QStringLiteral("--xlsx=out.xlsx")}
+                               << QStringLiteral("out.xlsx") << 0 << mask << mode;
+        *row("export to CSV") << QStringList{QStringLiteral("export"), QStringLiteral("Prepods"),
+                                             db, QStringLiteral("--csv=out.csv")}
+                              << QStringLiteral("out.csv") << 0 << mask << mode;
+        *row("PDF folder") << QStringList{report, plans, all, db, QStringLiteral("--pdf-dir=.")}
+                           << QStringLiteral(".") << 0 << mask << mode;
+        *row("RTF folder") << QStringList{report, plans, all, db, QStringLiteral("--rtf-dir=.")}
+                           << QStringLiteral(".") << 0 << mask << mode;
+        *row("new database") << QStringList{QStringLiteral("init"), QStringLiteral("new.mdb")}
+                             << QStringLiteral("new.mdb") << 0 << mask << mode;
+        *row("upgrade's copy") << QStringList{QStringLiteral("upgrade"), QStringLiteral("old.mdb")}
+                               << QStringLiteral("old.mdb.bak-0") << 0666 << mask << mode;
+    }
+    // The copy of a file that only its owner may read is not readable by others either.
+    QTest::newRow("upgrade's copy of a private file")
+            << QStringList{QStringLiteral("upgrade"), QStringLiteral("old.mdb")}
+            << QStringLiteral("old.mdb.bak-0") << 0600 << 022 << 0600;
+}
+
+// Every file orventa-cli writes is made as a saved file is: readable and writable as the umask
+// lets them be (0666 less the umask).
+void tst_Cli::everyFileTakesTheModeOfTheUmask()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(int, databaseMode);
+    QFETCH(int, umask);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QDir work(dir.filePath(QStringLiteral("work")));
+    QVERIFY(QDir().mkdir(work.path()));
+    if (databaseMode != 0) {
+        const QString old = work.filePath(QStringLiteral("old.mdb"));
+        QVERIFY(QFile::copy(versionZeroFixture(), old));
+        QCOMPARE(::chmod(QFile::encodeName(old).constData(), mode_t(databaseMode)), 0);
+    } else if (arguments.first() != QStringLiteral("init")) {
+        QCOMPARE(runCliProgram({QStringLiteral("init"), QStringLiteral("--demo"),
+                                QStringLiteral("../DataBase.mdb")},
+                               work.path())
+                         .status,
+                 0);
+        arguments.replaceInStrings(QStringLiteral("=DataBase.mdb"),
+                                   QStringLiteral("=../DataBase.mdb"));
+    }
+    const CliResult r
+            = runCliProgram(arguments, work.path(), QProcessEnvironment::systemEnvironment(),
+                            [umask] { ::umask(mode_t(umask)); });
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QStringList files{work.filePath(output)};
+    if (QFileInfo(files.first()).isDir()) {
+        files.clear();
+        for (const QString &name : entries(work.filePath(output)))
+            files.append(work.filePath(name));
+        QCOMPARE(files.size(), 28);
+    }
+    for (const QString &file : std::as_const(files)) {
+        if (databaseMode != 0 && file.endsWith(QStringLiteral("old.mdb")))
+            continue;
+        struct stat status = {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
+        QVERIFY2(int(status.st_mode & 07777) == mode,
+                 qPrintable(QStringLiteral("%1: %2, not %3")
+                                    .arg(QFileInfo(file).fileName())
+                                    .arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                                    .arg(mode, 4, 8, QLatin1Char('0'))));
+    }
 }
 
 void tst_Cli::outputThatCannotBeWritten_data()
@@ -754,6 +1007,46 @@ void tst_Cli::version()
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QStringLiteral("orventa-cli " ORVENTA_VERSION "\n"));
     QVERIFY(entries(dir.path()).isEmpty());
+}
+
+void tst_Cli::noLoginSessionAddsNothingToStandardError_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error"); // all of standard error
+
+    QTest::newRow("help") << QStringList{QStringLiteral("help")} << 0 << QString();
+    QTest::newRow("init") << QStringList{QStringLiteral("init"), QStringLiteral("new.mdb")} << 0
+                          << QString();
+    // A report paints its pages: the GUI application object is made.
+    QTest::newRow("report") << QStringList{QStringLiteral("report"),     QStringLiteral("teachers"),
+                                           QStringLiteral("--database"), QStringLiteral("db.mdb"),
+                                           QStringLiteral("--pdf"),      QStringLiteral("t.pdf")}
+                            << 0 << QString();
+    QTest::newRow("a failing command")
+            << QStringList{QStringLiteral("init"), QStringLiteral("db.mdb")} << 1
+            << QStringLiteral("orventa-cli init: Файл «db.mdb» уже существует. Команда init не "
+                              "перезаписывает файлы: укажите другое имя или удалите этот файл.\n");
+}
+
+// Without a login session (as root, from cron, in CI) XDG_RUNTIME_DIR is unset: standard error
+// carries the command's own messages and nothing else.
+void tst_Cli::noLoginSessionAddsNothingToStandardError()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(runCliProgram(
+                    {QStringLiteral("init"), QStringLiteral("--demo"), QStringLiteral("db.mdb")},
+                    dir.path())
+                    .status
+            == 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const CliResult r = runCliProgram(arguments, dir.path(), environment);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.err, error);
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)

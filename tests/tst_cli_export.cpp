@@ -79,6 +79,8 @@ private slots:
     void refusals();
     void failedWrite_data();
     void failedWrite();
+    void unreadableValuesAreNotedAndFileWritten_data();
+    void unreadableValuesAreNotedAndFileWritten();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -235,6 +237,69 @@ void TestCliExport::csv()
              "3;Сидоров Пётр Алексеевич;30.01.1965;Доктор наук;Профессор;Профессор;Муж.;РФ;"
              "Высшее;Женат (замужем);пр. Мира, 10;77-88-99;4503;111222;ОВД района;09.09.2010;"
              "111-222-333-44;111122223333;2;Кафедра экономики\r");
+}
+
+void TestCliExport::unreadableValuesAreNotedAndFileWritten_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("noted"); // lines of the notice
+    QTest::addColumn<QStringList>("unmentioned"); // cells the export does not hold
+
+    const QString students
+            = u"Группы (Grups), столбец Kolvo_studs, запись с кодом 1: 5000000000 — больше "
+              "наибольшего допустимого числа 2147483647"_s;
+    const QString address = u"Преподаватели (Prepods), столбец Dom_adress, запись с кодом 2: "
+                            "текст в неверной кодировке (не UTF-8)"_s;
+    const QString name = u"Дисциплины (Disciplins), столбец Name_discip, запись с кодом 2: "
+                         "двоичные данные (3 байта) — не текст"_s;
+    const QString lectures
+            = u"Учебный план (Uch_plan), столбец Lekcii, запись с кодом 2: 10,5 — не целое число"_s;
+    for (const QString &format : {u"xlsx"_s, u"csv"_s}) {
+        const auto row = [&format](const char *name) {
+            return &QTest::newRow(qPrintable(u"%1, %2"_s.arg(QLatin1String(name), format)));
+        };
+        *row("a number out of range") << u"Grups"_s << format << 4 << QStringList{students}
+                                      << QStringList{address, name, lectures};
+        *row("invalid UTF-8") << u"Prepods"_s << format << 3 << QStringList{address}
+                              << QStringList{students, name, lectures};
+        *row("bytes") << u"Disciplins"_s << format << 3 << QStringList{name}
+                      << QStringList{students, address, lectures};
+        // The group's student count and the discipline's name are the curriculum's columns
+        // too, looked up; the teacher's address is not.
+        *row("the curriculum's own and looked-up cells")
+                << u"Uch_plan"_s << format << 4 << QStringList{lectures, students, name}
+                << QStringList{address};
+    }
+}
+
+// Values another tool wrote that the program cannot read: the table is written with those cells
+// empty, and standard error names the cells the file holds, as the reports name theirs.
+void TestCliExport::unreadableValuesAreNotedAndFileWritten()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, format);
+    QFETCH(int, rows);
+    QFETCH(QStringList, noted);
+    QFETCH(QStringList, unmentioned);
+    m_db->exec(u"UPDATE Grups SET Kolvo_studs = 5000000000 WHERE ID_grupi = 1;"
+               "UPDATE Prepods SET Dom_adress = CAST(X'C328' AS TEXT) WHERE ID_prepoda = 2;"
+               "UPDATE Disciplins SET Name_discip = X'010203' WHERE ID_discip = 2;"
+               "UPDATE Uch_plan SET Lekcii = 10.5 WHERE ID = 2"_s);
+    const QString file = u"out."_s + format;
+    const CliResult r = runCliProgram({u"export"_s, table, u"--"_s + format, file}, m_db->dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(u"строк: %1"_s.arg(rows)), qPrintable(r.out));
+    QVERIFY2(r.err.startsWith(u"orventa-cli export: В базе данных есть значения, которые "
+                              "программа не может прочитать; они показаны пустыми:\n"_s),
+             qPrintable(r.err));
+    QCOMPARE(r.err.count(u'\n'), noted.size() + 1);
+    for (const QString &line : noted)
+        QVERIFY2(r.err.contains(u"• "_s + line + u'\n'), qPrintable(r.err));
+    for (const QString &line : unmentioned)
+        QVERIFY2(!r.err.contains(line), qPrintable(r.err));
+    QVERIFY(fileBytes(QDir(m_db->dir()).filePath(file)).size() > 0);
 }
 
 void TestCliExport::refusals_data()

@@ -119,6 +119,7 @@ private slots:
     void maskEditorShowsMaskOnlyWhileFocused();
     void maskEditorStoresMaskedText_data();
     void maskEditorStoresMaskedText();
+    void hoursBeyondTheirRangeRefused();
     void maskEditorRefusesBadDate_data();
     void maskEditorRefusesBadDate();
     void maskEditorErasedDateClearsField();
@@ -436,29 +437,43 @@ void TestControls::integerEditorShowsRefusedKey_data()
     QTest::addColumn<bool>("keepValue"); // type over the stored value, else into an empty editor
     QTest::addColumn<QString>("typed"); // "paste …": the rest pasted at once
     QTest::addColumn<QStringList>("texts"); // after each key
-    QTest::addColumn<bool>("hint");
+    QTest::addColumn<QString>("hint"); // shown at once; empty: none
 
-    QTest::newRow("hours: a decimal comma") << u"Uch_plan"_s << u"Lekcii"_s << false << u"8,5"_s
-                                            << QStringList{u"8"_s, u"8"_s, u"85"_s} << true;
-    QTest::newRow("hours: a decimal point") << u"Uch_plan"_s << u"Samost_rab"_s << false << u"8.5"_s
-                                            << QStringList{u"8"_s, u"8"_s, u"85"_s} << true;
+    const QString WholeNumberOnly = u"Допускается только целое число"_s;
+    QTest::newRow("hours: a decimal comma")
+            << u"Uch_plan"_s << u"Lekcii"_s << false << u"8,5"_s
+            << QStringList{u"8"_s, u"8"_s, u"85"_s} << WholeNumberOnly;
+    QTest::newRow("hours: a decimal point")
+            << u"Uch_plan"_s << u"Samost_rab"_s << false << u"8.5"_s
+            << QStringList{u"8"_s, u"8"_s, u"85"_s} << WholeNumberOnly;
     QTest::newRow("students: a letter over the selected value")
-            << u"Grups"_s << u"Kolvo_studs"_s << true << u"x"_s << QStringList{u"25"_s} << true;
+            << u"Grups"_s << u"Kolvo_studs"_s << true << u"x"_s << QStringList{u"25"_s}
+            << WholeNumberOnly;
     QTest::newRow("students: a space")
             << u"Grups"_s << u"Kolvo_studs"_s << false << u"45 01"_s
-            << QStringList{u"4"_s, u"45"_s, u"45"_s, u"450"_s, u"4501"_s} << true;
-    QTest::newRow("hours: a sign after digits")
-            << u"Uch_plan"_s << u"Lab_rab"_s << false << u"12-3"_s
-            << QStringList{u"1"_s, u"12"_s, u"12"_s, u"123"_s} << true;
+            << QStringList{u"4"_s, u"45"_s, u"45"_s, u"450"_s, u"4501"_s} << WholeNumberOnly;
+    QTest::newRow("students: a sign after digits")
+            << u"Grups"_s << u"Kolvo_studs"_s << false << u"12-3"_s
+            << QStringList{u"1"_s, u"12"_s, u"12"_s, u"123"_s} << WholeNumberOnly;
     QTest::newRow("hours: a decimal number pasted")
             << u"Uch_plan"_s << u"Lekcii"_s << true << u"paste 8,5"_s << QStringList{u"36"_s}
-            << true;
+            << WholeNumberOnly;
     QTest::newRow("a leading sign and digits: no hint")
-            << u"Uch_plan"_s << u"Lab_rab"_s << false << u"-12"_s
-            << QStringList{u"-"_s, u"-1"_s, u"-12"_s} << false;
+            << u"Grups"_s << u"Kolvo_studs"_s << false << u"-12"_s
+            << QStringList{u"-"_s, u"-1"_s, u"-12"_s} << QString();
+    // Hours are never negative: a sign is refused as a comma is, and said so.
+    QTest::newRow("hours: a minus") << u"Uch_plan"_s << u"Lekcii"_s << false << u"-40"_s
+                                    << QStringList{QString(), u"4"_s, u"40"_s}
+                                    << u"Допускается только целое число без знака"_s;
+    QTest::newRow("hours: a negative number pasted over the value")
+            << u"Uch_plan"_s << u"Praktika"_s << true << u"paste -40"_s << QStringList{u"18"_s}
+            << u"Допускается только целое число без знака"_s;
+    QTest::newRow("hours: a plus")
+            << u"Uch_plan"_s << u"Samost_rab"_s << true << u"+"_s << QStringList{u"30"_s}
+            << u"Допускается только целое число без знака"_s;
     QTest::newRow("a text field takes a comma: no hint")
             << u"Prepods"_s << u"Telephone"_s << false << u"8,5"_s
-            << QStringList{u"8"_s, u"8,"_s, u"8,5"_s} << false;
+            << QStringList{u"8"_s, u"8,"_s, u"8,5"_s} << QString();
 }
 
 // An integer editor that refuses a key says so at once, next to itself, and keeps its text as
@@ -470,7 +485,7 @@ void TestControls::integerEditorShowsRefusedKey()
     QFETCH(bool, keepValue);
     QFETCH(QString, typed);
     QFETCH(QStringList, texts);
-    QFETCH(bool, hint);
+    QFETCH(QString, hint);
 
     QTRY_VERIFY(!QToolTip::isVisible()); // the last case's hint is gone
     QWidget window;
@@ -509,11 +524,14 @@ void TestControls::integerEditorShowsRefusedKey()
         }
     }
     QCOMPARE(shown, texts);
-    QCOMPARE(hintAtOnce, hint);
+    QCOMPARE(hintAtOnce, !hint.isEmpty());
     // Still shown after the keys that followed, where the user looks: just under the editor.
-    QCOMPARE(QToolTip::isVisible(), hint);
-    if (hint) {
-        QCOMPARE(QToolTip::text(), u"Допускается только целое число"_s);
+    QCOMPARE(QToolTip::isVisible(), !hint.isEmpty());
+    // A value only refused is left as it was: no edit begun.
+    if (keepValue && texts.size() == 1)
+        QVERIFY(!this->dataset(dataset)->isModified());
+    if (!hint.isEmpty()) {
+        QCOMPARE(QToolTip::text(), hint);
         QWidget *tip = nullptr;
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (widget->inherits("QTipLabel") && widget->isVisible())
@@ -752,6 +770,25 @@ void TestControls::maskEditorStoresMaskedText()
 
     QCOMPARE(m_messages->count(), 0);
     QCOMPARE(db(u"SELECT %1 FROM Prepods WHERE ID_prepoda = 1"_s.arg(field)), stored);
+}
+
+// More hours than a row can have are refused when the editor is left, as a bad date is: the
+// message names the range, and nothing is stored.
+void TestControls::hoursBeyondTheirRangeRefused()
+{
+    EditorWindow window;
+    buildEditorWindow(window, u"edit"_s, m_module->curriculum.source, u"Lekcii"_s);
+    QVERIFY(showActive(window));
+    window.edit->setFocus(Qt::TabFocusReason);
+    window.edit->selectAll();
+    typeText(window.edit, u"20000"_s);
+    window.other->setFocus(Qt::TabFocusReason);
+
+    QCOMPARE(m_messages->texts(),
+             QStringList{u"«20000» — число вне допустимых пределов: от 0 до 10000"_s});
+    QVERIFY(window.edit->hasFocus());
+    QVERIFY(!m_module->curriculum.dataset->isModified());
+    QCOMPARE(m_module->curriculum.lectures->value(), QVariant(36));
 }
 
 void TestControls::maskEditorRefusesBadDate_data()

@@ -130,6 +130,8 @@ private slots:
     void exportsTheGrid();
     void readByLibreOffice();
     void cancelledDialogWritesNothing();
+    void unreadableValuesAreNamedOnceWritten_data();
+    void unreadableValuesAreNamedOnceWritten();
     void failedWriteSaysSoAndLeavesNothing_data();
     void failedWriteSaysSoAndLeavesNothing();
     void copiesTheSelectedRow_data();
@@ -347,6 +349,65 @@ void TestListExport::readByLibreOffice()
             expected.append(expectedText(table, r, c));
         QCOMPARE(records.at(r + 1), expected);
     }
+}
+
+void TestListExport::unreadableValuesAreNamedOnceWritten_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QStringList>("unnamed"); // cells the list does not hold
+
+    const QString students = u"Группы (Grups), столбец Kolvo_studs, запись с кодом 1: 5000000000"_s;
+    const QString address = u"Преподаватели (Prepods), столбец Dom_adress, запись с кодом 2"_s;
+    const QString lectures = u"Учебный план (Uch_plan), столбец Lekcii, запись с кодом 2: 10,5"_s;
+    // The curriculum window's grid shows no student count: the group's is not named.
+    QTest::newRow("curriculum, XLSX")
+            << u"CurriculumWindow"_s << u"curriculumGrid"_s << u"plan.xlsx"_s
+            << QStringList{lectures} << QStringList{address, students};
+    QTest::newRow("teachers, CSV")
+            << u"TeacherListWindow"_s << u"teachersGrid"_s << u"teachers.csv"_s
+            << QStringList{address} << QStringList{students, lectures};
+}
+
+// Values another tool wrote that the program cannot read: the list is written with those cells
+// empty, and a warning then names the cells of the list, as the reports name theirs.
+void TestListExport::unreadableValuesAreNamedOnceWritten()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, grid);
+    QFETCH(QString, name);
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, unnamed);
+
+    MainWindowFixture f(u"UPDATE Grups SET Kolvo_studs = 5000000000 WHERE ID_grupi = 1;"
+                        "UPDATE Prepods SET Dom_adress = CAST(X'C328' AS TEXT)"
+                        " WHERE ID_prepoda = 2;"
+                        "UPDATE Uch_plan SET Lekcii = 10.5 WHERE ID = 2"_s);
+    QTemporaryDir folder;
+    auto *w = child<EditingWindow>(*f.window, window);
+    QVERIFY(showActive(*w));
+    auto *table = child<DatasetGrid>(w, grid);
+    MessageRecorder messages;
+    DialogSeen seen;
+    const QString file = QDir(folder.path()).filePath(name);
+    ModalRunner runner(answerSaveDialog(&seen, QString(), file));
+    QTest::keySequence(table, QKeySequence(Qt::CTRL | Qt::Key_E));
+    QVERIFY(runner.ran());
+    QVERIFY(QFileInfo(file).size() > 0);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().kind, Messages::Kind::Warning);
+    QCOMPARE(messages.last().owner, w);
+    const QString text = messages.last().text;
+    QVERIFY2(
+            text.startsWith(u"В базе данных есть значения, которые программа не может прочитать"_s),
+            qPrintable(text));
+    QVERIFY2(text.endsWith(u"В файле «%1» эти значения пусты."_s.arg(file)), qPrintable(text));
+    for (const QString &cell : named)
+        QVERIFY2(text.contains(u"• "_s + cell), qPrintable(text));
+    for (const QString &cell : unnamed)
+        QVERIFY2(!text.contains(cell), qPrintable(text));
 }
 
 // Esc in the file dialog: no file, the folder of the last export stays.

@@ -96,6 +96,7 @@ private slots:
     void lookupsReadStoredValuesExactly();
     void keysAndReferencesHold64Bits();
     void noticeListsEachCellOnce();
+    void hoursOutOfTheirRangeCountAsUnreadable();
 
 private:
     static void addColumns();
@@ -246,8 +247,22 @@ void TestStoredValues::integers_data()
             << u"Grups"_s << u"Kolvo_studs"_s << qint64(2) << u"2147483647"_s << u"2147483647"_s
             << false << u"20"_s << u"20"_s;
     QTest::newRow("smallest 32-bit integer is shown")
-            << u"Uch_plan"_s << u"Praktika"_s << qint64(2) << u"-2147483648"_s << u"-2147483648"_s
-            << false << u"8"_s << u"8"_s;
+            << u"Grups"_s << u"Kolvo_studs"_s << qint64(2) << u"-2147483648"_s << u"-2147483648"_s
+            << false << u"20"_s << u"20"_s;
+    // Hours of a curriculum row are 0 to 10,000: beyond, a slip or damage, not shown.
+    QTest::newRow("-40 lectures") << u"Uch_plan"_s << u"Lekcii"_s << qint64(1) << u"-40"_s
+                                  << QString() << true << u"36"_s << u"36"_s;
+    QTest::newRow("20000 practicals") << u"Uch_plan"_s << u"Praktika"_s << qint64(2) << u"20000"_s
+                                      << QString() << true << u"8"_s << u"8"_s;
+    QTest::newRow("-1 hours of labs") << u"Uch_plan"_s << u"Lab_rab"_s << qint64(1) << u"-1"_s
+                                      << QString() << true << u"18"_s << u"18"_s;
+    QTest::newRow("10000 hours are shown")
+            << u"Uch_plan"_s << u"Samost_rab"_s << qint64(1) << u"10000"_s << u"10000"_s << false
+            << u"30"_s << u"30"_s;
+    QTest::newRow("10001 hours") << u"Uch_plan"_s << u"Samost_rab"_s << qint64(1) << u"10001"_s
+                                 << QString() << true << u"30"_s << u"30"_s;
+    QTest::newRow("0 hours are shown") << u"Uch_plan"_s << u"Lab_rab"_s << qint64(2) << u"0"_s
+                                       << u"0"_s << false << u"8"_s << u"8"_s;
     QTest::newRow("25.5 is not shown as 25")
             << u"Grups"_s << u"Kolvo_studs"_s << qint64(2) << u"25.5"_s << QString() << true
             << u"25"_s << u"25"_s;
@@ -436,7 +451,7 @@ void TestStoredValues::noticeListsEachCellOnce()
                             "не целое число"_s),
              qPrintable(lines.join(u'\n')));
     QVERIFY2(lines.contains(u"• Учебный план (Uch_plan), столбец Lab_rab, запись с кодом 1: "
-                            "4000000000 — больше наибольшего допустимого числа 2147483647"_s),
+                            "4000000000 — больше наибольшего допустимого числа 10000"_s),
              qPrintable(lines.join(u'\n')));
     QCOMPARE(lines.last(), u"и ещё 2 значения (всего 12)."_s);
 
@@ -450,6 +465,51 @@ void TestStoredValues::noticeListsEachCellOnce()
                           u"• Учебный план (Uch_plan), столбец Kurs_rab, запись с кодом 2: 2 — не "
                           "логическое значение (1 или 0)"_s}));
     QCOMPARE(unreadableCellsNotice({}), QString());
+}
+
+// Negative hours or more than a row can have, stored by another tool, are named with their row
+// and column, and the row's load is what it is with any other cell that cannot be read there:
+// that of an empty cell, never a negative or absurd total.
+void TestStoredValues::hoursOutOfTheirRangeCountAsUnreadable()
+{
+    const auto loadOf = [](const QString &lectures, const QString &practicals,
+                           QStringList *notice) {
+        TestDatabase db;
+        fill(db);
+        writeWithoutReferences(
+                db,
+                u"UPDATE Uch_plan SET Lekcii = %1 WHERE ID = 1;"
+                "UPDATE Uch_plan SET Praktika = %2 WHERE ID = 2"_s.arg(lectures, practicals));
+        auto module = db.openModule();
+        *notice = unreadableCellsNotice(module->connection->unreadableCells()).split(u'\n');
+        QStringList load;
+        const CurriculumTable &plan = module->curriculum;
+        for (const qint64 id : {1, 2}) {
+            if (!plan.dataset->locate(u"ID"_s, id))
+                return QStringList();
+            for (const Field *field :
+                 {plan.lectures, plan.practicals, plan.consultations, plan.examinations,
+                  plan.classroomTotal, plan.total, plan.staffRates})
+                load.append(field->displayText());
+        }
+        return load;
+    };
+    QStringList notice;
+    const QStringList load = loadOf(u"-40"_s, u"20000"_s, &notice);
+    QCOMPARE(notice,
+             (QStringList{u"В базе данных есть значения, которые программа не может прочитать; "
+                          "они показаны пустыми:"_s,
+                          u"• Учебный план (Uch_plan), столбец Lekcii, запись с кодом 1: -40 — "
+                          "меньше наименьшего допустимого числа 0"_s,
+                          u"• Учебный план (Uch_plan), столбец Praktika, запись с кодом 2: 20000 "
+                          "— больше наибольшего допустимого числа 10000"_s}));
+    QStringList otherNotice;
+    QCOMPARE(load, loadOf(u"'сорок'"_s, u"'много'"_s, &otherNotice));
+    QCOMPARE(otherNotice.size(), 3);
+    QCOMPARE(load.at(0), QString()); // the lectures of row 1
+    QCOMPARE(load.at(8), QString()); // the practicals of row 2
+    for (const QString &value : load)
+        QVERIFY2(!value.startsWith(u'-'), qPrintable(load.join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(TestStoredValues)

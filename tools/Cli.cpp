@@ -25,6 +25,13 @@ void printError(const QString &text)
     std::fflush(stderr);
 }
 
+void warnAboutUnreadableCells(const QString &command, const QList<UnreadableCell> &cells)
+{
+    if (const QString notice = unreadableCellsNotice(cells); !notice.isEmpty())
+        printError(QStringLiteral("orventa-cli ") + command + QStringLiteral(": ") + notice
+                   + u'\n');
+}
+
 int outputErrorCode()
 {
     return firstOutputError;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/schema/UnreadableCells.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,10 @@ void printError(const QString &text);
 // The errno of the first write to standard output that failed (a full disk, a closed pipe), or
 // 0: a command whose report was lost must not end as if it had been read.
 int outputErrorCode();
+// Cells of the database that could not be read and are written empty (unreadableCellsNotice()),
+// told on standard error as "orventa-cli COMMAND: ..."; nothing for no cells. A report or an
+// export tells them and goes on: the status stays that of the output.
+void warnAboutUnreadableCells(const QString &command, const QList<UnreadableCell> &cells);
 // "orventa-cli: TEXT" on standard error; returns BadArguments, on which the program's usage text
 // follows (Cli::dispatch).
 int badArguments(const QString &text);

@@ -150,8 +150,11 @@ int runExport(const QStringList &arguments)
             dataset->open();
         }
         const TableDecl *table = Schema::table(options.table);
-        const Spreadsheet::Sheet sheet = DatasetSheet::make(
-                *dataset, DatasetSheet::visibleFields(*dataset), table->russianName);
+        const QList<DatasetSheet::ColumnChoice> columns = DatasetSheet::visibleFields(*dataset);
+        const Spreadsheet::Sheet sheet = DatasetSheet::make(*dataset, columns, table->russianName);
+        // Cells that could not be read are written empty: said, as the reports say it.
+        Cli::warnAboutUnreadableCells(u"export"_s,
+                                      DatasetSheet::unreadableCells(*dataset, columns));
         QString error;
         const bool written = options.xlsx.isEmpty()
                 ? CsvWriter::write(sheet, options.csv, &error)

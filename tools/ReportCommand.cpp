@@ -359,9 +359,7 @@ int runReport(const QStringList &arguments)
         // Cells the datasets could not read print empty: said once, and the report is written.
         // For plans, once their rows have been read.
         const auto noteUnreadableCells = [&] {
-            if (const QString notice = unreadableCellsNotice(module.connection->unreadableCells());
-                !notice.isEmpty())
-                Cli::printError(u"orventa-cli report: "_s + notice + u'\n');
+            Cli::warnAboutUnreadableCells(u"report"_s, module.connection->unreadableCells());
         };
         if (!plans)
             noteUnreadableCells();

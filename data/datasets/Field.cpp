@@ -331,9 +331,14 @@ QVariant Field::coerce(const QVariant &value) const
         } else {
             n = value.toLongLong(&ok);
         }
-        if (!ok || n < m_minimum || n > m_maximum)
+        if (!ok)
             throw DataError(
                     QStringLiteral("«%1» — недопустимое целое число").arg(value.toString()));
+        if (n < m_minimum || n > m_maximum)
+            throw DataError(QStringLiteral("«%1» — число вне допустимых пределов: от %2 до %3")
+                                    .arg(value.toString())
+                                    .arg(m_minimum)
+                                    .arg(m_maximum));
         return n;
     }
     case FieldType::Text:
