@@ -79,6 +79,10 @@ public:
     // The width of a text in the font at its printed size with the glyphs' own advances, not
     // rounded: as a word processor lays it out.
     double naturalWidth(const QString &text, const ReportFont &font);
+    // The work of line breaking so far: the characters it has stepped over, looked up in a font
+    // or measured. It grows with the length of the texts laid out and not faster (the tests
+    // bound it).
+    qint64 lineBreakSteps() const { return m_lineBreakSteps; }
 
     struct Entry
     {
@@ -97,6 +101,7 @@ private:
     const Entry &entry(const ReportFont &font);
 
     QHash<QString, Entry> m_entries;
+    qint64 m_lineBreakSteps = 0;
     // The entry of the font asked for last: cells of a band mostly share one.
     ReportFont m_lastFont;
     const Entry *m_lastEntry = nullptr;
