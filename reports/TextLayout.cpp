@@ -86,17 +86,33 @@ struct Span
 };
 
 // A number, a date or a code: digits with signs, separators (the group separators of the locales
-// too) and blanks only around it. Such a text is never broken between its characters, which
-// would make two numbers of one; one wider than its cell is drawn narrower instead.
+// too), a decimal exponent ("-1,11022302462516E-16") and blanks only around it. Such a text is
+// never broken between its characters, which would make two numbers of one; one wider than its
+// cell is drawn narrower instead.
 bool isNumber(const QString &paragraph)
 {
-    const QString text = paragraph.trimmed();
+    const QStringView text = QStringView(paragraph).trimmed();
+    const QStringView signs = u"+-\u2212";
     bool digit = false;
-    for (const QChar ch : text) {
-        if (ch.isDigit())
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.isDigit()) {
             digit = true;
-        else if (!QStringView(u".,:+-\u2212\u00a0\u202f/").contains(ch))
+        } else if ((ch == u'e' || ch == u'E') && i > 0 && text.at(i - 1).isDigit()) {
+            // The exponent ends the number: a sign, then digits only.
+            qsizetype j = i + 1;
+            if (j < text.size() && signs.contains(text.at(j)))
+                ++j;
+            if (j == text.size())
+                return false;
+            for (; j < text.size(); ++j) {
+                if (!text.at(j).isDigit())
+                    return false;
+            }
+            return true;
+        } else if (!signs.contains(ch) && !QStringView(u".,:/\u00a0\u202f").contains(ch)) {
             return false;
+        }
     }
     return digit;
 }
