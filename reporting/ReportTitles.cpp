@@ -2,12 +2,22 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 namespace ReportTitles {
 
 namespace {
 
 const QString Dash = QStringLiteral(" — ");
+
+// The first character of a word as a reader sees it: a letter with its accents, an emoji with its
+// modifiers (one grapheme cluster), never half of a surrogate pair.
+QString firstCharacter(const QString &word)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+    const qsizetype end = finder.toNextBoundary();
+    return word.left(end < 0 ? word.size() : end);
+}
 
 } // namespace
 
@@ -19,7 +29,7 @@ QString shortPersonName(const QString &fullName)
         return {};
     QString name = words.first();
     for (qsizetype i = 1; i < words.size(); ++i)
-        name += u' ' + words.at(i).left(1).toUpper() + u'.';
+        name += u' ' + firstCharacter(words.at(i)).toUpper() + u'.';
     return name;
 }
 

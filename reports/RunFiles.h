@@ -12,7 +12,8 @@
 // The runs of a report (each teacher's individual plan) as files of their own in one folder.
 namespace RunFiles {
 
-// A title as a file name: characters that file systems refuse become "_".
+// A title as a file name: characters that file systems refuse, and halves of surrogate pairs,
+// become "_".
 QString fileNameOf(const QString &title);
 
 // The file names of the runs, in order: each run's title as a file name with the suffix ("pdf");
