@@ -454,7 +454,9 @@ void TestDataset::parametersAreBoundNotPasted_data()
     QTest::addColumn<QStringList>("found");
     QTest::newRow("lower-case Cyrillic") << u"ив%"_qs << QStringList{u"Иванов Иван Иванович"_qs};
     QTest::newRow("upper-case Cyrillic") << u"ПЕТ%"_qs << QStringList{u"Петрова Анна Сергеевна"_qs};
-    QTest::newRow("ё folds with Ё") << u"%ПЁТР%"_qs << QStringList{u"Сидоров Пётр Алексеевич"_qs};
+    QTest::newRow("ё folds with Ё and is one letter with е")
+            << u"%ПЁТР%"_qs
+            << QStringList{u"Петрова Анна Сергеевна"_qs, u"Сидоров Пётр Алексеевич"_qs};
     QTest::newRow("underscore is one character")
             << u"_етрова%"_qs << QStringList{u"Петрова Анна Сергеевна"_qs};
     QTest::newRow("percent in the middle") << u"и%ич"_qs << QStringList{u"Иванов Иван Иванович"_qs};
@@ -513,7 +515,8 @@ void TestDataset::likeMatchesAsItsWildcardsSay_data()
 }
 
 // The connection's LIKE over 28 names, in memory (the dataset's filter) and in the database,
-// against a plain table of which ends of the pattern match which ends of the name; and the
+// against a plain table of which ends of the pattern match which ends of the name (letters
+// folded, ё and е one letter); and the
 // matcher's work stays within a few steps for each pair of a pattern and a name character, however
 // many % there are.
 void TestDataset::likeMatchesAsItsWildcardsSay()
@@ -556,7 +559,7 @@ void TestDataset::likeMatchesAsItsWildcardsSay()
 
     // The reference: whether each end of the pattern matches each end of the name, from the
     // last ones back.
-    const auto folded = [](const QString &text) { return text.toCaseFolded(); };
+    const auto folded = [](const QString &text) { return text.toCaseFolded().replace(u'ё', u'е'); };
     const auto matches = [](const QString &p, const QString &t) {
         std::vector<std::vector<bool>> tail(size_t(p.size() + 1),
                                             std::vector<bool>(size_t(t.size() + 1)));
@@ -590,7 +593,7 @@ void TestDataset::likeMatchesAsItsWildcardsSay()
             found.append(module->teachers.fullName->asString());
         return found;
     };
-    prepods->setFilter(module->teachers.fullName, pattern);
+    prepods->setFilter(module->teachers.fullName, {pattern});
     QCOMPARE(names(), expected);
 
     prepods->close();

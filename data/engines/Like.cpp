@@ -4,7 +4,8 @@ namespace Like {
 
 QString fold(const QString &text)
 {
-    return text.toCaseFolded();
+    // Folding keeps ё apart from е, as Unicode does; a reader takes them for one letter.
+    return text.toCaseFolded().replace(u'ё', u'е');
 }
 
 bool matches(QStringView foldedPattern, QStringView foldedText, QChar escape, qint64 *steps)

@@ -5,7 +5,7 @@
 #include <QStringView>
 
 // LIKE as the program's connections evaluate it (SqliteDatabase::installUnicodeLike): the case of
-// every letter is ignored through Unicode case folding (which keeps ё apart from е), % matches
+// every letter is ignored through Unicode case folding, ё and е are one letter, % matches
 // any run of characters and _ any one character; an escape character, when there is one, makes
 // the character after it match itself.
 namespace Like {
