@@ -361,7 +361,7 @@ void EditingWindow::reread(const QList<Dataset *> &which)
         int row;
         QString sort;
         const Field *filterField;
-        QString filterPattern;
+        QStringList filterPatterns;
     };
     QList<Place> places;
     for (Dataset *dataset : std::as_const(m_rereadDatasets)) {
@@ -370,7 +370,7 @@ void EditingWindow::reread(const QList<Dataset *> &which)
         const Field *key = dataset->keyField();
         places.append({dataset, key && !dataset->isEmpty() ? key->value() : QVariant(),
                        dataset->recNo(), dataset->sort(), dataset->filterField(),
-                       dataset->filterPattern()});
+                       dataset->filterPatterns()});
     }
     for (const Place &place : std::as_const(places)) {
         Dataset *dataset = place.dataset;
@@ -380,7 +380,7 @@ void EditingWindow::reread(const QList<Dataset *> &which)
             // Lookups into the table read it again.
             dataset->connection()->notifyTableChanged(dataset->updateTable());
             if (place.filterField)
-                dataset->setFilter(place.filterField, place.filterPattern);
+                dataset->setFilter(place.filterField, place.filterPatterns);
             if (!place.sort.isEmpty())
                 dataset->setSort(place.sort);
         }

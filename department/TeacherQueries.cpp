@@ -20,22 +20,36 @@ void openAll(Dataset *teachers)
     teachers->open();
 }
 
-void openByName(Dataset *teachers, const QString &prefix)
+QStringList namePatterns(const QString &typed)
+{
+    const QStringList words = typed.split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {QStringLiteral("%")};
+    const QString inOrder = words.join(QStringLiteral("% ")) + u'%';
+    return {inOrder, QStringLiteral("% ") + inOrder};
+}
+
+void openByName(Dataset *teachers, const QString &typed)
 {
     if (!teachers->isActive() || teachers->sql() != allTeachers()
         || !teachers->holdsWhatItWouldRead())
         openAll(teachers);
-    teachers->setFilter(teachers->fieldByName(QStringLiteral("FIO")), QString(prefix + u'%'));
+    teachers->setFilter(teachers->fieldByName(QStringLiteral("FIO")), namePatterns(typed));
 }
 
-void openByNameInDatabase(Dataset *teachers, const QString &prefix)
+void openByNameInDatabase(Dataset *teachers, const QString &typed)
 {
     teachers->close();
     teachers->clearSql();
     teachers->addSql(QStringLiteral("SELECT *"));
     teachers->addSql(QStringLiteral("FROM Prepods"));
-    teachers->addSql(QStringLiteral("WHERE FIO LIKE :FIO"));
-    teachers->setParamValue(QStringLiteral("FIO"), QString(prefix + u'%'));
+    const QStringList patterns = namePatterns(typed);
+    QStringList conditions;
+    for (qsizetype i = 0; i < patterns.size(); ++i)
+        conditions << QStringLiteral("FIO LIKE :FIO%1").arg(i);
+    teachers->addSql(QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" OR ")));
+    for (qsizetype i = 0; i < patterns.size(); ++i)
+        teachers->setParamValue(QStringLiteral("FIO%1").arg(i), patterns.at(i));
     teachers->open();
 }
 

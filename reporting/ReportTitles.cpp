@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 namespace ReportTitles {
 
@@ -16,6 +17,15 @@ QString yearPart(const QString &yearName)
     return year.isEmpty() ? QString() : QStringLiteral(", ") + year;
 }
 
+// The first character of a word as a reader sees it: a letter with its accents, an emoji with its
+// modifiers (one grapheme cluster), never half of a surrogate pair.
+QString firstCharacter(const QString &word)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
+    const qsizetype end = finder.toNextBoundary();
+    return word.left(end < 0 ? word.size() : end);
+}
+
 } // namespace
 
 QString shortPersonName(const QString &fullName)
@@ -26,7 +36,7 @@ QString shortPersonName(const QString &fullName)
         return {};
     QString name = words.first();
     for (qsizetype i = 1; i < words.size(); ++i)
-        name += u' ' + words.at(i).left(1).toUpper() + u'.';
+        name += u' ' + firstCharacter(words.at(i)).toUpper() + u'.';
     return name;
 }
 

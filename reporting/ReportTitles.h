@@ -6,7 +6,8 @@
 // names are proposed after them.
 namespace ReportTitles {
 
-// "Макаров Павел Петрович" -> "Макаров П. П.": the surname and the initials of the other names;
+// "Макаров Павел Петрович" -> "Макаров П. П.": the surname and the initials of the other names,
+// each initial a whole character as a reader sees it (a letter with its accents, an emoji);
 // a name of one word stays as it is.
 QString shortPersonName(const QString &fullName);
 

@@ -15,11 +15,17 @@ namespace RunFiles {
 QString fileNameOf(const QString &title)
 {
     QString name = title;
-    for (QChar &c : name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        // Half of a surrogate pair is no character: the file system would get U+FFFD for it.
+        const bool half = (c.isHighSurrogate()
+                           && (i + 1 == name.size() || !name.at(i + 1).isLowSurrogate()))
+                || (c.isLowSurrogate() && (i == 0 || !name.at(i - 1).isHighSurrogate()));
         if (c == u'/')
-            c = u'-'; // a year's name: "2026/2027" -> "2026-2027"
-        else if (c.category() == QChar::Other_Control || QStringView(u"\\:*?\"<>|").contains(c))
-            c = u'_';
+            name[i] = u'-'; // a year's name: "2026/2027" -> "2026-2027"
+        else if (half || c.category() == QChar::Other_Control
+                 || QStringView(u"\\:*?\"<>|").contains(c))
+            name[i] = u'_';
     }
     name = name.trimmed();
     // The suffix's dot follows: a title ending in initials ("Макаров П. П.") gives no "..".

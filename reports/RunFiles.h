@@ -15,7 +15,8 @@ class LockedTemporary;
 namespace RunFiles {
 
 // A title as a file name: "/" becomes "-" (a year's "2026/2027"), the other characters that file
-// systems refuse become "_", and the dots it ends in are left out (the suffix's dot follows).
+// systems refuse, and halves of surrogate pairs, become "_", and the dots it ends in are left out
+// (the suffix's dot follows).
 QString fileNameOf(const QString &title);
 
 // The file names of the runs, in order: each run's title as a file name with the suffix ("pdf");

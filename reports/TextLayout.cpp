@@ -15,15 +15,18 @@ QString entryKey(const ReportFont &font)
 }
 
 // The widths of the pieces of one paragraph: from the font's glyph advances when it has a glyph
-// for every character, otherwise through the text engine.
+// for every character, otherwise through the text engine. Its work is added to steps: a step for
+// each character looked up in the font and for each width from the advances, one for each
+// character shaped by the text engine.
 class Measure
 {
 public:
-    Measure(const TextLayouter::Entry &entry, const QString &paragraph)
-        : m_entry(entry), m_text(paragraph)
+    Measure(const TextLayouter::Entry &entry, const QString &paragraph, qint64 &steps)
+        : m_entry(entry), m_text(paragraph), m_steps(steps)
     {
         if (!entry.raw.isValid() || paragraph.isEmpty())
             return;
+        m_steps += paragraph.size();
         QList<quint32> glyphs = entry.raw.glyphIndexesForString(paragraph);
         if (glyphs.size() != paragraph.size())
             return; // surrogate pairs: one glyph for two characters
@@ -48,8 +51,11 @@ public:
     {
         if (to <= from)
             return 0.0;
-        if (usesGlyphs())
+        if (usesGlyphs()) {
+            ++m_steps;
             return m_prefix.at(to) - m_prefix.at(from);
+        }
+        m_steps += to - from;
         return m_entry.metrics.horizontalAdvance(m_text.mid(from, to - from))
                 * m_entry.fallbackScale;
     }
@@ -68,6 +74,7 @@ public:
 private:
     const TextLayouter::Entry &m_entry;
     const QString &m_text;
+    qint64 &m_steps;
     QList<quint32> m_glyphs;
     QList<double> m_prefix;
 };
@@ -79,17 +86,33 @@ struct Span
 };
 
 // A number, a date or a code: digits with signs, separators (the group separators of the locales
-// too) and blanks only around it. Such a text is never broken between its characters, which
-// would make two numbers of one; one wider than its cell is drawn narrower instead.
+// too), a decimal exponent ("-1,11022302462516E-16") and blanks only around it. Such a text is
+// never broken between its characters, which would make two numbers of one; one wider than its
+// cell is drawn narrower instead.
 bool isNumber(const QString &paragraph)
 {
-    const QString text = paragraph.trimmed();
+    const QStringView text = QStringView(paragraph).trimmed();
+    const QStringView signs = u"+-\u2212";
     bool digit = false;
-    for (const QChar ch : text) {
-        if (ch.isDigit())
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.isDigit()) {
             digit = true;
-        else if (!QStringView(u".,:+-\u2212\u00a0\u202f/").contains(ch))
+        } else if ((ch == u'e' || ch == u'E') && i > 0 && text.at(i - 1).isDigit()) {
+            // The exponent ends the number: a sign, then digits only.
+            qsizetype j = i + 1;
+            if (j < text.size() && signs.contains(text.at(j)))
+                ++j;
+            if (j == text.size())
+                return false;
+            for (; j < text.size(); ++j) {
+                if (!text.at(j).isDigit())
+                    return false;
+            }
+            return true;
+        } else if (!signs.contains(ch) && !QStringView(u".,:/\u00a0\u202f").contains(ch)) {
             return false;
+        }
     }
     return digit;
 }
@@ -102,12 +125,20 @@ bool isCompoundHyphen(const QString &paragraph, qsizetype i)
             && paragraph.at(i + 1).isLetter();
 }
 
-// Breaks one paragraph (no "\n") at words into spans of characters.
-QList<Span> breakParagraph(const QString &paragraph, const Measure &measure, double width)
+// Breaks one paragraph (no "\n") at words into spans of characters: each line as many words as
+// fit (a word wider than a line alone, broken after as many characters as fit, at least one).
+// Linear in the paragraph's length: the widths of pieces grow with their ends, so a line's words
+// are looked at only up to where the line overflows, which the scan measures at lengths doubling
+// from the line's start; a word longer than any line is not scanned to its end for every line.
+QList<Span> breakParagraph(const QString &paragraph, const Measure &measure, double width,
+                           qint64 &steps)
 {
     const qsizetype size = paragraph.size();
     if (size == 0 || measure.width(0, size) <= width + Tolerance)
         return {Span{0, size}};
+    const auto fits = [&](qsizetype from, qsizetype to) {
+        return measure.width(from, to) <= width + Tolerance;
+    };
     QList<Span> spans;
     qsizetype pos = 0;
     while (pos < size) {
@@ -115,34 +146,70 @@ QList<Span> breakParagraph(const QString &paragraph, const Measure &measure, dou
         // compound word ("Петрова-" / "Водкина"), and the paragraph's end.
         qsizetype lastFit = -1;
         qsizetype next = -1; // where the following line starts for lastFit
+        // Lengths from pos known to fit and known not to (0: not measured yet).
+        qsizetype fitting = 0;
+        qsizetype overflowing = 0;
         qsizetype i = pos;
-        while (i < size && paragraph.at(i) == u' ')
+        while (i < size && paragraph.at(i) == u' ') {
             ++i; // leading blanks belong to the first word
+            ++steps;
+        }
+        qsizetype probe = i + 1; // where the scan measures next
         while (i <= size) {
-            while (i < size && paragraph.at(i) != u' ' && !isCompoundHyphen(paragraph, i))
+            bool overflowed = false;
+            while (i < size && paragraph.at(i) != u' ' && !isCompoundHyphen(paragraph, i)) {
                 ++i;
-            const bool hyphen = i < size && paragraph.at(i) != u' ';
-            if (hyphen)
-                ++i;
-            const qsizetype end = i;
-            if (measure.width(pos, end) > width + Tolerance)
+                ++steps;
+                if (i >= probe) {
+                    if (!fits(pos, i)) {
+                        overflowed = true;
+                        break;
+                    }
+                    fitting = i - pos;
+                    probe = pos + 2 * (i - pos);
+                }
+            }
+            if (overflowed) {
+                overflowing = i - pos;
                 break;
-            lastFit = end;
-            while (!hyphen && i < size && paragraph.at(i) == u' ')
+            }
+            const bool hyphen = i < size && paragraph.at(i) != u' ';
+            if (hyphen) {
                 ++i;
+                ++steps;
+            }
+            const qsizetype end = i;
+            if (!fits(pos, end)) {
+                overflowing = end - pos;
+                break;
+            }
+            lastFit = end;
+            while (!hyphen && i < size && paragraph.at(i) == u' ') {
+                ++i;
+                ++steps;
+            }
             next = i;
             if (i >= size)
                 break;
         }
         if (lastFit < 0) {
-            // The first word alone is too wide: as many characters as fit, at least one.
-            qsizetype count = 1;
-            while (pos + count < size && measure.width(pos, pos + count + 1) <= width + Tolerance)
-                ++count;
-            spans << Span{pos, pos + count};
-            pos += count;
-            while (pos < size && paragraph.at(pos) == u' ')
+            // The first word alone is too wide: as many characters as fit, at least one; the
+            // count is found between the lengths measured, by halving.
+            qsizetype good = std::max<qsizetype>(1, fitting);
+            qsizetype bad = overflowing > 0 ? overflowing : size - pos + 1;
+            while (bad - good > 1) {
+                const qsizetype middle = good + (bad - good) / 2;
+                if (fits(pos, pos + middle))
+                    good = middle;
+                else
+                    bad = middle;
+            }
+            spans << Span{pos, pos + good};
+            pos += good;
+            while (pos < size && paragraph.at(pos) == u' ') {
                 ++pos;
+                ++steps;
+            }
             continue;
         }
         spans << Span{pos, lastFit};
@@ -215,11 +282,11 @@ namespace {
 
 // The lines of one paragraph: broken at words when the text wraps and is not a number.
 QList<Span> paragraphLines(const QString &paragraph, const Measure &measure, double width,
-                           bool wordWrap)
+                           bool wordWrap, qint64 &steps)
 {
     if (!wordWrap || isNumber(paragraph))
         return {Span{0, paragraph.size()}};
-    return breakParagraph(paragraph, measure, width);
+    return breakParagraph(paragraph, measure, width, steps);
 }
 
 } // namespace
@@ -231,8 +298,9 @@ QStringList TextLayouter::breakLines(const QString &text, const ReportFont &font
     QStringList lines;
     const QStringList paragraphs = text.split(u'\n');
     for (const QString &paragraph : paragraphs) {
-        const Measure measure(e, paragraph);
-        for (const Span &span : paragraphLines(paragraph, measure, width, wordWrap))
+        const Measure measure(e, paragraph, m_lineBreakSteps);
+        for (const Span &span :
+             paragraphLines(paragraph, measure, width, wordWrap, m_lineBreakSteps))
             lines << paragraph.mid(span.from, span.to - span.from);
     }
     return lines;
@@ -250,8 +318,9 @@ double TextLayouter::heightNeeded(const PreparedObject &text)
         qsizetype lines = 0;
         const QStringList paragraphs = text.text.split(u'\n');
         for (const QString &paragraph : paragraphs) {
-            const Measure measure(e, paragraph);
-            lines += paragraphLines(paragraph, measure, innerWidth, text.wordWrap).size();
+            const Measure measure(e, paragraph, m_lineBreakSteps);
+            lines += paragraphLines(paragraph, measure, innerWidth, text.wordWrap, m_lineBreakSteps)
+                             .size();
         }
         if (m_lineCounts.size() > 100000)
             m_lineCounts.clear();
@@ -365,8 +434,9 @@ TextLayouter::Result TextLayouter::layoutUncached(const PreparedObject &text, co
 
     const QStringList paragraphs = text.text.split(u'\n');
     for (const QString &paragraph : paragraphs) {
-        const Measure measure(e, paragraph);
-        const QList<Span> spans = paragraphLines(paragraph, measure, innerWidth, text.wordWrap);
+        const Measure measure(e, paragraph, m_lineBreakSteps);
+        const QList<Span> spans
+                = paragraphLines(paragraph, measure, innerWidth, text.wordWrap, m_lineBreakSteps);
         for (const Span &span : spans) {
             ++result.totalLines;
             if (result.lines.size() >= fitting)

@@ -14,9 +14,9 @@
 // Lays a prepared text out inside its cell: lines broken at words to the cell's width less the
 // gaps (a word wider than the line is broken between characters), "\n" starting a new line, and
 // only the lines that fit the cell's height less the gaps kept, the first always. A number (digits
-// with signs and separators: a total, a date, a code) is never broken: one wider than the line
-// is drawn narrower to fit it. The lines are placed by the cell's alignment. A turned text is laid
-// out in a box with the cell's sides swapped; the caller turns the painter.
+// with signs, separators and a decimal exponent: a total, a date, a code) is never broken: one
+// wider than the line is drawn narrower to fit it. The lines are placed by the cell's alignment. A
+// turned text is laid out in a box with the cell's sides swapped; the caller turns the painter.
 //
 // Positions are report units. Fonts print at the point size their pixel height stands for
 // (ReportFont::unitSize: 11 px is 8 pt, 10.67 units), with no hinting and no kerning, and each
@@ -79,6 +79,10 @@ public:
     // The width of a text in the font at its printed size with the glyphs' own advances, not
     // rounded: as a word processor lays it out.
     double naturalWidth(const QString &text, const ReportFont &font);
+    // The work of line breaking so far: the characters it has stepped over, looked up in a font
+    // or measured. It grows with the length of the texts laid out and not faster (the tests
+    // bound it).
+    qint64 lineBreakSteps() const { return m_lineBreakSteps; }
 
     struct Entry
     {
@@ -97,6 +101,7 @@ private:
     const Entry &entry(const ReportFont &font);
 
     QHash<QString, Entry> m_entries;
+    qint64 m_lineBreakSteps = 0;
     // The entry of the font asked for last: cells of a band mostly share one.
     ReportFont m_lastFont;
     const Entry *m_lastEntry = nullptr;

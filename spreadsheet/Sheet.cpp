@@ -1,7 +1,9 @@
 #include "spreadsheet/Sheet.h"
 
 #include <QLocale>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Spreadsheet {
@@ -71,25 +73,32 @@ namespace {
 
 constexpr qsizetype MaxNameLength = 31;
 
-// At most `length` UTF-16 units, never ending inside a surrogate pair.
+// At most `length` UTF-16 units, ending between whole characters as a reader sees them (grapheme
+// clusters): never inside a surrogate pair, nor between a letter and its accent.
 QString cut(const QString &text, qsizetype length)
 {
     if (text.size() <= length)
         return text;
-    qsizetype end = length;
-    if (end > 0 && text.at(end - 1).isHighSurrogate())
-        --end;
-    return text.left(end);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(length);
+    const qsizetype end = finder.isAtBoundary() ? length : finder.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(0, end));
 }
 
 QString cleanName(const QString &wished)
 {
     QString name;
     name.reserve(wished.size());
-    for (const QChar c : wished) {
+    for (qsizetype i = 0; i < wished.size(); ++i) {
         static const QString forbidden = QStringLiteral("[]:*?/\\");
-        name.append(forbidden.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f ? QChar(u'_')
-                                                                                       : c);
+        const QChar c = wished.at(i);
+        // Half of a surrogate pair is no character: no valid name holds it.
+        const bool half = (c.isHighSurrogate()
+                           && (i + 1 == wished.size() || !wished.at(i + 1).isLowSurrogate()))
+                || (c.isLowSurrogate() && (i == 0 || !wished.at(i - 1).isHighSurrogate()));
+        name.append(forbidden.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f || half
+                            ? QChar(u'_')
+                            : c);
     }
     name = name.trimmed();
     while (name.startsWith(u'\''))

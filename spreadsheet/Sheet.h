@@ -91,10 +91,11 @@ struct Sheet
     QString check() const;
 };
 
-// Valid, distinct tab names for the wished ones, in order: at most 31 characters, none of
-// []:*?/\ or control characters (each becomes '_'), no apostrophe at either end, not empty
-// ("Лист N") nor the reserved "History", and distinct ignoring case (a repeated name gets " (2)",
-// " (3)"... within the 31 characters).
+// Valid, distinct tab names for the wished ones, in order: at most 31 UTF-16 units, cut between
+// whole characters as a reader sees them (grapheme clusters), none of []:*?/\, control
+// characters or halves of surrogate pairs (each becomes '_'), no apostrophe at either end, not
+// empty ("Лист N") nor the reserved "History", and distinct ignoring case (a repeated name gets
+// " (2)", " (3)"... within the 31 units).
 QStringList sheetNames(const QStringList &wished);
 
 // A number as the program shows it: up to 15 significant digits, no trailing zeros, or exactly

@@ -72,6 +72,7 @@ private slots:
     void everyIndividualPlanInAFolder();
     void writesXlsx_data();
     void writesXlsx();
+    void namesOfWholeCharacters();
     void databaseOption();
     void badArguments_data();
     void badArguments();
@@ -339,6 +340,42 @@ void TestCliReport::writesXlsx()
         names << sheet.toObject().value(u"name"_s).toString();
     QCOMPARE(names, sheets);
     QCOMPARE(xlsxCell(book.sheet(0), cell).value(u"value"_s).toString(), text);
+}
+
+// Teachers' names with characters of two UTF-16 units and with combining accents: every plan
+// gets its sheet and its file, named by whole characters.
+void TestCliReport::namesOfWholeCharacters()
+{
+    m_db->exec(u"UPDATE Prepods SET FIO = 'Смайлов 😀Иван Петрович' WHERE ID_prepoda = 1;"
+               "UPDATE Prepods SET FIO = 'Петрова и\u0306ва Сергеевна' WHERE ID_prepoda = 2;"
+               "UPDATE Prepods SET FIO = 'Сидоров 𐐨ван' WHERE ID_prepoda = 3"_s);
+    const QStringList subjects{u"Смайлов 😀. П."_s, u"Петрова И\u0306. С."_s, u"Сидоров 𐐀."_s};
+
+    const QString file = QDir(m_db->dir()).filePath(u"plans.xlsx"_s);
+    CliResult r
+            = runCli({u"report"_s, u"individual-plan"_s, u"--all"_s, u"--xlsx"_s, u"plans.xlsx"_s},
+                     m_db->dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const XlsxBook book = readXlsx(file);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QStringList names;
+    for (const QJsonValue &sheet : book.sheets)
+        names << sheet.toObject().value(u"name"_s).toString();
+    names.sort();
+    QStringList sheets = subjects;
+    sheets.sort();
+    QCOMPARE(names, sheets);
+
+    const QDir folder(QDir(m_db->dir()).filePath(u"plans"_s));
+    QVERIFY(QDir().mkdir(folder.path()));
+    r = runCli({u"report"_s, u"individual-plan"_s, u"--all"_s, u"--pdf-dir"_s, u"plans"_s},
+               m_db->dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QStringList files;
+    for (const QString &subject : subjects)
+        files << u"Индивидуальный план — %1, 2026-2027.pdf"_s.arg(subject);
+    files.sort();
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
 }
 
 void TestCliReport::databaseOption()

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "data/datasets/Connection.h"
+#include "data/engines/Like.h"
 #include "data/engines/Sqlite.h"
 #include "data/schema/Schema.h"
 #include "data/sql/DataError.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <limits>
 #include <thread>
+#include <vector>
 
 // Dataset semantics over a small database: editing states, settling of pending rows, master and
 // detail, lookups, sort, parameters, concurrent changes and references.
@@ -39,6 +41,8 @@ private slots:
     void sortIsAStableSortByEachKey();
     void parametersAreBoundNotPasted_data();
     void parametersAreBoundNotPasted();
+    void likeMatchesAsItsWildcardsSay_data();
+    void likeMatchesAsItsWildcardsSay();
     void changedByAnotherUserIsReported();
     void writerWaitsForAnotherProcessesLock();
     void deletingRowInUseIsRefused_data();
@@ -464,7 +468,9 @@ void TestDataset::parametersAreBoundNotPasted_data()
     QTest::addColumn<QStringList>("found");
     QTest::newRow("lower-case Cyrillic") << u"ив%"_qs << QStringList{u"Иванов Иван Иванович"_qs};
     QTest::newRow("upper-case Cyrillic") << u"ПЕТ%"_qs << QStringList{u"Петрова Анна Сергеевна"_qs};
-    QTest::newRow("ё folds with Ё") << u"%ПЁТР%"_qs << QStringList{u"Сидоров Пётр Алексеевич"_qs};
+    QTest::newRow("ё folds with Ё and is one letter with е")
+            << u"%ПЁТР%"_qs
+            << QStringList{u"Петрова Анна Сергеевна"_qs, u"Сидоров Пётр Алексеевич"_qs};
     QTest::newRow("underscore is one character")
             << u"_етрова%"_qs << QStringList{u"Петрова Анна Сергеевна"_qs};
     QTest::newRow("percent in the middle") << u"и%ич"_qs << QStringList{u"Иванов Иван Иванович"_qs};
@@ -494,6 +500,121 @@ void TestDataset::parametersAreBoundNotPasted()
         names.append(module->teachers.fullName->asString());
     QCOMPARE(names, found);
     QCOMPARE(db.count(u"Prepods"_qs), 4);
+}
+
+void TestDataset::likeMatchesAsItsWildcardsSay_data()
+{
+    QTest::addColumn<QString>("pattern");
+    const QString pairs8 = u"%_"_qs.repeated(8);
+    const QString pairs16 = u"%_"_qs.repeated(16);
+    QTest::newRow("8 pairs, then ъ") << QString(pairs8 + u"%ъ"_qs);
+    QTest::newRow("16 pairs, then ъ") << QString(pairs16 + u"%ъ"_qs);
+    QTest::newRow("16 pairs") << pairs16;
+    QTest::newRow("16 pairs, then %") << QString(pairs16 + u'%');
+    QTest::newRow("24 pairs, then ъ") << QString(u"%_"_qs.repeated(24) + u"%ъ"_qs);
+    QTest::newRow("% between letters") << u"%о%а%на"_qs;
+    QTest::newRow("many % in a row") << u"%%%%%%%%%%%%%%%%%%%%%%%%%ич"_qs;
+    QTest::newRow("prefix") << u"пе%"_qs;
+    QTest::newRow("suffix") << u"%вна"_qs;
+    QTest::newRow("one character, then a run") << u"_е%"_qs;
+    QTest::newRow("runs of one character") << u"%а_а%"_qs;
+    QTest::newRow("a literal that repeats") << u"%ан%ан%"_qs;
+    QTest::newRow("whole name") << u"иванов иван иванович"_qs;
+    QTest::newRow("whole name and one more") << u"иванов иван ивановичъ"_qs;
+    QTest::newRow("ends in ъ") << u"%ъ"_qs;
+    QTest::newRow("only %") << u"%"_qs;
+    QTest::newRow("empty") << u""_qs;
+    QTest::newRow("all one character") << u"%_%"_qs;
+    QTest::newRow("ё") << u"%ё%"_qs;
+}
+
+// The connection's LIKE over 28 names, in memory (the dataset's filter) and in the database,
+// against a plain table of which ends of the pattern match which ends of the name (letters
+// folded, ё and е one letter); and the
+// matcher's work stays within a few steps for each pair of a pattern and a name character, however
+// many % there are.
+void TestDataset::likeMatchesAsItsWildcardsSay()
+{
+    QFETCH(QString, pattern);
+    TestDatabase db;
+    db.fillReferenceData();
+    const QStringList more{u"Соколова Анна Петровна"_qs,
+                           u"Белов Сергей Николаевич"_qs,
+                           u"Кузнецова Ольга Викторовна"_qs,
+                           u"Смирнов Алексей Иванович"_qs,
+                           u"Попова Мария Александровна"_qs,
+                           u"Васильев Дмитрий Олегович"_qs,
+                           u"Морозова Елена Юрьевна"_qs,
+                           u"Новиков Андрей Павлович"_qs,
+                           u"Фёдорова Татьяна Ильинична"_qs,
+                           u"Волков Игорь Степанович"_qs,
+                           u"Алексеева Наталья Борисовна"_qs,
+                           u"Лебедев Роман Аркадьевич"_qs,
+                           u"Семенов Илья Фёдорович"_qs,
+                           u"Егорова Ксения Львовна"_qs,
+                           u"Павлов Артём Денисович"_qs,
+                           u"Козлова Вера Григорьевна"_qs,
+                           u"Степанов Юрий Маркович"_qs,
+                           u"Николаева Дарья Глебовна"_qs,
+                           u"Орлов Пётр Ильич"_qs,
+                           u"Андреева Зоя Тимуровна"_qs,
+                           u"Макаров Лев Ефимович"_qs,
+                           u"Подъячевъ Карпъ Сидоровичъ"_qs,
+                           u"Ан"_qs,
+                           u"а"_qs,
+                           u"ъ"_qs};
+    QStringList values;
+    for (qsizetype i = 0; i < more.size(); ++i)
+        values.append(u"(%1, '%2')"_qs.arg(100 + i).arg(more.at(i)));
+    db.exec(u"INSERT INTO Prepods (ID_prepoda, FIO) VALUES "_qs + values.join(u", "_qs));
+    auto module = db.openModule();
+    Dataset *prepods = module->teachers.dataset;
+    QCOMPARE(prepods->recordCount(), 28);
+
+    // The reference: whether each end of the pattern matches each end of the name, from the
+    // last ones back.
+    const auto folded = [](const QString &text) { return text.toCaseFolded().replace(u'ё', u'е'); };
+    const auto matches = [](const QString &p, const QString &t) {
+        std::vector<std::vector<bool>> tail(size_t(p.size() + 1),
+                                            std::vector<bool>(size_t(t.size() + 1)));
+        tail[size_t(p.size())][size_t(t.size())] = true;
+        for (qsizetype i = p.size() - 1; i >= 0; --i) {
+            for (qsizetype j = t.size(); j >= 0; --j) {
+                const bool here = j < t.size() && (p.at(i) == u'_' || p.at(i) == t.at(j));
+                tail[size_t(i)][size_t(j)] = p.at(i) == u'%'
+                        ? tail[size_t(i + 1)][size_t(j)]
+                                || (j < t.size() && tail[size_t(i)][size_t(j + 1)])
+                        : here && tail[size_t(i + 1)][size_t(j + 1)];
+            }
+        }
+        return bool(tail[0][0]);
+    };
+    QStringList expected;
+    const QString foldedPattern = Like::fold(pattern);
+    for (prepods->first(); !prepods->eof(); prepods->next()) {
+        const QString name = module->teachers.fullName->asString();
+        const bool match = matches(folded(pattern), folded(name));
+        if (match)
+            expected.append(name);
+        qint64 steps = 0;
+        QCOMPARE(Like::matches(foldedPattern, Like::fold(name), QChar(), &steps), match);
+        QVERIFY2(steps <= (pattern.size() + 1) * (name.size() + 2),
+                 qPrintable(u"%1 steps for «%2»"_qs.arg(steps).arg(name)));
+    }
+    const auto names = [&] {
+        QStringList found;
+        for (prepods->first(); !prepods->eof(); prepods->next())
+            found.append(module->teachers.fullName->asString());
+        return found;
+    };
+    prepods->setFilter(module->teachers.fullName, {pattern});
+    QCOMPARE(names(), expected);
+
+    prepods->close();
+    prepods->setSql({u"SELECT *"_qs, u"FROM Prepods"_qs, u"WHERE FIO LIKE :fio"_qs});
+    prepods->setParamValue(u"fio"_qs, pattern);
+    prepods->open();
+    QCOMPARE(names(), expected);
 }
 
 void TestDataset::changedByAnotherUserIsReported()

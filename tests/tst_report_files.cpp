@@ -368,6 +368,8 @@ private slots:
     void readErrors_data();
     void readErrors();
     void readFailureMidway();
+    void fileNamesOfTitles_data();
+    void fileNamesOfTitles();
     void eachRunInItsFile_data();
     void eachRunInItsFile();
 
@@ -616,6 +618,30 @@ void TestReportFiles::readFailureMidway()
     QString error;
     QVERIFY2(ReportFile::read(whole, &pages, &error), qPrintable(error));
     QCOMPARE(pages, samplePages(20));
+}
+
+void TestReportFiles::fileNamesOfTitles_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("fileName");
+    // The dots a title ends in are left out: the suffix's dot follows.
+    QTest::newRow("kept") << u"План — Иванов И. И."_s << u"План — Иванов И. И"_s;
+    QTest::newRow("a year's slash") << u"План, 2026/2027"_s << u"План, 2026-2027"_s;
+    QTest::newRow("refused characters")
+            << u"a/b\\c:d*e?f\"g<h>i|j\tk"_s << u"a-b_c_d_e_f_g_h_i_j_k"_s;
+    QTest::newRow("an emoji kept") << u"План — Смайлов 😀. П."_s << u"План — Смайлов 😀. П"_s;
+    QTest::newRow("half of a surrogate pair")
+            << QString(u"План — Смайлов "_s + QChar(0xd83d) + u". П."_s + QChar(0xde00))
+            << u"План — Смайлов _. П._"_s;
+}
+
+// A title as a file name: a year's slash becomes "-", what file systems refuse becomes "_", and so
+// does half of a surrogate pair, which would reach the file system as U+FFFD.
+void TestReportFiles::fileNamesOfTitles()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, fileName);
+    QCOMPARE(RunFiles::fileNameOf(title), fileName);
 }
 
 void TestReportFiles::eachRunInItsFile_data()

@@ -847,6 +847,19 @@ void TestReportTemplates::shortPersonNames_data()
             << u"  Сидоров   пётр  Алексеевич "_s << u"Сидоров П. А."_s;
     QTest::newRow("double surname") << LongTeacher << u"Константинопольский-Преображенский А. В."_s;
     QTest::newRow("empty") << QString() << QString();
+    // An initial is a whole character as a reader sees it (a grapheme cluster).
+    QTest::newRow("an emoji, two UTF-16 units")
+            << u"Смайлов 😀Иван Петрович"_s << u"Смайлов 😀. П."_s;
+    QTest::newRow("an emoji with a skin tone")
+            << u"Иванов 👍🏽 Пётр"_s << u"Иванов 👍🏽. П."_s;
+    QTest::newRow("an emoji of several joined")
+            << u"Иванова 👩\u200d👩\u200d👧 Анна"_s << u"Иванова 👩\u200d👩\u200d👧. А."_s;
+    QTest::newRow("a letter and its combining accent")
+            << u"Сергеев и\u0306ван Ё\u0308"_s << u"Сергеев И\u0306. Ё\u0308."_s;
+    QTest::newRow("a letter beyond the basic plane, upper-cased")
+            << u"Дезерет 𐐨ван"_s << u"Дезерет 𐐀."_s;
+    QTest::newRow("a surname that starts with an emoji")
+            << u"😀Смайлова Анна"_s << u"😀Смайлова А."_s;
 }
 
 void TestReportTemplates::shortPersonNames()

@@ -101,12 +101,12 @@ void TestRowView::presentsTheRowsItIsAskedFor_data()
     QTest::addColumn<bool>("byKey");
     QTest::addColumn<bool>("detail");
     QTest::addColumn<QVariant>("masterKey");
-    QTest::addColumn<QString>("filter"); // null: none
+    QTest::addColumn<QStringList>("filter"); // a row passes when it matches any; none: no filter
     QTest::addColumn<QString>("sort");
     QTest::addColumn<QList<qint64>>("keys");
 
     const QVariant none;
-    const QString noFilter;
+    const QStringList noFilter;
     QTest::newRow("as read, the deleted row left out")
             << false << false << none << noFilter << QString() << QList<qint64>{3, 1, 5, 2, 6};
     QTest::newRow("by key") << true << false << none << noFilter << QString()
@@ -118,13 +118,19 @@ void TestRowView::presentsTheRowsItIsAskedFor_data()
     QTest::newRow("a detail without a master row holds none")
             << true << true << none << noFilter << QString() << QList<qint64>{};
     QTest::newRow("a filter ignores the case of letters, passes no null")
-            << false << false << none << u"и%"_qs << QString() << QList<qint64>{1, 2};
+            << false << false << none << QStringList{u"и%"_qs} << QString() << QList<qint64>{1, 2};
     QTest::newRow("a filter of _ and %")
-            << false << false << none << u"_е%о_"_qs << QString() << QList<qint64>{6};
+            << false << false << none << QStringList{u"_е%о_"_qs} << QString() << QList<qint64>{6};
     QTest::newRow("an empty filter passes only empty texts")
-            << false << false << none << u""_qs << QString() << QList<qint64>{};
+            << false << false << none << QStringList{u""_qs} << QString() << QList<qint64>{};
+    QTest::newRow("a filter of two patterns passes a row matching either")
+            << false << false << none << QStringList{u"п%"_qs, u"%ин"_qs} << QString()
+            << QList<qint64>{2, 6};
+    QTest::newRow("ё and е are one letter")
+            << false << false << none << QStringList{u"ПЁТРОВ"_qs} << QString() << QList<qint64>{6};
     QTest::newRow("a detail, a filter and a sort at once")
-            << true << true << QVariant(1) << u"%о%"_qs << u"FIO DESC"_qs << QList<qint64>{3, 6};
+            << true << true << QVariant(1) << QStringList{u"%о%"_qs} << u"FIO DESC"_qs
+            << QList<qint64>{3, 6};
     QTest::newRow("a sort of texts: a null first, the alphabet's order, the case ignored")
             << false << false << none << noFilter << u"FIO"_qs << QList<qint64>{5, 1, 2, 6, 3};
     QTest::newRow("descending: the null last")
@@ -138,7 +144,7 @@ void TestRowView::presentsTheRowsItIsAskedFor()
     QFETCH(bool, byKey);
     QFETCH(bool, detail);
     QFETCH(QVariant, masterKey);
-    QFETCH(QString, filter);
+    QFETCH(QStringList, filter);
     QFETCH(QString, sort);
     QFETCH(QList<qint64>, keys);
 
@@ -150,8 +156,8 @@ void TestRowView::presentsTheRowsItIsAskedFor()
     view.sortBy(sort, view.parseSort(sort));
     view.build();
     QCOMPARE(f.keysOf(view), keys);
-    QCOMPARE(view.filterField(), filter.isNull() ? nullptr : f.name);
-    QCOMPARE(view.filterPattern(), filter);
+    QCOMPARE(view.filterField(), filter.isEmpty() ? nullptr : f.name);
+    QCOMPARE(view.filterPatterns(), filter);
     for (int pos = 0; pos < view.size(); ++pos)
         QCOMPARE(view.indexOf(view.storeRow(pos)), pos);
     QCOMPARE(view.storeRow(view.size()), -1);
@@ -173,7 +179,7 @@ void TestRowView::aCellReadFromAnotherValueIsJudgedOnWhatWasStored()
         return true;
     });
     view.setStore(f.store.get(), nullptr);
-    view.setFilter(f.name, u"Ив%"_qs);
+    view.setFilter(f.name, {u"Ив%"_qs});
     view.build();
     QCOMPARE(f.keysOf(view), (QList<qint64>{1, 5}));
     QCOMPARE(asked, QList<QString>{u"Иван Ив%"_qs}); // with the pattern as given

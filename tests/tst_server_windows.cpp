@@ -259,14 +259,15 @@ void TestServerWindows::nameSearchStaysInForce()
     auto *list = child<DatasetGrid>(w, "teachersGrid");
     auto *search = child<QLineEdit>(w, "searchEdit");
     typeText(search, u"пе"_s);
-    QTRY_COMPARE(list->model()->rowCount(), 1);
-    f.db.exec(u"INSERT INTO Prepods (FIO, ID_kafedri) VALUES ('Петухов Олег Ильич', 1),"
-              " ('Орлов Илья Петрович', 2)"_s);
+    // Петрова Анна Сергеевна, Сидоров Пётр Алексеевич: ё and е are one letter.
     QTRY_COMPARE(list->model()->rowCount(), 2);
+    f.db.exec(u"INSERT INTO Prepods (FIO, ID_kafedri) VALUES ('Петухов Олег Ильич', 1),"
+              " ('Орлов Илья Олегович', 2)"_s);
+    QTRY_COMPARE(list->model()->rowCount(), 3);
     QTest::qWait(50);
-    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(list->model()->rowCount(), 3);
     QCOMPARE(search->text(), u"пе"_s);
-    QCOMPARE(f.module->teachers.dataset->filterPattern(), u"пе%"_s);
+    QCOMPARE(f.module->teachers.dataset->filterPatterns(), (QStringList{u"пе%"_s, u"% пе%"_s}));
 }
 
 void TestServerWindows::readerRoleIsRefusedInTheWindows_data()

@@ -141,6 +141,16 @@ void TestSpreadsheet::sheetNames_data()
                                    << QStringList{u"Константинопольский Александр В"_s};
     QTest::newRow("cut before a surrogate pair")
             << QStringList{QString(30, u'я') + u"😀"_s} << QStringList{QString(30, u'я')};
+    QTest::newRow("cut before a letter's combining accent")
+            << QStringList{QString(30, u'я') + u"и\u0306"_s} << QStringList{QString(30, u'я')};
+    QTest::newRow("cut before an emoji with its skin tone")
+            << QStringList{QString(29, u'я') + u"👍🏽"_s} << QStringList{QString(29, u'я')};
+    QTest::newRow("an emoji with its skin tone kept")
+            << QStringList{QString(27, u'я') + u"👍🏽"_s}
+            << QStringList{QString(27, u'я') + u"👍🏽"_s};
+    QTest::newRow("half of a surrogate pair")
+            << QStringList{u"Смайлов "_s + QChar(0xd83d) + u". П."_s, QChar(0xde00) + u"Смайлов"_s}
+            << QStringList{u"Смайлов _. П."_s, u"_Смайлов"_s};
     QTest::newRow("empty") << QStringList{u""_s, u"  "_s, u"'"_s}
                            << QStringList{u"Лист 1"_s, u"Лист 2"_s, u"Лист 3"_s};
     QTest::newRow("reserved") << QStringList{u"history"_s} << QStringList{u"history (2)"_s};

@@ -171,6 +171,8 @@ private slots:
     void searchNarrows();
     void searchFindsWhatTheDatabaseFinds_data();
     void searchFindsWhatTheDatabaseFinds();
+    void searchFindsWordsFromTheirStarts_data();
+    void searchFindsWordsFromTheirStarts();
     void keystrokeReadsNoTeacher();
     void sortMenu_data();
     void sortMenu();
@@ -686,7 +688,7 @@ void TestTeachers::cardAddFromList()
     MessageRecorder messages;
     showList();
     typeText(m_list->searchEdit, u"пе"_s);
-    QCOMPARE(sortedIds(m_module->teachers), ids(u"2,4,5"_s));
+    QCOMPARE(sortedIds(m_module->teachers), ids(u"2,3,4,5"_s));
 
     ModalRunner add([this](QWidget *) {
         fillCard(m_card.get());
@@ -697,9 +699,9 @@ void TestTeachers::cardAddFromList()
     QVERIFY(!m_card->isVisible());
     QCOMPARE(messages.count(), 0);
     QCOMPARE(m_db->count(u"Prepods"_s), 8);
-    QCOMPARE(m_list->teachersGrid->model()->rowCount(), 4);
+    QCOMPARE(m_list->teachersGrid->model()->rowCount(), 5);
     QCOMPARE(m_module->teachers.fullName->asString(), u"Кузнецов Олег Петрович"_s);
-    QCOMPARE(m_list->teachersGrid->currentIndex().row(), 3);
+    QCOMPARE(m_list->teachersGrid->currentIndex().row(), 4);
 }
 
 void TestTeachers::toolBarItems_data()
@@ -753,15 +755,16 @@ void TestTeachers::searchNarrows_data()
     QTest::addColumn<QString>("typed");
     // The teachers found after each character typed.
     QTest::addColumn<QStringList>("found");
-    const QStringList pe{u"2,4,5"_s, u"2,4,5"_s, u"2,5"_s, u"2,5"_s, u"5"_s};
+    // Words of the name from their starts, ё and е one letter: "п" finds Сидоров Пётр (3) too.
+    const QStringList pe{u"2,3,4,5"_s, u"2,3,4,5"_s, u"2,3,5"_s, u"2,3,5"_s, u"5"_s};
     QTest::newRow("lower case") << u"петре"_s << pe;
     QTest::newRow("upper case") << u"ПЕТРЕ"_s << pe;
     QTest::newRow("mixed case") << u"пЕтРе"_s << pe;
-    QTest::newRow("no match") << u"пы"_s << QStringList{u"2,4,5"_s, QString()};
-    QTest::newRow("any one character") << u"_е"_s << QStringList{u"1,2,3,4,5,7"_s, u"2,4,5"_s};
+    QTest::newRow("no match") << u"пы"_s << QStringList{u"2,3,4,5"_s, QString()};
+    QTest::newRow("any one character") << u"_е"_s << QStringList{u"1,2,3,4,5,7"_s, u"2,3,4,5"_s};
     QTest::newRow("any run of characters")
             << u"%рен"_s << QStringList{u"1,2,3,4,5,7"_s, u"2,3,4,5"_s, u"4,5"_s, u"5"_s};
-    QTest::newRow("quote") << u"о'н"_s << QStringList{u"7"_s, u"7"_s, u"7"_s};
+    QTest::newRow("quote") << u"о'н"_s << QStringList{u"4,7"_s, u"7"_s, u"7"_s};
 }
 
 void TestTeachers::searchNarrows()
@@ -820,7 +823,7 @@ void TestTeachers::searchFindsWhatTheDatabaseFinds_data()
 }
 
 // The search in memory finds the teachers that the same search through the database finds, in
-// the same order: letter case folded (Cyrillic and Greek too), ё apart from е, % and _ as
+// the same order: letter case folded (Cyrillic and Greek too), ё and е one letter, % and _ as
 // wildcards, no name no match, and names that the program cannot read judged by what is stored.
 void TestTeachers::searchFindsWhatTheDatabaseFinds()
 {
@@ -850,6 +853,66 @@ void TestTeachers::searchFindsWhatTheDatabaseFinds()
     QCOMPARE(found(), expected);
     QVERIFY(teachers->sort().isEmpty());
     QCOMPARE(teachers->recNo(), expected.isEmpty() ? -1 : 0);
+}
+
+void TestTeachers::searchFindsWordsFromTheirStarts_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found"); // in the database's order
+    const QString semenov = u"Семенов Илья Петрович"_s;
+    const QString semenova = u"Семенова Ольга Ивановна"_s;
+    const QString anna = u"Анна Кузьминична Ёлкина"_s; // a surname that starts as a first name
+    const QString sokolova = u"Соколова Анна Петровна"_s;
+    const QString ivanov = u"Иванов Иван Иванович"_s;
+    const QString ivanova = u"Иванова Мария"_s;
+    const QString yolkin = u"Ёлкин Пётр Семёнович"_s;
+    QTest::newRow("ё typed finds е") << u"семён"_s << QStringList{semenov, semenova, yolkin};
+    QTest::newRow("е typed finds ё") << u"елкин"_s << QStringList{anna, yolkin};
+    QTest::newRow("a surname only") << u"семенова"_s << QStringList{semenova};
+    QTest::newRow("Ё typed finds ё in any word") << u"Ё"_s << QStringList{anna, yolkin};
+    QTest::newRow("a first name") << u"анна"_s << QStringList{anna, sokolova};
+    QTest::newRow("a patronymic, with ё") << u"семёнович"_s << QStringList{yolkin};
+    QTest::newRow("inside a word finds nobody") << u"ова"_s << QStringList{};
+    QTest::newRow("two words in order") << u"ив ив"_s << QStringList{ivanov};
+    QTest::newRow("two words, each of its own word") << u"иван иван"_s << QStringList{ivanov};
+    QTest::newRow("three words") << u"иван ив иван"_s << QStringList{ivanov};
+    QTest::newRow("more words than the name has") << u"ив ив ив ив"_s << QStringList{};
+    QTest::newRow("words out of order") << u"анна соколова"_s << QStringList{};
+    QTest::newRow("surname and first name") << u"семенов ил"_s << QStringList{semenov};
+    QTest::newRow("first name and patronymic") << u"анна пет"_s << QStringList{sokolova};
+    QTest::newRow("blanks around and between") << u"  ив   мар  "_s << QStringList{ivanova};
+    QTest::newRow("blanks only: every teacher with a name")
+            << u"   "_s << QStringList{semenov, semenova, anna, sokolova, ivanov, ivanova, yolkin};
+    QTest::newRow("% inside a word") << u"%кин"_s << QStringList{anna, yolkin};
+    QTest::newRow("_ for one letter") << u"_ван"_s << QStringList{semenova, ivanov, ivanova};
+}
+
+// A word typed is the start of a word of the name (surname, first name, patronymic), the words
+// typed in the order of the name's words; ё and е are one letter. In memory and in the
+// database alike.
+void TestTeachers::searchFindsWordsFromTheirStarts()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    TestDatabase db;
+    db.exec(u"INSERT INTO Prepods (ID_prepoda, FIO) VALUES"
+            " (1, 'Семенов Илья Петрович'), (2, 'Семенова Ольга Ивановна'),"
+            " (3, 'Анна Кузьминична Ёлкина'), (4, 'Соколова Анна Петровна'),"
+            " (5, 'Иванов Иван Иванович'), (6, 'Иванова Мария'), (7, NULL),"
+            " (8, 'Ёлкин Пётр Семёнович')"_s);
+    std::unique_ptr<DataModule> module = db.openModule();
+    Dataset *teachers = module->teachers.dataset;
+    const auto names = [&] {
+        QStringList list;
+        for (int row = 0; row < teachers->recordCount(); ++row)
+            list << teachers->displayTextAt(row, module->teachers.fullName);
+        return list;
+    };
+    TeacherQueries::openByNameInDatabase(teachers, typed);
+    QCOMPARE(names(), found);
+    TeacherQueries::openAll(teachers);
+    TeacherQueries::openByName(teachers, typed);
+    QCOMPARE(names(), found);
 }
 
 // A keystroke in the search box reads no teacher from the database: it looks through the
@@ -910,8 +973,9 @@ void TestTeachers::sortGoneAfterKeystroke()
     m_list->sortByNameAction->trigger();
     QCOMPARE(m_module->teachers.dataset->sort(), u"FIO ASC"_s);
     typeText(m_list->searchEdit, u"п"_s);
-    // In the database's order again: Петрова (2) before Пестов (4) and Петренко (5).
-    QCOMPARE(teacherIds(m_module->teachers), ids(u"2,4,5"_s));
+    // In the database's order again: Петрова (2) and Сидоров Пётр (3) before Пестов (4) and
+    // Петренко (5).
+    QCOMPARE(teacherIds(m_module->teachers), ids(u"2,3,4,5"_s));
     QVERIFY(m_module->teachers.dataset->sort().isEmpty());
 }
 
@@ -924,11 +988,13 @@ void TestTeachers::searchStaysAfterClose()
     typeText(m_list->searchEdit, u"пет"_s);
     QTest::mouseClick(m_list->closeButton, Qt::LeftButton);
     QVERIFY(!m_list->isVisible());
-    QCOMPARE(sortedIds(m_module->teachers), ids(u"2,5"_s));
+    QCOMPARE(sortedIds(m_module->teachers), ids(u"2,3,5"_s));
 
     m_card->enterViewMode();
     showCard();
     QCOMPARE(m_card->fullNameEdit->text(), u"Петрова Анна Сергеевна"_s);
+    QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
+    QCOMPARE(m_card->fullNameEdit->text(), u"Сидоров Пётр Алексеевич"_s);
     QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
     QCOMPARE(m_card->fullNameEdit->text(), u"Петренко Мария Ивановна"_s);
     QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
@@ -939,8 +1005,8 @@ void TestTeachers::searchStaysAfterClose()
     // selected.
     showList();
     QCOMPARE(m_list->searchEdit->text(), u"пет"_s);
-    QCOMPARE(m_list->teachersGrid->model()->rowCount(), 2);
-    QCOMPARE(m_list->teachersGrid->currentIndex().row(), 1);
+    QCOMPARE(m_list->teachersGrid->model()->rowCount(), 3);
+    QCOMPARE(m_list->teachersGrid->currentIndex().row(), 2);
     QCOMPARE(messages.count(), 0);
 }
 
@@ -987,7 +1053,7 @@ void TestTeachers::counts()
 
     // The next change of the search text narrows the list again.
     typeText(m_list->searchEdit, u"т"_s);
-    QCOMPARE(sortedIds(m_module->teachers), ids(u"2,5"_s));
+    QCOMPARE(sortedIds(m_module->teachers), ids(u"2,3,5"_s));
 }
 
 void TestTeachers::countsWithoutDepartment()
@@ -1000,7 +1066,7 @@ void TestTeachers::countsWithoutDepartment()
     QCOMPARE(messages.texts(), QStringList{u"Необходимо выбрать Кафедру"_s});
     QCOMPARE(messages.last().kind, Messages::Kind::Warning);
     QCOMPARE(m_module->teachers.dataset->sql(), sql);
-    QCOMPARE(sortedIds(m_module->teachers), ids(u"2,5"_s));
+    QCOMPARE(sortedIds(m_module->teachers), ids(u"2,3,5"_s));
     QCOMPARE(m_list->candidateCountLabel->text(), QString());
 }
 
@@ -1084,10 +1150,10 @@ void TestTeachers::reportOfList()
             = reportedNames([this] { QTest::mouseClick(m_list->reportButton, Qt::LeftButton); });
     QCOMPARE(names,
              (QStringList{u"Пестов Олег Игоревич"_s, u"Петренко Мария Ивановна"_s,
-                          u"Петрова Анна Сергеевна"_s}));
+                          u"Петрова Анна Сергеевна"_s, u"Сидоров Пётр Алексеевич"_s}));
     QCOMPARE(messages.count(), 0);
-    QCOMPARE(m_module->teachers.dataset->recNo(), 2);
-    QCOMPARE(m_list->teachersGrid->currentIndex().row(), 2);
+    QCOMPARE(m_module->teachers.dataset->recNo(), 3);
+    QCOMPARE(m_list->teachersGrid->currentIndex().row(), 3);
 }
 
 void TestTeachers::reportOfCard()

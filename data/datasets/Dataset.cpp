@@ -170,7 +170,7 @@ void Dataset::open()
         throw DataError(QStringLiteral("Нет соединения с базой данных"));
     readRows();
     m_view.clearSort();
-    m_view.setFilter(nullptr, QString());
+    m_view.setFilter(nullptr, QStringList());
     m_pending.reset();
     m_modified = false;
     m_state = DatasetState::Browse;
@@ -282,7 +282,7 @@ void Dataset::presentFromFirstRow()
     m_eof = m_view.isEmpty();
 }
 
-void Dataset::setFilter(const Field *field, const QString &likePattern)
+void Dataset::setFilter(const Field *field, const QStringList &likePatterns)
 {
     checkActive();
     if (field
@@ -292,7 +292,7 @@ void Dataset::setFilter(const Field *field, const QString &likePattern)
                                 .arg(name(), field->fieldName()));
     // As a reopen: a pending row is dropped, the sort too.
     cancel();
-    m_view.setFilter(field, likePattern);
+    m_view.setFilter(field, likePatterns);
     m_view.clearSort();
     presentFromFirstRow();
     emit dataSetChanged();

@@ -58,9 +58,10 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 //    one row, not of the cursor: it reads that row's stored and lookup values from `in` and sets
 //    its calculated fields in `out`. A row being edited or inserted is derived from its pending
 //    values at each read, its last calculation kept until a value of it changes.
-//  - setFilter(field, pattern) presents only the rows whose text in that field matches a LIKE
-//    pattern (the connection's LIKE: % any run of characters, _ one character, the case of
-//    every letter ignored), as a query with that condition would; the sort is dropped and the
+//  - setFilter(field, patterns) presents only the rows whose text in that field matches any of
+//    the LIKE patterns (the connection's LIKE: % any run of characters, _ one character, the case
+//    of every letter ignored, ё and е one letter), as a query with "field LIKE p1 OR field LIKE
+//    p2 ..." would; the sort is dropped and the
 //    cursor goes to the first row, as by a reopen, but nothing is read again. A reopen drops the
 //    filter.
 //
@@ -168,13 +169,13 @@ public:
     void setSort(const QString &sort);
     QString sort() const { return m_view.sortText(); }
 
-    // See the contract above. A null pattern drops the filter; the field must be a Text data field
-    // of this dataset (DataError otherwise).
-    void setFilter(const Field *field, const QString &likePattern);
+    // See the contract above. No pattern drops the filter; the field must be a Text data field of
+    // this dataset (DataError otherwise).
+    void setFilter(const Field *field, const QStringList &likePatterns);
     bool isFiltered() const { return m_view.filterField() != nullptr; }
-    // The filter in force, as given to setFilter(); nullptr and a null pattern when there is none.
+    // The filter in force, as given to setFilter(); nullptr and no pattern when there is none.
     const Field *filterField() const { return m_view.filterField(); }
-    QString filterPattern() const { return m_view.filterPattern(); }
+    QStringList filterPatterns() const { return m_view.filterPatterns(); }
     // Whether the rows held are those a reopen would read: the query text and its parameters are
     // those the rows were read with, no change of a table the query reads was announced through
     // the connection since then (but this dataset's own writes, which its rows hold already), and

@@ -49,11 +49,13 @@ void RowView::setDetail(const Field *indexField, const QVariant &masterKey)
     m_masterKey = masterKey;
 }
 
-void RowView::setFilter(const Field *field, const QString &likePattern)
+void RowView::setFilter(const Field *field, const QStringList &likePatterns)
 {
-    m_filterField = likePattern.isNull() ? nullptr : field;
-    m_filterPattern = m_filterField ? Like::fold(likePattern) : QString();
-    m_filterText = m_filterField ? likePattern : QString();
+    m_filterField = likePatterns.isEmpty() ? nullptr : field;
+    m_filterTexts = m_filterField ? likePatterns : QStringList();
+    m_filterPatterns.clear();
+    for (const QString &pattern : std::as_const(m_filterTexts))
+        m_filterPatterns.append(Like::fold(pattern));
 }
 
 void RowView::appendRow(int storeRow)
@@ -94,7 +96,8 @@ bool RowView::passesFilter(int storeRow) const
     if (const StoredValue *stored = m_store->storedValue(storeRow, c)) {
         // What the database holds there is not the text the cell shows: the database's own LIKE
         // judges it, as it would in a query.
-        return m_storedLike(*stored, m_filterText);
+        return std::any_of(m_filterTexts.cbegin(), m_filterTexts.cend(),
+                           [&](const QString &pattern) { return m_storedLike(*stored, pattern); });
     }
     if (m_store->isNull(storeRow, c))
         return false;
@@ -107,7 +110,9 @@ bool RowView::passesFilter(int storeRow) const
         m_foldedTexts[id] = Like::fold(m_store->text(id));
         m_folded[id] = true;
     }
-    return Like::matches(m_filterPattern, m_foldedTexts.at(id));
+    const QString &text = m_foldedTexts.at(id);
+    return std::any_of(m_filterPatterns.cbegin(), m_filterPatterns.cend(),
+                       [&text](const QString &pattern) { return Like::matches(pattern, text); });
 }
 
 QVector<RowView::SortKey> RowView::parseSort(const QString &sort) const

@@ -3,6 +3,7 @@
 #include "data/datasets/Field.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -26,8 +27,9 @@ class StoredValue;
 //    A null is less than any value; texts compare in the locale's alphabetical order, the case of
 //    their letters ignored.
 //  - the filter's LIKE is the connection's (data/engines/Like.h): % any run of characters, _ one
-//    character, the case of every letter ignored; a cell that holds another value than the one
-//    stored there is judged on the stored value by the database's own LIKE (StoredLike).
+//    character, the case of every letter ignored, ё and е one letter; a row passes when its text
+//    matches any of the filter's patterns; a cell that holds another value than the one stored
+//    there is judged on the stored value by the database's own LIKE (StoredLike).
 class RowView
 {
 public:
@@ -51,10 +53,10 @@ public:
     // A detail's restriction: only rows whose indexField holds masterKey, none while the key is
     // invalid; a null indexField drops it.
     void setDetail(const Field *indexField, const QVariant &masterKey);
-    // A null pattern drops the filter; the field must be a Text data field.
-    void setFilter(const Field *field, const QString &likePattern);
+    // No pattern drops the filter; the field must be a Text data field.
+    void setFilter(const Field *field, const QStringList &likePatterns);
     const Field *filterField() const { return m_filterField; }
-    QString filterPattern() const { return m_filterField ? m_filterText : QString(); }
+    QStringList filterPatterns() const { return m_filterField ? m_filterTexts : QStringList(); }
 
     // The keys of a sort text such as "FIO ASC, Doljnost DESC"; throws DataError when a field is
     // not a data field of the dataset or the order is neither ASC nor DESC.
@@ -94,8 +96,8 @@ private:
     const Field *m_indexField = nullptr;
     QVariant m_masterKey;
     const Field *m_filterField = nullptr;
-    QString m_filterText; // as given
-    QString m_filterPattern; // case-folded
+    QStringList m_filterTexts; // as given
+    QStringList m_filterPatterns; // folded
     mutable QVector<QString> m_foldedTexts; // by text id, made as the filter needs them
     mutable QVector<bool> m_folded;
     QString m_sortText;

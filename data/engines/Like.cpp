@@ -1,50 +1,60 @@
 #include "data/engines/Like.h"
 
-namespace {
-
-bool matchFrom(QStringView pattern, qsizetype p, QStringView text, qsizetype t, QChar escape)
-{
-    while (p < pattern.size()) {
-        const QChar c = pattern.at(p);
-        if (c == escape && p + 1 < pattern.size()) {
-            if (t >= text.size() || pattern.at(p + 1) != text.at(t))
-                return false;
-            p += 2;
-            ++t;
-            continue;
-        }
-        if (c == u'%') {
-            while (p < pattern.size() && pattern.at(p) == u'%')
-                ++p;
-            if (p == pattern.size())
-                return true;
-            for (qsizetype k = t; k <= text.size(); ++k)
-                if (matchFrom(pattern, p, text, k, escape))
-                    return true;
-            return false;
-        }
-        if (t >= text.size())
-            return false;
-        if (c != u'_' && c != text.at(t))
-            return false;
-        ++p;
-        ++t;
-    }
-    return t == text.size();
-}
-
-} // namespace
-
 namespace Like {
 
 QString fold(const QString &text)
 {
-    return text.toCaseFolded();
+    // Folding keeps ё apart from е, as Unicode does; a reader takes them for one letter.
+    return text.toCaseFolded().replace(u'ё', u'е');
 }
 
-bool matches(QStringView foldedPattern, QStringView foldedText, QChar escape)
+bool matches(QStringView foldedPattern, QStringView foldedText, QChar escape, qint64 *steps)
 {
-    return matchFrom(foldedPattern, 0, foldedText, 0, escape);
+    const QStringView pattern = foldedPattern;
+    const QStringView text = foldedText;
+    // The pattern's elements: an escaped character (two pattern characters) that matches itself,
+    // % and _, and a character that matches itself.
+    const auto isEscaped
+            = [&](qsizetype p) { return pattern.at(p) == escape && p + 1 < pattern.size(); };
+    const auto isAnyRun = [&](qsizetype p) { return !isEscaped(p) && pattern.at(p) == u'%'; };
+    const auto matchesOne = [&](qsizetype p, QChar c) {
+        if (isEscaped(p))
+            return pattern.at(p + 1) == c;
+        return pattern.at(p) == u'_' || pattern.at(p) == c;
+    };
+    const auto length = [&](qsizetype p) { return isEscaped(p) ? 2 : 1; };
+
+    // Greedy: the elements after the last % met are matched from one text position after
+    // another; a mismatch moves that position one on and starts those elements again. A later %
+    // ends the retries of the earlier: whatever the earlier % took more could the later take as
+    // well. So each % retries at most every text position once: at most O(pattern × text) steps.
+    qsizetype p = 0;
+    qsizetype t = 0;
+    qsizetype afterRun = -1; // the element after the last %
+    qsizetype runEnd = 0; // the text position where those elements are being tried
+    qint64 count = 0;
+    while (t < text.size()) {
+        ++count;
+        if (p < pattern.size() && isAnyRun(p)) {
+            afterRun = ++p;
+            runEnd = t;
+        } else if (p < pattern.size() && matchesOne(p, text.at(t))) {
+            p += length(p);
+            ++t;
+        } else if (afterRun >= 0) {
+            p = afterRun;
+            t = ++runEnd;
+        } else {
+            break;
+        }
+    }
+    while (p < pattern.size() && isAnyRun(p)) {
+        ++count;
+        ++p;
+    }
+    if (steps)
+        *steps += count;
+    return t == text.size() && p == pattern.size();
 }
 
 } // namespace Like

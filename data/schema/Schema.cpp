@@ -331,12 +331,13 @@ QStringList createStatements(Database::Engine engine)
         statements.append(indexStatements(t));
     if (engine == Database::Engine::PostgreSql) {
         // The name search folds case as the file's LIKE does: every letter through Unicode
-        // (ICU), ё kept apart from е, % and _ as wildcards and no escape character.
+        // (ICU), ё and е one letter, % and _ as wildcards and no escape character.
         statements.append(QStringLiteral(
                 "CREATE FUNCTION folded_like(value text, pattern text) RETURNS boolean"
                 " LANGUAGE sql IMMUTABLE PARALLEL SAFE"
-                " RETURN lower(upper(value COLLATE \"und-x-icu\"))"
-                " LIKE lower(upper(pattern COLLATE \"und-x-icu\")) ESCAPE ''"));
+                " RETURN translate(lower(upper(value COLLATE \"und-x-icu\")), 'ё', 'е')"
+                " LIKE translate(lower(upper(pattern COLLATE \"und-x-icu\")), 'ё', 'е') ESCAPE "
+                "''"));
         // LIKE and NOT LIKE of the program's statements: the connection puts this schema before
         // the server's own (data/engines/Postgres.cpp).
         statements.append(
