@@ -108,6 +108,30 @@ void copyFile(const QString &from, const QString &to)
                                 .arg(shown(to), reason));
 }
 
+// The errno of the file's last failed system call: the file's own, else the connection's.
+int lastSystemError(SqliteDatabase &db)
+{
+    int fileError = 0;
+    if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_LAST_ERRNO, &fileError) == SQLITE_OK
+        && fileError != 0)
+        return fileError;
+    return sqlite3_system_errno(db.handle());
+}
+
+// Why writing the file failed: a full disk or a failed write in the system's words, in Russian
+// (systemError: the errno of the call that failed), anything else as the database told it.
+QString failureText(const DataError &error, int systemError)
+{
+    switch (error.sqliteCode() & 0xff) {
+    case SQLITE_FULL:
+        return systemErrorText(systemError != 0 ? systemError : ENOSPC) + u'.';
+    case SQLITE_IOERR:
+        return systemErrorText(systemError, QFileDevice::WriteError) + u'.';
+    default:
+        return error.message();
+    }
+}
+
 // The statements of version 0 -> 1 before the year's own rows, which need its key.
 QStringList tablesOfVersionOne(Database::Engine engine)
 {
@@ -174,15 +198,18 @@ int fileVersion(const QString &fileName)
     return SchemaVersion::read(db);
 }
 
-QString describeUpgrade(int fromVersion, const QDate &day)
+QString describeUpgrade(int fromVersion, const QDate &day, bool onServer)
 {
     if (fromVersion >= SchemaVersion::Current)
         return {};
     return QStringLiteral("Данные будут обновлены до версии %1: появятся учебные годы и нормы "
                           "нагрузки каждого года, а все строки учебного плана войдут в учебный "
-                          "год %2. Перед обновлением файла сохраняется его копия.")
+                          "год %2. %3")
             .arg(SchemaVersion::Current)
-            .arg(AcademicYears::nameOf(day));
+            .arg(AcademicYears::nameOf(day),
+                 onServer ? QStringLiteral("Копия базы данных на сервере не делается: сохраните "
+                                           "её заранее средствами сервера (pg_dump).")
+                          : QStringLiteral("Перед обновлением файла сохраняется его копия."));
 }
 
 Result upgradeFile(const QString &fileName, const QDate &day,
@@ -221,6 +248,7 @@ Result upgradeFile(const QString &fileName, const QDate &day,
         runVersionOneSteps(db, day, fault, result);
         db.exec(QStringLiteral("COMMIT"));
     } catch (const DataError &error) {
+        const int systemError = lastSystemError(db);
         if (sqlite3_get_autocommit(db.handle()) == 0)
             db.exec(QStringLiteral("ROLLBACK"));
         if (!backup.isEmpty())
@@ -228,7 +256,7 @@ Result upgradeFile(const QString &fileName, const QDate &day,
         if (error.message().contains(QStringLiteral("Файл не изменён")))
             throw;
         throw DataError(QStringLiteral("Не удалось обновить файл «%1»: %2\nФайл не изменён.")
-                                .arg(shown(fileName), error.message()),
+                                .arg(shown(fileName), failureText(error, systemError)),
                         error.sqliteCode());
     } catch (...) {
         if (sqlite3_get_autocommit(db.handle()) == 0)
@@ -268,6 +296,7 @@ Result upgrade(const DatabaseLocation &location, const QDate &day,
     const QString name = location.displayText();
     const std::unique_ptr<PostgresDatabase> db = openServer(location);
     Result result;
+    result.onServer = true;
     result.fromVersion = SchemaVersion::read(*db);
     result.toVersion = result.fromVersion;
     if (result.fromVersion > SchemaVersion::Current)
@@ -295,16 +324,17 @@ Result upgrade(const DatabaseLocation &location, const QDate &day,
 
 QString describe(const Result &result)
 {
+    const QString what = result.onServer ? QStringLiteral("База данных") : QStringLiteral("Файл");
     if (result.fromVersion == result.toVersion)
-        return QStringLiteral("Файл уже имеет версию данных %1: обновлять нечего.\n")
+        return QStringLiteral("%1 уже имеет версию данных %2: обновлять нечего.\n")
+                .arg(what)
                 .arg(result.toVersion);
-    const QString copy = result.backupFile.isEmpty()
+    const QString copy = result.onServer
             ? QStringLiteral("Копия базы данных на сервере не делалась.\n")
             : QStringLiteral("Копия прежнего файла: %1\n").arg(shown(result.backupFile));
-    return QStringLiteral("%1 обновлён%2 с версии данных %3 до версии %4.\n")
-                   .arg(result.backupFile.isEmpty() ? QStringLiteral("База данных")
-                                                    : QStringLiteral("Файл"),
-                        result.backupFile.isEmpty() ? QStringLiteral("а") : QString())
+    return QStringLiteral("%1 %2 с версии данных %3 до версии %4.\n")
+                   .arg(what,
+                        result.onServer ? QStringLiteral("обновлена") : QStringLiteral("обновлён"))
                    .arg(result.fromVersion)
                    .arg(result.toVersion)
             + copy

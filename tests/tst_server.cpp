@@ -9,6 +9,7 @@
 #include "data/schema/Schema.h"
 #include "data/sql/DataError.h"
 #include "data/sql/DatabaseLocation.h"
+#include "department/AcademicYears.h"
 #include "department/DataModule.h"
 #include "department/DemoData.h"
 #include "department/NewDatabase.h"
@@ -17,6 +18,7 @@
 #include "reports/Report.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -82,6 +84,42 @@ CliResult copy(const QString &from, const QString &to, const QString &dir)
     return runCliProgram({u"copy"_s, u"--from"_s, from, u"--to"_s, to}, dir);
 }
 
+// orventa-cli's environment with a runtime folder of its own, so that its standard error holds
+// only its own messages.
+QProcessEnvironment cliEnvironment(const QString &runtimeDir)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir);
+    return environment;
+}
+
+// Waits until a client of admin's database waits for a lock another holds, or the process has
+// ended (it did not wait), or 10 s have passed; true in the first case.
+bool waitForALockWait(Database &admin, QProcess &process)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        const auto waiting = admin.prepare(
+                u"SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid"
+                " WHERE NOT l.granted AND a.datname = current_database()"_s);
+        if (waiting->step() && waiting->int64(0) > 0)
+            return true;
+        if (process.waitForFinished(20))
+            return false;
+    }
+    return false;
+}
+
+// A database of the server as the program's first version wrote it: no academic years, no load
+// norms, no version stamp.
+void backToVersionZero(TestDatabase &db)
+{
+    db.exec(u"DROP TABLE \"LoadNorms\"; ALTER TABLE \"Uch_plan\" DROP COLUMN \"ID_year\";"
+            " ALTER TABLE \"Uch_plan\" DROP COLUMN \"Needs_review\";"
+            " DROP TABLE \"AcademicYears\"; DROP TABLE \"SchemaVersion\""_s);
+}
+
 } // namespace
 
 class TestServer : public QObject
@@ -104,6 +142,9 @@ private slots:
     void editorRoleWrites();
     void otherClientsChangeIsNotified();
     void lostConnectionFailsTheActionAndReconnects();
+    void lostConnectionIsToldOfTheCommand();
+    void loginWithoutRolesIsToldItHasNoRights();
+    void serverUpgradeSaysItMakesNoCopy();
     void passwordIsAskedFor_data();
     void passwordIsAskedFor();
     void locationsAreParsedAndShownWithoutPassword_data();
@@ -556,6 +597,90 @@ void TestServer::lostConnectionFailsTheActionAndReconnects()
     faculties->close();
     faculties->open();
     QCOMPARE(faculties->recordCount(), 1);
+}
+
+// orventa-cli has no window: a connection lost in the middle of a command is told of the
+// command. The server ends the command's connection while it waits for a lock the test holds.
+void TestServer::lostConnectionIsToldOfTheCommand()
+{
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    const std::unique_ptr<Database> holder = db.openAnother();
+    holder->beginWrite();
+    holder->exec(u"LOCK TABLE AcademicYears IN ACCESS EXCLUSIVE MODE"_s);
+    QTemporaryDir work;
+    QProcess cli;
+    cli.setProcessEnvironment(cliEnvironment(work.path()));
+    cli.setWorkingDirectory(work.path());
+    cli.start(cliProgram(),
+              {u"copy-year"_s, u"2026/2027"_s, u"2027/2028"_s, u"--database"_s, db.path()});
+    const std::unique_ptr<Database> admin = db.openAnother();
+    QVERIFY(waitForALockWait(*admin, cli));
+    admin->exec(u"SELECT pg_terminate_backend(l.pid) FROM pg_locks l"
+                " JOIN pg_stat_activity a ON a.pid = l.pid"
+                " WHERE NOT l.granted AND a.datname = current_database()"_s);
+    QVERIFY(cli.waitForFinished(10000));
+    holder->rollback();
+    QCOMPARE(cli.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardError()),
+             u"orventa-cli copy-year: Нет связи с сервером базы данных «%1». Команда не "
+             "выполнена, база данных не изменена: повторите команду, когда сервер снова будет "
+             "доступен.\n"_s.arg(db.path()));
+    QCOMPARE(db.scalar(u"SELECT count(*) FROM AcademicYears"_s), u"1"_s);
+}
+
+// A login given none of the program's roles can read nothing: it is told it has no rights, not
+// that the database is open for reading only.
+void TestServer::loginWithoutRolesIsToldItHasNoRights()
+{
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    db.exec(u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'test_norole')"
+            " THEN CREATE ROLE test_norole LOGIN; END IF; END $$"_s);
+    const QString uri = db.uriAs(u"test_norole"_s);
+    const QString expected
+            = u"Нет прав на базу данных «%1»: учётной записи «test_norole» не выдана ни роль "
+              "orventa_reader (чтение и печать), ни роль orventa_editor (изменение данных). "
+              "Обратитесь к администратору базы данных. (permission denied for table "
+              "SchemaVersion)"_s.arg(uri);
+    QCOMPARE(failureOf([&] { DataModule module(uri); }), expected);
+    QTemporaryDir work;
+    const CliResult r = runCliProgram(
+            {u"report"_s, u"teachers"_s, u"--database"_s, uri, u"--pdf"_s, u"teachers.pdf"_s},
+            work.path(), cliEnvironment(work.path()));
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.err, u"orventa-cli report: "_s + expected + u'\n');
+    // A reader is still told that it reads only.
+    DataModule reader(db.uriAs(u"test_reader"_s));
+    QVERIFY(failureOf([&] { reader.connection->database().exec(u"DELETE FROM Uch_plan"_s); })
+                    .startsWith(
+                            u"Нет прав на изменение данных: база данных открыта только для чтения. "
+                            "Изменения не сохранены. (permission denied for table Uch_plan)"_s));
+}
+
+// orventa-cli upgrade of a server database says once, before and after, that no copy is made,
+// and in good Russian.
+void TestServer::serverUpgradeSaysItMakesNoCopy()
+{
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    backToVersionZero(db);
+    QTemporaryDir work;
+    const QString year = AcademicYears::nameOf(QDate::currentDate());
+    CliResult r
+            = runCliProgram({u"upgrade"_s, db.path()}, work.path(), cliEnvironment(work.path()));
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out,
+             u"%1\nДанные будут обновлены до версии 1: появятся учебные годы и нормы нагрузки "
+             "каждого года, а все строки учебного плана войдут в учебный год %2. Копия базы "
+             "данных на сервере не делается: сохраните её заранее средствами сервера (pg_dump).\n"
+             "База данных обновлена с версии данных 0 до версии 1.\n"
+             "Копия базы данных на сервере не делалась.\n"
+             "Строки учебного плана (4) отнесены к учебному году %2.\n"_s.arg(db.path(), year));
+    r = runCliProgram({u"upgrade"_s, db.path()}, work.path(), cliEnvironment(work.path()));
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, u"База данных уже имеет версию данных 1: обновлять нечего.\n"_s);
 }
 
 void TestServer::passwordIsAskedFor_data()

@@ -43,6 +43,56 @@ const QString BusyText = QStringLiteral("База данных занята др
 const QString ReadOnlyText = QStringLiteral("Нет прав на изменение данных: база данных открыта "
                                             "только для чтения. Изменения не сохранены.");
 
+// What a refused statement means for the user, by the server's SQLSTATE code (its class, the
+// first two characters, where the code itself is not listed).
+QString serverErrorText(const QByteArray &state)
+{
+    static const struct
+    {
+        const char *state;
+        const char16_t *text;
+    } texts[] = {
+            {"23503",
+             u"Запись ссылается на запись, которой нет, или на неё ещё ссылаются другие "
+             u"записи. Изменения не сохранены."},
+            {"23505",
+             u"Такая запись уже есть в базе данных: значение, которое должно быть "
+             u"единственным, повторяется. Изменения не сохранены."},
+            {"23502", u"Не заполнено обязательное поле. Изменения не сохранены."},
+            {"23", u"Значение не допускается правилами базы данных. Изменения не сохранены."},
+            {"22001", u"Текст длиннее, чем может хранить поле. Изменения не сохранены."},
+            {"22003", u"Число вне диапазона, который может хранить поле. Изменения не сохранены."},
+            {"22", u"Значение не подходит для поля. Изменения не сохранены."},
+            {"25P02",
+             u"Действие не выполнено: транзакцию прервала предыдущая ошибка. Изменения не "
+             u"сохранены."},
+            {"53100", u"На сервере базы данных нет места на диске. Изменения не сохранены."},
+            {"53200", u"Серверу базы данных не хватает памяти. Действие не выполнено."},
+            {"53300",
+             u"К серверу базы данных подключено слишком много клиентов. Повторите "
+             u"действие позже."},
+            {"53", u"Серверу базы данных не хватает ресурсов. Действие не выполнено."},
+            {"54", u"Запрос превышает пределы сервера базы данных. Действие не выполнено."},
+            {"57014", u"Сервер базы данных прервал действие. Оно не выполнено."},
+            {"42P01",
+             u"В базе данных нет таблицы, которая нужна программе: база данных создана не "
+             u"этой программой или её другой версией. Действие не выполнено."},
+            {"42703",
+             u"В базе данных нет поля, которое нужно программе: база данных создана не "
+             u"этой программой или её другой версией. Действие не выполнено."},
+            {"42", u"Сервер базы данных не принял запрос программы. Действие не выполнено."},
+            {"58", u"Сбой на сервере базы данных (ошибка файлов сервера). Действие не выполнено."},
+            {"XX", u"Внутренняя ошибка сервера базы данных. Действие не выполнено."},
+    };
+    for (const auto &entry : texts)
+        if (state == entry.state)
+            return QString::fromUtf16(entry.text);
+    for (const auto &entry : texts)
+        if (std::strlen(entry.state) == 2 && state.startsWith(entry.state))
+            return QString::fromUtf16(entry.text);
+    return QStringLiteral("Сервер базы данных не выполнил действие.");
+}
+
 quint16 be16(const char *p)
 {
     return quint16((quint8(p[0]) << 8) | quint8(p[1]));
@@ -605,13 +655,23 @@ void PostgresDatabase::prepareSession()
          + QStringLiteral("; SELECT set_config('search_path', "
                           "current_setting('search_path') || ', pg_catalog', false)"));
     m_writable.clear();
+    m_readable.clear();
+    m_programTables = false;
     auto query = prepare(QStringLiteral(
             "SELECT c.relname, has_table_privilege(c.oid, 'INSERT')"
-            " AND has_table_privilege(c.oid, 'UPDATE') AND has_table_privilege(c.oid, 'DELETE')"
+            " AND has_table_privilege(c.oid, 'UPDATE') AND has_table_privilege(c.oid, 'DELETE'),"
+            " has_table_privilege(c.oid, 'SELECT')"
             " FROM pg_class c WHERE c.relkind IN ('r', 'p') AND pg_table_is_visible(c.oid)"));
-    while (query->step())
+    while (query->step()) {
+        const QString name = query->text(0);
         if (query->int64(1))
-            m_writable.insert(query->text(0).toLower());
+            m_writable.insert(name.toLower());
+        if (Schema::table(name)) {
+            m_programTables = true;
+            if (query->int64(2))
+                m_readable.insert(name.toLower());
+        }
+    }
     watchSocket();
 }
 
@@ -642,6 +702,8 @@ void PostgresDatabase::close()
     }
     m_inTransaction = false;
     m_writable.clear();
+    m_readable.clear();
+    m_programTables = false;
 }
 
 void PostgresDatabase::readNotifications()
@@ -657,15 +719,21 @@ void PostgresDatabase::readNotifications()
     }
 }
 
+const QString PostgresDatabase::LostInWindow
+        = QStringLiteral("Действие не выполнено, несохранённые изменения остались в окне: "
+                         "повторите действие, когда сервер снова будет доступен.");
+
+const QString PostgresDatabase::LostInCommand
+        = QStringLiteral("Команда не выполнена, база данных не изменена: повторите команду, "
+                         "когда сервер снова будет доступен.");
+
 void PostgresDatabase::throwLost(const QString &reason)
 {
     m_inTransaction = false;
     if (m_notifier)
         m_notifier->setEnabled(false);
-    QString text = QStringLiteral("Нет связи с сервером базы данных «%1». Действие не выполнено, "
-                                  "несохранённые изменения остались в окне: повторите действие, "
-                                  "когда сервер снова будет доступен.")
-                           .arg(m_displayText);
+    QString text = QStringLiteral("Нет связи с сервером базы данных «%1». ").arg(m_displayText)
+            + LostInWindow;
     if (!reason.isEmpty())
         text += QStringLiteral(" (") + reason + u')';
     throw DataError(text, DataError::Kind::ConnectionLost);
@@ -697,21 +765,32 @@ void PostgresDatabase::throwResultError(PGresult *result)
     if (PQstatus(m_conn) == CONNECTION_BAD || state.startsWith("08") || state == "57P01"
         || state == "57P02" || state == "57P03")
         throwLost(native);
-    QString text;
     DataError::Kind kind = DataError::Kind::Other;
-    if (state == "23503") {
-        kind = DataError::Kind::Reference;
-    } else if (state == "55P03" || state == "40001" || state == "40P01") {
+    QString text;
+    if (state == "55P03" || state == "40001" || state == "40P01") {
         kind = DataError::Kind::Busy;
         text = BusyText;
     } else if (state == "42501" || state == "25006") {
         kind = DataError::Kind::ReadOnly;
-        text = ReadOnlyText;
+        text = m_programTables && m_readable.isEmpty() ? noRightsText() : ReadOnlyText;
+    } else {
+        if (state == "23503")
+            kind = DataError::Kind::Reference;
+        text = serverErrorText(state);
     }
-    QString message = text;
+    // The server's own words, in its language, after ours: for the administrator.
     if (!native.isEmpty())
-        message = message.isEmpty() ? native : message + QStringLiteral(" (") + native + u')';
-    throw DataError(message, kind);
+        text += QStringLiteral(" (") + native + u')';
+    throw DataError(text, kind);
+}
+
+QString PostgresDatabase::noRightsText() const
+{
+    return QStringLiteral("Нет прав на базу данных «%1»: учётной записи «%2» не выдана ни роль "
+                          "%3 (чтение и печать), ни роль %4 (изменение данных). Обратитесь к "
+                          "администратору базы данных.")
+            .arg(m_displayText, QString::fromUtf8(m_conn ? PQuser(m_conn) : ""),
+                 QLatin1String(Schema::ReaderRole), QLatin1String(Schema::EditorRole));
 }
 
 PGresult *PostgresDatabase::run(const QByteArray &sql, const std::vector<QByteArray> &values,

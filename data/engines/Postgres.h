@@ -74,6 +74,12 @@ public:
     // The channel the schema's triggers notify.
     static constexpr const char *ChangeChannel = "orventa_changes";
 
+    // What the message of a lost connection says became of the action that met it: in the
+    // program's windows, where unsaved changes stay typed in; orventa-cli, which has no window,
+    // tells it of its command instead (Cli::printError).
+    static const QString LostInWindow;
+    static const QString LostInCommand;
+
 private:
     void connectOnce(const QByteArray &password);
     // Connects again when the connection was lost; throws when the server is still away.
@@ -83,6 +89,8 @@ private:
     void readNotifications();
     [[noreturn]] void throwLost(const QString &reason);
     [[noreturn]] void throwResultError(pg_result *result);
+    // A login that may read none of the program's tables: no role of the program was given it.
+    QString noRightsText() const;
 
     pg_conn *m_conn = nullptr;
     QByteArray m_connectionString;
@@ -90,6 +98,8 @@ private:
     bool m_inTransaction = false;
     qint64 m_version = 0;
     QSet<QString> m_writable; // lower-case names of the tables the user may change
+    QSet<QString> m_readable; // the program's tables the user may read
+    bool m_programTables = false; // whether the database holds any of them
     std::function<void(const QString &)> m_listener;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
