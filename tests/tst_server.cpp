@@ -143,6 +143,10 @@ private slots:
     void otherClientsChangeIsNotified();
     void lostConnectionFailsTheActionAndReconnects();
     void lostConnectionIsToldOfTheCommand();
+    void serverRefusalsAreToldInRussian_data();
+    void serverRefusalsAreToldInRussian();
+    void twoCopiesOfAYearAtOnceCopyItOnce_data();
+    void twoCopiesOfAYearAtOnceCopyItOnce();
     void loginWithoutRolesIsToldItHasNoRights();
     void serverUpgradeSaysItMakesNoCopy();
     void passwordIsAskedFor_data();
@@ -627,6 +631,110 @@ void TestServer::lostConnectionIsToldOfTheCommand()
              "выполнена, база данных не изменена: повторите команду, когда сервер снова будет "
              "доступен.\n"_s.arg(db.path()));
     QCOMPARE(db.scalar(u"SELECT count(*) FROM AcademicYears"_s), u"1"_s);
+}
+
+void TestServer::serverRefusalsAreToldInRussian_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message"); // ours, then the server's in parentheses
+    QTest::addColumn<int>("kind");
+    const int other = int(DataError::Kind::Other);
+    QTest::newRow("a value that must be unique")
+            << u"INSERT INTO AcademicYears (Name_year, First_day) VALUES ('2026/2027', "
+               "'2026-09-01')"_s
+            << u"Такая запись уже есть в базе данных: значение, которое должно быть единственным, "
+               "повторяется. Изменения не сохранены."_s
+            << other;
+    QTest::newRow("a reference to a row that is not there")
+            << u"INSERT INTO Uch_plan (Semestr, ID_year) VALUES (1, 99)"_s
+            << u"Запись ссылается на запись, которой нет, или на неё ещё ссылаются другие "
+               "записи. Изменения не сохранены."_s
+            << int(DataError::Kind::Reference);
+    QTest::newRow("a text too long") << u"UPDATE Prepods SET FIO = repeat('Я', 500)"_s
+                                     << u"Текст длиннее, чем может хранить поле. Изменения не "
+                                        "сохранены."_s
+                                     << other;
+    QTest::newRow("a required value missing")
+            << u"INSERT INTO \"SchemaVersion\" (\"version\") VALUES (NULL)"_s
+            << u"Не заполнено обязательное поле. Изменения не сохранены."_s << other;
+    QTest::newRow("a number out of range")
+            << u"UPDATE Grups SET Kolvo_studs = 99999999999"_s
+            << u"Число вне диапазона, который может хранить поле. Изменения не сохранены."_s
+            << other;
+    QTest::newRow("a table the program needs and does not find")
+            << u"SELECT * FROM no_such_table"_s
+            << u"В базе данных нет таблицы, которая нужна программе: база данных создана не этой "
+               "программой или её другой версией. Действие не выполнено."_s
+            << other;
+}
+
+// Whatever the server refuses, the user reads why in Russian; the server's own words follow in
+// parentheses, for the administrator.
+void TestServer::serverRefusalsAreToldInRussian()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    QFETCH(int, kind);
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    try {
+        db.database().exec(sql);
+        QFAIL("the server took it");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().startsWith(message + u" ("_s) && error.message().endsWith(u')')
+                         && error.message().size() > message.size() + 4,
+                 qPrintable(error.message()));
+        QCOMPARE(int(error.kind()), kind);
+    }
+}
+
+void TestServer::twoCopiesOfAYearAtOnceCopyItOnce_data()
+{
+    QTest::addColumn<bool>("targetStored");
+    QTest::newRow("into a stored year without rows") << true;
+    QTest::newRow("into a year not stored yet") << false;
+}
+
+// Two copies of the demo's year into the next one at once: this test's, held open once it has
+// checked the target, and orventa-cli's, started meanwhile. The second waits for the first and
+// is then refused in our words; the year holds the rows once.
+void TestServer::twoCopiesOfAYearAtOnceCopyItOnce()
+{
+    QFETCH(bool, targetStored);
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString uri = cluster.uri(cluster.createDatabase(false));
+    const DemoSizes sizes;
+    createServerDatabase(uri, &sizes);
+    const QString from = AcademicYears::nameOf(QDate::currentDate());
+    const QString to = AcademicYears::next(from);
+    PostgresDatabase first;
+    first.open(uri, uri);
+    if (targetStored)
+        AcademicYears::add(first, to);
+    PostgresDatabase admin;
+    admin.open(uri, uri);
+
+    QTemporaryDir work;
+    QProcess second;
+    second.setProcessEnvironment(cliEnvironment(work.path()));
+    second.setWorkingDirectory(work.path());
+    bool secondWaited = false;
+    const AcademicYears::CopyResult result = AcademicYears::copy(first, from, to, false, [&] {
+        second.start(cliProgram(), {u"copy-year"_s, from, to, u"--database"_s, uri});
+        secondWaited = waitForALockWait(admin, second);
+    });
+    QCOMPARE(result.copied, 180);
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(second.readAllStandardError()),
+             u"orventa-cli copy-year: В учебном году %1 уже есть строки учебного плана (180). "
+             "План не скопирован.\n"_s.arg(to));
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY(secondWaited);
+    const auto rows = admin.prepare(u"SELECT count(*) FROM Uch_plan u JOIN AcademicYears y"
+                                    " USING (ID_year) WHERE y.Name_year = :to"_s);
+    rows->bind(u"to"_s, to);
+    QVERIFY(rows->step());
+    QCOMPARE(rows->int64(0), 180);
 }
 
 // A login given none of the program's roles can read nothing: it is told it has no rights, not
