@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <libpq-fe.h>
+
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -153,6 +155,9 @@ private slots:
     void passwordIsAskedFor();
     void locationsAreParsedAndShownWithoutPassword_data();
     void locationsAreParsedAndShownWithoutPassword();
+    void noPasswordSurvivesInWhatIsShown_data();
+    void noPasswordSurvivesInWhatIsShown();
+    void copyPrintsNoPassword();
     void initCreatesTheSchemaOnlyInAnEmptyDatabase();
     void copyToTheServerAndBack();
     void copyRefuses_data();
@@ -868,6 +873,110 @@ void TestServer::locationsAreParsedAndShownWithoutPassword()
     QCOMPARE(location.isServer(), server);
     QCOMPARE(location.displayText(), shown);
     QCOMPARE(server ? location.connectionString() : location.fileName(), text);
+}
+
+namespace {
+
+// What libpq reads in a connection string: keyword=value, in libpq's order.
+QStringList libpqReading(const QString &text)
+{
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(text.toUtf8().constData(), &error);
+    if (!options) {
+        const QString why = QString::fromUtf8(error);
+        PQfreemem(error);
+        return {u"refused: "_s + why};
+    }
+    QStringList read;
+    for (const PQconninfoOption *option = options; option->keyword; ++option)
+        if (option->val)
+            read.append(QString::fromUtf8(option->keyword) + u'=' + QString::fromUtf8(option->val));
+    PQconninfoFree(options);
+    return read;
+}
+
+} // namespace
+
+void TestServer::noPasswordSurvivesInWhatIsShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a password parameter twice")
+            << u"postgresql://host/orventa?password=first&sslmode=require&password=Секрет1"_s
+            << u"postgresql://host/orventa?sslmode=require"_s;
+    QTest::newRow("a percent-encoded name")
+            << u"postgresql://host/orventa?pass%77ord=Секрет1"_s << u"postgresql://host/orventa"_s;
+    QTest::newRow("a name encoded whole")
+            << u"postgresql://host/orventa?%70%61%73%73%77%6F%72%64=Секрет1&port=5433"_s
+            << u"postgresql://host/orventa?port=5433"_s;
+    QTest::newRow("in the user part and as a parameter")
+            << u"postgresql://ivanova:Секрет1@host/orventa?password=Секрет1"_s
+            << u"postgresql://ivanova@host/orventa"_s;
+    QTest::newRow("an encoded @ in the user part's password")
+            << u"postgresql://ivanova:Се%40крет1@host/orventa"_s
+            << u"postgresql://ivanova@host/orventa"_s;
+    QTest::newRow("the SSL key's password")
+            << u"postgresql://host/orventa?sslpassword=Секрет1&sslmode=verify-full"_s
+            << u"postgresql://host/orventa?sslmode=verify-full"_s;
+    QTest::newRow("several hosts and a socket folder")
+            << u"postgresql://[::1]:5432,db2:5433/orventa?password=Секрет1&host=/run/pg"_s
+            << u"postgresql://[::1]:5432,db2:5433/orventa?host=/run/pg"_s;
+    QTest::newRow("a value that only says password")
+            << u"postgresql://host/orventa?application_name=password&password=Секрет1"_s
+            << u"postgresql://host/orventa?application_name=password"_s;
+    QTest::newRow("keywords, a password twice")
+            << u"host=server password=first dbname=orventa password=Секрет1"_s
+            << u"host=server dbname=orventa"_s;
+    QTest::newRow("keywords, spaces around =")
+            << u"host = server  password = 'Сек рет1'  dbname=orventa"_s
+            << u"host=server dbname=orventa"_s;
+    QTest::newRow("keywords, an escaped quote")
+            << u"dbname=orventa password='Секрет1\\'' user='Иванова И.' host=server"_s
+            << u"dbname=orventa user='Иванова И.' host=server"_s;
+    QTest::newRow("keywords, the password first")
+            << u"  password=Секрет1 host=server"_s << u"host=server"_s;
+    QTest::newRow("keywords, the SSL key's password")
+            << u"sslpassword=Секрет1 host=server dbname=orventa"_s
+            << u"host=server dbname=orventa"_s;
+}
+
+// However a password is spelt in a server's location, what is shown (and stored in the settings)
+// holds none, and libpq reads everything else in it as in the location given.
+void TestServer::noPasswordSurvivesInWhatIsShown()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    const DatabaseLocation location = DatabaseLocation::parse(text);
+    QVERIFY(location.isServer());
+    QCOMPARE(location.connectionString(), text);
+    QCOMPARE(location.displayText(), shown);
+    for (const QString &secret :
+         {u"Секрет1"_s, u"Сек рет1"_s, QString::fromLatin1(QUrl::toPercentEncoding(u"Секрет1"_s)),
+          u"first"_s})
+        QVERIFY2(!shown.contains(secret), qPrintable(shown));
+    QStringList expected = libpqReading(text);
+    expected.removeIf([](const QString &option) {
+        return option.startsWith(u"password="_s) || option.startsWith(u"sslpassword="_s);
+    });
+    QCOMPARE(libpqReading(shown), expected);
+}
+
+// orventa-cli copy names the server without the password, however it was spelt.
+void TestServer::copyPrintsNoPassword()
+{
+    QTemporaryDir work;
+    const QString file = work.filePath(u"DataBase.mdb"_s);
+    DemoSizes sizes;
+    sizes.curriculumRows = 10;
+    createDatabaseFile(file, &sizes);
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString uri = cluster.uri(cluster.createDatabase(false));
+    // libpq takes the last password given.
+    const QString given = uri + u"&password=first&pass%77ord=Секрет1"_s;
+    const CliResult r = copy(file, given, work.path());
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.startsWith(u"Скопировано из %1 в %2: "_s.arg(file, uri)), qPrintable(r.out));
+    QVERIFY(!r.out.contains(u"Секрет1"_s) && !r.out.contains(u"first"_s));
 }
 
 // orventa-cli init --database: the tables, the roles and the demo data in an empty database;
