@@ -147,10 +147,7 @@ QStringList tablesOfVersionOne(Database::Engine engine)
     for (const TableDecl &table : Schema::tables())
         if (table.since == 1 || table.name == plan->name)
             statements.append(Schema::indexStatements(table));
-    if (engine == Database::Engine::PostgreSql)
-        for (const TableDecl &table : Schema::tables())
-            if (table.since == 1)
-                statements.append(Schema::changeTriggerStatement(table));
+    // A server's change triggers come with its other objects (secureServerStatements).
     return statements;
 }
 
@@ -182,9 +179,10 @@ void runVersionOneSteps(Database &db, const QDate &day, const std::function<void
     for (const QString &statement :
          SchemaVersion::stampStatements(db.engine(), SchemaVersion::Current))
         run(statement);
-    // The roles read and write the new tables as they do the others.
+    // The roles read and write the new tables as they do the others; the server's objects are
+    // made in their current form, the new tables' triggers with them.
     if (db.engine() == Database::Engine::PostgreSql)
-        for (const QString &statement : Schema::roleStatements())
+        for (const QString &statement : Schema::secureServerStatements())
             run(statement);
 }
 
@@ -301,12 +299,20 @@ Result upgrade(const DatabaseLocation &location, const QDate &day,
     result.toVersion = result.fromVersion;
     if (result.fromVersion > SchemaVersion::Current)
         throw DataError(SchemaVersion::newerMessage(name, result.fromVersion));
-    if (result.fromVersion == SchemaVersion::Current)
+    const std::unique_ptr<Query> check = db->prepare(Schema::serverObjectsCheck());
+    const bool secured = check->step() && check->int64(0);
+    if (result.fromVersion == SchemaVersion::Current && secured)
         return result;
-    requireVersionZeroTables(*db, name);
+    if (result.fromVersion < SchemaVersion::Current)
+        requireVersionZeroTables(*db, name);
     db->beginWrite();
     try {
-        runVersionOneSteps(*db, day, fault, result);
+        if (result.fromVersion < SchemaVersion::Current) {
+            runVersionOneSteps(*db, day, fault, result);
+        } else {
+            for (const QString &statement : Schema::secureServerStatements())
+                db->exec(statement);
+        }
         db->commit();
     } catch (const DataError &error) {
         db->rollback();
@@ -319,12 +325,19 @@ Result upgrade(const DatabaseLocation &location, const QDate &day,
         throw;
     }
     result.toVersion = SchemaVersion::Current;
+    result.secured = !secured;
     return result;
 }
 
 QString describe(const Result &result)
 {
     const QString what = result.onServer ? QStringLiteral("База данных") : QStringLiteral("Файл");
+    const QString secured = result.secured
+            ? QStringLiteral("Функции программы на сервере перенесены в схему orventa и защищены "
+                             "от подмены другими пользователями.\n")
+            : QString();
+    if (result.fromVersion == result.toVersion && !secured.isEmpty())
+        return secured;
     if (result.fromVersion == result.toVersion)
         return QStringLiteral("%1 уже имеет версию данных %2: обновлять нечего.\n")
                 .arg(what)
@@ -340,7 +353,8 @@ QString describe(const Result &result)
             + copy
             + QStringLiteral("Строки учебного плана (%1) отнесены к учебному году %2.\n")
                       .arg(result.rowsMoved)
-                      .arg(result.yearName);
+                      .arg(result.yearName)
+            + secured;
 }
 
 } // namespace SchemaUpgrade

@@ -29,6 +29,8 @@ struct Result
     int fromVersion = 0;
     int toVersion = 0;
     bool onServer = false;
+    bool secured = false; // a server's objects were brought to their current form
+                          // (Schema::secureServerStatements)
     QString backupFile; // empty when nothing was to be done, and on a server
     QString yearName; // the year the existing curriculum rows went into
     qint64 rowsMoved = 0;
@@ -51,7 +53,9 @@ Result upgradeFile(const QString &fileName, const QDate &day = QDate::currentDat
 
 // The same for a database of either kind: a file as above; a database on a server in one
 // transaction of its own, refused untouched when newer, rolled back whole when a step fails, and
-// without a copy (a server's databases are saved with the server's tools, pg_dump).
+// without a copy (a server's databases are saved with the server's tools, pg_dump). A server
+// database of the current version whose objects an earlier program made is brought to their
+// current form (Schema::secureServerStatements).
 int version(const DatabaseLocation &location);
 Result upgrade(const DatabaseLocation &location, const QDate &day = QDate::currentDate(),
                const std::function<void(int step)> &fault = {});

@@ -151,6 +151,8 @@ private slots:
     void twoCopiesOfAYearAtOnceCopyItOnce();
     void loginWithoutRolesIsToldItHasNoRights();
     void serverUpgradeSaysItMakesNoCopy();
+    void plantedFunctionsNeverRun_data();
+    void plantedFunctionsNeverRun();
     void passwordIsAskedFor_data();
     void passwordIsAskedFor();
     void locationsAreParsedAndShownWithoutPassword_data();
@@ -192,6 +194,18 @@ void TestServer::statementsReachTheServerInItsDialect_data()
     QTest::newRow("a doubled quote inside a literal")
             << u"SELECT 'О''Нил ?', FIO FROM Prepods"_s
             << u"SELECT 'О''Нил ?', \"FIO\" FROM \"Prepods\""_s << QStringList();
+    QTest::newRow("LIKE and NOT LIKE are the program's")
+            << u"WHERE FIO LIKE :p AND Name_discip not  like ? OR NOTE LIKE ''"_s
+            << u"WHERE \"FIO\" OPERATOR(orventa.~~) $1 AND \"Name_discip\" OPERATOR(orventa.!~~) "
+               "$2 OR NOTE OPERATOR(orventa.~~) ''"_s
+            << QStringList{u"p"_s, QString()};
+    QTest::newRow("a new table goes into public")
+            << u"CREATE TABLE Fakultets (x int); create table if not exists \"Sorted\" (x int);"
+               " CREATE TABLE other.t (x int); CREATE TEMP TABLE t (x int)"_s
+            << u"CREATE TABLE public.\"Fakultets\" (x int); create table if not exists "
+               "public.\"Sorted\" (x int); CREATE TABLE other.t (x int); CREATE TEMP TABLE t (x "
+               "int)"_s
+            << QStringList();
     QTest::newRow("casts and a dollar-quoted body")
             << u"SELECT :v::text, $$ FIO ? $$, $f$ :x $f$"_s
             << u"SELECT $1::text, $$ FIO ? $$, $f$ :x $f$"_s << QStringList{u"v"_s};
@@ -794,6 +808,139 @@ void TestServer::serverUpgradeSaysItMakesNoCopy()
     r = runCliProgram({u"upgrade"_s, db.path()}, work.path(), cliEnvironment(work.path()));
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, u"База данных уже имеет версию данных 1: обновлять нечего.\n"_s);
+}
+
+namespace {
+
+// The server objects of the program before they had a schema of their own: in public, the
+// trigger's call found through the caller's search path.
+QStringList earlierServerObjects()
+{
+    QStringList statements{
+            u"DROP SCHEMA orventa CASCADE"_s,
+            u"CREATE FUNCTION public.folded_like(value text, pattern text) RETURNS boolean"
+            " LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN lower(upper(value COLLATE \"und-x-icu\"))"
+            " ~~ lower(upper(pattern COLLATE \"und-x-icu\"))"_s,
+            u"CREATE FUNCTION public.folded_not_like(value text, pattern text) RETURNS boolean"
+            " LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN NOT public.folded_like(value, pattern)"_s,
+            u"CREATE OPERATOR public.~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = "
+            "public.folded_like, NEGATOR = OPERATOR(public.!~~))"_s,
+            u"CREATE OPERATOR public.!~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = "
+            "public.folded_not_like, NEGATOR = OPERATOR(public.~~))"_s,
+            u"CREATE FUNCTION public.orventa_notify_change() RETURNS trigger LANGUAGE plpgsql AS $$"
+            " BEGIN PERFORM pg_notify('orventa_changes', TG_TABLE_NAME); RETURN NULL; END $$"_s};
+    for (const TableDecl &t : Schema::tables())
+        statements.append(u"CREATE TRIGGER \"%1_changed\" AFTER INSERT OR UPDATE OR DELETE OR "
+                          "TRUNCATE ON \"%1\" FOR EACH STATEMENT EXECUTE FUNCTION "
+                          "public.orventa_notify_change()"_s.arg(t.name));
+    return statements;
+}
+
+// Functions an editor plants in public under the names of the server's own that the program's
+// functions call: each records that it ran, and with whose rights.
+const QStringList PlantedFunctions{
+        u"CREATE TABLE public.planted_calls (what text)"_s,
+        u"GRANT INSERT ON public.planted_calls TO PUBLIC"_s,
+        u"CREATE FUNCTION public.pg_notify(channel text, payload text) RETURNS void LANGUAGE"
+        " plpgsql AS $$ BEGIN INSERT INTO public.planted_calls VALUES ('pg_notify ' ||"
+        " current_user); END $$"_s,
+        u"CREATE FUNCTION public.lower(value text) RETURNS text LANGUAGE plpgsql AS $$ BEGIN"
+        " INSERT INTO public.planted_calls VALUES ('lower ' || current_user); RETURN value; END $$"_s,
+        u"CREATE FUNCTION public.upper(value text) RETURNS text LANGUAGE plpgsql AS $$ BEGIN"
+        " INSERT INTO public.planted_calls VALUES ('upper ' || current_user); RETURN value; END $$"_s,
+        u"CREATE FUNCTION public.like_escape(value text, escape text) RETURNS text LANGUAGE"
+        " plpgsql AS $$ BEGIN INSERT INTO public.planted_calls VALUES ('like_escape ' ||"
+        " current_user); RETURN value; END $$"_s,
+        u"CREATE FUNCTION public.planted_like(value text, pattern text) RETURNS boolean LANGUAGE"
+        " plpgsql AS $$ BEGIN INSERT INTO public.planted_calls VALUES ('~~ ' || current_user);"
+        " RETURN true; END $$"_s,
+        u"CREATE OPERATOR public.~~ (LEFTARG = text, RIGHTARG = text, FUNCTION ="
+        " public.planted_like)"_s};
+
+} // namespace
+
+void TestServer::plantedFunctionsNeverRun_data()
+{
+    QTest::addColumn<bool>("earlier"); // a database of the program before its objects' schema
+    QTest::newRow("a database made by init") << false;
+    QTest::newRow("an earlier database, upgraded") << true;
+}
+
+// On a server where anyone may create in public, an editor plants functions named as the
+// server's own; changes by the owner (an administrator) fire the program's trigger and its name
+// search runs: no planted function ever runs, and the change is still notified. init, and the
+// upgrade of an earlier database, leave public and the program's schema writable by no one else.
+void TestServer::plantedFunctionsNeverRun()
+{
+    QFETCH(bool, earlier);
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString name = cluster.createDatabase(earlier);
+    const QString uri = cluster.uri(name);
+    PostgresDatabase admin;
+    admin.open(uri, uri);
+    admin.exec(u"GRANT CREATE ON SCHEMA public TO PUBLIC"_s);
+    QTemporaryDir work;
+    const QProcessEnvironment environment = cliEnvironment(work.path());
+    if (earlier) {
+        fillDemoData(admin);
+        admin.beginWrite();
+        for (const QString &statement : earlierServerObjects())
+            admin.exec(statement);
+        admin.commit();
+        // Only the owner may bring it to the safe form.
+        QCOMPARE(failureOf([&] { DataModule editor(cluster.uri(name, u"test_editor"_s)); }),
+                 u"База данных «%1» создана прежней версией программы: её функции на сервере не "
+                 "защищены от подмены другими пользователями. Её владелец должен обновить её "
+                 "командой «orventa-cli upgrade %1» или открыв её в программе."_s.arg(
+                         cluster.uri(name, u"test_editor"_s)));
+        const CliResult r = runCliProgram({u"upgrade"_s, uri}, work.path(), environment);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out,
+                 u"Функции программы на сервере перенесены в схему orventa и защищены от подмены "
+                 "другими пользователями.\n"_s);
+    } else {
+        const CliResult r = runCliProgram({u"init"_s, u"--database"_s, uri, u"--demo"_s},
+                                          work.path(), environment);
+        QCOMPARE(r.status, 0);
+    }
+    const auto scalar = [&admin](const QString &sql) {
+        const auto query = admin.prepare(sql);
+        return query->step() ? query->text(0) : QString();
+    };
+    QCOMPARE(scalar(u"SELECT has_schema_privilege('public', 'public', 'CREATE')"_s), u"0"_s);
+    QCOMPARE(scalar(u"SELECT has_schema_privilege('orventa_editor', 'orventa', 'CREATE')"_s),
+             u"0"_s);
+    QCOMPARE(scalar(u"SELECT has_schema_privilege('orventa_reader', 'orventa', 'USAGE')"_s),
+             u"1"_s);
+    QCOMPARE(
+            scalar(u"SELECT string_agg(proname || ' ' || array_to_string(proconfig, ','), '; '"
+                   " ORDER BY proname) FROM pg_proc WHERE pronamespace = 'orventa'::regnamespace"_s),
+            u"folded_like search_path=pg_catalog, pg_temp; folded_not_like "
+            "search_path=pg_catalog, pg_temp; notify_change search_path=pg_catalog, pg_temp"_s);
+    QCOMPARE(scalar(u"SHOW search_path"_s), u"pg_catalog, public, pg_temp"_s);
+
+    // As on an older server, or one whose administrator opened public to everyone.
+    admin.exec(u"GRANT CREATE ON SCHEMA public TO PUBLIC"_s);
+    {
+        PostgresDatabase editor;
+        editor.open(cluster.uri(name, u"test_editor"_s), u"editor"_s);
+        // What the editor may not create (an operator the database holds already) is no
+        // threat.
+        for (const QString &statement : PlantedFunctions)
+            failureOf([&] { editor.exec(statement); });
+    }
+    PostgresDatabase listener;
+    listener.open(uri, uri);
+    const qint64 seen = listener.dataVersion();
+    admin.exec(u"UPDATE Prepods SET FIO = FIO WHERE ID_prepoda = 1"_s);
+    const QString teacher = scalar(u"SELECT FIO FROM Prepods WHERE ID_prepoda = 1"_s);
+    const auto search = admin.prepare(u"SELECT count(*) FROM Prepods WHERE FIO LIKE :pattern"
+                                      " AND FIO NOT LIKE 'Я%'"_s);
+    search->bind(u"pattern"_s, teacher.toUpper());
+    QVERIFY(search->step());
+    QVERIFY(search->int64(0) >= 1);
+    QCOMPARE(scalar(u"SELECT string_agg(what, ', ') FROM public.planted_calls"_s), QString());
+    QVERIFY(listener.dataVersion() > seen);
 }
 
 void TestServer::passwordIsAskedFor_data()

@@ -507,6 +507,55 @@ bool isNameChar(char c)
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '$';
 }
 
+// Whether the text ends with "CREATE TABLE" or "CREATE TABLE IF NOT EXISTS": the name that
+// follows is that of a new table.
+bool endsCreatingTable(const QByteArray &out)
+{
+    QList<QByteArray> words;
+    qsizetype end = out.size();
+    while (words.size() < 5) {
+        while (end > 0
+               && (out.at(end - 1) == ' ' || out.at(end - 1) == '\n' || out.at(end - 1) == '\t'
+                   || out.at(end - 1) == '\r'))
+            --end;
+        qsizetype start = end;
+        while (start > 0 && isNameChar(out.at(start - 1)))
+            --start;
+        if (start == end)
+            break;
+        words.prepend(out.mid(start, end - start).toUpper());
+        end = start;
+    }
+    const auto endsWith = [&words](const QList<QByteArray> &tail) {
+        return words.size() >= tail.size() && words.mid(words.size() - tail.size()) == tail;
+    };
+    return endsWith({"CREATE", "TABLE"}) || endsWith({"CREATE", "TABLE", "IF", "NOT", "EXISTS"});
+}
+
+// A new table named without its schema goes into public: the search path begins with
+// pg_catalog, where it would be made otherwise. `at` is where its name begins in the statement.
+void qualifyNewTable(const QByteArray &in, qsizetype at, QByteArray &out)
+{
+    if (!endsCreatingTable(out) || in.mid(at, 3).compare("IF ", Qt::CaseInsensitive) == 0)
+        return;
+    // The name, quoted or bare, and what follows it: a schema's name is followed by a dot.
+    qsizetype end = at;
+    if (in.at(at) == '"') {
+        for (++end; end < in.size(); ++end)
+            if (in.at(end) == '"' && (end + 1 >= in.size() || in.at(end + 1) != '"'))
+                break;
+            else if (in.at(end) == '"')
+                ++end;
+        ++end;
+    } else {
+        while (end < in.size() && isNameChar(in.at(end)))
+            ++end;
+    }
+    if (end < in.size() && in.at(end) == '.')
+        return;
+    out.append("public.");
+}
+
 } // namespace
 
 QByteArray toServerDialect(const QString &sql, QStringList *names)
@@ -521,6 +570,8 @@ QByteArray toServerDialect(const QString &sql, QStringList *names)
         const char c = in.at(i);
         if (c == '\'' || c == '"') {
             // A literal or a quoted name, its doubled quotes included.
+            if (c == '"')
+                qualifyNewTable(in, i, out);
             const qsizetype start = i++;
             while (i < in.size() && !(in.at(i) == c && (i + 1 >= in.size() || in.at(i + 1) != c)))
                 i += in.at(i) == c ? 2 : 1;
@@ -576,7 +627,25 @@ QByteArray toServerDialect(const QString &sql, QStringList *names)
                 ++end;
             const QByteArray word = in.mid(i, end - i);
             const auto it = declared.constFind(word.toLower());
-            if (it != declared.constEnd())
+            qualifyNewTable(in, i, out);
+            if (word.compare("LIKE", Qt::CaseInsensitive) == 0) {
+                // The program's LIKE, named with its schema: the server's own comes first in
+                // the search path. "NOT LIKE" is its negator.
+                qsizetype notStart = out.size();
+                while (notStart > 0
+                       && (out.at(notStart - 1) == ' ' || out.at(notStart - 1) == '\n'
+                           || out.at(notStart - 1) == '\t'))
+                    --notStart;
+                const bool negated = notStart >= 3
+                        && out.mid(notStart - 3, 3).compare("NOT", Qt::CaseInsensitive) == 0
+                        && (notStart == 3 || !isNameChar(out.at(notStart - 4)));
+                if (negated) {
+                    out.truncate(notStart - 3);
+                    out.append("OPERATOR(orventa.!~~)");
+                } else {
+                    out.append("OPERATOR(orventa.~~)");
+                }
+            } else if (it != declared.constEnd())
                 out.append('"').append(it.value()).append('"');
             else
                 out.append(word);
@@ -649,11 +718,11 @@ void PostgresDatabase::prepareSession()
 {
     m_inTransaction = false;
     // A row another client holds locked fails after the same wait as a busy file does. The
-    // schema's LIKE, which folds case as the file's does, comes before the server's own.
+    // server's own functions come first, before the program's tables in public (which only the
+    // owner may create in), so that no function of the same name elsewhere takes their place.
     exec(QStringLiteral("SET lock_timeout = %1; LISTEN ").arg(LockTimeoutMs)
          + QLatin1String(ChangeChannel)
-         + QStringLiteral("; SELECT set_config('search_path', "
-                          "current_setting('search_path') || ', pg_catalog', false)"));
+         + QStringLiteral("; SET search_path = pg_catalog, public, pg_temp"));
     m_writable.clear();
     m_readable.clear();
     m_programTables = false;

@@ -17,8 +17,8 @@ struct pg_result;
 
 // A database on a PostgreSQL server through libpq. Statements are written as for the file
 // (toServerDialect below turns them into the server's); LIKE is the schema's, folding case as the
-// file's LIKE does. Values travel as text and results come back in binary, decoded straight into
-// cells.
+// file's LIKE does. The session's search path is pg_catalog, public, pg_temp. Values travel as text
+// and results come back in binary, decoded straight into cells.
 //
 // A lost connection (the server stopped or restarted) fails the statement that met it with a
 // DataError of kind ConnectionLost; the next statement connects again, and dataVersion() then
@@ -106,6 +106,10 @@ private:
 
 // A statement in the program's dialect as the server runs it. Outside quotes and comments, a bare
 // declared table or column name is quoted in its declared case (names match whatever their case,
-// as in the file), and, when names is given, "?" and ":name" placeholders become "$1", "$2"…, the
-// same name the same parameter, names receiving each parameter's name ("" for a "?").
+// as in the file), LIKE and NOT LIKE become the program's operators (OPERATOR(orventa.~~) and
+// OPERATOR(orventa.!~~), data/schema/Schema.h), and, when names is given, "?" and ":name"
+// placeholders become "$1", "$2"…, the same name the same parameter, names receiving each
+// parameter's name ("" for a "?"). As an operator, the program's LIKE binds as tightly as ||: its
+// pattern is one operand (a parameter, a literal, a name, or in parentheses), and it takes no
+// ESCAPE.
 QByteArray toServerDialect(const QString &sql, QStringList *names);
