@@ -27,7 +27,9 @@ void upgradeIfAgreed(const QString &fileName, QWidget *owner)
                 owner,
                 QStringLiteral("Файл базы данных «%1» записан прежней версией "
                                "программы.\n\n%2\n\nОбновить файл сейчас?")
-                        .arg(shown, SchemaUpgrade::describeUpgrade(version, QDate::currentDate()))))
+                        .arg(shown,
+                             SchemaUpgrade::describeUpgrade(version, QDate::currentDate(),
+                                                            location.isServer()))))
         throw DataError(QStringLiteral("Файл «%1» не открыт: он записан прежней версией "
                                        "программы и не обновлён. Его можно обновить позже, "
                                        "открыв снова, или командой «orventa-cli upgrade %1».")

@@ -125,7 +125,8 @@ qint64 rowCount(Database &db, qint64 year)
 
 namespace {
 
-CopyResult copyRows(Database &db, const QString &fromName, const QString &toName, bool addToRows)
+CopyResult copyRows(Database &db, const QString &fromName, const QString &toName, bool addToRows,
+                    const std::function<void()> &targetChecked)
 {
     CopyResult result;
     const std::optional<AcademicYear> from = find(db, fromName);
@@ -149,6 +150,8 @@ CopyResult copyRows(Database &db, const QString &fromName, const QString &toName
         result.to = *find(db, toName);
         result.createdTarget = true;
     }
+    if (targetChecked)
+        targetChecked();
 
     const std::unique_ptr<Query> source = db.prepare(QStringLiteral(
             "SELECT u.ID, u.Semestr, u.ID_spec, u.ID_grupi, u.ID_discip, u.ID_prepoda,"
@@ -193,7 +196,8 @@ CopyResult copyRows(Database &db, const QString &fromName, const QString &toName
 
 } // namespace
 
-CopyResult copy(Database &db, const QString &from, const QString &to, bool addToRows)
+CopyResult copy(Database &db, const QString &from, const QString &to, bool addToRows,
+                const std::function<void()> &targetChecked)
 {
     for (const QString &name : {from, to})
         if (const QString error = nameError(name); !error.isEmpty())
@@ -211,7 +215,12 @@ CopyResult copy(Database &db, const QString &from, const QString &to, bool addTo
     try {
         db.beginWrite();
         try {
-            const CopyResult result = copyRows(db, from, to, addToRows);
+            // The target's check and the copy are one step: a second copy into the same year
+            // waits here until this one has committed, and then finds its rows. The file's write
+            // transaction keeps every other writer out already.
+            if (!file)
+                db.exec(QStringLiteral("LOCK TABLE AcademicYears IN SHARE ROW EXCLUSIVE MODE"));
+            const CopyResult result = copyRows(db, from, to, addToRows, targetChecked);
             db.commit();
             if (file)
                 db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class Database;
@@ -74,7 +75,11 @@ struct CopyResult
 // (Uch_plan.Needs_review = 1; every other copy gets 0), and listed in the result. Throws
 // DataError with a message for the user, and then nothing is changed: a source year that is not
 // stored or has no rows, the same year twice, a bad name, a refused target, a database failure.
-CopyResult copy(Database &db, const QString &from, const QString &to, bool addToRows);
+// Two copies at once into the same year, from any clients, run one after the other: the second
+// finds the first one's rows. `targetChecked`, for tests, runs inside the transaction once the
+// target year has been checked (and created), before any row is copied.
+CopyResult copy(Database &db, const QString &from, const QString &to, bool addToRows,
+                const std::function<void()> &targetChecked = {});
 
 // "Скопировано строк: 180 из 2026/2027 в 2027/2028" with the rows marked for review, one a line.
 QString describe(const CopyResult &result);

@@ -169,6 +169,30 @@ void copyFile(const QString &from, const QString &to, const QString &part, Locke
         throw failed(systemErrorText(errno, QFileDevice::WriteError));
 }
 
+// The errno of the file's last failed system call: the file's own, else the connection's.
+int lastSystemError(SqliteDatabase &db)
+{
+    int fileError = 0;
+    if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_LAST_ERRNO, &fileError) == SQLITE_OK
+        && fileError != 0)
+        return fileError;
+    return sqlite3_system_errno(db.handle());
+}
+
+// Why writing the file failed: a full disk or a failed write in the system's words, in Russian
+// (systemError: the errno of the call that failed), anything else as the database told it.
+QString failureText(const DataError &error, int systemError)
+{
+    switch (error.sqliteCode() & 0xff) {
+    case SQLITE_FULL:
+        return systemErrorText(systemError != 0 ? systemError : ENOSPC) + u'.';
+    case SQLITE_IOERR:
+        return systemErrorText(systemError, QFileDevice::WriteError) + u'.';
+    default:
+        return error.message();
+    }
+}
+
 // The statements of version 0 -> 1 before the year's own rows, which need its key.
 QStringList tablesOfVersionOne(Database::Engine engine)
 {
@@ -184,10 +208,7 @@ QStringList tablesOfVersionOne(Database::Engine engine)
     for (const TableDecl &table : Schema::tables())
         if (table.since == 1 || table.name == plan->name)
             statements.append(Schema::indexStatements(table));
-    if (engine == Database::Engine::PostgreSql)
-        for (const TableDecl &table : Schema::tables())
-            if (table.since == 1)
-                statements.append(Schema::changeTriggerStatement(table));
+    // A server's change triggers come with its other objects (secureServerStatements).
     return statements;
 }
 
@@ -266,9 +287,10 @@ void runSteps(Database &db, const QDate &day, const std::function<void(int step)
     for (const QString &statement :
          SchemaVersion::stampStatements(db.engine(), SchemaVersion::Current))
         run(statement);
-    // The roles read and write the new tables as they do the others.
+    // The roles read and write the new tables as they do the others; the server's objects are
+    // made in their current form, the new tables' triggers with them.
     if (db.engine() == Database::Engine::PostgreSql)
-        for (const QString &statement : Schema::roleStatements())
+        for (const QString &statement : Schema::secureServerStatements())
             run(statement);
 }
 
@@ -282,7 +304,7 @@ int fileVersion(const QString &fileName)
     return SchemaVersion::read(db);
 }
 
-QString describeUpgrade(int fromVersion, const QDate &day)
+QString describeUpgrade(int fromVersion, const QDate &day, bool onServer)
 {
     if (fromVersion >= SchemaVersion::Current)
         return {};
@@ -294,10 +316,12 @@ QString describeUpgrade(int fromVersion, const QDate &day)
     if (fromVersion < 2)
         changes.append(QStringLiteral("серии и номера паспортов будут храниться так, как их "
                                       "вводят, с ведущими нулями"));
-    return QStringLiteral("Данные будут обновлены до версии %1: %2. Перед обновлением файла "
-                          "сохраняется его копия.")
+    return QStringLiteral("Данные будут обновлены до версии %1: %2. %3")
             .arg(SchemaVersion::Current)
-            .arg(changes.join(QStringLiteral("; ")));
+            .arg(changes.join(QStringLiteral("; ")),
+                 onServer ? QStringLiteral("Копия базы данных на сервере не делается: сохраните "
+                                           "её заранее средствами сервера (pg_dump).")
+                          : QStringLiteral("Перед обновлением файла сохраняется его копия."));
 }
 
 Result upgradeFile(const QString &fileName, const QDate &day,
@@ -340,6 +364,7 @@ Result upgradeFile(const QString &fileName, const QDate &day,
         runSteps(db, day, fault, result);
         db.exec(QStringLiteral("COMMIT"));
     } catch (const DataError &error) {
+        const int systemError = lastSystemError(db);
         if (sqlite3_get_autocommit(db.handle()) == 0)
             db.exec(QStringLiteral("ROLLBACK"));
         if (partLock.isHeld())
@@ -347,7 +372,7 @@ Result upgradeFile(const QString &fileName, const QDate &day,
         if (error.message().contains(QStringLiteral("Файл не изменён")))
             throw;
         throw DataError(QStringLiteral("Не удалось обновить файл «%1»: %2\nФайл не изменён.")
-                                .arg(shown(fileName), error.message()),
+                                .arg(shown(fileName), failureText(error, systemError)),
                         error.sqliteCode());
     } catch (...) {
         if (sqlite3_get_autocommit(db.handle()) == 0)
@@ -389,16 +414,25 @@ Result upgrade(const DatabaseLocation &location, const QDate &day,
     const QString name = location.displayText();
     const std::unique_ptr<PostgresDatabase> db = openServer(location);
     Result result;
+    result.onServer = true;
     result.fromVersion = SchemaVersion::read(*db);
     result.toVersion = result.fromVersion;
     if (result.fromVersion > SchemaVersion::Current)
         throw DataError(SchemaVersion::newerMessage(name, result.fromVersion));
-    if (result.fromVersion == SchemaVersion::Current)
+    const std::unique_ptr<Query> check = db->prepare(Schema::serverObjectsCheck());
+    const bool secured = check->step() && check->int64(0);
+    if (result.fromVersion == SchemaVersion::Current && secured)
         return result;
-    requireVersionZeroTables(*db, name);
+    if (result.fromVersion < SchemaVersion::Current)
+        requireVersionZeroTables(*db, name);
     db->beginWrite();
     try {
-        runSteps(*db, day, fault, result);
+        if (result.fromVersion < SchemaVersion::Current) {
+            runSteps(*db, day, fault, result);
+        } else {
+            for (const QString &statement : Schema::secureServerStatements())
+                db->exec(statement);
+        }
         db->commit();
     } catch (const DataError &error) {
         db->rollback();
@@ -411,21 +445,29 @@ Result upgrade(const DatabaseLocation &location, const QDate &day,
         throw;
     }
     result.toVersion = SchemaVersion::Current;
+    result.secured = !secured;
     return result;
 }
 
 QString describe(const Result &result)
 {
+    const QString what = result.onServer ? QStringLiteral("База данных") : QStringLiteral("Файл");
+    const QString secured = result.secured
+            ? QStringLiteral("Функции программы на сервере перенесены в схему orventa и защищены "
+                             "от подмены другими пользователями.\n")
+            : QString();
+    if (result.fromVersion == result.toVersion && !secured.isEmpty())
+        return secured;
     if (result.fromVersion == result.toVersion)
-        return QStringLiteral("Файл уже имеет версию данных %1: обновлять нечего.\n")
+        return QStringLiteral("%1 уже имеет версию данных %2: обновлять нечего.\n")
+                .arg(what)
                 .arg(result.toVersion);
-    const QString copy = result.backupFile.isEmpty()
+    const QString copy = result.onServer
             ? QStringLiteral("Копия базы данных на сервере не делалась.\n")
             : QStringLiteral("Копия прежнего файла: %1\n").arg(shown(result.backupFile));
-    return QStringLiteral("%1 обновлён%2 с версии данных %3 до версии %4.\n")
-                   .arg(result.backupFile.isEmpty() ? QStringLiteral("База данных")
-                                                    : QStringLiteral("Файл"),
-                        result.backupFile.isEmpty() ? QStringLiteral("а") : QString())
+    return QStringLiteral("%1 %2 с версии данных %3 до версии %4.\n")
+                   .arg(what,
+                        result.onServer ? QStringLiteral("обновлена") : QStringLiteral("обновлён"))
                    .arg(result.fromVersion)
                    .arg(result.toVersion)
             + copy
@@ -436,7 +478,8 @@ QString describe(const Result &result)
                        : QString())
             + (result.fromVersion < 2
                        ? QStringLiteral("Серии и номера паспортов хранятся с ведущими нулями.\n")
-                       : QString());
+                       : QString())
+            + secured;
 }
 
 } // namespace SchemaUpgrade

@@ -35,7 +35,10 @@ struct Result
 {
     int fromVersion = 0;
     int toVersion = 0;
-    QString backupFile; // empty when nothing was to be done
+    bool onServer = false;
+    bool secured = false; // a server's objects were brought to their current form
+                          // (Schema::secureServerStatements)
+    QString backupFile; // empty when nothing was to be done, and on a server
     QString yearName; // the year the existing curriculum rows went into (from version 0)
     qint64 rowsMoved = 0;
 };
@@ -44,8 +47,9 @@ struct Result
 // file of the program).
 int fileVersion(const QString &fileName);
 
-// What an upgrade of a file of this version does, in a sentence for the user.
-QString describeUpgrade(int fromVersion, const QDate &day);
+// What an upgrade of a database of this version does, in a sentence for the user: a file's copy
+// is kept, a server's is the administrator's to make.
+QString describeUpgrade(int fromVersion, const QDate &day, bool onServer = false);
 
 // Upgrades the file; a current file is left alone (fromVersion == toVersion). `day` gives the
 // academic year of the existing curriculum rows. `fault`, for tests, runs inside the transaction
@@ -56,12 +60,15 @@ Result upgradeFile(const QString &fileName, const QDate &day = QDate::currentDat
 
 // The same for a database of either kind: a file as above; a database on a server in one
 // transaction of its own, refused untouched when newer, rolled back whole when a step fails, and
-// without a copy (a server's databases are saved with the server's tools, pg_dump).
+// without a copy (a server's databases are saved with the server's tools, pg_dump). A server
+// database of the current version whose objects an earlier program made is brought to their
+// current form (Schema::secureServerStatements).
 int version(const DatabaseLocation &location);
 Result upgrade(const DatabaseLocation &location, const QDate &day = QDate::currentDate(),
                const std::function<void(int step)> &fault = {});
 
-// "Файл обновлён до версии 1; копия прежнего файла: ..." for the user.
+// "Файл обновлён с версии данных 0 до версии 1. Копия прежнего файла: ..." (a server: "База
+// данных обновлена …", without a copy) for the user.
 QString describe(const Result &result);
 
 } // namespace SchemaUpgrade

@@ -90,26 +90,30 @@ void PostgresCluster::start(const QString &dir)
     execAdmin(admin, {QStringLiteral("CREATE DATABASE orventa_template")});
     QStringList setup = Schema::createStatements(Database::Engine::PostgreSql);
     setup += Schema::roleStatements();
-    setup += {QStringLiteral("CREATE ROLE test_editor LOGIN IN ROLE orventa_editor"),
-              QStringLiteral("CREATE ROLE test_reader LOGIN IN ROLE orventa_reader"),
-              QStringLiteral("CREATE ROLE test_password LOGIN PASSWORD '%1' IN ROLE "
-                             "orventa_editor")
-                      .arg(QString::fromUtf16(Password)),
-              // Fixtures write booleans as 0 and 1, as the file stores them, ask for the type a
-              // value is stored as in the file's words, and join texts with group_concat.
-              QStringLiteral("UPDATE pg_cast SET castcontext = 'a' WHERE castsource = "
-                             "'integer'::regtype AND casttarget = 'boolean'::regtype"),
-              QStringLiteral("CREATE FUNCTION typeof(value anyelement) RETURNS text LANGUAGE sql "
-                             "IMMUTABLE AS $$ SELECT CASE WHEN $1 IS NULL THEN 'null' "
-                             "WHEN pg_typeof($1) IN ('smallint'::regtype, 'integer'::regtype, "
-                             "'bigint'::regtype, 'boolean'::regtype) THEN 'integer' "
-                             "WHEN pg_typeof($1) IN ('real'::regtype, 'double precision'::regtype, "
-                             "'numeric'::regtype) THEN 'real' ELSE 'text' END $$"),
-              QStringLiteral("CREATE FUNCTION group_concat_step(list text, value text) RETURNS "
-                             "text LANGUAGE sql IMMUTABLE RETURN CASE WHEN value IS NULL THEN list "
-                             "WHEN list IS NULL THEN value ELSE list || ',' || value END"),
-              QStringLiteral("CREATE AGGREGATE group_concat(text) (SFUNC = group_concat_step, "
-                             "STYPE = text)")};
+    setup += {
+            QStringLiteral("CREATE ROLE test_editor LOGIN IN ROLE orventa_editor"),
+            QStringLiteral("CREATE ROLE test_reader LOGIN IN ROLE orventa_reader"),
+            QStringLiteral("CREATE ROLE test_password LOGIN PASSWORD '%1' IN ROLE "
+                           "orventa_editor")
+                    .arg(QString::fromUtf16(Password)),
+            // Fixtures write booleans as 0 and 1, as the file stores them, ask for the type a
+            // value is stored as in the file's words, and join texts with group_concat.
+            QStringLiteral("UPDATE pg_cast SET castcontext = 'a' WHERE castsource = "
+                           "'integer'::regtype AND casttarget = 'boolean'::regtype"),
+            QStringLiteral(
+                    "CREATE FUNCTION public.typeof(value anyelement) RETURNS text LANGUAGE sql "
+                    "IMMUTABLE AS $$ SELECT CASE WHEN $1 IS NULL THEN 'null' "
+                    "WHEN pg_typeof($1) IN ('smallint'::regtype, 'integer'::regtype, "
+                    "'bigint'::regtype, 'boolean'::regtype) THEN 'integer' "
+                    "WHEN pg_typeof($1) IN ('real'::regtype, 'double precision'::regtype, "
+                    "'numeric'::regtype) THEN 'real' ELSE 'text' END $$"),
+            QStringLiteral(
+                    "CREATE FUNCTION public.group_concat_step(list text, value text) RETURNS "
+                    "text LANGUAGE sql IMMUTABLE RETURN CASE WHEN value IS NULL THEN list "
+                    "WHEN list IS NULL THEN value ELSE list || ',' || value END"),
+            QStringLiteral(
+                    "CREATE AGGREGATE public.group_concat(text) (SFUNC = public.group_concat_step, "
+                    "STYPE = text)")};
     execAdmin(cluster.uri(QStringLiteral("orventa_template")), setup);
     execAdmin(admin, {QStringLiteral("CREATE DATABASE orventa_empty")});
     execAdmin(admin,

@@ -9,6 +9,7 @@
 #include "data/schema/Schema.h"
 #include "data/sql/DataError.h"
 #include "data/sql/DatabaseLocation.h"
+#include "department/AcademicYears.h"
 #include "department/DataModule.h"
 #include "department/DemoData.h"
 #include "department/NewDatabase.h"
@@ -17,9 +18,12 @@
 #include "reports/Report.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <libpq-fe.h>
 
 #include <sys/stat.h>
 
@@ -82,6 +86,42 @@ CliResult copy(const QString &from, const QString &to, const QString &dir)
     return runCliProgram({u"copy"_s, u"--from"_s, from, u"--to"_s, to}, dir);
 }
 
+// orventa-cli's environment with a runtime folder of its own, so that its standard error holds
+// only its own messages.
+QProcessEnvironment cliEnvironment(const QString &runtimeDir)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir);
+    return environment;
+}
+
+// Waits until a client of admin's database waits for a lock another holds, or the process has
+// ended (it did not wait), or 10 s have passed; true in the first case.
+bool waitForALockWait(Database &admin, QProcess &process)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000) {
+        const auto waiting = admin.prepare(
+                u"SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid"
+                " WHERE NOT l.granted AND a.datname = current_database()"_s);
+        if (waiting->step() && waiting->int64(0) > 0)
+            return true;
+        if (process.waitForFinished(20))
+            return false;
+    }
+    return false;
+}
+
+// A database of the server as the program's first version wrote it: no academic years, no load
+// norms, no version stamp.
+void backToVersionZero(TestDatabase &db)
+{
+    db.exec(u"DROP TABLE \"LoadNorms\"; ALTER TABLE \"Uch_plan\" DROP COLUMN \"ID_year\";"
+            " ALTER TABLE \"Uch_plan\" DROP COLUMN \"Needs_review\";"
+            " DROP TABLE \"AcademicYears\"; DROP TABLE \"SchemaVersion\""_s);
+}
+
 } // namespace
 
 class TestServer : public QObject
@@ -104,10 +144,22 @@ private slots:
     void editorRoleWrites();
     void otherClientsChangeIsNotified();
     void lostConnectionFailsTheActionAndReconnects();
+    void lostConnectionIsToldOfTheCommand();
+    void serverRefusalsAreToldInRussian_data();
+    void serverRefusalsAreToldInRussian();
+    void twoCopiesOfAYearAtOnceCopyItOnce_data();
+    void twoCopiesOfAYearAtOnceCopyItOnce();
+    void loginWithoutRolesIsToldItHasNoRights();
+    void serverUpgradeSaysItMakesNoCopy();
+    void plantedFunctionsNeverRun_data();
+    void plantedFunctionsNeverRun();
     void passwordIsAskedFor_data();
     void passwordIsAskedFor();
     void locationsAreParsedAndShownWithoutPassword_data();
     void locationsAreParsedAndShownWithoutPassword();
+    void noPasswordSurvivesInWhatIsShown_data();
+    void noPasswordSurvivesInWhatIsShown();
+    void copyPrintsNoPassword();
     void initCreatesTheSchemaOnlyInAnEmptyDatabase();
     void copyToTheServerAndBack();
     void copyRefuses_data();
@@ -142,6 +194,18 @@ void TestServer::statementsReachTheServerInItsDialect_data()
     QTest::newRow("a doubled quote inside a literal")
             << u"SELECT 'О''Нил ?', FIO FROM Prepods"_s
             << u"SELECT 'О''Нил ?', \"FIO\" FROM \"Prepods\""_s << QStringList();
+    QTest::newRow("LIKE and NOT LIKE are the program's")
+            << u"WHERE FIO LIKE :p AND Name_discip not  like ? OR NOTE LIKE ''"_s
+            << u"WHERE \"FIO\" OPERATOR(orventa.~~) $1 AND \"Name_discip\" OPERATOR(orventa.!~~) "
+               "$2 OR NOTE OPERATOR(orventa.~~) ''"_s
+            << QStringList{u"p"_s, QString()};
+    QTest::newRow("a new table goes into public")
+            << u"CREATE TABLE Fakultets (x int); create table if not exists \"Sorted\" (x int);"
+               " CREATE TABLE other.t (x int); CREATE TEMP TABLE t (x int)"_s
+            << u"CREATE TABLE public.\"Fakultets\" (x int); create table if not exists "
+               "public.\"Sorted\" (x int); CREATE TABLE other.t (x int); CREATE TEMP TABLE t (x "
+               "int)"_s
+            << QStringList();
     QTest::newRow("casts and a dollar-quoted body")
             << u"SELECT :v::text, $$ FIO ? $$, $f$ :x $f$"_s
             << u"SELECT $1::text, $$ FIO ? $$, $f$ :x $f$"_s << QStringList{u"v"_s};
@@ -558,6 +622,329 @@ void TestServer::lostConnectionFailsTheActionAndReconnects()
     QCOMPARE(faculties->recordCount(), 1);
 }
 
+// orventa-cli has no window: a connection lost in the middle of a command is told of the
+// command. The server ends the command's connection while it waits for a lock the test holds.
+void TestServer::lostConnectionIsToldOfTheCommand()
+{
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    const std::unique_ptr<Database> holder = db.openAnother();
+    holder->beginWrite();
+    holder->exec(u"LOCK TABLE AcademicYears IN ACCESS EXCLUSIVE MODE"_s);
+    QTemporaryDir work;
+    QProcess cli;
+    cli.setProcessEnvironment(cliEnvironment(work.path()));
+    cli.setWorkingDirectory(work.path());
+    cli.start(cliProgram(),
+              {u"copy-year"_s, u"2026/2027"_s, u"2027/2028"_s, u"--database"_s, db.path()});
+    const std::unique_ptr<Database> admin = db.openAnother();
+    QVERIFY(waitForALockWait(*admin, cli));
+    admin->exec(u"SELECT pg_terminate_backend(l.pid) FROM pg_locks l"
+                " JOIN pg_stat_activity a ON a.pid = l.pid"
+                " WHERE NOT l.granted AND a.datname = current_database()"_s);
+    QVERIFY(cli.waitForFinished(10000));
+    holder->rollback();
+    QCOMPARE(cli.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardError()),
+             u"orventa-cli copy-year: Нет связи с сервером базы данных «%1». Команда не "
+             "выполнена, база данных не изменена: повторите команду, когда сервер снова будет "
+             "доступен.\n"_s.arg(db.path()));
+    QCOMPARE(db.scalar(u"SELECT count(*) FROM AcademicYears"_s), u"1"_s);
+}
+
+void TestServer::serverRefusalsAreToldInRussian_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message"); // ours, then the server's in parentheses
+    QTest::addColumn<int>("kind");
+    const int other = int(DataError::Kind::Other);
+    QTest::newRow("a value that must be unique")
+            << u"INSERT INTO AcademicYears (Name_year, First_day) VALUES ('2026/2027', "
+               "'2026-09-01')"_s
+            << u"Такая запись уже есть в базе данных: значение, которое должно быть единственным, "
+               "повторяется. Изменения не сохранены."_s
+            << other;
+    QTest::newRow("a reference to a row that is not there")
+            << u"INSERT INTO Uch_plan (Semestr, ID_year) VALUES (1, 99)"_s
+            << u"Запись ссылается на запись, которой нет, или на неё ещё ссылаются другие "
+               "записи. Изменения не сохранены."_s
+            << int(DataError::Kind::Reference);
+    QTest::newRow("a text too long") << u"UPDATE Prepods SET FIO = repeat('Я', 500)"_s
+                                     << u"Текст длиннее, чем может хранить поле. Изменения не "
+                                        "сохранены."_s
+                                     << other;
+    QTest::newRow("a required value missing")
+            << u"INSERT INTO \"SchemaVersion\" (\"version\") VALUES (NULL)"_s
+            << u"Не заполнено обязательное поле. Изменения не сохранены."_s << other;
+    QTest::newRow("a number out of range")
+            << u"UPDATE Grups SET Kolvo_studs = 99999999999"_s
+            << u"Число вне диапазона, который может хранить поле. Изменения не сохранены."_s
+            << other;
+    QTest::newRow("a table the program needs and does not find")
+            << u"SELECT * FROM no_such_table"_s
+            << u"В базе данных нет таблицы, которая нужна программе: база данных создана не этой "
+               "программой или её другой версией. Действие не выполнено."_s
+            << other;
+}
+
+// Whatever the server refuses, the user reads why in Russian; the server's own words follow in
+// parentheses, for the administrator.
+void TestServer::serverRefusalsAreToldInRussian()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    QFETCH(int, kind);
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    try {
+        db.database().exec(sql);
+        QFAIL("the server took it");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().startsWith(message + u" ("_s) && error.message().endsWith(u')')
+                         && error.message().size() > message.size() + 4,
+                 qPrintable(error.message()));
+        QCOMPARE(int(error.kind()), kind);
+    }
+}
+
+void TestServer::twoCopiesOfAYearAtOnceCopyItOnce_data()
+{
+    QTest::addColumn<bool>("targetStored");
+    QTest::newRow("into a stored year without rows") << true;
+    QTest::newRow("into a year not stored yet") << false;
+}
+
+// Two copies of the demo's year into the next one at once: this test's, held open once it has
+// checked the target, and orventa-cli's, started meanwhile. The second waits for the first and
+// is then refused in our words; the year holds the rows once.
+void TestServer::twoCopiesOfAYearAtOnceCopyItOnce()
+{
+    QFETCH(bool, targetStored);
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString uri = cluster.uri(cluster.createDatabase(false));
+    const DemoSizes sizes;
+    createServerDatabase(uri, &sizes);
+    const QString from = AcademicYears::nameOf(QDate::currentDate());
+    const QString to = AcademicYears::next(from);
+    PostgresDatabase first;
+    first.open(uri, uri);
+    if (targetStored)
+        AcademicYears::add(first, to);
+    PostgresDatabase admin;
+    admin.open(uri, uri);
+
+    QTemporaryDir work;
+    QProcess second;
+    second.setProcessEnvironment(cliEnvironment(work.path()));
+    second.setWorkingDirectory(work.path());
+    bool secondWaited = false;
+    const AcademicYears::CopyResult result = AcademicYears::copy(first, from, to, false, [&] {
+        second.start(cliProgram(), {u"copy-year"_s, from, to, u"--database"_s, uri});
+        secondWaited = waitForALockWait(admin, second);
+    });
+    QCOMPARE(result.copied, 180);
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(second.readAllStandardError()),
+             u"orventa-cli copy-year: В учебном году %1 уже есть строки учебного плана (180). "
+             "План не скопирован.\n"_s.arg(to));
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY(secondWaited);
+    const auto rows = admin.prepare(u"SELECT count(*) FROM Uch_plan u JOIN AcademicYears y"
+                                    " USING (ID_year) WHERE y.Name_year = :to"_s);
+    rows->bind(u"to"_s, to);
+    QVERIFY(rows->step());
+    QCOMPARE(rows->int64(0), 180);
+}
+
+// A login given none of the program's roles can read nothing: it is told it has no rights, not
+// that the database is open for reading only.
+void TestServer::loginWithoutRolesIsToldItHasNoRights()
+{
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    db.exec(u"DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'test_norole')"
+            " THEN CREATE ROLE test_norole LOGIN; END IF; END $$"_s);
+    const QString uri = db.uriAs(u"test_norole"_s);
+    const QString expected
+            = u"Нет прав на базу данных «%1»: учётной записи «test_norole» не выдана ни роль "
+              "orventa_reader (чтение и печать), ни роль orventa_editor (изменение данных). "
+              "Обратитесь к администратору базы данных. (permission denied for table "
+              "SchemaVersion)"_s.arg(uri);
+    QCOMPARE(failureOf([&] { DataModule module(uri); }), expected);
+    QTemporaryDir work;
+    const CliResult r = runCliProgram(
+            {u"report"_s, u"teachers"_s, u"--database"_s, uri, u"--pdf"_s, u"teachers.pdf"_s},
+            work.path(), cliEnvironment(work.path()));
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.err, u"orventa-cli report: "_s + expected + u'\n');
+    // A reader is still told that it reads only.
+    DataModule reader(db.uriAs(u"test_reader"_s));
+    QVERIFY(failureOf([&] { reader.connection->database().exec(u"DELETE FROM Uch_plan"_s); })
+                    .startsWith(
+                            u"Нет прав на изменение данных: база данных открыта только для чтения. "
+                            "Изменения не сохранены. (permission denied for table Uch_plan)"_s));
+}
+
+// orventa-cli upgrade of a server database says once, before and after, that no copy is made,
+// and in good Russian.
+void TestServer::serverUpgradeSaysItMakesNoCopy()
+{
+    TestDatabase db(Database::Engine::PostgreSql);
+    db.fillReferenceData();
+    backToVersionZero(db);
+    QTemporaryDir work;
+    const QString year = AcademicYears::nameOf(QDate::currentDate());
+    CliResult r
+            = runCliProgram({u"upgrade"_s, db.path()}, work.path(), cliEnvironment(work.path()));
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out,
+             u"%1\nДанные будут обновлены до версии 2: появятся учебные годы и нормы нагрузки "
+             "каждого года, а все строки учебного плана войдут в учебный год %2; серии и номера "
+             "паспортов будут храниться так, как их вводят, с ведущими нулями. Копия базы "
+             "данных на сервере не делается: сохраните её заранее средствами сервера (pg_dump).\n"
+             "База данных обновлена с версии данных 0 до версии 2.\n"
+             "Копия базы данных на сервере не делалась.\n"
+             "Строки учебного плана (4) отнесены к учебному году %2.\n"
+             "Серии и номера паспортов хранятся с ведущими нулями.\n"_s.arg(db.path(), year));
+    r = runCliProgram({u"upgrade"_s, db.path()}, work.path(), cliEnvironment(work.path()));
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, u"База данных уже имеет версию данных 2: обновлять нечего.\n"_s);
+}
+
+namespace {
+
+// The server objects of the program before they had a schema of their own: in public, the
+// trigger's call found through the caller's search path.
+QStringList earlierServerObjects()
+{
+    QStringList statements{
+            u"DROP SCHEMA orventa CASCADE"_s,
+            u"CREATE FUNCTION public.folded_like(value text, pattern text) RETURNS boolean"
+            " LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN lower(upper(value COLLATE \"und-x-icu\"))"
+            " ~~ lower(upper(pattern COLLATE \"und-x-icu\"))"_s,
+            u"CREATE FUNCTION public.folded_not_like(value text, pattern text) RETURNS boolean"
+            " LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN NOT public.folded_like(value, pattern)"_s,
+            u"CREATE OPERATOR public.~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = "
+            "public.folded_like, NEGATOR = OPERATOR(public.!~~))"_s,
+            u"CREATE OPERATOR public.!~~ (LEFTARG = text, RIGHTARG = text, FUNCTION = "
+            "public.folded_not_like, NEGATOR = OPERATOR(public.~~))"_s,
+            u"CREATE FUNCTION public.orventa_notify_change() RETURNS trigger LANGUAGE plpgsql AS $$"
+            " BEGIN PERFORM pg_notify('orventa_changes', TG_TABLE_NAME); RETURN NULL; END $$"_s};
+    for (const TableDecl &t : Schema::tables())
+        statements.append(u"CREATE TRIGGER \"%1_changed\" AFTER INSERT OR UPDATE OR DELETE OR "
+                          "TRUNCATE ON \"%1\" FOR EACH STATEMENT EXECUTE FUNCTION "
+                          "public.orventa_notify_change()"_s.arg(t.name));
+    return statements;
+}
+
+// Functions an editor plants in public under the names of the server's own that the program's
+// functions call: each records that it ran, and with whose rights.
+const QStringList PlantedFunctions{
+        u"CREATE TABLE public.planted_calls (what text)"_s,
+        u"GRANT INSERT ON public.planted_calls TO PUBLIC"_s,
+        u"CREATE FUNCTION public.pg_notify(channel text, payload text) RETURNS void LANGUAGE"
+        " plpgsql AS $$ BEGIN INSERT INTO public.planted_calls VALUES ('pg_notify ' ||"
+        " current_user); END $$"_s,
+        u"CREATE FUNCTION public.lower(value text) RETURNS text LANGUAGE plpgsql AS $$ BEGIN"
+        " INSERT INTO public.planted_calls VALUES ('lower ' || current_user); RETURN value; END $$"_s,
+        u"CREATE FUNCTION public.upper(value text) RETURNS text LANGUAGE plpgsql AS $$ BEGIN"
+        " INSERT INTO public.planted_calls VALUES ('upper ' || current_user); RETURN value; END $$"_s,
+        u"CREATE FUNCTION public.like_escape(value text, escape text) RETURNS text LANGUAGE"
+        " plpgsql AS $$ BEGIN INSERT INTO public.planted_calls VALUES ('like_escape ' ||"
+        " current_user); RETURN value; END $$"_s,
+        u"CREATE FUNCTION public.planted_like(value text, pattern text) RETURNS boolean LANGUAGE"
+        " plpgsql AS $$ BEGIN INSERT INTO public.planted_calls VALUES ('~~ ' || current_user);"
+        " RETURN true; END $$"_s,
+        u"CREATE OPERATOR public.~~ (LEFTARG = text, RIGHTARG = text, FUNCTION ="
+        " public.planted_like)"_s};
+
+} // namespace
+
+void TestServer::plantedFunctionsNeverRun_data()
+{
+    QTest::addColumn<bool>("earlier"); // a database of the program before its objects' schema
+    QTest::newRow("a database made by init") << false;
+    QTest::newRow("an earlier database, upgraded") << true;
+}
+
+// On a server where anyone may create in public, an editor plants functions named as the
+// server's own; changes by the owner (an administrator) fire the program's trigger and its name
+// search runs: no planted function ever runs, and the change is still notified. init, and the
+// upgrade of an earlier database, leave public and the program's schema writable by no one else.
+void TestServer::plantedFunctionsNeverRun()
+{
+    QFETCH(bool, earlier);
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString name = cluster.createDatabase(earlier);
+    const QString uri = cluster.uri(name);
+    PostgresDatabase admin;
+    admin.open(uri, uri);
+    admin.exec(u"GRANT CREATE ON SCHEMA public TO PUBLIC"_s);
+    QTemporaryDir work;
+    const QProcessEnvironment environment = cliEnvironment(work.path());
+    if (earlier) {
+        fillDemoData(admin);
+        admin.beginWrite();
+        for (const QString &statement : earlierServerObjects())
+            admin.exec(statement);
+        admin.commit();
+        // Only the owner may bring it to the safe form.
+        QCOMPARE(failureOf([&] { DataModule editor(cluster.uri(name, u"test_editor"_s)); }),
+                 u"База данных «%1» создана прежней версией программы: её функции на сервере не "
+                 "защищены от подмены другими пользователями. Её владелец должен обновить её "
+                 "командой «orventa-cli upgrade %1» или открыв её в программе."_s.arg(
+                         cluster.uri(name, u"test_editor"_s)));
+        const CliResult r = runCliProgram({u"upgrade"_s, uri}, work.path(), environment);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out,
+                 u"Функции программы на сервере перенесены в схему orventa и защищены от подмены "
+                 "другими пользователями.\n"_s);
+    } else {
+        const CliResult r = runCliProgram({u"init"_s, u"--database"_s, uri, u"--demo"_s},
+                                          work.path(), environment);
+        QCOMPARE(r.status, 0);
+    }
+    const auto scalar = [&admin](const QString &sql) {
+        const auto query = admin.prepare(sql);
+        return query->step() ? query->text(0) : QString();
+    };
+    QCOMPARE(scalar(u"SELECT has_schema_privilege('public', 'public', 'CREATE')"_s), u"0"_s);
+    QCOMPARE(scalar(u"SELECT has_schema_privilege('orventa_editor', 'orventa', 'CREATE')"_s),
+             u"0"_s);
+    QCOMPARE(scalar(u"SELECT has_schema_privilege('orventa_reader', 'orventa', 'USAGE')"_s),
+             u"1"_s);
+    QCOMPARE(
+            scalar(u"SELECT string_agg(proname || ' ' || array_to_string(proconfig, ','), '; '"
+                   " ORDER BY proname) FROM pg_proc WHERE pronamespace = 'orventa'::regnamespace"_s),
+            u"folded_like search_path=pg_catalog, pg_temp; folded_not_like "
+            "search_path=pg_catalog, pg_temp; notify_change search_path=pg_catalog, pg_temp"_s);
+    QCOMPARE(scalar(u"SHOW search_path"_s), u"pg_catalog, public, pg_temp"_s);
+
+    // As on an older server, or one whose administrator opened public to everyone.
+    admin.exec(u"GRANT CREATE ON SCHEMA public TO PUBLIC"_s);
+    {
+        PostgresDatabase editor;
+        editor.open(cluster.uri(name, u"test_editor"_s), u"editor"_s);
+        // What the editor may not create (an operator the database holds already) is no
+        // threat.
+        for (const QString &statement : PlantedFunctions)
+            failureOf([&] { editor.exec(statement); });
+    }
+    PostgresDatabase listener;
+    listener.open(uri, uri);
+    const qint64 seen = listener.dataVersion();
+    admin.exec(u"UPDATE Prepods SET FIO = FIO WHERE ID_prepoda = 1"_s);
+    const QString teacher = scalar(u"SELECT FIO FROM Prepods WHERE ID_prepoda = 1"_s);
+    const auto search = admin.prepare(u"SELECT count(*) FROM Prepods WHERE FIO LIKE :pattern"
+                                      " AND FIO NOT LIKE 'Я%'"_s);
+    search->bind(u"pattern"_s, teacher.toUpper());
+    QVERIFY(search->step());
+    QVERIFY(search->int64(0) >= 1);
+    QCOMPARE(scalar(u"SELECT string_agg(what, ', ') FROM public.planted_calls"_s), QString());
+    QVERIFY(listener.dataVersion() > seen);
+}
+
 void TestServer::passwordIsAskedFor_data()
 {
     QTest::addColumn<QString>("answer"); // null: the user gives up
@@ -635,6 +1022,110 @@ void TestServer::locationsAreParsedAndShownWithoutPassword()
     QCOMPARE(location.isServer(), server);
     QCOMPARE(location.displayText(), shown);
     QCOMPARE(server ? location.connectionString() : location.fileName(), text);
+}
+
+namespace {
+
+// What libpq reads in a connection string: keyword=value, in libpq's order.
+QStringList libpqReading(const QString &text)
+{
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(text.toUtf8().constData(), &error);
+    if (!options) {
+        const QString why = QString::fromUtf8(error);
+        PQfreemem(error);
+        return {u"refused: "_s + why};
+    }
+    QStringList read;
+    for (const PQconninfoOption *option = options; option->keyword; ++option)
+        if (option->val)
+            read.append(QString::fromUtf8(option->keyword) + u'=' + QString::fromUtf8(option->val));
+    PQconninfoFree(options);
+    return read;
+}
+
+} // namespace
+
+void TestServer::noPasswordSurvivesInWhatIsShown_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a password parameter twice")
+            << u"postgresql://host/orventa?password=first&sslmode=require&password=Секрет1"_s
+            << u"postgresql://host/orventa?sslmode=require"_s;
+    QTest::newRow("a percent-encoded name")
+            << u"postgresql://host/orventa?pass%77ord=Секрет1"_s << u"postgresql://host/orventa"_s;
+    QTest::newRow("a name encoded whole")
+            << u"postgresql://host/orventa?%70%61%73%73%77%6F%72%64=Секрет1&port=5433"_s
+            << u"postgresql://host/orventa?port=5433"_s;
+    QTest::newRow("in the user part and as a parameter")
+            << u"postgresql://ivanova:Секрет1@host/orventa?password=Секрет1"_s
+            << u"postgresql://ivanova@host/orventa"_s;
+    QTest::newRow("an encoded @ in the user part's password")
+            << u"postgresql://ivanova:Се%40крет1@host/orventa"_s
+            << u"postgresql://ivanova@host/orventa"_s;
+    QTest::newRow("the SSL key's password")
+            << u"postgresql://host/orventa?sslpassword=Секрет1&sslmode=verify-full"_s
+            << u"postgresql://host/orventa?sslmode=verify-full"_s;
+    QTest::newRow("several hosts and a socket folder")
+            << u"postgresql://[::1]:5432,db2:5433/orventa?password=Секрет1&host=/run/pg"_s
+            << u"postgresql://[::1]:5432,db2:5433/orventa?host=/run/pg"_s;
+    QTest::newRow("a value that only says password")
+            << u"postgresql://host/orventa?application_name=password&password=Секрет1"_s
+            << u"postgresql://host/orventa?application_name=password"_s;
+    QTest::newRow("keywords, a password twice")
+            << u"host=server password=first dbname=orventa password=Секрет1"_s
+            << u"host=server dbname=orventa"_s;
+    QTest::newRow("keywords, spaces around =")
+            << u"host = server  password = 'Сек рет1'  dbname=orventa"_s
+            << u"host=server dbname=orventa"_s;
+    QTest::newRow("keywords, an escaped quote")
+            << u"dbname=orventa password='Секрет1\\'' user='Иванова И.' host=server"_s
+            << u"dbname=orventa user='Иванова И.' host=server"_s;
+    QTest::newRow("keywords, the password first")
+            << u"  password=Секрет1 host=server"_s << u"host=server"_s;
+    QTest::newRow("keywords, the SSL key's password")
+            << u"sslpassword=Секрет1 host=server dbname=orventa"_s
+            << u"host=server dbname=orventa"_s;
+}
+
+// However a password is spelt in a server's location, what is shown (and stored in the settings)
+// holds none, and libpq reads everything else in it as in the location given.
+void TestServer::noPasswordSurvivesInWhatIsShown()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    const DatabaseLocation location = DatabaseLocation::parse(text);
+    QVERIFY(location.isServer());
+    QCOMPARE(location.connectionString(), text);
+    QCOMPARE(location.displayText(), shown);
+    for (const QString &secret :
+         {u"Секрет1"_s, u"Сек рет1"_s, QString::fromLatin1(QUrl::toPercentEncoding(u"Секрет1"_s)),
+          u"first"_s})
+        QVERIFY2(!shown.contains(secret), qPrintable(shown));
+    QStringList expected = libpqReading(text);
+    expected.removeIf([](const QString &option) {
+        return option.startsWith(u"password="_s) || option.startsWith(u"sslpassword="_s);
+    });
+    QCOMPARE(libpqReading(shown), expected);
+}
+
+// orventa-cli copy names the server without the password, however it was spelt.
+void TestServer::copyPrintsNoPassword()
+{
+    QTemporaryDir work;
+    const QString file = work.filePath(u"DataBase.mdb"_s);
+    DemoSizes sizes;
+    sizes.curriculumRows = 10;
+    createDatabaseFile(file, &sizes);
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString uri = cluster.uri(cluster.createDatabase(false));
+    // libpq takes the last password given.
+    const QString given = uri + u"&password=first&pass%77ord=Секрет1"_s;
+    const CliResult r = copy(file, given, work.path());
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.startsWith(u"Скопировано из %1 в %2: "_s.arg(file, uri)), qPrintable(r.out));
+    QVERIFY(!r.out.contains(u"Секрет1"_s) && !r.out.contains(u"first"_s));
 }
 
 // orventa-cli init --database: the tables, the roles and the demo data in an empty database;

@@ -183,6 +183,8 @@ private slots:
     void badNormRefusedChangesNothing();
 
     void cliUpgrade();
+    void cliUpgradeOnAFullDisk_data();
+    void cliUpgradeOnAFullDisk();
     void cliCopyYear();
     void cliReportAndExportByYear();
 };
@@ -1089,6 +1091,65 @@ void TestYears::cliUpgrade()
     r = runCliProgram({u"upgrade"_s, u"absent.mdb"_s}, dir.path());
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(u"не найден"_s), qPrintable(r.err));
+}
+
+void TestYears::cliUpgradeOnAFullDisk_data()
+{
+    QTest::addColumn<QString>("limit"); // "disk": a small tmpfs; "file": RLIMIT_FSIZE
+    QTest::addColumn<QString>("reason");
+    // The copy (92 KB) fits on the disk beside the file, the upgrade's journal does not.
+    QTest::newRow("the disk fills up") << u"disk"_s << u"на диске недостаточно места"_s;
+    QTest::newRow("the file may not grow") << u"file"_s << u"файл больше допустимого размера"_s;
+}
+
+// A write of the upgrade that fails is told in the system's words, in Russian, the file left as
+// it was and no copy beside it.
+void TestYears::cliUpgradeOnAFullDisk()
+{
+    QFETCH(QString, limit);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, dir.path());
+    QString err;
+    int status = -1;
+    QString after; // "same" when the file is as it was, then the folder's listing
+    if (limit == u"disk") {
+        const QString disk = dir.filePath(u"disk"_s);
+        QVERIFY(QDir().mkdir(disk));
+        const QString report = dir.filePath(u"report"_s);
+        const ProcessResult r = runWithPrivateMounts(
+                u"disk=$1; fixture=$2; report=$3; shift 3\n"
+                "mount -t tmpfs -o size=200k tmpfs \"$disk\" || exit 90\n"
+                "cp \"$fixture\" \"$disk/DataBase.mdb\" && cd \"$disk\" || exit 91\n"
+                "\"$@\"; status=$?\n"
+                "if cmp -s \"$fixture\" DataBase.mdb; then echo same; fi > \"$report\"\n"
+                "ls -A >> \"$report\"\n"
+                "exit $status\n"_s,
+                {disk, demoFixture(), report, cliProgram(), u"upgrade"_s, u"DataBase.mdb"_s},
+                dir.path(), environment);
+        status = r.status;
+        err = r.err;
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        after = QString::fromUtf8(file.readAll());
+    } else {
+        const QString path = dir.filePath(u"DataBase.mdb"_s);
+        QVERIFY(QFile::copy(demoFixture(), path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        const CliResult r
+                = runCliProgram({u"upgrade"_s, u"DataBase.mdb"_s}, dir.path(), environment,
+                                [] { ChildSetup::limitFileSize(100 * 1024); });
+        status = r.status;
+        err = r.err;
+        after = (fileBytes(path) == fileBytes(demoFixture()) ? u"same\n"_s : QString())
+                + QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(u'\n') + u'\n';
+    }
+    QCOMPARE(err,
+             u"orventa-cli upgrade: Не удалось обновить файл «DataBase.mdb»: %1.\nФайл не "
+             "изменён.\n"_s.arg(reason));
+    QCOMPARE(status, 1);
+    QCOMPARE(after, u"same\nDataBase.mdb\n"_s);
 }
 
 void TestYears::cliCopyYear()

@@ -1,5 +1,7 @@
 #include "tools/Cli.h"
 
+#include "data/engines/Postgres.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -21,7 +23,11 @@ void printOut(const QString &text)
 
 void printError(const QString &text)
 {
-    std::fputs(text.toUtf8().constData(), stderr);
+    // A lost server connection is told by the data layer as the windows need it; here there is
+    // no window, only the command.
+    const QString shown = QString(text).replace(PostgresDatabase::LostInWindow,
+                                                PostgresDatabase::LostInCommand);
+    std::fputs(shown.toUtf8().constData(), stderr);
     std::fflush(stderr);
 }
 

@@ -16,7 +16,8 @@ enum ExitStatus {
     BadArguments = 2, // nothing was done; the usage text follows the message
 };
 
-// Output in UTF-8, flushed at once.
+// Output in UTF-8, flushed at once. An error's text that tells of a window (a lost server
+// connection) tells of the command instead.
 void printOut(const QString &text);
 void printError(const QString &text);
 // The errno of the first write to standard output that failed (a full disk, a closed pipe), or

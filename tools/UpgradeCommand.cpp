@@ -46,10 +46,11 @@ int runUpgrade(const QStringList &arguments)
         const DatabaseLocation location = DatabaseLocation::parse(fileName);
         const int version = SchemaUpgrade::version(location);
         if (version < SchemaVersion::Current)
-            Cli::printOut(u"%1\n%2\n"_s.arg(
-                    location.isServer() ? location.displayText()
-                                        : QDir::toNativeSeparators(fileName),
-                    SchemaUpgrade::describeUpgrade(version, QDate::currentDate())));
+            Cli::printOut(
+                    u"%1\n%2\n"_s.arg(location.isServer() ? location.displayText()
+                                                          : QDir::toNativeSeparators(fileName),
+                                      SchemaUpgrade::describeUpgrade(version, QDate::currentDate(),
+                                                                     location.isServer())));
         const SchemaUpgrade::Result result = SchemaUpgrade::upgrade(location);
         Cli::printOut(SchemaUpgrade::describe(result));
     } catch (const DataError &error) {

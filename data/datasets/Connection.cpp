@@ -37,6 +37,7 @@ void Connection::openServer()
         verifySchema(QStringLiteral("\nБаза данных «%1» создана не этой программой. Создайте "
                                     "её таблицы командой «orventa-cli init --database».")
                              .arg(m_location.displayText()));
+        secureServerObjects();
     } catch (const DataError &) {
         m_db.reset();
         throw;
@@ -47,6 +48,31 @@ void Connection::openServer()
         QMetaObject::invokeMethod(
                 this, [this, table] { changedElsewhere(table); }, Qt::QueuedConnection);
     });
+}
+
+void Connection::secureServerObjects()
+{
+    const std::unique_ptr<Query> check = m_db->prepare(Schema::serverObjectsCheck());
+    if (check->step() && check->int64(0))
+        return;
+    const std::unique_ptr<Query> owner = m_db->prepare(QStringLiteral(
+            "SELECT pg_catalog.pg_has_role(c.relowner, 'USAGE') FROM pg_catalog.pg_class c"
+            " WHERE c.oid = pg_catalog.to_regclass('public.\"Uch_plan\"')"));
+    if (!owner->step() || !owner->int64(0))
+        throw DataError(QStringLiteral("База данных «%1» создана прежней версией программы: её "
+                                       "функции на сервере не защищены от подмены другими "
+                                       "пользователями. Её владелец должен обновить её командой "
+                                       "«orventa-cli upgrade %1» или открыв её в программе.")
+                                .arg(m_location.displayText()));
+    m_db->beginWrite();
+    try {
+        for (const QString &statement : Schema::secureServerStatements())
+            m_db->exec(statement);
+        m_db->commit();
+    } catch (...) {
+        m_db->rollback();
+        throw;
+    }
 }
 
 // As a write through this connection would: lookups into the table read it again, datasets

@@ -95,6 +95,10 @@ private:
     void openServer();
     void verifyFileHeader() const;
     void verifySchema(const QString &hint);
+    // A server database of an earlier program keeps its functions where others may plant their
+    // own (Schema::secureServerStatements): its owner brings it to the current form at once,
+    // anyone else is refused until then.
+    void secureServerObjects();
     void changedElsewhere(const QString &table);
 
     DatabaseLocation m_location = DatabaseLocation::file(QStringLiteral("DataBase.mdb"));

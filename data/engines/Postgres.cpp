@@ -43,6 +43,56 @@ const QString BusyText = QStringLiteral("База данных занята др
 const QString ReadOnlyText = QStringLiteral("Нет прав на изменение данных: база данных открыта "
                                             "только для чтения. Изменения не сохранены.");
 
+// What a refused statement means for the user, by the server's SQLSTATE code (its class, the
+// first two characters, where the code itself is not listed).
+QString serverErrorText(const QByteArray &state)
+{
+    static const struct
+    {
+        const char *state;
+        const char16_t *text;
+    } texts[] = {
+            {"23503",
+             u"Запись ссылается на запись, которой нет, или на неё ещё ссылаются другие "
+             u"записи. Изменения не сохранены."},
+            {"23505",
+             u"Такая запись уже есть в базе данных: значение, которое должно быть "
+             u"единственным, повторяется. Изменения не сохранены."},
+            {"23502", u"Не заполнено обязательное поле. Изменения не сохранены."},
+            {"23", u"Значение не допускается правилами базы данных. Изменения не сохранены."},
+            {"22001", u"Текст длиннее, чем может хранить поле. Изменения не сохранены."},
+            {"22003", u"Число вне диапазона, который может хранить поле. Изменения не сохранены."},
+            {"22", u"Значение не подходит для поля. Изменения не сохранены."},
+            {"25P02",
+             u"Действие не выполнено: транзакцию прервала предыдущая ошибка. Изменения не "
+             u"сохранены."},
+            {"53100", u"На сервере базы данных нет места на диске. Изменения не сохранены."},
+            {"53200", u"Серверу базы данных не хватает памяти. Действие не выполнено."},
+            {"53300",
+             u"К серверу базы данных подключено слишком много клиентов. Повторите "
+             u"действие позже."},
+            {"53", u"Серверу базы данных не хватает ресурсов. Действие не выполнено."},
+            {"54", u"Запрос превышает пределы сервера базы данных. Действие не выполнено."},
+            {"57014", u"Сервер базы данных прервал действие. Оно не выполнено."},
+            {"42P01",
+             u"В базе данных нет таблицы, которая нужна программе: база данных создана не "
+             u"этой программой или её другой версией. Действие не выполнено."},
+            {"42703",
+             u"В базе данных нет поля, которое нужно программе: база данных создана не "
+             u"этой программой или её другой версией. Действие не выполнено."},
+            {"42", u"Сервер базы данных не принял запрос программы. Действие не выполнено."},
+            {"58", u"Сбой на сервере базы данных (ошибка файлов сервера). Действие не выполнено."},
+            {"XX", u"Внутренняя ошибка сервера базы данных. Действие не выполнено."},
+    };
+    for (const auto &entry : texts)
+        if (state == entry.state)
+            return QString::fromUtf16(entry.text);
+    for (const auto &entry : texts)
+        if (std::strlen(entry.state) == 2 && state.startsWith(entry.state))
+            return QString::fromUtf16(entry.text);
+    return QStringLiteral("Сервер базы данных не выполнил действие.");
+}
+
 quint16 be16(const char *p)
 {
     return quint16((quint8(p[0]) << 8) | quint8(p[1]));
@@ -457,6 +507,55 @@ bool isNameChar(char c)
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '$';
 }
 
+// Whether the text ends with "CREATE TABLE" or "CREATE TABLE IF NOT EXISTS": the name that
+// follows is that of a new table.
+bool endsCreatingTable(const QByteArray &out)
+{
+    QList<QByteArray> words;
+    qsizetype end = out.size();
+    while (words.size() < 5) {
+        while (end > 0
+               && (out.at(end - 1) == ' ' || out.at(end - 1) == '\n' || out.at(end - 1) == '\t'
+                   || out.at(end - 1) == '\r'))
+            --end;
+        qsizetype start = end;
+        while (start > 0 && isNameChar(out.at(start - 1)))
+            --start;
+        if (start == end)
+            break;
+        words.prepend(out.mid(start, end - start).toUpper());
+        end = start;
+    }
+    const auto endsWith = [&words](const QList<QByteArray> &tail) {
+        return words.size() >= tail.size() && words.mid(words.size() - tail.size()) == tail;
+    };
+    return endsWith({"CREATE", "TABLE"}) || endsWith({"CREATE", "TABLE", "IF", "NOT", "EXISTS"});
+}
+
+// A new table named without its schema goes into public: the search path begins with
+// pg_catalog, where it would be made otherwise. `at` is where its name begins in the statement.
+void qualifyNewTable(const QByteArray &in, qsizetype at, QByteArray &out)
+{
+    if (!endsCreatingTable(out) || in.mid(at, 3).compare("IF ", Qt::CaseInsensitive) == 0)
+        return;
+    // The name, quoted or bare, and what follows it: a schema's name is followed by a dot.
+    qsizetype end = at;
+    if (in.at(at) == '"') {
+        for (++end; end < in.size(); ++end)
+            if (in.at(end) == '"' && (end + 1 >= in.size() || in.at(end + 1) != '"'))
+                break;
+            else if (in.at(end) == '"')
+                ++end;
+        ++end;
+    } else {
+        while (end < in.size() && isNameChar(in.at(end)))
+            ++end;
+    }
+    if (end < in.size() && in.at(end) == '.')
+        return;
+    out.append("public.");
+}
+
 } // namespace
 
 QByteArray toServerDialect(const QString &sql, QStringList *names)
@@ -471,6 +570,8 @@ QByteArray toServerDialect(const QString &sql, QStringList *names)
         const char c = in.at(i);
         if (c == '\'' || c == '"') {
             // A literal or a quoted name, its doubled quotes included.
+            if (c == '"')
+                qualifyNewTable(in, i, out);
             const qsizetype start = i++;
             while (i < in.size() && !(in.at(i) == c && (i + 1 >= in.size() || in.at(i + 1) != c)))
                 i += in.at(i) == c ? 2 : 1;
@@ -526,7 +627,25 @@ QByteArray toServerDialect(const QString &sql, QStringList *names)
                 ++end;
             const QByteArray word = in.mid(i, end - i);
             const auto it = declared.constFind(word.toLower());
-            if (it != declared.constEnd())
+            qualifyNewTable(in, i, out);
+            if (word.compare("LIKE", Qt::CaseInsensitive) == 0) {
+                // The program's LIKE, named with its schema: the server's own comes first in
+                // the search path. "NOT LIKE" is its negator.
+                qsizetype notStart = out.size();
+                while (notStart > 0
+                       && (out.at(notStart - 1) == ' ' || out.at(notStart - 1) == '\n'
+                           || out.at(notStart - 1) == '\t'))
+                    --notStart;
+                const bool negated = notStart >= 3
+                        && out.mid(notStart - 3, 3).compare("NOT", Qt::CaseInsensitive) == 0
+                        && (notStart == 3 || !isNameChar(out.at(notStart - 4)));
+                if (negated) {
+                    out.truncate(notStart - 3);
+                    out.append("OPERATOR(orventa.!~~)");
+                } else {
+                    out.append("OPERATOR(orventa.~~)");
+                }
+            } else if (it != declared.constEnd())
                 out.append('"').append(it.value()).append('"');
             else
                 out.append(word);
@@ -599,19 +718,29 @@ void PostgresDatabase::prepareSession()
 {
     m_inTransaction = false;
     // A row another client holds locked fails after the same wait as a busy file does. The
-    // schema's LIKE, which folds case as the file's does, comes before the server's own.
+    // server's own functions come first, before the program's tables in public (which only the
+    // owner may create in), so that no function of the same name elsewhere takes their place.
     exec(QStringLiteral("SET lock_timeout = %1; LISTEN ").arg(LockTimeoutMs)
          + QLatin1String(ChangeChannel)
-         + QStringLiteral("; SELECT set_config('search_path', "
-                          "current_setting('search_path') || ', pg_catalog', false)"));
+         + QStringLiteral("; SET search_path = pg_catalog, public, pg_temp"));
     m_writable.clear();
+    m_readable.clear();
+    m_programTables = false;
     auto query = prepare(QStringLiteral(
             "SELECT c.relname, has_table_privilege(c.oid, 'INSERT')"
-            " AND has_table_privilege(c.oid, 'UPDATE') AND has_table_privilege(c.oid, 'DELETE')"
+            " AND has_table_privilege(c.oid, 'UPDATE') AND has_table_privilege(c.oid, 'DELETE'),"
+            " has_table_privilege(c.oid, 'SELECT')"
             " FROM pg_class c WHERE c.relkind IN ('r', 'p') AND pg_table_is_visible(c.oid)"));
-    while (query->step())
+    while (query->step()) {
+        const QString name = query->text(0);
         if (query->int64(1))
-            m_writable.insert(query->text(0).toLower());
+            m_writable.insert(name.toLower());
+        if (Schema::table(name)) {
+            m_programTables = true;
+            if (query->int64(2))
+                m_readable.insert(name.toLower());
+        }
+    }
     watchSocket();
 }
 
@@ -642,6 +771,8 @@ void PostgresDatabase::close()
     }
     m_inTransaction = false;
     m_writable.clear();
+    m_readable.clear();
+    m_programTables = false;
 }
 
 void PostgresDatabase::readNotifications()
@@ -657,15 +788,21 @@ void PostgresDatabase::readNotifications()
     }
 }
 
+const QString PostgresDatabase::LostInWindow
+        = QStringLiteral("Действие не выполнено, несохранённые изменения остались в окне: "
+                         "повторите действие, когда сервер снова будет доступен.");
+
+const QString PostgresDatabase::LostInCommand
+        = QStringLiteral("Команда не выполнена, база данных не изменена: повторите команду, "
+                         "когда сервер снова будет доступен.");
+
 void PostgresDatabase::throwLost(const QString &reason)
 {
     m_inTransaction = false;
     if (m_notifier)
         m_notifier->setEnabled(false);
-    QString text = QStringLiteral("Нет связи с сервером базы данных «%1». Действие не выполнено, "
-                                  "несохранённые изменения остались в окне: повторите действие, "
-                                  "когда сервер снова будет доступен.")
-                           .arg(m_displayText);
+    QString text = QStringLiteral("Нет связи с сервером базы данных «%1». ").arg(m_displayText)
+            + LostInWindow;
     if (!reason.isEmpty())
         text += QStringLiteral(" (") + reason + u')';
     throw DataError(text, DataError::Kind::ConnectionLost);
@@ -697,21 +834,32 @@ void PostgresDatabase::throwResultError(PGresult *result)
     if (PQstatus(m_conn) == CONNECTION_BAD || state.startsWith("08") || state == "57P01"
         || state == "57P02" || state == "57P03")
         throwLost(native);
-    QString text;
     DataError::Kind kind = DataError::Kind::Other;
-    if (state == "23503") {
-        kind = DataError::Kind::Reference;
-    } else if (state == "55P03" || state == "40001" || state == "40P01") {
+    QString text;
+    if (state == "55P03" || state == "40001" || state == "40P01") {
         kind = DataError::Kind::Busy;
         text = BusyText;
     } else if (state == "42501" || state == "25006") {
         kind = DataError::Kind::ReadOnly;
-        text = ReadOnlyText;
+        text = m_programTables && m_readable.isEmpty() ? noRightsText() : ReadOnlyText;
+    } else {
+        if (state == "23503")
+            kind = DataError::Kind::Reference;
+        text = serverErrorText(state);
     }
-    QString message = text;
+    // The server's own words, in its language, after ours: for the administrator.
     if (!native.isEmpty())
-        message = message.isEmpty() ? native : message + QStringLiteral(" (") + native + u')';
-    throw DataError(message, kind);
+        text += QStringLiteral(" (") + native + u')';
+    throw DataError(text, kind);
+}
+
+QString PostgresDatabase::noRightsText() const
+{
+    return QStringLiteral("Нет прав на базу данных «%1»: учётной записи «%2» не выдана ни роль "
+                          "%3 (чтение и печать), ни роль %4 (изменение данных). Обратитесь к "
+                          "администратору базы данных.")
+            .arg(m_displayText, QString::fromUtf8(m_conn ? PQuser(m_conn) : ""),
+                 QLatin1String(Schema::ReaderRole), QLatin1String(Schema::EditorRole));
 }
 
 PGresult *PostgresDatabase::run(const QByteArray &sql, const std::vector<QByteArray> &values,

@@ -17,8 +17,8 @@ struct pg_result;
 
 // A database on a PostgreSQL server through libpq. Statements are written as for the file
 // (toServerDialect below turns them into the server's); LIKE is the schema's, folding case as the
-// file's LIKE does. Values travel as text and results come back in binary, decoded straight into
-// cells.
+// file's LIKE does. The session's search path is pg_catalog, public, pg_temp. Values travel as text
+// and results come back in binary, decoded straight into cells.
 //
 // A lost connection (the server stopped or restarted) fails the statement that met it with a
 // DataError of kind ConnectionLost; the next statement connects again, and dataVersion() then
@@ -74,6 +74,12 @@ public:
     // The channel the schema's triggers notify.
     static constexpr const char *ChangeChannel = "orventa_changes";
 
+    // What the message of a lost connection says became of the action that met it: in the
+    // program's windows, where unsaved changes stay typed in; orventa-cli, which has no window,
+    // tells it of its command instead (Cli::printError).
+    static const QString LostInWindow;
+    static const QString LostInCommand;
+
 private:
     void connectOnce(const QByteArray &password);
     // Connects again when the connection was lost; throws when the server is still away.
@@ -83,6 +89,8 @@ private:
     void readNotifications();
     [[noreturn]] void throwLost(const QString &reason);
     [[noreturn]] void throwResultError(pg_result *result);
+    // A login that may read none of the program's tables: no role of the program was given it.
+    QString noRightsText() const;
 
     pg_conn *m_conn = nullptr;
     QByteArray m_connectionString;
@@ -90,12 +98,18 @@ private:
     bool m_inTransaction = false;
     qint64 m_version = 0;
     QSet<QString> m_writable; // lower-case names of the tables the user may change
+    QSet<QString> m_readable; // the program's tables the user may read
+    bool m_programTables = false; // whether the database holds any of them
     std::function<void(const QString &)> m_listener;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
 // A statement in the program's dialect as the server runs it. Outside quotes and comments, a bare
 // declared table or column name is quoted in its declared case (names match whatever their case,
-// as in the file), and, when names is given, "?" and ":name" placeholders become "$1", "$2"…, the
-// same name the same parameter, names receiving each parameter's name ("" for a "?").
+// as in the file), LIKE and NOT LIKE become the program's operators (OPERATOR(orventa.~~) and
+// OPERATOR(orventa.!~~), data/schema/Schema.h), and, when names is given, "?" and ":name"
+// placeholders become "$1", "$2"…, the same name the same parameter, names receiving each
+// parameter's name ("" for a "?"). As an operator, the program's LIKE binds as tightly as ||: its
+// pattern is one operand (a parameter, a literal, a name, or in parentheses), and it takes no
+// ESCAPE.
 QByteArray toServerDialect(const QString &sql, QStringList *names);

@@ -318,8 +318,81 @@ QString changeTriggerStatement(const TableDecl &t)
 {
     return QStringLiteral("CREATE TRIGGER \"%1_changed\" AFTER INSERT OR UPDATE OR DELETE OR "
                           "TRUNCATE ON \"%1\" FOR EACH STATEMENT EXECUTE FUNCTION "
-                          "orventa_notify_change()")
+                          "orventa.notify_change()")
             .arg(t.name);
+}
+
+QStringList serverObjectStatements()
+{
+    QStringList statements;
+    // The program's functions live in a schema of their own that only its owner may write, each
+    // with its search path fixed and every call in it qualified: nothing another user creates
+    // (in public, say) runs in their place, whoever calls them.
+    statements.append(QStringLiteral("CREATE SCHEMA orventa"));
+    statements.append(QStringLiteral("REVOKE ALL ON SCHEMA orventa FROM PUBLIC"));
+    // The name search folds case as the file's LIKE does: every letter through Unicode
+    // (ICU), ё and е one letter, % and _ as wildcards and no escape character.
+    statements.append(QStringLiteral(
+            "CREATE FUNCTION orventa.folded_like(value text, pattern text) RETURNS boolean"
+            " LANGUAGE sql IMMUTABLE PARALLEL SAFE SET search_path = pg_catalog, pg_temp"
+            " RETURN pg_catalog.translate(pg_catalog.lower(pg_catalog.upper("
+            "value COLLATE pg_catalog.\"und-x-icu\")), 'ё', 'е')"
+            " OPERATOR(pg_catalog.~~) pg_catalog.like_escape(pg_catalog.translate("
+            "pg_catalog.lower(pg_catalog.upper(pattern COLLATE pg_catalog.\"und-x-icu\")), 'ё', "
+            "'е'), '')"));
+    // LIKE and NOT LIKE of the program's statements (toServerDialect, data/engines/Postgres.h).
+    statements.append(
+            QStringLiteral("CREATE FUNCTION orventa.folded_not_like(value text, pattern text) "
+                           "RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                           "SET search_path = pg_catalog, pg_temp RETURN NOT "
+                           "orventa.folded_like(value, pattern)"));
+    statements.append(
+            QStringLiteral("CREATE OPERATOR orventa.~~ (LEFTARG = text, RIGHTARG = text, "
+                           "FUNCTION = orventa.folded_like, NEGATOR = OPERATOR(orventa.!~~))"));
+    statements.append(
+            QStringLiteral("CREATE OPERATOR orventa.!~~ (LEFTARG = text, RIGHTARG = text, "
+                           "FUNCTION = orventa.folded_not_like, NEGATOR = OPERATOR(orventa.~~))"));
+    statements.append(QStringLiteral(
+            "CREATE FUNCTION orventa.notify_change() RETURNS trigger LANGUAGE plpgsql"
+            " SET search_path = pg_catalog, pg_temp AS $$"
+            " BEGIN PERFORM pg_catalog.pg_notify('orventa_changes', TG_TABLE_NAME); RETURN NULL;"
+            " END $$"));
+    for (const TableDecl &t : tables())
+        statements.append(changeTriggerStatement(t));
+    return statements;
+}
+
+QStringList secureServerStatements()
+{
+    // The objects of earlier programs: in public, their calls found through the caller's search
+    // path.
+    QStringList statements;
+    for (const TableDecl &t : tables())
+        statements.append(
+                QStringLiteral("DROP TRIGGER IF EXISTS \"%1_changed\" ON \"%1\"").arg(t.name));
+    statements.append(QStringLiteral("DROP FUNCTION IF EXISTS public.orventa_notify_change()"));
+    statements.append(QStringLiteral("DROP OPERATOR IF EXISTS public.~~ (text, text)"));
+    statements.append(QStringLiteral("DROP OPERATOR IF EXISTS public.!~~ (text, text)"));
+    statements.append(QStringLiteral("DROP FUNCTION IF EXISTS public.folded_not_like(text, text)"));
+    statements.append(QStringLiteral("DROP FUNCTION IF EXISTS public.folded_like(text, text)"));
+    statements.append(QStringLiteral("DROP SCHEMA IF EXISTS orventa CASCADE"));
+    statements.append(serverObjectStatements());
+    statements.append(roleStatements());
+    return statements;
+}
+
+QString serverObjectsCheck()
+{
+    // Every function of the schema orventa with its search path fixed, and each one the
+    // program calls there.
+    return QStringLiteral(
+            "SELECT pg_catalog.to_regprocedure('orventa.folded_like(text, text)') IS NOT NULL"
+            " AND pg_catalog.to_regprocedure('orventa.notify_change()') IS NOT NULL"
+            " AND pg_catalog.to_regoperator('orventa.~~(text, text)') IS NOT NULL"
+            " AND NOT EXISTS (SELECT FROM pg_catalog.pg_proc p"
+            " WHERE p.pronamespace = pg_catalog.to_regnamespace('orventa')"
+            " AND (p.proconfig IS NULL"
+            " OR NOT 'search_path=pg_catalog, pg_temp' = ANY (p.proconfig)))");
 }
 
 QStringList createStatements(Database::Engine engine)
@@ -329,31 +402,8 @@ QStringList createStatements(Database::Engine engine)
         statements.append(createTableStatement(t, engine));
     for (const TableDecl &t : tables())
         statements.append(indexStatements(t));
-    if (engine == Database::Engine::PostgreSql) {
-        // The name search folds case as the file's LIKE does: every letter through Unicode
-        // (ICU), ё and е one letter, % and _ as wildcards and no escape character.
-        statements.append(QStringLiteral(
-                "CREATE FUNCTION folded_like(value text, pattern text) RETURNS boolean"
-                " LANGUAGE sql IMMUTABLE PARALLEL SAFE"
-                " RETURN translate(lower(upper(value COLLATE \"und-x-icu\")), 'ё', 'е')"
-                " LIKE translate(lower(upper(pattern COLLATE \"und-x-icu\")), 'ё', 'е') ESCAPE "
-                "''"));
-        // LIKE and NOT LIKE of the program's statements: the connection puts this schema before
-        // the server's own (data/engines/Postgres.cpp).
-        statements.append(
-                QStringLiteral("CREATE FUNCTION folded_not_like(value text, pattern text) "
-                               "RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE "
-                               "RETURN NOT folded_like(value, pattern)"));
-        statements.append(QStringLiteral("CREATE OPERATOR ~~ (LEFTARG = text, RIGHTARG = text, "
-                                         "FUNCTION = folded_like, NEGATOR = !~~)"));
-        statements.append(QStringLiteral("CREATE OPERATOR !~~ (LEFTARG = text, RIGHTARG = text, "
-                                         "FUNCTION = folded_not_like, NEGATOR = ~~)"));
-        statements.append(QStringLiteral(
-                "CREATE FUNCTION orventa_notify_change() RETURNS trigger LANGUAGE plpgsql AS $$"
-                " BEGIN PERFORM pg_notify('orventa_changes', TG_TABLE_NAME); RETURN NULL; END $$"));
-        for (const TableDecl &t : tables())
-            statements.append(changeTriggerStatement(t));
-    }
+    if (engine == Database::Engine::PostgreSql)
+        statements.append(serverObjectStatements());
     statements.append(SchemaVersion::stampStatements(engine, SchemaVersion::Current));
     return statements;
 }
@@ -387,7 +437,9 @@ QStringList roleStatements()
     for (const TableDecl &t : tables())
         names.append(QLatin1Char('"') + t.name + QLatin1Char('"'));
     const QString all = names.join(QStringLiteral(", "));
-    statements.append(QStringLiteral("GRANT USAGE ON SCHEMA public TO %1, %2")
+    // No one but the owner creates objects where the program's statements find them.
+    statements.append(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
+    statements.append(QStringLiteral("GRANT USAGE ON SCHEMA public, orventa TO %1, %2")
                               .arg(QLatin1String(EditorRole), QLatin1String(ReaderRole)));
     statements.append(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
                               .arg(all, QLatin1String(EditorRole)));

@@ -76,8 +76,8 @@ QString paddedDigits(qint64 value, int digits);
 void verify(Database &db, const QString &hint);
 
 // CREATE TABLE statements, in an order that respects the references, with their indexes; on a
-// server also the name search's folded_like(text, pattern) and the triggers that notify changes;
-// the version stamp of the current schema version last.
+// server also the program's objects of serverObjectStatements(); the version stamp of the current
+// schema version last.
 QStringList createStatements(Database::Engine engine = Database::Engine::Sqlite);
 // One table's CREATE TABLE, and one column's definition as ALTER TABLE ADD COLUMN takes it.
 QString createTableStatement(const TableDecl &table,
@@ -90,8 +90,22 @@ QStringList indexStatements(const TableDecl &table);
 // On a server, the trigger that notifies the other clients of a table's changes.
 QString changeTriggerStatement(const TableDecl &table);
 
+// On a server, the program's objects beside its tables, in the schema "orventa" of their own,
+// which only its owner may write: the name search's LIKE (the operators ~~ and !~~ over
+// folded_like(text, pattern)), the function the change triggers run, and those triggers. Every
+// function has its search path fixed (pg_catalog, pg_temp) and qualifies what it calls, so a
+// function another user plants (in public, say) never runs in its place.
+QStringList serverObjectStatements();
+// Brings a server database of an earlier program (those objects in public, found through the
+// caller's search path) to that form, the roles' grants included; run by the owner, in one
+// transaction. A database in that form already is made so again.
+QStringList secureServerStatements();
+// A query of one row and column: whether the server database's objects are in that form.
+QString serverObjectsCheck();
+
 // The two roles of a server database, and the grants that make them what they are: the editor
-// may read and change every table, the reader may only read.
+// may read and change every table, the reader may only read; neither, nor anyone else but the
+// owner, may create objects in public or orventa.
 inline constexpr const char *EditorRole = "orventa_editor";
 inline constexpr const char *ReaderRole = "orventa_reader";
 QStringList roleStatements();

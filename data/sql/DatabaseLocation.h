@@ -14,8 +14,8 @@ public:
     DatabaseLocation() = default;
     static DatabaseLocation file(const QString &fileName);
     static DatabaseLocation server(const QString &connectionString);
-    // A postgresql:// or postgres:// URI, or a string of libpq keywords such as "host=… dbname=…",
-    // is a server; anything else is the name of a file.
+    // A postgresql:// or postgres:// URI, or a string of libpq keywords such as "host=… dbname=…"
+    // (one that libpq reads), is a server; anything else is the name of a file.
     static DatabaseLocation parse(const QString &text);
 
     Kind kind() const { return m_kind; }
@@ -25,7 +25,10 @@ public:
     QString fileName() const { return m_kind == Kind::File ? m_text : QString(); }
     // For libpq, as given, password included.
     QString connectionString() const { return m_kind == Kind::Server ? m_text : QString(); }
-    // The file's name, or the server location without its password.
+    // The file's name, or the server location without its password: rebuilt from what libpq reads
+    // in it (PQconninfoParse), without any password or SSL key password however it was spelt
+    // (given twice, a percent-encoded name), the rest as given; a text libpq refuses is not shown.
+    // It is what is stored in the settings, and opens the same database.
     QString displayText() const;
 
     bool operator==(const DatabaseLocation &other) const
