@@ -119,13 +119,17 @@ void xdotool(const QStringList &arguments)
 }
 
 // Shown and framed by the window manager: its frame's extents are known.
+// How long the window manager may take to frame and place a window: on a loaded machine its
+// replies come late, and a check made before them sees a window not placed yet.
+constexpr int WindowManagerPatience = 20000;
+
 bool showFramed(QWidget &window)
 {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
     return QTest::qWaitFor([&window] { return window.windowHandle()->frameMargins().top() > 0; },
-                           5000);
+                           WindowManagerPatience);
 }
 
 // A point of the window's title bar in the X server's pixels.
@@ -224,9 +228,10 @@ void TestDesktopWindows::windowsStayWithinTheScreen()
     // Scaled, the frame's odd device pixels are rounded to a pixel of the program's.
     const int rounding = w->devicePixelRatio() > 1 ? 1 : 0;
     const QRect area = w->screen()->availableGeometry();
-    QTRY_VERIFY2(
+    QTRY_VERIFY2_WITH_TIMEOUT(
             area.adjusted(-rounding, -rounding, rounding, rounding).contains(w->frameGeometry()),
-            qPrintable(describe(w->frameGeometry()) + u" on "_s + describe(area)));
+            qPrintable(describe(w->frameGeometry()) + u" on "_s + describe(area)),
+            WindowManagerPatience);
     qInfo("%s: %s on %s", qPrintable(window), qPrintable(describe(w->frameGeometry())),
           qPrintable(describe(area)));
 
@@ -249,15 +254,19 @@ void TestDesktopWindows::windowsStayWithinTheScreen()
         // A dialog that fits there is centred on the main window (Qt centres the client areas:
         // the frames differ by as much as a title bar).
         if (editing && f.window->isVisible()) {
-            QRect centred(QPoint(), w->frameGeometry().size());
-            centred.moveCenter(f.window->frameGeometry().center());
-            if (area.contains(centred)) {
+            const auto centredOnMainWindow = [&] {
+                QRect centred(QPoint(), w->frameGeometry().size());
+                centred.moveCenter(f.window->frameGeometry().center());
+                if (!area.contains(centred))
+                    return true;
                 const QPoint off = w->frameGeometry().center() - centred.center();
                 const int titleBar = w->windowHandle()->frameMargins().top();
-                QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= titleBar,
-                         qPrintable(describe(w->frameGeometry()) + u" over "_s
-                                    + describe(f.window->frameGeometry())));
-            }
+                return qAbs(off.x()) <= 2 && qAbs(off.y()) <= titleBar;
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(centredOnMainWindow(),
+                                      qPrintable(describe(w->frameGeometry()) + u" over "_s
+                                                 + describe(f.window->frameGeometry())),
+                                      WindowManagerPatience);
         }
         return;
     }
