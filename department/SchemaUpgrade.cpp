@@ -108,6 +108,14 @@ void copyFile(const QString &from, const QString &to)
                                 .arg(shown(to), reason));
 }
 
+// A table as a version had it: its columns of that version or before.
+TableDecl asOfVersion(const TableDecl &table, int version)
+{
+    TableDecl old = table;
+    old.columns.removeIf([version](const ColumnDecl &c) { return c.since > version; });
+    return old;
+}
+
 // The statements of version 0 -> 1 before the year's own rows, which need its key.
 QStringList tablesOfVersionOne(Database::Engine engine)
 {
@@ -115,7 +123,7 @@ QStringList tablesOfVersionOne(Database::Engine engine)
     const TableDecl *plan = Schema::table(QStringLiteral("Uch_plan"));
     for (const TableDecl &table : Schema::tables())
         if (table.since == 1)
-            statements.append(Schema::createTableStatement(table, engine));
+            statements.append(Schema::createTableStatement(asOfVersion(table, 1), engine));
     for (const ColumnDecl &column : plan->columns)
         if (column.since == 1)
             statements.append(QStringLiteral("ALTER TABLE \"Uch_plan\" ADD COLUMN ")
@@ -130,38 +138,101 @@ QStringList tablesOfVersionOne(Database::Engine engine)
     return statements;
 }
 
-// Runs the steps of version 0 -> 1 in the write transaction the caller opened.
-void runVersionOneSteps(Database &db, const QDate &day, const std::function<void(int step)> &fault,
-                        Result &result)
+// Each step runs a statement in the upgrade's transaction and gives the fault hook its number.
+class UpgradeSteps
 {
-    int step = 0;
-    const auto run = [&](const QString &sql) {
-        db.exec(sql);
-        if (fault)
-            fault(++step);
-    };
+public:
+    UpgradeSteps(Database &db, const std::function<void(int step)> &fault)
+        : m_db(db), m_fault(fault)
+    { }
+    void run(const QString &sql)
+    {
+        m_db.exec(sql);
+        done();
+    }
+    void done()
+    {
+        if (m_fault)
+            m_fault(++m_step);
+    }
+    Database &db() { return m_db; }
+
+private:
+    Database &m_db;
+    const std::function<void(int step)> &m_fault;
+    int m_step = 0;
+};
+
+// Version 0 -> 1: the academic years and the norms; every curriculum row into the year of `day`.
+void runVersionOneSteps(UpgradeSteps &steps, const QDate &day, Result &result)
+{
+    Database &db = steps.db();
     for (const QString &statement : tablesOfVersionOne(db.engine()))
-        run(statement);
+        steps.run(statement);
 
     result.yearName = AcademicYears::nameOf(day);
     const qint64 year = AcademicYears::add(db, result.yearName);
-    if (fault)
-        fault(++step);
+    steps.done();
     const std::unique_ptr<Query> move
             = db.prepare(QStringLiteral("UPDATE Uch_plan SET ID_year = :year, Needs_review = :no"));
     move->bind(QStringLiteral("year"), year);
     move->bind(QStringLiteral("no"), 0);
     move->step();
     result.rowsMoved = move->rowsChanged();
-    if (fault)
-        fault(++step);
+    steps.done();
+}
+
+// Version 1 -> 2: streams of groups, subgroups, the further kinds of load with their norms, and
+// texts of Schema::TextSize characters. Every curriculum row gets its group into its stream, so
+// it derives every value as before.
+void runVersionTwoSteps(UpgradeSteps &steps)
+{
+    constexpr int Version = 2;
+    Database &db = steps.db();
+    const Database::Engine engine = db.engine();
+    for (const TableDecl &table : Schema::tables()) {
+        if (table.since == Version) {
+            steps.run(Schema::createTableStatement(table, engine));
+            for (const QString &statement : Schema::indexStatements(table))
+                steps.run(statement);
+            if (engine == Database::Engine::PostgreSql)
+                steps.run(Schema::changeTriggerStatement(table));
+            continue;
+        }
+        for (const ColumnDecl &column : table.columns) {
+            if (column.since == Version)
+                steps.run(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN ").arg(table.name)
+                          + Schema::columnDefinition(table, column, engine));
+            // A file's texts take any length already; a server's columns are widened.
+            else if (column.type == ColumnType::Text && engine == Database::Engine::PostgreSql)
+                steps.run(QStringLiteral("ALTER TABLE \"%1\" ALTER COLUMN \"%2\" TYPE %3")
+                                  .arg(table.name, column.name,
+                                       Schema::sqlType(column.type, engine)));
+        }
+    }
+    // Rows whose group is gone keep it alone, as before, without a link.
+    steps.run(QStringLiteral("INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) SELECT ID, ID_grupi "
+                             "FROM Uch_plan WHERE ID_grupi IN (SELECT ID_grupi FROM Grups) "
+                             "ORDER BY ID"));
+}
+
+// Runs every step from `fromVersion` to the current one in the write transaction the caller
+// opened, and stamps the version.
+void runSteps(Database &db, int fromVersion, const QDate &day,
+              const std::function<void(int step)> &fault, Result &result)
+{
+    UpgradeSteps steps(db, fault);
+    if (fromVersion < 1)
+        runVersionOneSteps(steps, day, result);
+    if (fromVersion < 2)
+        runVersionTwoSteps(steps);
     for (const QString &statement :
          SchemaVersion::stampStatements(db.engine(), SchemaVersion::Current))
-        run(statement);
+        steps.run(statement);
     // The roles read and write the new tables as they do the others.
     if (db.engine() == Database::Engine::PostgreSql)
         for (const QString &statement : Schema::roleStatements())
-            run(statement);
+            steps.run(statement);
 }
 
 } // namespace
@@ -178,11 +249,20 @@ QString describeUpgrade(int fromVersion, const QDate &day)
 {
     if (fromVersion >= SchemaVersion::Current)
         return {};
-    return QStringLiteral("Данные будут обновлены до версии %1: появятся учебные годы и нормы "
-                          "нагрузки каждого года, а все строки учебного плана войдут в учебный "
-                          "год %2. Перед обновлением файла сохраняется его копия.")
+    QStringList changes;
+    if (fromVersion < 1)
+        changes.append(QStringLiteral("появятся учебные годы и нормы нагрузки каждого года, а "
+                                      "все строки учебного плана войдут в учебный год %1")
+                               .arg(AcademicYears::nameOf(day)));
+    if (fromVersion < 2)
+        changes.append(QStringLiteral("строка учебного плана сможет охватывать поток из "
+                                      "нескольких групп, появятся подгруппы, остальные виды "
+                                      "нагрузки с их нормами и форма контроля «—»; расчёт "
+                                      "нагрузки каждой прежней строки не изменится"));
+    return QStringLiteral("Данные будут обновлены до версии %1: %2. Перед обновлением файла "
+                          "сохраняется его копия.")
             .arg(SchemaVersion::Current)
-            .arg(AcademicYears::nameOf(day));
+            .arg(changes.join(QStringLiteral("; ")));
 }
 
 Result upgradeFile(const QString &fileName, const QDate &day,
@@ -218,7 +298,7 @@ Result upgradeFile(const QString &fileName, const QDate &day,
         backup = backupNameFor(fileName, result.fromVersion);
         copyFile(fileName, backup);
 
-        runVersionOneSteps(db, day, fault, result);
+        runSteps(db, result.fromVersion, day, fault, result);
         db.exec(QStringLiteral("COMMIT"));
     } catch (const DataError &error) {
         if (sqlite3_get_autocommit(db.handle()) == 0)
@@ -277,7 +357,7 @@ Result upgrade(const DatabaseLocation &location, const QDate &day,
     requireVersionZeroTables(*db, name);
     db->beginWrite();
     try {
-        runVersionOneSteps(*db, day, fault, result);
+        runSteps(*db, result.fromVersion, day, fault, result);
         db->commit();
     } catch (const DataError &error) {
         db->rollback();
@@ -308,9 +388,12 @@ QString describe(const Result &result)
                    .arg(result.fromVersion)
                    .arg(result.toVersion)
             + copy
-            + QStringLiteral("Строки учебного плана (%1) отнесены к учебному году %2.\n")
-                      .arg(result.rowsMoved)
-                      .arg(result.yearName);
+            + (result.yearName.isEmpty()
+                       ? QString()
+                       : QStringLiteral("Строки учебного плана (%1) отнесены к учебному году "
+                                        "%2.\n")
+                                 .arg(result.rowsMoved)
+                                 .arg(result.yearName));
 }
 
 } // namespace SchemaUpgrade

@@ -22,6 +22,10 @@
 // Version 0 -> 1 adds the academic years and the load norms; every curriculum row goes into the
 // academic year of the upgrade date, which is created with the default norms. Every row of every
 // table is kept, keys included.
+// Version 1 -> 2 adds the streams of groups (each curriculum row gets its own group into its
+// stream), the subgroups, the further kinds of load with their norms and the hand corrections,
+// all empty, and widens a server's texts to 255 characters: every row derives every value as
+// before. An older file takes every step from its version on in the one transaction.
 namespace SchemaUpgrade {
 
 struct Result

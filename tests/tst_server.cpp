@@ -685,7 +685,8 @@ void TestServer::copyToTheServerAndBack()
         SqliteDatabase db;
         db.open(file, SqliteDatabase::OpenMode::ReadWriteExisting);
         db.exec(u"DELETE FROM Uch_plan WHERE ID % 7 = 0; UPDATE Uch_plan SET ID = ID + 1000 "
-                "WHERE ID > 50"_s);
+                "WHERE ID > 50; DELETE FROM Uch_plan_grups WHERE ID_plan % 7 = 0; "
+                "UPDATE Uch_plan_grups SET ID_plan = ID_plan + 1000 WHERE ID_plan > 50"_s);
     }
     const PostgresCluster &cluster = PostgresCluster::instance();
     const QString server = cluster.uri(cluster.createDatabase(false));
@@ -704,7 +705,8 @@ void TestServer::copyToTheServerAndBack()
     SqliteDatabase copied;
     copied.open(backup, SqliteDatabase::OpenMode::ReadWriteExisting);
     const QList<QList<StoredValue>> rows = everyRow(original);
-    QCOMPARE(rows.size(), 4 + 8 + 8 + 18 + 36 + 12 + 1 + 1 + 52); // one year with its norms
+    // One year with its norms; each curriculum row's group its stream.
+    QCOMPARE(rows.size(), 4 + 8 + 8 + 18 + 36 + 12 + 1 + 1 + 52 + 52);
     QVERIFY(everyRow(copied) == rows);
     QCOMPARE(fourReports(DatabaseLocation::parse(server)),
              fourReports(DatabaseLocation::file(file)));
