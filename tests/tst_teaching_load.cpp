@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "department/DataModule.h"
+#include "department/PlanQueries.h"
 #include "department/TeachingLoad.h"
 
 #include <QtTest>
@@ -435,6 +436,16 @@ void TestTeachingLoad::streamRowCountsEveryGroup()
     c.examinationsByHand->setAsString(QString());
     QCOMPARE(c.examinations->displayText(), u"27,5"_qs);
     c.dataset->cancel();
+
+    // The semester plan of ИС-22 lists the row of the stream it is in, as ИС-21's does.
+    for (const int group : {1, 2}) {
+        PlanQueries::openGroupSemester(c.dataset, 1, group);
+        QList<qint64> keys;
+        for (c.dataset->first(); !c.dataset->eof(); c.dataset->next())
+            keys.append(c.id->asInteger());
+        std::sort(keys.begin(), keys.end());
+        QCOMPARE(keys, group == 1 ? (QList<qint64>{1, 2}) : (QList<qint64>{1}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTeachingLoad)
