@@ -6,27 +6,50 @@
 #include "department/DataModule.h"
 #include "department/LoadNorms.h"
 
+#include <QHBoxLayout>
 #include <QShowEvent>
 
 LoadNormsDialog::LoadNormsDialog(DataModule &module, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::LoadNormsDialog), m_module(module)
 {
     ui->setupUi(this);
-    finishSetup(ui->closeButton);
     m_edits = {ui->consultationFullTimeEdit, ui->consultationOtherEdit,
                ui->examConsultationEdit,     ui->testPerStudentEdit,
                ui->examPerStudentEdit,       ui->courseworkPerStudentEdit,
                ui->hoursPerRateEdit};
-    const QList<QLabel *> labels{ui->consultationFullTimeLabel, ui->consultationOtherLabel,
-                                 ui->examConsultationLabel,     ui->testPerStudentLabel,
-                                 ui->examPerStudentLabel,       ui->courseworkPerStudentLabel,
-                                 ui->hoursPerRateLabel};
+    QList<QLabel *> labels{ui->consultationFullTimeLabel, ui->consultationOtherLabel,
+                           ui->examConsultationLabel,     ui->testPerStudentLabel,
+                           ui->examPerStudentLabel,       ui->courseworkPerStudentLabel,
+                           ui->hoursPerRateLabel};
     const QList<NormDecl> &norms = Norms::declarations();
+    // The norms of the later kinds, each a row as the form's own, before the buttons.
+    int place = ui->verticalLayout->indexOf(ui->horizontalLayout_6) + 1;
+    for (qsizetype i = m_edits.size(); i < norms.size(); ++i) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        auto *label = new QLabel(this);
+        label->setMinimumWidth(ui->hoursPerRateLabel->minimumWidth());
+        auto *edit = new QLineEdit(this);
+        edit->setFixedSize(ui->hoursPerRateEdit->minimumSize());
+        // "Graded_test_per_student" gives "gradedTestPerStudentEdit".
+        QString name;
+        for (const QString &word : norms.at(i).column.split(u'_'))
+            name += name.isEmpty() ? word.toLower() : word.left(1).toUpper() + word.mid(1);
+        label->setObjectName(name + QStringLiteral("Label"));
+        edit->setObjectName(name + QStringLiteral("Edit"));
+        row->addWidget(label, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        row->addWidget(edit, 0, Qt::AlignLeft | Qt::AlignTop);
+        ui->verticalLayout->insertSpacing(place++, 9);
+        ui->verticalLayout->insertLayout(place++, row);
+        labels.append(label);
+        m_edits.append(edit);
+    }
     for (qsizetype i = 0; i < norms.size(); ++i) {
         labels.at(i)->setText(norms.at(i).title + u':');
         labels.at(i)->setBuddy(m_edits.at(i));
         m_edits.at(i)->setToolTip(QStringLiteral("По умолчанию %1").arg(norms.at(i).defaultText));
     }
+    finishSetup(ui->closeButton);
     connectHandler(ui->applyButton, &QPushButton::clicked, this, &LoadNormsDialog::applyNorms);
     connectHandler(ui->closeButton, &QPushButton::clicked, this, &LoadNormsDialog::closeWindow);
 }

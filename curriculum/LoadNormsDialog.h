@@ -13,7 +13,7 @@ namespace Ui {
 class LoadNormsDialog;
 }
 
-// "Нормы нагрузки": the seven constants of the teaching-load calculation of the academic year
+// "Нормы нагрузки": the constants of the teaching-load calculation of the academic year
 // the curriculum works on, each a decimal number with a comma. "Применить" stores them all when
 // every one is a positive number and the curriculum is calculated anew; otherwise it warns about
 // the first that is not and stores nothing. Closing drops what was not applied; every showing

@@ -1,5 +1,6 @@
 #include "department/DataModule.h"
 
+#include "data/schema/Schema.h"
 #include "data/schema/UnreadableCells.h"
 #include "data/sql/DataError.h"
 #include "department/AcademicYears.h"
@@ -7,6 +8,19 @@
 #include "department/TeachingLoad.h"
 
 namespace {
+
+// Every text holds as much as its column; a grid or a list shows it in the width the 50
+// characters of the first files gave it, unless its field says otherwise.
+constexpr int TextSize = Schema::TextSize;
+constexpr int TextDisplayWidth = 50;
+
+void keepTextWidths(Dataset *dataset)
+{
+    for (const std::unique_ptr<Field> &field : dataset->fields())
+        if (field->type() == FieldType::Text && field->size() == TextSize
+            && field->displayWidth() == TextSize)
+            field->setDisplayWidth(TextDisplayWidth);
+}
 
 QStringList selectAll(const QString &table)
 {
@@ -84,15 +98,25 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
     declareCurriculum();
     curriculum.dataset->setOnCalcFields(
             [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
+    for (Dataset *dataset : {disciplines.dataset, groups.dataset, faculties.dataset,
+                             teachers.dataset, curriculum.dataset, departments.dataset,
+                             specialties.dataset, academicYears.dataset, loadNorms.dataset})
+        keepTextWidths(dataset);
 
     // Norms changed through this connection, or by anyone before the curriculum is read again.
     connect(connection, &Connection::tableChanged, this, [this](const QString &table) {
         if (table.compare(u"LoadNorms", Qt::CaseInsensitive) == 0)
             refreshNorms();
+        // A stream's students are its groups'.
+        if (table.compare(u"Uch_plan_grups", Qt::CaseInsensitive) == 0
+            || table.compare(u"Grups", Qt::CaseInsensitive) == 0)
+            refreshStreams();
     });
     connect(curriculum.dataset, &Dataset::activeChanged, this, [this] {
-        if (curriculum.dataset->isActive())
+        if (curriculum.dataset->isActive()) {
             refreshNorms();
+            refreshStreams();
+        }
     });
 
     openAll(opening, QDate::currentDate());
@@ -229,13 +253,39 @@ void DataModule::refreshNorms()
             [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
 }
 
+void DataModule::refreshStreams()
+{
+    if (!connection->isOpen())
+        return;
+    const std::unique_ptr<Query> query = connection->database().prepare(QStringLiteral(
+            "SELECT l.ID_plan, g.Name_grupi, g.Kolvo_studs FROM Uch_plan_grups l"
+            " LEFT JOIN Grups g ON g.ID_grupi = l.ID_grupi"
+            " WHERE l.ID_plan IN (SELECT ID_plan FROM Uch_plan_grups GROUP BY ID_plan"
+            " HAVING COUNT(*) > 1)"
+            " ORDER BY l.ID_plan, g.Name_grupi, l.ID_grupi"));
+    QHash<qint64, Stream> streams;
+    while (query->step()) {
+        Stream &stream = streams[query->int64(0)];
+        ++stream.groups;
+        stream.students += query->isNull(2) ? 0 : query->int64(2);
+        if (!stream.names.isEmpty())
+            stream.names += QStringLiteral(", ");
+        stream.names += query->isNull(1) ? QString() : query->text(1);
+    }
+    if (streams == m_streams)
+        return;
+    m_streams = streams;
+    curriculum.dataset->setOnCalcFields(
+            [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
+}
+
 void DataModule::declareAcademicYears()
 {
     academicYears.id
             = academicYears.dataset->addDataField(QStringLiteral("ID_year"), FieldType::AutoNumber);
     academicYears.id->setVisible(false);
-    academicYears.name
-            = academicYears.dataset->addDataField(QStringLiteral("Name_year"), FieldType::Text, 50);
+    academicYears.name = academicYears.dataset->addDataField(QStringLiteral("Name_year"),
+                                                             FieldType::Text, TextSize);
     academicYears.name->setDisplayLabel(QStringLiteral("Учебный год"));
     academicYears.name->setDisplayWidth(10);
     academicYears.firstDay
@@ -253,11 +303,11 @@ void DataModule::declareLoadNorms()
             = loadNorms.dataset->addDataField(QStringLiteral("ID_year"), FieldType::Integer);
     loadNorms.yearId->setVisible(false);
     loadNorms.yearName = loadNorms.dataset->addLookupField(
-            QStringLiteral("Year"), FieldType::Text, 50, academicYears.dataset,
+            QStringLiteral("Year"), FieldType::Text, TextSize, academicYears.dataset,
             QStringLiteral("ID_year"), QStringLiteral("ID_year"), QStringLiteral("Name_year"));
     loadNorms.yearName->setDisplayLabel(QStringLiteral("Учебный год"));
     for (const NormDecl &norm : Norms::declarations()) {
-        Field *field = loadNorms.dataset->addDataField(norm.column, FieldType::Text, 50);
+        Field *field = loadNorms.dataset->addDataField(norm.column, FieldType::Text, TextSize);
         field->setDisplayLabel(norm.title);
         loadNorms.norms.append(field);
     }
@@ -268,15 +318,16 @@ void DataModule::declareDisciplines()
     disciplines.id
             = disciplines.dataset->addDataField(QStringLiteral("ID_discip"), FieldType::AutoNumber);
     disciplines.id->setVisible(false);
-    disciplines.name
-            = disciplines.dataset->addDataField(QStringLiteral("Name_discip"), FieldType::Text, 50);
+    disciplines.name = disciplines.dataset->addDataField(QStringLiteral("Name_discip"),
+                                                         FieldType::Text, TextSize);
     disciplines.name->setDisplayLabel(QStringLiteral("Название дисциплины"));
 }
 
 void DataModule::declareGroups()
 {
     groups.id = groups.dataset->addDataField(QStringLiteral("ID_grupi"), FieldType::AutoNumber);
-    groups.name = groups.dataset->addDataField(QStringLiteral("Name_grupi"), FieldType::Text, 50);
+    groups.name
+            = groups.dataset->addDataField(QStringLiteral("Name_grupi"), FieldType::Text, TextSize);
     groups.name->setDisplayLabel(QStringLiteral("Название группы"));
     groups.studentCount
             = groups.dataset->addDataField(QStringLiteral("Kolvo_studs"), FieldType::Integer);
@@ -291,13 +342,13 @@ void DataModule::declareFaculties()
                                                    FieldType::AutoNumber);
     faculties.id->setVisible(false);
     faculties.name = faculties.dataset->addDataField(QStringLiteral("Name_fakulteta"),
-                                                     FieldType::Text, 50);
+                                                     FieldType::Text, TextSize);
     faculties.name->setDisplayLabel(QStringLiteral("Название факультета"));
 }
 
-// Text lookups hold the whole looked-up text (the looked-into columns are 50 characters):
-// names of people and departments are routinely longer than a grid column, which clips them.
-constexpr int LookupTextSize = 50;
+// Text lookups hold the whole looked-up text (as long as the looked-into columns): names of
+// people and departments are routinely longer than a grid column, which clips them.
+constexpr int LookupTextSize = TextSize;
 
 void DataModule::declareDepartments()
 {
@@ -305,7 +356,7 @@ void DataModule::declareDepartments()
                                                        FieldType::AutoNumber);
     departments.id->setVisible(false);
     departments.name = departments.dataset->addDataField(QStringLiteral("Name_kafedri"),
-                                                         FieldType::Text, 50);
+                                                         FieldType::Text, TextSize);
     departments.name->setDisplayLabel(QStringLiteral("Название кафедры"));
     departments.name->setDisplayWidth(23);
     departments.facultyId
@@ -327,12 +378,12 @@ void DataModule::declareSpecialties()
     specialties.id
             = specialties.dataset->addDataField(QStringLiteral("ID_spec"), FieldType::AutoNumber);
     specialties.id->setVisible(false);
-    specialties.code
-            = specialties.dataset->addDataField(QStringLiteral("Shifr_spec"), FieldType::Text, 50);
+    specialties.code = specialties.dataset->addDataField(QStringLiteral("Shifr_spec"),
+                                                         FieldType::Text, TextSize);
     specialties.code->setDisplayLabel(QStringLiteral("Шифр"));
     specialties.code->setDisplayWidth(9);
-    specialties.name
-            = specialties.dataset->addDataField(QStringLiteral("Name_spec"), FieldType::Text, 50);
+    specialties.name = specialties.dataset->addDataField(QStringLiteral("Name_spec"),
+                                                         FieldType::Text, TextSize);
     specialties.name->setDisplayLabel(QStringLiteral("Название специальности"));
     specialties.name->setDisplayWidth(27);
     specialties.departmentName = specialties.dataset->addLookupField(
@@ -346,8 +397,8 @@ void DataModule::declareSpecialties()
 void DataModule::declareTeachers()
 {
     auto text = [this](const char16_t *name, const char16_t *label) {
-        Field *field
-                = teachers.dataset->addDataField(QString::fromUtf16(name), FieldType::Text, 50);
+        Field *field = teachers.dataset->addDataField(QString::fromUtf16(name), FieldType::Text,
+                                                      TextSize);
         field->setDisplayLabel(QString::fromUtf16(label));
         return field;
     };
@@ -393,8 +444,8 @@ void DataModule::declareTeachers()
 
 namespace {
 
-// One field of the curriculum as it is declared. A stored text holds 50 characters (the column's
-// size), a text lookup LookupTextSize; other types have no size.
+// One field of the curriculum as it is declared. A stored text holds TextSize characters (the
+// column's size), a text lookup LookupTextSize; other types have no size.
 struct CurriculumFieldDecl
 {
     // Stored, calculated by the teaching-load hook, or looked up: this row's key, searched for in
@@ -471,6 +522,44 @@ void DataModule::declareCurriculum()
             {&C::yearName, u"Year", Text, Source(academicYears.dataset, u"ID_year", u"Name_year"),
              u"Учебный год", 10},
             {&C::needsReview, u"Needs_review", Boolean, Stored, u"Проверить", 9, true, u"Да;Нет"},
+            // The stream, the subgroups and the further kinds of load: after the first fields,
+            // so that lists and exports keep those columns first. The stream's groups are
+            // listed; the others are not yet.
+            {&C::streamGroups, u"Potok", Text, Calculated, u"Группы потока", 24},
+            {&C::groupCount, u"Kolvo_grup", Integer, Calculated, u"Групп в потоке", 8, Hidden},
+            {&C::streamStudents, u"Studs_potoka", Integer, Calculated, u"Студентов в потоке", 8,
+             Hidden},
+            {&C::subgroups, u"Podgrupp", Integer, Stored, u"Подгрупп (ведёт)", 8, Hidden},
+            {&C::streamSubgroups, u"Podgrupp_vsego", Integer, Stored, u"Подгрупп в потоке", 8,
+             Hidden},
+            {&C::hasCourseProject, u"Kurs_proekt", Boolean, Stored, u"Курсовой проект", 9, Hidden,
+             u"Да;Нет"},
+            {&C::hasControlWork, u"Kontr_rab", Boolean, Stored, u"Контрольная работа", 9, Hidden,
+             u"Да;Нет"},
+            {&C::hasCalculationWork, u"RGR", Boolean, Stored, u"РГР", 9, Hidden, u"Да;Нет"},
+            {&C::thesisStudents, u"VKR_studs", Integer, Stored, u"Студентов ВКР", 8, Hidden},
+            {&C::examBoardStudents, u"GEK_studs", Integer, Stored, u"Студентов ГЭК", 8, Hidden},
+            {&C::postgraduates, u"Aspiranty", Integer, Stored, u"Аспирантов", 8, Hidden},
+            {&C::masters, u"Magistranty", Integer, Stored, u"Магистрантов", 8, Hidden},
+            {&C::teachingPractice, u"Uch_praktika", Integer, Stored, u"Учебная практика", 10,
+             Hidden},
+            {&C::workPractice, u"Proizv_praktika", Integer, Stored, u"Производственная практика",
+             10, Hidden},
+            {&C::consultationsByHand, u"Konsult_hand", Text, Stored, u"Консультации (вручную)", 10,
+             Hidden},
+            {&C::examinationsByHand, u"Ekzamen_hand", Text, Stored, u"Экзамен (вручную)", 10,
+             Hidden},
+            {&C::creditByHand, u"Zachet_hand", Text, Stored, u"Зачет (вручную)", 10, Hidden},
+            {&C::gradedCredit, u"ZachetOc", Float, Calculated, u"Зачет с оценкой", 10, Hidden},
+            {&C::courseProject, u"KursProekt", Float, Calculated, u"Курсовые проекты", 10, Hidden},
+            {&C::controlWork, u"KontrRabota", Float, Calculated, u"Контрольные работы", 10, Hidden},
+            {&C::calculationWork, u"Raschet", Float, Calculated, u"РГР, часов", 10, Hidden},
+            {&C::thesis, u"VKR", Float, Calculated, u"ВКР", 10, Hidden},
+            {&C::examBoard, u"GEK", Float, Calculated, u"ГЭК", 10, Hidden},
+            {&C::postgraduateSupervision, u"Aspirantura", Float, Calculated,
+             u"Руководство аспирантами", 10, Hidden},
+            {&C::masterSupervision, u"Magistratura", Float, Calculated,
+             u"Руководство магистрантами", 10, Hidden},
     };
 
     Dataset *dataset = curriculum.dataset;
@@ -481,7 +570,7 @@ void DataModule::declareCurriculum()
         Field *field = nullptr;
         switch (source.kind) {
         case FieldKind::Data:
-            field = dataset->addDataField(name, decl.type, text ? 50 : 0);
+            field = dataset->addDataField(name, decl.type, text ? TextSize : 0);
             break;
         case FieldKind::Lookup: {
             const QString key = QString::fromUtf16(source.key);
@@ -524,6 +613,33 @@ void DataModule::calculateTeachingLoad(const RowValues &in, CalculatedValues &ou
     input.labs = int(in.asInteger(curriculum.labs));
     input.independentWork = int(in.asInteger(curriculum.independentWork));
     input.studentCount = int(in.asInteger(curriculum.studentCount));
+    // A stream of several groups: their count and students; else the row's group alone.
+    const Stream *stream = nullptr;
+    if (!m_streams.isEmpty() && !in.isNull(curriculum.id)) {
+        const auto found = m_streams.constFind(in.asInteger(curriculum.id));
+        if (found != m_streams.cend()) {
+            stream = &found.value();
+            input.groupCount = stream->groups;
+            input.studentCount = int(stream->students);
+        }
+    }
+    input.courseProject = in.asBoolean(curriculum.hasCourseProject);
+    input.controlWork = in.asBoolean(curriculum.hasControlWork);
+    input.calculationWork = in.asBoolean(curriculum.hasCalculationWork);
+    input.thesisStudents = int(in.asInteger(curriculum.thesisStudents));
+    input.examBoardStudents = int(in.asInteger(curriculum.examBoardStudents));
+    input.postgraduates = int(in.asInteger(curriculum.postgraduates));
+    input.masters = int(in.asInteger(curriculum.masters));
+    input.teachingPractice = int(in.asInteger(curriculum.teachingPractice));
+    input.workPractice = int(in.asInteger(curriculum.workPractice));
+    // A correction that is not a number is no correction: the derived value stands.
+    const auto byHand = [&in](const Field *field) -> std::optional<double> {
+        const QString &text = in.text(field);
+        return text.trimmed().isEmpty() ? std::nullopt : Norms::parseHours(text);
+    };
+    input.consultationsByHand = byHand(curriculum.consultationsByHand);
+    input.examinationByHand = byHand(curriculum.examinationsByHand);
+    input.creditByHand = byHand(curriculum.creditByHand);
 
     // The norms of the row's own year; a row of no stored year, or of a year without norms, has
     // the defaults. Most files have no norms of their own: no lookup then.
@@ -542,4 +658,16 @@ void DataModule::calculateTeachingLoad(const RowValues &in, CalculatedValues &ou
     out.setAsFloat(curriculum.classroomTotal, load.classroomTotal);
     out.setAsFloat(curriculum.total, load.total);
     out.setAsFloat(curriculum.staffRates, load.staffRates);
+    out.setValue(curriculum.streamGroups,
+                 stream ? QVariant(stream->names) : QVariant(in.text(curriculum.groupName)));
+    out.setAsInteger(curriculum.groupCount, stream ? stream->groups : 1);
+    out.setAsInteger(curriculum.streamStudents, input.studentCount);
+    out.setAsFloat(curriculum.gradedCredit, load.gradedCredit);
+    out.setAsFloat(curriculum.courseProject, load.courseProject);
+    out.setAsFloat(curriculum.controlWork, load.controlWork);
+    out.setAsFloat(curriculum.calculationWork, load.calculationWork);
+    out.setAsFloat(curriculum.thesis, load.thesis);
+    out.setAsFloat(curriculum.examBoard, load.examBoard);
+    out.setAsFloat(curriculum.postgraduateSupervision, load.postgraduates);
+    out.setAsFloat(curriculum.masterSupervision, load.masters);
 }

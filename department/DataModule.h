@@ -139,6 +139,33 @@ struct CurriculumTable // Uch_plan: one row per discipline taught to a group in 
     Field *yearId = nullptr;
     Field *yearName = nullptr; // lookup
     Field *needsReview = nullptr; // copied into this year while its group or teacher was gone
+
+    // The stream, the subgroups and the further kinds of load.
+    Field *streamGroups = nullptr; // calculated: the names of the stream's groups, ", " between
+    Field *groupCount = nullptr; // calculated: groups of the stream
+    Field *streamStudents = nullptr; // calculated: students of the stream's groups
+    Field *subgroups = nullptr; // taught by the row
+    Field *streamSubgroups = nullptr; // of the stream
+    Field *hasCourseProject = nullptr;
+    Field *hasControlWork = nullptr;
+    Field *hasCalculationWork = nullptr; // РГР
+    Field *thesisStudents = nullptr; // ВКР
+    Field *examBoardStudents = nullptr; // ГЭК
+    Field *postgraduates = nullptr;
+    Field *masters = nullptr;
+    Field *teachingPractice = nullptr; // hours
+    Field *workPractice = nullptr; // hours
+    Field *consultationsByHand = nullptr; // a decimal text; empty: derived
+    Field *examinationsByHand = nullptr;
+    Field *creditByHand = nullptr;
+    Field *gradedCredit = nullptr; // calculated, as the six below
+    Field *courseProject = nullptr;
+    Field *controlWork = nullptr;
+    Field *calculationWork = nullptr;
+    Field *thesis = nullptr;
+    Field *examBoard = nullptr;
+    Field *postgraduateSupervision = nullptr;
+    Field *masterSupervision = nullptr;
 };
 
 // The one container of all data: the connection and the seven tables with their data sources and
@@ -220,9 +247,24 @@ private:
     void declareLoadNorms();
     // Reads the norms of every year again; when they differ, every row is calculated anew.
     void refreshNorms();
+    // Reads the streams of more than one group again; when they differ, every row is
+    // calculated anew.
+    void refreshStreams();
     // The calculated fields of a curriculum row: its teaching load.
     void calculateTeachingLoad(const RowValues &in, CalculatedValues &out);
     void openAll(Opening opening, const QDate &today);
 
     QHash<qint64, LoadNorms> m_norms; // by year key; a year not here has the defaults
+
+    struct Stream
+    {
+        int groups = 0;
+        qint64 students = 0;
+        QString names; // by name, ", " between
+
+        bool operator==(const Stream &other) const = default;
+    };
+    // By curriculum row key, the streams of more than one group: a row not here is of its group
+    // (ID_grupi) alone.
+    QHash<qint64, Stream> m_streams;
 };

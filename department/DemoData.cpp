@@ -258,7 +258,9 @@ constexpr DemoTable Teachers{u"Prepods",
 constexpr DemoTable Curriculum{u"Uch_plan",
                                u"Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii, "
                                u"Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, "
-                               u"Forma_obuch, ID_year, Needs_review",
+                               u"Forma_obuch, ID_year, Needs_review, Podgrupp, Podgrupp_vsego, "
+                               u"Kurs_proekt, Kontr_rab, RGR, VKR_studs, GEK_studs, Aspiranty, "
+                               u"Magistranty, Uch_praktika, Proizv_praktika",
                                {}};
 
 // Inserts `count` rows into a table, the values of row i given by rowOf(i), one INSERT prepared
@@ -518,19 +520,20 @@ void fillDemoData(Database &db, const DemoSizes &sizes)
         const bool corr = slot.group->correspondence;
         const bool exam = rng.percent(45);
         const bool coursework = exam && rng.percent(35);
-        return QVariantList{slot.semester,
-                            specialtyIds.at(slot.group->specialty),
-                            slot.group->id,
-                            disciplineIds.at(d),
-                            teacher,
+        return QVariantList{slot.semester, specialtyIds.at(slot.group->specialty), slot.group->id,
+                            disciplineIds.at(d), teacher,
                             corr ? rng.pick(correspondenceLectures) : rng.pick(fullTimeLectures),
                             corr ? rng.pick(correspondencePractice) : rng.pick(fullTimePractice),
                             corr ? rng.pick(correspondenceLabs) : rng.pick(fullTimeLabs),
                             corr ? rng.pick(correspondenceSelf) : rng.pick(fullTimeSelf),
                             exam ? QStringLiteral("Экзамен") : QStringLiteral("Зачет"),
                             coursework ? 1 : 0,
-                            corr ? QStringLiteral("Заочная") : QStringLiteral("Очная"),
-                            year,
-                            0};
+                            corr ? QStringLiteral("Заочная") : QStringLiteral("Очная"), year, 0,
+                            // One group each, taught whole; none of the further kinds.
+                            1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     });
+    // Every row's group is its stream.
+    db.exec(QStringLiteral("INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) SELECT ID, ID_grupi "
+                           "FROM Uch_plan WHERE ID_year = %1 ORDER BY ID")
+                    .arg(year));
 }

@@ -16,9 +16,8 @@ const QList<NormDecl> &declarations()
             {QStringLiteral("Consult_full_time"),
              QStringLiteral("Консультации на час лекций, очная форма"), QStringLiteral("0,05"),
              &LoadNorms::consultationFullTime},
-            {QStringLiteral("Consult_other"),
-             QStringLiteral("Консультации на час лекций, другие формы"), QStringLiteral("0,15"),
-             &LoadNorms::consultationOther},
+            {QStringLiteral("Consult_other"), QStringLiteral("Консультации на час лекций, заочная"),
+             QStringLiteral("0,15"), &LoadNorms::consultationOther},
             {QStringLiteral("Exam_consult"), QStringLiteral("Консультация перед экзаменом, часов"),
              QStringLiteral("2"), &LoadNorms::examConsultation},
             {QStringLiteral("Test_per_student"), QStringLiteral("Зачёт, часов на студента"),
@@ -30,6 +29,28 @@ const QList<NormDecl> &declarations()
              &LoadNorms::courseworkPerStudent},
             {QStringLiteral("Hours_per_rate"), QStringLiteral("Часов на ставку"),
              QStringLiteral("900"), &LoadNorms::hoursPerRate},
+            {QStringLiteral("Consult_part_time"),
+             QStringLiteral("Консультации на час лекций, очно-заочная"), QStringLiteral("0,15"),
+             &LoadNorms::consultationPartTime},
+            {QStringLiteral("Graded_test_per_student"),
+             QStringLiteral("Зачёт с оценкой, часов на студента"), QStringLiteral("0,25"),
+             &LoadNorms::gradedTestPerStudent},
+            {QStringLiteral("Course_project_per_student"),
+             QStringLiteral("Курсовой проект, часов на студента"), QStringLiteral("1"),
+             &LoadNorms::courseProjectPerStudent},
+            {QStringLiteral("Control_work_per_student"),
+             QStringLiteral("Контрольная работа, часов на студента"), QStringLiteral("0,25"),
+             &LoadNorms::controlWorkPerStudent},
+            {QStringLiteral("Calc_work_per_student"), QStringLiteral("РГР, часов на студента"),
+             QStringLiteral("0,25"), &LoadNorms::calculationWorkPerStudent},
+            {QStringLiteral("Thesis_per_student"), QStringLiteral("ВКР, часов на студента"),
+             QStringLiteral("20"), &LoadNorms::thesisPerStudent},
+            {QStringLiteral("Exam_board_per_student"), QStringLiteral("ГЭК, часов на студента"),
+             QStringLiteral("0,5"), &LoadNorms::examBoardPerStudent},
+            {QStringLiteral("Per_postgraduate"), QStringLiteral("Руководство аспирантом, часов"),
+             QStringLiteral("50"), &LoadNorms::perPostgraduate},
+            {QStringLiteral("Per_master"), QStringLiteral("Руководство магистрантом, часов"),
+             QStringLiteral("20"), &LoadNorms::perMaster},
     };
     return all;
 }
@@ -42,7 +63,9 @@ QStringList defaultTexts()
     return texts;
 }
 
-std::optional<double> parse(const QString &text, QString *error)
+namespace {
+
+std::optional<double> parseDecimal(const QString &text, QString *error, bool zeroAllowed)
 {
     static const QRegularExpression decimal(QStringLiteral("^[0-9]+([,.][0-9]+)?$"));
     const QString trimmed = text.trimmed();
@@ -66,9 +89,21 @@ std::optional<double> parse(const QString &text, QString *error)
     const double value = QLocale::c().toDouble(c, &ok);
     if (!ok || !std::isfinite(value))
         return refuse(QStringLiteral("«%1» — слишком большое число").arg(trimmed));
-    if (value <= 0)
+    if (value <= 0 && !zeroAllowed)
         return refuse(QStringLiteral("«%1» — норма должна быть больше нуля").arg(trimmed));
     return value;
+}
+
+} // namespace
+
+std::optional<double> parse(const QString &text, QString *error)
+{
+    return parseDecimal(text, error, false);
+}
+
+std::optional<double> parseHours(const QString &text, QString *error)
+{
+    return parseDecimal(text, error, true);
 }
 
 LoadNorms fromTexts(const QStringList &texts, QStringList *unreadable)

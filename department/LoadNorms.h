@@ -9,17 +9,29 @@
 
 class Database;
 
-// The seven constants of the teaching-load calculation (department/TeachingLoad.h), approved by
-// each university for each academic year. The defaults are the values the program has always used.
+// The constants of the teaching-load calculation (department/TeachingLoad.h), approved by each
+// university for each academic year. The first seven are the values the program has always used;
+// the norms of the kinds added with the streams follow, each default the usual one of a
+// department (a department sets its own).
 struct LoadNorms
 {
     double consultationFullTime = 0.05; // consultation hours per lecture hour, full-time study
-    double consultationOther = 0.15; // the same, any other form of study
+    double consultationOther = 0.15; // the same, extramural and any unknown form of study
     double examConsultation = 2; // extra consultation hours when the assessment is an examination
     double testPerStudent = 0.25; // hours per student for a test
     double examPerStudent = 0.5; // hours per student for an examination
     double courseworkPerStudent = 1; // hours per student for a coursework
     double hoursPerRate = 900; // hours per staff rate
+    // The same as consultationOther, which such rows took before they had a norm of their own.
+    double consultationPartTime = 0.15; // consultation hours per lecture hour, очно-заочная
+    double gradedTestPerStudent = 0.25; // hours per student for a graded test
+    double courseProjectPerStudent = 1; // hours per student for a course project
+    double controlWorkPerStudent = 0.25; // hours per student for a контрольная работа
+    double calculationWorkPerStudent = 0.25; // hours per student for a РГР
+    double thesisPerStudent = 20; // hours per final thesis supervised (ВКР)
+    double examBoardPerStudent = 0.5; // hours per student examined by the state board (ГЭК)
+    double perPostgraduate = 50; // hours per postgraduate supervised
+    double perMaster = 20; // hours per master's student supervised
 
     bool operator==(const LoadNorms &other) const = default;
 };
@@ -38,13 +50,16 @@ struct NormDecl
 // default; a year without a row of norms has the default norms.
 namespace Norms {
 
-// The seven norms in the order the window lists them.
+// The norms in the order the window lists them: the seven first stored norms, then those of
+// the later kinds.
 const QList<NormDecl> &declarations();
 
 // A positive decimal number: digits with at most one decimal comma (a point is taken as well),
 // blanks around it ignored; no sign, no exponent. Returns its nearest binary64 value, or nothing
 // with *error saying why in Russian.
 std::optional<double> parse(const QString &text, QString *error = nullptr);
+// The same for hours set by hand in place of a derived value: zero is taken as well.
+std::optional<double> parseHours(const QString &text, QString *error = nullptr);
 
 // The norms of these texts (by declarations(); an empty text is the default). A text that is not
 // a positive number gives its default, named in *unreadable (the norm's title) when given.

@@ -63,9 +63,12 @@ void openGroupSemester(Dataset *plan, int semester, const QVariant &group)
 {
     replaceQuery(plan,
                  {QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan"),
-                  ofTheYearWhere(QStringLiteral("Semestr = :Semestr AND ID_grupi = :ID_grupi"))});
+                  ofTheYearWhere(QStringLiteral(
+                          "Semestr = :Semestr AND (ID_grupi = :ID_grupi OR ID IN (SELECT ID_plan "
+                          "FROM Uch_plan_grups WHERE ID_grupi = :Stream_group))"))});
     plan->setParamValue(QStringLiteral("Semestr"), semester);
     plan->setParamValue(QStringLiteral("ID_grupi"), group);
+    plan->setParamValue(QStringLiteral("Stream_group"), group);
     plan->open();
 }
 

@@ -26,7 +26,7 @@ void setAll(Dataset *plan);
 // give (Dataset::holdsWhatItWouldRead): another query is in force, or a table it reads changed.
 // Otherwise the rows, their sort and the cursor stay as they are.
 void showAll(Dataset *plan);
-// The rows of one semester of one group.
+// The rows of one semester of one group: its own and those whose stream holds it.
 void openGroupSemester(Dataset *plan, int semester, const QVariant &group);
 // The rows of one teacher.
 void openTeacher(Dataset *plan, const QVariant &teacher);

@@ -193,6 +193,14 @@ QString failureText(const DataError &error, int systemError)
     }
 }
 
+// A table as a version had it: its columns of that version or before.
+TableDecl asOfVersion(const TableDecl &table, int version)
+{
+    TableDecl old = table;
+    old.columns.removeIf([version](const ColumnDecl &c) { return c.since > version; });
+    return old;
+}
+
 // The statements of version 0 -> 1 before the year's own rows, which need its key.
 QStringList tablesOfVersionOne(Database::Engine engine)
 {
@@ -200,7 +208,7 @@ QStringList tablesOfVersionOne(Database::Engine engine)
     const TableDecl *plan = Schema::table(QStringLiteral("Uch_plan"));
     for (const TableDecl &table : Schema::tables())
         if (table.since == 1)
-            statements.append(Schema::createTableStatement(table, engine));
+            statements.append(Schema::createTableStatement(asOfVersion(table, 1), engine));
     for (const ColumnDecl &column : plan->columns)
         if (column.since == 1)
             statements.append(QStringLiteral("ALTER TABLE \"Uch_plan\" ADD COLUMN ")
@@ -253,6 +261,38 @@ QStringList digitsAsText(Database::Engine engine)
     return statements;
 }
 
+// The statements of version 2 -> 3: streams of groups, subgroups, the further kinds of load with
+// their norms, and texts of Schema::TextSize characters. Every curriculum row gets its group into
+// its stream, so it derives every value as before. A server's triggers for the new table come
+// with its other objects (secureServerStatements).
+QStringList streamsAndKinds(Database::Engine engine)
+{
+    constexpr int Version = 3;
+    QStringList statements;
+    for (const TableDecl &table : Schema::tables()) {
+        if (table.since == Version) {
+            statements.append(Schema::createTableStatement(table, engine));
+            statements.append(Schema::indexStatements(table));
+            continue;
+        }
+        for (const ColumnDecl &column : table.columns) {
+            if (column.since == Version)
+                statements.append(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN ").arg(table.name)
+                                  + Schema::columnDefinition(table, column, engine));
+            // A file's texts take any length already; a server's columns are widened.
+            else if (column.type == ColumnType::Text && engine == Database::Engine::PostgreSql)
+                statements.append(QStringLiteral("ALTER TABLE \"%1\" ALTER COLUMN \"%2\" TYPE %3")
+                                          .arg(table.name, column.name,
+                                               Schema::sqlType(column.type, engine)));
+        }
+    }
+    // Rows whose group is gone keep it alone, as before, without a link.
+    statements.append(QStringLiteral(
+            "INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) SELECT ID, ID_grupi FROM Uch_plan "
+            "WHERE ID_grupi IN (SELECT ID_grupi FROM Grups) ORDER BY ID"));
+    return statements;
+}
+
 // Runs the steps from the database's version to the current one in the write transaction the
 // caller opened, and stamps the current version.
 void runSteps(Database &db, const QDate &day, const std::function<void(int step)> &fault,
@@ -283,6 +323,9 @@ void runSteps(Database &db, const QDate &day, const std::function<void(int step)
     }
     if (result.fromVersion < 2)
         for (const QString &statement : digitsAsText(db.engine()))
+            run(statement);
+    if (result.fromVersion < 3)
+        for (const QString &statement : streamsAndKinds(db.engine()))
             run(statement);
     for (const QString &statement :
          SchemaVersion::stampStatements(db.engine(), SchemaVersion::Current))
@@ -316,6 +359,11 @@ QString describeUpgrade(int fromVersion, const QDate &day, bool onServer)
     if (fromVersion < 2)
         changes.append(QStringLiteral("серии и номера паспортов будут храниться так, как их "
                                       "вводят, с ведущими нулями"));
+    if (fromVersion < 3)
+        changes.append(QStringLiteral("строка учебного плана сможет охватывать поток из "
+                                      "нескольких групп, появятся подгруппы, остальные виды "
+                                      "нагрузки с их нормами и форма контроля «—»; расчёт "
+                                      "нагрузки каждой прежней строки не изменится"));
     return QStringLiteral("Данные будут обновлены до версии %1: %2. %3")
             .arg(SchemaVersion::Current)
             .arg(changes.join(QStringLiteral("; ")),

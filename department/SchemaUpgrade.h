@@ -28,7 +28,11 @@
 // academic year of the upgrade date, which is created with the default norms. Version 1 -> 2
 // turns the passport's series and number into text, an integer padded with zeros to the usual
 // width (series 4 digits, number 6: 512 -> "0512"), any other value kept as its text. A file of
-// version 0 goes through both. Every row of every table is kept, keys included.
+// version 0 goes through every step. Every row of every table is kept, keys included.
+// Version 2 -> 3 adds the streams of groups (each curriculum row gets its own group into its
+// stream), the subgroups, the further kinds of load with their norms and the hand corrections,
+// all empty, and widens a server's texts to 255 characters: every row derives every value as
+// before. An older file takes every step from its version on in the one transaction.
 namespace SchemaUpgrade {
 
 struct Result

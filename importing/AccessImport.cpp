@@ -366,6 +366,10 @@ void writeRows(const QString &fileName, const QList<SourceTable> &tables, bool k
                                         "Needs_review = 0"));
     move.bind(QStringLiteral("year"), stored ? stored->id : AcademicYears::add(db, year));
     move.step();
+    // The older program knew one group a row: each row's stream is its group.
+    db.exec(QStringLiteral("INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) SELECT ID, ID_grupi "
+                           "FROM Uch_plan WHERE ID_grupi IN (SELECT ID_grupi FROM Grups) "
+                           "ORDER BY ID"));
     db.exec(QStringLiteral("COMMIT"));
     db.close();
 }

@@ -318,7 +318,17 @@ void TestAccessImport::movesEveryRow()
     nothing[0] = 4;
     nothing[1] = u"Ёлкин Семён"_s;
     QCOMPARE(teachers.at(3), nothing);
-    QCOMPARE(storedRows(m_new, u"Uch_plan"_s),
+    // The columns the older program had; the later ones are empty, and each row's stream is its
+    // group.
+    QList<L> plan = storedRows(m_new, u"Uch_plan"_s);
+    for (L &row : plan) {
+        for (qsizetype c = 15; c < row.size(); ++c)
+            QCOMPARE(row.at(c), null);
+        row.resize(15);
+    }
+    QCOMPARE(storedRows(m_new, u"Uch_plan_grups"_s),
+             (QList<L>{{1, 1, 1}, {2, 2, 1}, {3, 3, 3}, {4, 4, 4}}));
+    QCOMPARE(plan,
              (QList<L>{{1, 1, 1, 1, 1, 1, 36, 18, 18, 30, u"Экзамен"_s, 1, u"Очная"_s, 1, 0},
                        {2, 1, 1, 1, 5, 2, 10, 8, 0, 100, u"Зачет"_s, 0, u"Заочная"_s, 1, 0},
                        {3, 2, 2, 3, 1, 1, 72, 36, 0, 54, u"Зачет"_s, 0, u"Очная"_s, 1, 0},

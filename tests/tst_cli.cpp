@@ -140,9 +140,17 @@ const QHash<QString, QStringList> &valueSets()
 void checkDataSet(Reader &db)
 {
     // Every column of every row holds a value of its declared kind: no nulls, no empty texts,
-    // texts within 50 characters, dates as valid YYYY-MM-DD, yes/no as 0 or 1.
+    // texts within 50 characters, dates as valid YYYY-MM-DD, yes/no as 0 or 1. The hand
+    // corrections of the load are null: a value there would replace a derived one.
     for (const TableDecl &table : Schema::tables()) {
         for (const ColumnDecl &column : table.columns) {
+            if (column.name.endsWith(u"_hand")) {
+                QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" IS "
+                                                 "NOT NULL")
+                                          .arg(table.name, column.name)),
+                         0);
+                continue;
+            }
             const QString where = table.name + u'.' + column.name;
             const auto values = db.rows(QStringLiteral("SELECT \"%1\", typeof(\"%1\") FROM \"%2\"")
                                                 .arg(column.name, table.name));
@@ -286,7 +294,7 @@ void tst_Cli::initWritesTheDeclaredSchema()
     for (const TableDecl &table : Schema::tables())
         declared.insert(table.name);
     QCOMPARE(tables, declared);
-    QCOMPARE(tables.size(), 9);
+    QCOMPARE(tables.size(), 10);
 
     for (const TableDecl &table : Schema::tables()) {
         const auto info = db.rows(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table.name));

@@ -18,6 +18,7 @@
 #include "data/sql/DataError.h"
 #include "department/DataModule.h"
 
+#include "data/schema/Schema.h"
 #include <QClipboard>
 #include <QDialog>
 #include <QHeaderView>
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -400,9 +402,9 @@ void TestControls::editorLimitsInput_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QVariant>("stored");
 
-    const QString fifty(50, u'я');
+    const QString full(Schema::TextSize, u'я');
     QTest::newRow("text up to the field's size")
-            << u"FIO"_s << QString(60, u'я') << fifty << QVariant(fifty);
+            << u"FIO"_s << QString(Schema::TextSize + 10, u'я') << full << QVariant(full);
     QTest::newRow("integer: digits and a leading sign")
             << u"ID_kafedri"_s << u"-12a3+4"_s << u"-1234"_s << QVariant(-1234);
     QTest::newRow("integer: no sign after digits")

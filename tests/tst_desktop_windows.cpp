@@ -273,8 +273,9 @@ void TestDesktopWindows::windowsStayWithinTheScreen()
     // Too small a screen: the controls at their places, scrolled.
     QVERIFY2(scrollArea, "no scrolled contents");
     QCOMPARE(scrollArea->widget()->size().expandedTo(design), scrollArea->widget()->size());
-    auto *close = w->findChild<QAbstractButton *>(window == u"MainWindow" ? u"manualButton"_s
-                                                                          : u"closeButton"_s);
+    // The window's own button, in its scrolled contents: not one of a dialog it owns.
+    auto *close = scrollArea->widget()->findChild<QAbstractButton *>(
+            window == u"MainWindow" ? u"manualButton"_s : u"closeButton"_s);
     QVERIFY(close);
     if (window == u"MainWindow")
         QTest::mouseClick(child<QAbstractButton>(*w, "aboutTab"), Qt::LeftButton);

@@ -19,7 +19,9 @@
 #include "editors/SpecialtiesWindow.h"
 #include "reporting/ReportSet.h"
 
+#include "data/schema/Schema.h"
 #include <QPushButton>
+
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -200,8 +202,8 @@ private slots:
     void enterPressesNoButton();
     void tabOrder_data();
     void tabOrder();
-    void fiftyCharacterLimit_data();
-    void fiftyCharacterLimit();
+    void textLengthLimit_data();
+    void textLengthLimit();
     void mainWindowLinksOpenModally_data();
     void mainWindowLinksOpenModally();
 
@@ -420,7 +422,7 @@ void TestEditors::tabOrder()
     w->close();
 }
 
-void TestEditors::fiftyCharacterLimit_data()
+void TestEditors::textLengthLimit_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("editor");
@@ -433,13 +435,13 @@ void TestEditors::fiftyCharacterLimit_data()
     QTest::newRow("group name") << u"AddGroupsDialog"_s << u"nameEdit"_s;
 }
 
-void TestEditors::fiftyCharacterLimit()
+void TestEditors::textLengthLimit()
 {
     QFETCH(QString, window);
     QFETCH(QString, editor);
 
     Editors e;
-    const QString typed = QString(60, u'ж');
+    const QString typed = QString(Schema::TextSize + 10, u'ж');
     QString shown;
     auto type = [&](QWidget *w) {
         typeInto(w, editor, typed);
@@ -454,7 +456,7 @@ void TestEditors::fiftyCharacterLimit()
         click(w, u"addButton"_s);
         type(w);
     }
-    QCOMPARE(shown, QString(50, u'ж'));
+    QCOMPARE(shown, QString(Schema::TextSize, u'ж'));
 }
 
 void TestEditors::mainWindowLinksOpenModally_data()

@@ -197,7 +197,9 @@ void TestReportRequests::semesterPlanShowsTheGroupsRows()
             plan->sql(),
             (QStringList{
                     u"SELECT *"_s, u"FROM Uch_plan"_s,
-                    u"WHERE +ID_year = :ID_year AND Semestr = :Semestr AND ID_grupi = :ID_grupi"_s}));
+                    u"WHERE +ID_year = :ID_year AND Semestr = :Semestr AND (ID_grupi = :ID_grupi "
+                    u"OR "
+                    "ID IN (SELECT ID_plan FROM Uch_plan_grups WHERE ID_grupi = :Stream_group))"_s}));
     QCOMPARE(plan->recordCount(), 2);
     QCOMPARE(plan->recNo(), 1);
 }

@@ -117,6 +117,13 @@ bool waitForALockWait(Database &admin, QProcess &process)
 // norms, no version stamp.
 void backToVersionZero(TestDatabase &db)
 {
+    // Without the streams and the curriculum's columns of later versions, the years, the norms,
+    // the two columns and the stamp.
+    QStringList later{u"DROP TABLE \"Uch_plan_grups\""_s};
+    for (const ColumnDecl &column : Schema::table(u"Uch_plan"_s)->columns)
+        if (column.since > 1)
+            later.append(u"ALTER TABLE \"Uch_plan\" DROP COLUMN \"%1\""_s.arg(column.name));
+    db.exec(later.join(u"; "_s));
     db.exec(u"DROP TABLE \"LoadNorms\"; ALTER TABLE \"Uch_plan\" DROP COLUMN \"ID_year\";"
             " ALTER TABLE \"Uch_plan\" DROP COLUMN \"Needs_review\";"
             " DROP TABLE \"AcademicYears\"; DROP TABLE \"SchemaVersion\""_s);
@@ -799,17 +806,20 @@ void TestServer::serverUpgradeSaysItMakesNoCopy()
     QCOMPARE(r.err, QString());
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out,
-             u"%1\nДанные будут обновлены до версии 2: появятся учебные годы и нормы нагрузки "
+             u"%1\nДанные будут обновлены до версии 3: появятся учебные годы и нормы нагрузки "
              "каждого года, а все строки учебного плана войдут в учебный год %2; серии и номера "
-             "паспортов будут храниться так, как их вводят, с ведущими нулями. Копия базы "
+             "паспортов будут храниться так, как их вводят, с ведущими нулями; строка учебного "
+             "плана сможет охватывать поток из нескольких групп, появятся подгруппы, остальные "
+             "виды нагрузки с их нормами и форма контроля «—»; расчёт нагрузки каждой прежней "
+             "строки не изменится. Копия базы "
              "данных на сервере не делается: сохраните её заранее средствами сервера (pg_dump).\n"
-             "База данных обновлена с версии данных 0 до версии 2.\n"
+             "База данных обновлена с версии данных 0 до версии 3.\n"
              "Копия базы данных на сервере не делалась.\n"
              "Строки учебного плана (4) отнесены к учебному году %2.\n"
              "Серии и номера паспортов хранятся с ведущими нулями.\n"_s.arg(db.path(), year));
     r = runCliProgram({u"upgrade"_s, db.path()}, work.path(), cliEnvironment(work.path()));
     QCOMPARE(r.status, 0);
-    QCOMPARE(r.out, u"База данных уже имеет версию данных 2: обновлять нечего.\n"_s);
+    QCOMPARE(r.out, u"База данных уже имеет версию данных 3: обновлять нечего.\n"_s);
 }
 
 namespace {
@@ -1176,7 +1186,8 @@ void TestServer::copyToTheServerAndBack()
         SqliteDatabase db;
         db.open(file, SqliteDatabase::OpenMode::ReadWriteExisting);
         db.exec(u"DELETE FROM Uch_plan WHERE ID % 7 = 0; UPDATE Uch_plan SET ID = ID + 1000 "
-                "WHERE ID > 50"_s);
+                "WHERE ID > 50; DELETE FROM Uch_plan_grups WHERE ID_plan % 7 = 0; "
+                "UPDATE Uch_plan_grups SET ID_plan = ID_plan + 1000 WHERE ID_plan > 50"_s);
     }
     const PostgresCluster &cluster = PostgresCluster::instance();
     const QString server = cluster.uri(cluster.createDatabase(false));
@@ -1195,7 +1206,8 @@ void TestServer::copyToTheServerAndBack()
     SqliteDatabase copied;
     copied.open(backup, SqliteDatabase::OpenMode::ReadWriteExisting);
     const QList<QList<StoredValue>> rows = everyRow(original);
-    QCOMPARE(rows.size(), 4 + 8 + 8 + 18 + 36 + 12 + 1 + 1 + 52); // one year with its norms
+    // One year with its norms; each curriculum row's group its stream.
+    QCOMPARE(rows.size(), 4 + 8 + 8 + 18 + 36 + 12 + 1 + 1 + 52 + 52);
     QVERIFY(everyRow(copied) == rows);
     QCOMPARE(fourReports(DatabaseLocation::parse(server)),
              fourReports(DatabaseLocation::file(file)));

@@ -1,11 +1,14 @@
 #include "TestDatabase.h"
 
 #include "department/DataModule.h"
+#include "department/PlanQueries.h"
 #include "department/TeachingLoad.h"
 
 #include <QtTest>
 
 #include <cstring>
+
+Q_DECLARE_METATYPE(TeachingLoadInput)
 
 class TestTeachingLoad : public QObject
 {
@@ -18,8 +21,12 @@ private slots:
     void workedExamples();
     void conditionsCompareWholeTexts_data();
     void conditionsCompareWholeTexts();
+    void streamsSharesAndKinds_data();
+    void streamsSharesAndKinds();
+    void oneGroupStreamIsTheRowAsBefore();
     void freshRowAlreadyHasItsLoad();
     void rowsFollowTheirGroupsStudentCount();
+    void streamRowCountsEveryGroup();
 };
 
 static quint64 bits(double d)
@@ -164,6 +171,196 @@ void TestTeachingLoad::conditionsCompareWholeTexts()
     QCOMPARE(computeTeachingLoad(in).consultations, consultations);
 }
 
+// The department's rules over a stream: consultations per group, exam and credit per student of
+// every group, nothing of an assessment for a share that does not take it, the further kinds by
+// their norms, hand corrections in place of derived values, and a total of every kind.
+void TestTeachingLoad::streamsSharesAndKinds_data()
+{
+    QTest::addColumn<TeachingLoadInput>("input");
+    QTest::addColumn<QStringList>("norms"); // by Norms::declarations(); empty: the defaults
+    // Consultations, exam, credit, graded credit, the kind under test, total; as shown.
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("kind"); // which further kind the fifth value is (see kindOf)
+
+    // The norms of the sheet: 0,05 a lecture hour, 2 before an exam, 0,35 a student.
+    QStringList sheet = Norms::defaultTexts();
+    sheet[4] = u"0,35"_qs;
+
+    TeachingLoadInput in;
+    in.studyForm = StudyForms::FullTime;
+    in.assessmentForm = AssessmentForms::Exam;
+    in.lectures = 32;
+    in.groupCount = 4;
+    in.studentCount = 103;
+    QTest::newRow("stream of 4 groups, exam")
+            << in << sheet
+            << QStringList{u"14,4"_qs, u"36,05"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"82,45"_qs} << 0;
+    in.lectures = 16;
+    in.groupCount = 2;
+    in.studentCount = 50;
+    QTest::newRow("stream of 2 groups, exam")
+            << in << sheet
+            << QStringList{u"5,6"_qs, u"17,5"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"39,1"_qs} << 0;
+
+    TeachingLoadInput labs;
+    labs.studyForm = StudyForms::FullTime;
+    labs.assessmentForm = AssessmentForms::None;
+    labs.labs = 48;
+    labs.groupCount = 2;
+    labs.studentCount = 50;
+    QTest::newRow("lab-only share: no consultation, no exam")
+            << labs << sheet << QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"48"_qs}
+            << 0;
+
+    TeachingLoadInput graded;
+    graded.studyForm = StudyForms::PartTime;
+    graded.assessmentForm = AssessmentForms::GradedTest;
+    graded.lectures = 20;
+    graded.studentCount = 24;
+    QTest::newRow("graded test, part-time: no exam consultation")
+            << graded << QStringList()
+            << QStringList{u"3"_qs, u"0"_qs, u"0"_qs, u"6"_qs, u"0"_qs, u"29"_qs} << 0;
+    QStringList partTime = Norms::defaultTexts();
+    partTime[7] = u"0,1"_qs; // the part-time consultation norm
+    partTime[8] = u"0,3"_qs; // graded test
+    QTest::newRow("graded test, part-time, own norms")
+            << graded << partTime
+            << QStringList{u"2"_qs, u"0"_qs, u"0"_qs, u"7,2"_qs, u"0"_qs, u"29,2"_qs} << 0;
+
+    TeachingLoadInput test;
+    test.studyForm = StudyForms::Extramural;
+    test.assessmentForm = AssessmentForms::Test;
+    test.lectures = 10;
+    test.groupCount = 3;
+    test.studentCount = 60;
+    QTest::newRow("extramural test of a stream")
+            << test << QStringList()
+            << QStringList{u"4,5"_qs, u"0"_qs, u"15"_qs, u"0"_qs, u"0"_qs, u"29,5"_qs} << 0;
+
+    TeachingLoadInput thesis;
+    thesis.assessmentForm = AssessmentForms::None;
+    thesis.thesisStudents = 6;
+    QTest::newRow("final thesis row")
+            << thesis << QStringList()
+            << QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"120"_qs, u"120"_qs} << 1;
+    TeachingLoadInput board;
+    board.assessmentForm = AssessmentForms::None;
+    board.examBoardStudents = 25;
+    QTest::newRow("state exam board row")
+            << board << QStringList()
+            << QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"12,5"_qs, u"12,5"_qs} << 2;
+    TeachingLoadInput supervision;
+    supervision.assessmentForm = AssessmentForms::None;
+    supervision.postgraduates = 2;
+    supervision.masters = 3;
+    QTest::newRow("supervision row: postgraduates and masters")
+            << supervision << QStringList()
+            << QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"100"_qs, u"160"_qs} << 3;
+    TeachingLoadInput practice;
+    practice.assessmentForm = AssessmentForms::None;
+    practice.teachingPractice = 36;
+    practice.workPractice = 72;
+    QTest::newRow("practice: hours as entered")
+            << practice << QStringList()
+            << QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"108"_qs} << 0;
+    TeachingLoadInput works = test;
+    works.courseProject = true;
+    works.controlWork = true;
+    works.calculationWork = true;
+    QTest::newRow("course project, контрольная, РГР of a stream")
+            << works << QStringList()
+            << QStringList{u"4,5"_qs, u"0"_qs, u"15"_qs, u"0"_qs, u"90"_qs, u"119,5"_qs} << 4;
+
+    TeachingLoadInput corrected = in;
+    corrected.consultationsByHand = 7.5;
+    corrected.examinationByHand = 0;
+    QTest::newRow("consultations and exam set by hand")
+            << corrected << sheet
+            << QStringList{u"7,5"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"23,5"_qs} << 0;
+    TeachingLoadInput creditByHand = test;
+    creditByHand.creditByHand = 12;
+    QTest::newRow("credit set by hand")
+            << creditByHand << QStringList()
+            << QStringList{u"4,5"_qs, u"0"_qs, u"12"_qs, u"0"_qs, u"0"_qs, u"26,5"_qs} << 0;
+    TeachingLoadInput gradedByHand = graded;
+    gradedByHand.creditByHand = 10;
+    QTest::newRow("graded credit set by hand")
+            << gradedByHand << QStringList()
+            << QStringList{u"3"_qs, u"0"_qs, u"0"_qs, u"10"_qs, u"0"_qs, u"33"_qs} << 0;
+}
+
+namespace {
+
+// The further kind a case of streamsSharesAndKinds looks at.
+double kindOf(const TeachingLoad &load, int kind)
+{
+    switch (kind) {
+    case 1:
+        return load.thesis;
+    case 2:
+        return load.examBoard;
+    case 3:
+        return load.postgraduates;
+    case 4:
+        return load.courseProject + load.controlWork + load.calculationWork;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void TestTeachingLoad::streamsSharesAndKinds()
+{
+    QFETCH(TeachingLoadInput, input);
+    QFETCH(QStringList, norms);
+    QFETCH(QStringList, shown);
+    QFETCH(int, kind);
+    QStringList unreadable;
+    const LoadNorms year = norms.isEmpty() ? LoadNorms{} : Norms::fromTexts(norms, &unreadable);
+    QVERIFY(unreadable.isEmpty());
+    const TeachingLoad out = computeTeachingLoad(input, year);
+    const QStringList values{
+            Field::formatFloat(out.consultations), Field::formatFloat(out.examination),
+            Field::formatFloat(out.creditTest),    Field::formatFloat(out.gradedCredit),
+            Field::formatFloat(kindOf(out, kind)), Field::formatFloat(out.total)};
+    QCOMPARE(values, shown);
+    // The total is the sum of the kinds; the staff rates follow it.
+    const double kinds = out.consultations + input.lectures + input.practicals + input.labs
+            + out.examination + out.creditTest + out.gradedCredit + out.coursework
+            + input.independentWork + out.courseProject + out.controlWork + out.calculationWork
+            + out.thesis + out.examBoard + out.postgraduates + out.masters + input.teachingPractice
+            + input.workPractice;
+    QVERIFY(qFuzzyCompare(1 + out.total, 1 + kinds));
+    QCOMPARE(out.staffRates, out.total / year.hoursPerRate);
+}
+
+// Every worked example once more as a row of one group with the further kinds at nothing, and
+// with its group counted as a stream of one: the same bits.
+void TestTeachingLoad::oneGroupStreamIsTheRowAsBefore()
+{
+    for (const QString &assessment : {u"Экзамен"_qs, u"Зачет"_qs, QString(), u"Диф. зачет"_qs}) {
+        TeachingLoadInput before;
+        before.studyForm = StudyForms::Extramural;
+        before.assessmentForm = assessment;
+        before.hasCoursework = u"Да";
+        before.lectures = 18;
+        before.practicals = 10;
+        before.labs = 8;
+        before.independentWork = 60;
+        before.studentCount = 20;
+        TeachingLoadInput stream = before;
+        stream.groupCount = 0; // a row without groups counts as one
+        for (const TeachingLoadInput &in : {before, stream}) {
+            const TeachingLoad a = computeTeachingLoad(before);
+            const TeachingLoad b = computeTeachingLoad(in);
+            QCOMPARE(bits(b.consultations), bits(a.consultations));
+            QCOMPARE(bits(b.total), bits(a.total));
+            QCOMPARE(bits(b.staffRates), bits(a.staffRates));
+        }
+    }
+}
+
 void TestTeachingLoad::freshRowAlreadyHasItsLoad()
 {
     TestDatabase db;
@@ -199,6 +396,56 @@ void TestTeachingLoad::rowsFollowTheirGroupsStudentCount()
     QCOMPARE(module->curriculum.coursework->asInteger(), 30);
     QCOMPARE(module->curriculum.examinations->asFloat(), 15.0);
     QCOMPARE(module->curriculum.total->displayText(), u"150,8"_qs);
+}
+
+// A row whose stream holds two groups: consultations for each, exam and coursework for every
+// student of both, the groups named in one cell; a change of a group's students follows. A row
+// of one group in the link table computes as before.
+void TestTeachingLoad::streamRowCountsEveryGroup()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (1, 1), (1, 2), (2, 1)"_qs);
+    auto module = db.openModule();
+    CurriculumTable &c = module->curriculum;
+    QVERIFY(c.dataset->locate(u"ID"_qs, 1));
+    // 2 * (36 * 0.05 + 2); 45 students of ИС-21 and ИС-22.
+    QCOMPARE(c.consultations->displayText(), u"7,6"_qs);
+    QCOMPARE(c.examinations->displayText(), u"22,5"_qs);
+    QCOMPARE(c.coursework->displayText(), u"45"_qs);
+    QCOMPARE(c.streamGroups->displayText(), u"ИС-21, ИС-22"_qs);
+    QCOMPARE(c.groupCount->asInteger(), 2);
+    QCOMPARE(c.streamStudents->asInteger(), 45);
+    QCOMPARE(c.total->displayText(), u"177,1"_qs);
+    QVERIFY(c.dataset->locate(u"ID"_qs, 2));
+    QCOMPARE(c.total->displayText(), u"125,75"_qs);
+    QCOMPARE(c.streamGroups->displayText(), u"ИС-21"_qs);
+
+    QVERIFY(module->specialties.dataset->locate(u"ID_spec"_qs, 1));
+    QVERIFY(module->groups.dataset->locate(u"ID_grupi"_qs, 2));
+    module->groups.dataset->edit();
+    module->groups.studentCount->setAsInteger(30);
+    module->groups.dataset->post();
+    QVERIFY(c.dataset->locate(u"ID"_qs, 1));
+    QCOMPARE(c.examinations->displayText(), u"27,5"_qs);
+
+    // A hand correction replaces the derived exam; clearing it gives the derived one again.
+    c.dataset->edit();
+    c.examinationsByHand->setAsString(u"20"_qs);
+    QCOMPARE(c.examinations->displayText(), u"20"_qs);
+    c.examinationsByHand->setAsString(QString());
+    QCOMPARE(c.examinations->displayText(), u"27,5"_qs);
+    c.dataset->cancel();
+
+    // The semester plan of ИС-22 lists the row of the stream it is in, as ИС-21's does.
+    for (const int group : {1, 2}) {
+        PlanQueries::openGroupSemester(c.dataset, 1, group);
+        QList<qint64> keys;
+        for (c.dataset->first(); !c.dataset->eof(); c.dataset->next())
+            keys.append(c.id->asInteger());
+        std::sort(keys.begin(), keys.end());
+        QCOMPARE(keys, group == 1 ? (QList<qint64>{1, 2}) : (QList<qint64>{1}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTeachingLoad)

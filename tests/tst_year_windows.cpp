@@ -280,7 +280,7 @@ void TestYearWindows::normsWindow()
     QTest::mouseClick(child<QPushButton>(w, "normsButton"), Qt::LeftButton);
     QVERIFY(edit.ran());
     QCOMPARE(title, u"Нормы на 2026/2027 учебный год"_s);
-    QCOMPARE(shownTexts.size(), 7);
+    QCOMPARE(shownTexts.size(), Norms::declarations().size());
     QVERIFY(shownTexts.contains(u"0,05"_s) && shownTexts.contains(u"900"_s));
     QCOMPARE(f.messages.texts(),
              QStringList{u"Норма «Часов на ставку»: «девятьсот» — не число; введите десятичное "
@@ -365,7 +365,9 @@ void TestYearWindows::upgradeToldAtStartUp()
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     QCOMPARE(program.exitCode(), 0);
     QVERIFY2(err.contains(u"записан прежней версией программы"_s), qPrintable(err));
-    QVERIFY2(err.contains(u"Файл обновлён с версии данных 0 до версии 2"_s), qPrintable(err));
+    QVERIFY2(err.contains(
+                     u"Файл обновлён с версии данных 0 до версии %1"_s.arg(SchemaVersion::Current)),
+             qPrintable(err));
     QVERIFY2(out.contains(u"main window: visible=1"_s), qPrintable(out));
     QCOMPARE(SchemaUpgrade::fileVersion(path), SchemaVersion::Current);
     QVERIFY(QFile::exists(path + u".bak-0"_s));

@@ -164,6 +164,7 @@ private slots:
     void currentFileNotUpgraded();
     void upgradeOfEitherEngine();
     void passportDigitsKeptOnUpgrade();
+    void versionOneUpgradeKeepsEveryDerivedValue();
 
     void twoYearsGiveTwoIndependentPlans();
     void aPlanIsFoundThroughItsGroupOrTeacher_data();
@@ -537,7 +538,13 @@ void TestYears::upgradeOfEitherEngine()
     std::unique_ptr<Database> check;
     if (db.isServer()) {
         db.fillReferenceData();
-        // Back to version 0: without the years, the norms, the two columns and the stamp.
+        // Back to version 0: without the streams and the columns of later versions, the years,
+        // the norms, the two columns and the stamp.
+        QStringList later{u"DROP TABLE \"Uch_plan_grups\""_s};
+        for (const ColumnDecl &column : Schema::table(u"Uch_plan"_s)->columns)
+            if (column.since > 1)
+                later.append(u"ALTER TABLE \"Uch_plan\" DROP COLUMN \"%1\""_s.arg(column.name));
+        db.exec(later.join(u"; "_s));
         db.exec(u"DROP TABLE \"LoadNorms\"; ALTER TABLE \"Uch_plan\" DROP COLUMN \"ID_year\";"
                 " ALTER TABLE \"Uch_plan\" DROP COLUMN \"Needs_review\";"
                 " DROP TABLE \"AcademicYears\"; DROP TABLE \"SchemaVersion\";"
@@ -602,7 +609,13 @@ void TestYears::passportDigitsKeptOnUpgrade()
     db.fillReferenceData();
     db.exec(u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES (4, 'Орлов Олег', 1),"
             " (5, 'Носов Пётр', 1), (6, 'Белов Иван', 1)"_s);
-    // Back to version 1: the two columns integers again, holding what a user typed then.
+    // Back to version 1: the two columns integers again, holding what a user typed then, and
+    // nothing of the versions after it.
+    db.exec(u"DROP TABLE \"Uch_plan_grups\""_s);
+    for (const QString table : {u"Uch_plan"_s, u"LoadNorms"_s})
+        for (const ColumnDecl &column : Schema::table(table)->columns)
+            if (column.since > 2)
+                db.exec(u"ALTER TABLE \"%1\" DROP COLUMN \"%2\""_s.arg(table, column.name));
     if (db.isServer()) {
         db.exec(u"ALTER TABLE \"Prepods\" ALTER COLUMN \"Seriya\" TYPE integer USING"
                 " \"Seriya\"::integer; ALTER TABLE \"Prepods\" ALTER COLUMN \"N_pasporta\""
@@ -656,6 +669,65 @@ void TestYears::passportDigitsKeptOnUpgrade()
     module.teachers.passportSeries->setText(u"0044"_s);
     module.teachers.dataset->post();
     QCOMPARE(cells(u"\"Seriya\""_s).at(1), u"0044"_s);
+}
+
+// The demo of version 1, with its curriculum exported by the program of version 1: upgraded, it
+// keeps every row of every table, every row gets its group as its stream, and the export gives
+// every cell, the derived load included, as it was.
+void TestYears::versionOneUpgradeKeepsEveryDerivedValue()
+{
+    const QString fixtures = QStringLiteral(ORVENTA_SOURCE_DIR "/tests/data/schema/");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"DataBase.mdb"_s);
+    QVERIFY(QFile::copy(fixtures + u"version1-demo.mdb"_s, path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(SchemaUpgrade::fileVersion(path), 1);
+    QHash<QString, QStringList> before;
+    {
+        SqliteDatabase db;
+        db.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
+        for (const TableDecl &table : Schema::tables())
+            if (table.since <= 1)
+                before.insert(table.name, rowsOf(db, table, 1));
+    }
+    QCOMPARE(before.value(u"Uch_plan"_s).size(), 180);
+
+    const SchemaUpgrade::Result result = SchemaUpgrade::upgradeFile(path);
+    QCOMPARE(result.fromVersion, 1);
+    QCOMPARE(result.toVersion, SchemaVersion::Current);
+    QCOMPARE(result.backupFile, dir.filePath(u"DataBase.mdb.bak-1"_s));
+    QVERIFY(result.yearName.isEmpty());
+    QVERIFY(!SchemaUpgrade::describe(result).contains(u"учебному году"_s));
+    {
+        SqliteDatabase db;
+        db.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
+        for (const TableDecl &table : Schema::tables())
+            if (table.since <= 1)
+                QCOMPARE(rowsOf(db, table, 1), before.value(table.name));
+    }
+    QCOMPARE(scalar(path,
+                    u"SELECT COUNT(*) FROM Uch_plan u JOIN Uch_plan_grups l ON l.ID_plan = u.ID"
+                    " AND l.ID_grupi = u.ID_grupi"_s),
+             u"180"_s);
+    QCOMPARE(scalar(path, u"SELECT COUNT(*) FROM Uch_plan_grups"_s), u"180"_s);
+    QCOMPARE(scalar(path, u"PRAGMA integrity_check"_s), u"ok"_s);
+    QCOMPARE(scalar(path, u"PRAGMA foreign_key_check"_s), QString());
+
+    // The export of version 1's program, cell for cell, in its columns.
+    CliResult r = runCliProgram(
+            {u"export"_s, u"Uch_plan"_s, u"--csv"_s, u"plan.csv"_s, u"--database"_s, path},
+            dir.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QStringList expected
+            = QString::fromUtf8(fileBytes(fixtures + u"version1-demo-Uch_plan.csv"_s))
+                      .split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QStringList exported = QString::fromUtf8(fileBytes(dir.filePath(u"plan.csv"_s)))
+                                         .split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(exported.size(), 181);
+    QCOMPARE(exported.size(), expected.size());
+    const qsizetype columns = expected.at(0).split(u';').size();
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QCOMPARE(exported.at(i).split(u';').mid(0, columns), expected.at(i).split(u';'));
 }
 
 // After a copy each year has its own rows: changing, adding or deleting in one leaves the other.
@@ -959,8 +1031,9 @@ void TestYears::defaultNormTextsAreTheOldConstants()
     QVERIFY(unreadable.isEmpty());
     const double constants[] = {0.05, 0.15, 2, 0.25, 0.5, 1, 900};
     const QList<NormDecl> &all = Norms::declarations();
-    QCOMPARE(all.size(), 7);
-    for (qsizetype i = 0; i < all.size(); ++i)
+    // The first seven; the norms of the later kinds follow them.
+    QVERIFY(all.size() > 7);
+    for (qsizetype i = 0; i < 7; ++i)
         QCOMPARE(std::memcmp(&(norms.*all.at(i).value), &constants[i], sizeof(double)), 0);
     QVERIFY(norms == LoadNorms{});
 }
@@ -1065,8 +1138,11 @@ void TestYears::cliUpgrade()
 
     CliResult r = runCliProgram({u"upgrade"_s, u"DataBase.mdb"_s}, dir.path());
     QVERIFY2(r.status == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(u"Данные будут обновлены до версии 2"_s), qPrintable(r.out));
-    QVERIFY2(r.out.contains(u"Файл обновлён с версии данных 0 до версии 2"_s), qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"Данные будут обновлены до версии %1"_s.arg(SchemaVersion::Current)),
+             qPrintable(r.out));
+    QVERIFY2(r.out.contains(
+                     u"Файл обновлён с версии данных 0 до версии %1"_s.arg(SchemaVersion::Current)),
+             qPrintable(r.out));
     QVERIFY2(r.out.contains(dir.filePath(u"DataBase.mdb.bak-0"_s)), qPrintable(r.out));
     QVERIFY(r.out.contains(u"Строки учебного плана (180) отнесены к учебному году"_s));
     QCOMPARE(fileBytes(path + u".bak-0"_s), before);
@@ -1226,9 +1302,13 @@ void TestYears::cliReportAndExportByYear()
     const QStringList lines = QString::fromUtf8(fileBytes(db.dir() + u"/plan.csv"_s))
                                       .split(u"\r\n"_s, Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1 + 3);
-    QVERIFY(lines.at(0).endsWith(u";Учебный год;Проверить"_s));
+    // The year and the mark for review, then the columns of the streams and further kinds.
+    const qsizetype yearColumn = lines.at(0).split(u';').indexOf(u"Учебный год"_s);
+    QCOMPARE(lines.at(0).split(u';').at(yearColumn + 1), u"Проверить"_s);
     for (qsizetype i = 1; i < lines.size(); ++i)
-        QVERIFY2(lines.at(i).endsWith(u";2027/2028;Нет"_s), qPrintable(lines.at(i)));
+        QVERIFY2(lines.at(i).split(u';').mid(yearColumn, 2)
+                         == (QStringList{u"2027/2028"_s, u"Нет"_s}),
+                 qPrintable(lines.at(i)));
     r = runCliProgram(
             {u"export"_s, u"Grups"_s, u"--year"_s, u"2027/2028"_s, u"--csv"_s, u"g.csv"_s},
             db.dir());

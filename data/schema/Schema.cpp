@@ -104,6 +104,52 @@ QList<TableDecl> makeTables()
     };
 }
 
+// Version 3: streams of groups, subgroups, every kind of load and its norms. Kept apart from
+// the declarations above: it adds to them.
+void addStreamsAndKinds(QList<TableDecl> &tables)
+{
+    constexpr int Since = 3;
+    for (TableDecl &table : tables) {
+        if (table.name == u"LoadNorms") {
+            for (const char16_t *column :
+                 {u"Consult_part_time", u"Graded_test_per_student", u"Course_project_per_student",
+                  u"Control_work_per_student", u"Calc_work_per_student", u"Thesis_per_student",
+                  u"Exam_board_per_student", u"Per_postgraduate", u"Per_master"})
+                table.columns.append({QString::fromUtf16(column), T::Text, Since});
+        } else if (table.name == u"Uch_plan") {
+            table.columns.append({
+                    // Subgroups the row teaches, of those the stream has; lab hours are the
+                    // row's in total.
+                    {QStringLiteral("Podgrupp"), T::Integer, Since},
+                    {QStringLiteral("Podgrupp_vsego"), T::Integer, Since},
+                    {QStringLiteral("Kurs_proekt"), T::Boolean, Since},
+                    {QStringLiteral("Kontr_rab"), T::Boolean, Since},
+                    {QStringLiteral("RGR"), T::Boolean, Since},
+                    // Students of a final thesis, of the state exam board, postgraduates and
+                    // master's students supervised; practice hours as entered.
+                    {QStringLiteral("VKR_studs"), T::Integer, Since},
+                    {QStringLiteral("GEK_studs"), T::Integer, Since},
+                    {QStringLiteral("Aspiranty"), T::Integer, Since},
+                    {QStringLiteral("Magistranty"), T::Integer, Since},
+                    {QStringLiteral("Uch_praktika"), T::Integer, Since},
+                    {QStringLiteral("Proizv_praktika"), T::Integer, Since},
+                    // Hours set by hand in place of the derived ones, as decimal texts ("14,4");
+                    // empty: derived.
+                    {QStringLiteral("Konsult_hand"), T::Text, Since},
+                    {QStringLiteral("Ekzamen_hand"), T::Text, Since},
+                    {QStringLiteral("Zachet_hand"), T::Text, Since},
+            });
+        }
+    }
+    // The groups of a curriculum row's stream; a row without any here is of its ID_grupi alone.
+    tables.append({QStringLiteral("Uch_plan_grups"),
+                   QStringLiteral("Группы потока"),
+                   {{QStringLiteral("ID_link"), T::AutoNumber},
+                    {QStringLiteral("ID_plan"), T::Integer},
+                    {QStringLiteral("ID_grupi"), T::Integer}},
+                   Since});
+}
+
 QList<ReferenceDecl> makeReferences()
 {
     return {
@@ -120,6 +166,9 @@ QList<ReferenceDecl> makeReferences()
              QStringLiteral("AcademicYears")},
             {QStringLiteral("LoadNorms"), QStringLiteral("ID_year"),
              QStringLiteral("AcademicYears")},
+            {QStringLiteral("Uch_plan_grups"), QStringLiteral("ID_plan"),
+             QStringLiteral("Uch_plan"), true},
+            {QStringLiteral("Uch_plan_grups"), QStringLiteral("ID_grupi"), QStringLiteral("Grups")},
     };
 }
 
@@ -145,7 +194,11 @@ namespace Schema {
 
 const QList<TableDecl> &tables()
 {
-    static const QList<TableDecl> all = makeTables();
+    static const QList<TableDecl> all = [] {
+        QList<TableDecl> tables = makeTables();
+        addStreamsAndKinds(tables);
+        return tables;
+    }();
     return all;
 }
 
@@ -181,7 +234,7 @@ QString sqlType(ColumnType type, Database::Engine engine, bool reference)
         case ColumnType::Integer:
             return reference ? QStringLiteral("bigint") : QStringLiteral("integer");
         case ColumnType::Text:
-            return QStringLiteral("varchar(50) COLLATE \"C\"");
+            return QStringLiteral("varchar(%1) COLLATE \"C\"").arg(TextSize);
         case ColumnType::Date:
             return QStringLiteral("date");
         case ColumnType::Boolean:
@@ -195,7 +248,7 @@ QString sqlType(ColumnType type, Database::Engine engine, bool reference)
     case ColumnType::Integer:
         return QStringLiteral("INTEGER");
     case ColumnType::Text:
-        return QStringLiteral("VARCHAR(50)");
+        return QStringLiteral("VARCHAR(%1)").arg(TextSize);
     case ColumnType::Date:
         return QStringLiteral("DATE");
     case ColumnType::Boolean:
@@ -279,7 +332,9 @@ QString columnDefinition(const TableDecl &t, const ColumnDecl &c, Database::Engi
         if (r.table == t.name && r.column == c.name) {
             const TableDecl *target = table(r.referencedTable);
             def += QStringLiteral(" REFERENCES \"") + r.referencedTable + QStringLiteral("\"(\"")
-                    + target->keyColumn() + QStringLiteral("\") ON DELETE RESTRICT");
+                    + target->keyColumn()
+                    + (r.cascade ? QStringLiteral("\") ON DELETE CASCADE")
+                                 : QStringLiteral("\") ON DELETE RESTRICT"));
         }
     }
     return def;
@@ -311,6 +366,11 @@ QStringList indexStatements(const TableDecl &t)
         statements.append(
                 QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"uq_LoadNorms_ID_year\" "
                                "ON \"LoadNorms\"(\"ID_year\")"));
+    // A group is once in a stream.
+    if (t.name == u"Uch_plan_grups")
+        statements.append(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS "
+                                         "\"uq_Uch_plan_grups_ID_plan_ID_grupi\" "
+                                         "ON \"Uch_plan_grups\"(\"ID_plan\", \"ID_grupi\")"));
     return statements;
 }
 

@@ -15,7 +15,7 @@
 enum class ColumnType {
     AutoNumber, // INTEGER PRIMARY KEY AUTOINCREMENT, assigned by the database: any 64-bit integer
     Integer, // 32-bit signed integer; a reference to a key holds any key (see isReference)
-    Text, // Unicode text of up to 50 characters
+    Text, // Unicode text of up to Schema::TextSize characters
     Date, // a calendar date, stored as 'YYYY-MM-DD' text
     Boolean, // yes/no, stored as 0 or 1
 };
@@ -48,9 +48,13 @@ struct ReferenceDecl
     QString table;
     QString column;
     QString referencedTable;
+    bool cascade = false; // deleting the referenced row deletes this one (else it is refused)
 };
 
 namespace Schema {
+
+// Characters of a text column: 255 from version 3 on (50 before, which cut long names).
+inline constexpr int TextSize = 255;
 
 const QList<TableDecl> &tables();
 const TableDecl *table(const QString &name);

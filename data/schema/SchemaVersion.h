@@ -13,9 +13,11 @@
 //   0  Fakultets, Kafedri, Specials, Grups, Disciplins, Prepods, Uch_plan
 //   1  + AcademicYears, LoadNorms; Uch_plan gains ID_year and Needs_review
 //   2  Prepods.Seriya and N_pasporta hold text (the digits as typed) instead of integers
+//   3  + Uch_plan_grups (the groups of a row's stream); Uch_plan gains subgroups, the further
+//        kinds of load and hand corrections, LoadNorms their norms; texts of 255 characters
 namespace SchemaVersion {
 
-constexpr int Current = 2;
+constexpr int Current = 3;
 inline constexpr const char *ServerTable = "SchemaVersion";
 
 // The version recorded in an open database.
