@@ -51,6 +51,12 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
     specialties.source
             = new DataSource(specialties.dataset, QStringLiteral("SpecialsSource"), this);
     teachers.source = new DataSource(teachers.dataset, QStringLiteral("PrepodsSource"), this);
+    teacherChoices.dataset = new Dataset(connection, QStringLiteral("PrepodsChoices"), this);
+    teacherChoices.source
+            = new DataSource(teacherChoices.dataset, QStringLiteral("PrepodsChoicesSource"), this);
+    teacherChoices.dataset->setSql(
+            {QStringLiteral("SELECT ID_prepoda, FIO"), QStringLiteral("FROM Prepods")});
+    teacherChoices.dataset->setUpdateTable(QStringLiteral("Prepods"));
     curriculum.source = new DataSource(curriculum.dataset, QStringLiteral("Uch_planSource"), this);
     academicYears.source
             = new DataSource(academicYears.dataset, QStringLiteral("AcademicYearsSource"), this);
@@ -81,7 +87,10 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
     declareDepartments();
     declareSpecialties();
     declareTeachers();
+    declareTeacherChoices();
     declareCurriculum();
+    // A new curriculum row has no coursework until it is ticked.
+    curriculum.dataset->setInsertValue(curriculum.hasCoursework, false);
     curriculum.dataset->setOnCalcFields(
             [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
 
@@ -89,6 +98,13 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
     connect(connection, &Connection::tableChanged, this, [this](const QString &table) {
         if (table.compare(u"LoadNorms", Qt::CaseInsensitive) == 0)
             refreshNorms();
+        // The choosers' teachers follow every change of the table, not the list's search.
+        Dataset *choices = teacherChoices.dataset;
+        if (table.compare(u"Prepods", Qt::CaseInsensitive) == 0 && choices->isActive()
+            && !choices->holdsWhatItWouldRead()) {
+            choices->close();
+            choices->open();
+        }
     });
     connect(curriculum.dataset, &Dataset::activeChanged, this, [this] {
         if (curriculum.dataset->isActive())
@@ -110,7 +126,7 @@ void DataModule::openAll(Opening opening, const QDate &today)
         setYear(QVariant(current->id));
     for (Dataset *dataset :
          {disciplines.dataset, groups.dataset, faculties.dataset, teachers.dataset,
-          curriculum.dataset, departments.dataset, specialties.dataset}) {
+          teacherChoices.dataset, curriculum.dataset, departments.dataset, specialties.dataset}) {
         if (dataset != curriculum.dataset || opening == Opening::Everything)
             dataset->open();
     }
@@ -393,6 +409,14 @@ void DataModule::declareTeachers()
             QStringLiteral("ID_kafedri"), QStringLiteral("ID_kafedri"),
             QStringLiteral("Name_kafedri"));
     teachers.departmentName->setDisplayLabel(QStringLiteral("Кафедра"));
+}
+
+void DataModule::declareTeacherChoices()
+{
+    Dataset *dataset = teacherChoices.dataset;
+    teacherChoices.id = dataset->addDataField(QStringLiteral("ID_prepoda"), FieldType::AutoNumber);
+    teacherChoices.fullName = dataset->addDataField(QStringLiteral("FIO"), FieldType::Text, 50);
+    teacherChoices.fullName->setDisplayLabel(QStringLiteral("ФИО"));
 }
 
 namespace {
