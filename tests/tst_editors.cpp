@@ -249,6 +249,8 @@ private slots:
     void groupsFollowSpecialty_data();
     void groupsFollowSpecialty();
     void threeGroupsEntered();
+    void groupEditedInSpecialtiesWindow_data();
+    void groupEditedInSpecialtiesWindow();
     void groupEntryChecks_data();
     void groupEntryChecks();
     void groupCountRefusedText();
@@ -1309,6 +1311,65 @@ void TestEditors::threeGroupsEntered()
     QCOMPARE(e.db.count(u"Grups"_s), 7);
     QCOMPARE(e.module->groups.dataset->state(), DatasetState::Browse);
     QCOMPARE(gridColumn(grid), (QStringList{u"ПИ-21"_s, u"ПИ-22"_s, u"ПИ-23"_s, u"ПИ-24"_s}));
+}
+
+void TestEditors::groupEditedInSpecialtiesWindow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("empty"); // named by the warning; none: saved
+
+    QTest::newRow("name and count") << u"ИС-21а"_s << u"30"_s << QString();
+    QTest::newRow("count only") << u"ИС-21"_s << u"7"_s << QString();
+    QTest::newRow("no count") << u"ИС-21"_s << QString() << u"Кол-во студентов"_s;
+    QTest::newRow("no name") << QString() << u"30"_s << u"Название группы"_s;
+}
+
+// The editors under the groups' grid change the current group, saved by "Применить" with the
+// add-group dialog's checks; a group in use is changed in place.
+void TestEditors::groupEditedInSpecialtiesWindow()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, count);
+    QFETCH(QString, empty);
+
+    Editors e;
+    MessageRecorder recorder({Messages::Answer::Yes, Messages::Answer::No});
+    QVERIFY(showWindow(e.specialties));
+    clickRow(child<DatasetGrid>(e.specialties, u"groupsGrid"_s), 0);
+    QCOMPARE(e.module->groups.name->asString(), u"ИС-21"_s);
+    const QString before = e.db.scalar(
+            u"SELECT Name_grupi || '|' || Kolvo_studs FROM Grups WHERE ID_grupi = 1"_s);
+    for (const auto &[editor, text] :
+         {std::pair{u"groupNameEdit"_s, name}, std::pair{u"studentCountEdit"_s, count}}) {
+        auto *edit = child<FieldEdit>(e.specialties, editor);
+        edit->setFocus();
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else
+            typeText(edit, text);
+    }
+    click(e.specialties, u"applyButton"_s);
+
+    const QString stored = e.db.scalar(
+            u"SELECT Name_grupi || '|' || Kolvo_studs FROM Grups WHERE ID_grupi = 1"_s);
+    if (empty.isEmpty()) {
+        QVERIFY(recorder.texts().isEmpty());
+        QCOMPARE(stored, name + u'|' + count);
+        QCOMPARE(gridColumn(child<DatasetGrid>(e.specialties, u"groupsGrid"_s)).first(), name);
+        QCOMPARE(e.module->groups.dataset->state(), DatasetState::Browse);
+        QCOMPARE(e.specialties->statusText(), u"Запись сохранена"_s);
+        return;
+    }
+    QCOMPARE(recorder.texts(), QStringList{notFilled(empty)});
+    QCOMPARE(stored, before);
+    QCOMPARE(e.module->groups.dataset->state(), DatasetState::Edit);
+    // Closing asks, "Нет" drops the change.
+    e.specialties->close();
+    QCOMPARE(recorder.texts().last(), u"Сохранить изменения?"_s);
+    QVERIFY(!e.specialties->isVisible());
+    QCOMPARE(e.module->groups.name->asString(), u"ИС-21"_s);
 }
 
 void TestEditors::groupEntryChecks_data()

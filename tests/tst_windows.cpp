@@ -16,6 +16,7 @@
 #include "controls/FieldEdit.h"
 #include "controls/HintDisplay.h"
 #include "controls/HintPopup.h"
+#include "curriculum/CurriculumWindow.h"
 #include "department/DataModule.h"
 #include "reporting/ReportSet.h"
 #include "teachers/TeacherListWindow.h"
@@ -24,6 +25,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -145,6 +147,11 @@ private slots:
     // Delete confirmations.
     void deleteQuestionNamesTheRecord_data();
     void deleteQuestionNamesTheRecord();
+
+    // What one window does to another.
+    void teacherSearchLeavesCurriculumChooser();
+    void closingProgramAsksAboutPendingEdit_data();
+    void closingProgramAsksAboutPendingEdit();
 
     void cleanupTestCase() { m_shared.reset(); }
 
@@ -1057,4 +1064,73 @@ void TestWindows::deleteQuestionNamesTheRecord()
 }
 
 QTEST_MAIN(TestWindows)
+// The teachers list's search narrows that list only: the curriculum's teacher chooser still lists
+// every teacher and shows the teacher of its row.
+void TestWindows::teacherSearchLeavesCurriculumChooser()
+{
+    MainWindowFixture f;
+    MessageRecorder messages;
+    CurriculumWindow &plan = f.curriculumWindow();
+    auto *chooser = child<QComboBox>(plan, "teacherChooser");
+    const QStringList everyone = items(chooser);
+    QVERIFY(everyone.size() > 2);
+
+    auto *list = child<TeacherListWindow>(*f.window, "TeacherListWindow");
+    QVERIFY(showActive(*list));
+    typeText(list->searchEdit, u"Сид"_s);
+    QCOMPARE(list->teachersGrid->model()->rowCount(), 1);
+    QTest::mouseClick(list->closeButton, Qt::LeftButton);
+    QVERIFY(!list->isVisible());
+
+    QVERIFY(showActive(plan));
+    auto *grid = child<DatasetGrid>(plan, "curriculumGrid");
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(items(chooser), everyone);
+        const QString teacher = f.module->curriculum.teacherName->asString();
+        QVERIFY(!teacher.isEmpty());
+        QCOMPARE(chooser->currentText(), teacher);
+    }
+    // The list itself keeps its search.
+    QCOMPARE(f.module->teachers.dataset->recordCount(), 1);
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestWindows::closingProgramAsksAboutPendingEdit_data()
+{
+    QTest::addColumn<Messages::Answer>("answer");
+    QTest::newRow("Да") << Messages::Answer::Yes;
+    QTest::newRow("Нет") << Messages::Answer::No;
+    QTest::newRow("Отмена") << Messages::Answer::Cancel;
+}
+
+// Closing the main window closes the windows it opened, each asking about its changed row; Отмена
+// keeps the program open.
+void TestWindows::closingProgramAsksAboutPendingEdit()
+{
+    QFETCH(Messages::Answer, answer);
+    MainWindowFixture f;
+    MessageRecorder messages({answer});
+    QVERIFY(showActive(*f.window));
+    auto *faculties = child<EditingWindow>(*f.window, "FacultiesWindow");
+    QVERIFY(showActive(*faculties));
+    auto *grid = child<DatasetGrid>(faculties, "namesGrid");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    auto *name = child<FieldEdit>(faculties, "nameEdit");
+    name->setFocus();
+    name->selectAll();
+    typeText(name, u"Факультет права"_s);
+
+    const bool closed = f.window->close();
+    QCOMPARE(messages.texts(), QStringList{u"Сохранить изменения?"_s});
+    QCOMPARE(closed, answer != Messages::Answer::Cancel);
+    QCOMPARE(f.window->isVisible(), answer == Messages::Answer::Cancel);
+    QCOMPARE(faculties->isVisible(), answer == Messages::Answer::Cancel);
+    QCOMPARE(f.db.scalar(u"SELECT Name_fakulteta FROM Fakultets WHERE ID_fakulteta = 1"_s),
+             answer == Messages::Answer::Yes ? u"Факультет права"_s
+                                             : u"Факультет информационных технологий"_s);
+}
+
 #include "tst_windows.moc"
