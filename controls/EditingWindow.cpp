@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -598,7 +599,8 @@ void EditingWindow::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         const QWidget *focus = focusWidget();
         if (m_applyButton && m_applyButton->isVisible() && m_applyButton->isEnabled()
-            && !qobject_cast<const QAbstractButton *>(focus) && focus != m_searchBox) {
+            && !qobject_cast<const QPushButton *>(focus)
+            && !qobject_cast<const QToolButton *>(focus) && focus != m_searchBox) {
             m_applyButton->click();
             event->accept();
             return;

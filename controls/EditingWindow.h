@@ -27,9 +27,10 @@ class QLineEdit;
 // closes; Отмена keeps the window open with the edit in place. A new row nothing was entered into
 // is dropped without a question.
 //
-// Enter. In an editor (any control but a button or the search box), Enter saves as "Применить":
-// it presses the button given to setApplyButton(). A window without one ignores Enter. What the
-// grid then shows is what the file holds.
+// Enter. In an editor (any control but a push or tool button or the search box: the text
+// editors, the drop-downs, the check boxes, the grids), Enter saves as "Применить": it presses
+// the button given to setApplyButton() while that is shown. A window without one ignores Enter.
+// What the grid then shows is what the file holds.
 //
 // Every post checks the row first (Dataset::setRowCheck; requireFields() makes the check of the
 // required fields): "Применить", Enter, a click on another row, a cursor key, a sort, the close

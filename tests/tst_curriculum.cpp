@@ -139,6 +139,8 @@ private slots:
     void pickingSpecialtyKeepsGroup();
     void deleteRow_data();
     void deleteRow();
+    void enterSavesTheRow_data();
+    void enterSavesTheRow();
     void closingAsksAboutPending_data();
     void closingAsksAboutPending();
 };
@@ -653,6 +655,46 @@ void TestCurriculum::deleteRow()
     QCOMPARE(f.stored(3, u"ID"_qs).isEmpty(), rowDeleted || fixture == u"empty");
     QCOMPARE(f.plan->state(), DatasetState::Browse);
     QCOMPARE(f.plan->rowCount(), rowsInFile);
+}
+
+void TestCurriculum::enterSavesTheRow_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("lectures") << u"lecturesEdit"_qs << u"Lekcii"_qs << u"99"_qs;
+    QTest::newRow("coursework box") << u"courseworkCheckBox"_qs << u"Kurs_rab"_qs << QString();
+}
+
+// Enter in an editor of the row saves it as "Применить" does: what the grid shows is in the file,
+// and the status line says so.
+void TestCurriculum::enterSavesTheRow()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+
+    Fixture f;
+    f.show();
+    MessageRecorder messages;
+    f.clickRow(3);
+    const QString before = f.stored(3, column);
+    QWidget *target = child(*f.window, editor);
+    if (auto *edit = qobject_cast<FieldEdit *>(target)) {
+        type(edit, u"99"_qs);
+    } else {
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Space);
+        stored = before == u"1" ? u"0"_qs : u"1"_qs;
+    }
+    QCOMPARE(f.plan->state(), DatasetState::Edit);
+    QTest::keyClick(target, Qt::Key_Return);
+
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.plan->state(), DatasetState::Browse);
+    QCOMPARE(f.stored(3, column), stored);
+    QCOMPARE(f.window->statusText(), u"Запись сохранена"_qs);
 }
 
 void TestCurriculum::closingAsksAboutPending_data()
