@@ -695,6 +695,7 @@ void TestCurriculum::enterSavesTheRow()
     QCOMPARE(f.plan->state(), DatasetState::Browse);
     QCOMPARE(f.stored(3, column), stored);
     QCOMPARE(f.window->statusText(), u"Запись сохранена"_qs);
+    saveRendering(*f.window, u"curriculum-saved-by-enter-"_qs + editor);
 }
 
 void TestCurriculum::closingAsksAboutPending_data()

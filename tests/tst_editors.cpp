@@ -1360,6 +1360,7 @@ void TestEditors::groupEditedInSpecialtiesWindow()
         QCOMPARE(gridColumn(child<DatasetGrid>(e.specialties, u"groupsGrid"_s)).first(), name);
         QCOMPARE(e.module->groups.dataset->state(), DatasetState::Browse);
         QCOMPARE(e.specialties->statusText(), u"Запись сохранена"_s);
+        saveRendering(*e.specialties, u"specialties-group-saved"_s);
         return;
     }
     QCOMPARE(recorder.texts(), QStringList{notFilled(empty)});
