@@ -12,6 +12,7 @@ class Field;
 class FieldEdit;
 class Dataset;
 class QAbstractButton;
+class QLabel;
 class QLineEdit;
 
 // What every editing window of the program shares: a client area in the program's background
@@ -192,7 +193,7 @@ private:
     QAbstractButton *m_closeButton = nullptr;
     QAbstractButton *m_applyButton = nullptr;
     QList<Dataset *> m_editedDatasets;
-    class QLabel *m_statusLine = nullptr;
+    QLabel *m_statusLine = nullptr;
     QSize m_designSize;
     bool m_resizable = false;
     bool m_shownOnce = false;
