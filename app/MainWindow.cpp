@@ -28,6 +28,7 @@
 #include "teachers/TeacherListWindow.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -255,6 +256,25 @@ void MainWindow::showPreviousPage()
 
 MainWindow::~MainWindow() = default;
 
+bool MainWindow::closeWindows()
+{
+    const QList<EditingWindow *> windows = findChildren<EditingWindow *>();
+    for (EditingWindow *window : windows) {
+        if (window->isVisible() && !window->close())
+            return false;
+    }
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!closeWindows()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void MainWindow::setUpPictures()
 {
     const qreal ratio = devicePixelRatioF();
@@ -330,7 +350,7 @@ void MainWindow::openWindows(DataModule &module, ReportSet &reports)
     m_reports = &reports;
     ui->specialtyChooser->setListSource(module.specialties.source);
     ui->groupChooser->setListSource(module.groups.source);
-    ui->teacherChooser->setListSource(module.teachers.source);
+    ui->teacherChooser->setListSource(module.teacherChoices.source);
     ui->teacherChooser->setAllRowsItem(u"Все преподаватели"_qs);
 
     m_disciplinesWindow = new DisciplinesWindow(module, this);
@@ -468,7 +488,7 @@ void MainWindow::restoreReportChoices()
         if (choices.allTeachers)
             ui->teacherChooser->chooseAllRows();
         else
-            chooseAgain(ui->teacherChooser, m_module->teachers.id, choices.teacher);
+            chooseAgain(ui->teacherChooser, m_module->teacherChoices.id, choices.teacher);
     });
 }
 

@@ -77,6 +77,9 @@ public:
     void printSemesterPlan();
     void printIndividualPlan();
     void openManual();
+    // Closes every window this one opened that is open, each asking about its pending edit
+    // (EditingWindow). False when one stayed open (Отмена, or a save it refused).
+    bool closeWindows();
     // The pages of the strip from the keyboard: by place (0 to 2), the next one, the one before
     // (round the strip). The focus goes to the page's first control.
     void showPage(int page);
@@ -100,6 +103,10 @@ signals:
     void serverDatabaseRequested();
     // The manual button.
     void manualRequested();
+
+protected:
+    // Closing the program closes the windows first; one that stays open keeps the program open.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void restoreAcademicYear();

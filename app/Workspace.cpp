@@ -92,6 +92,9 @@ DataModule *Workspace::dataModule() const
 bool Workspace::switchTo(const QString &database)
 {
     MainWindow *current = mainWindow();
+    // The windows over the file in use settle their pending edits first.
+    if (current && !current->closeWindows())
+        return false;
     std::unique_ptr<Parts> next;
     try {
         next = build(database);

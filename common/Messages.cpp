@@ -24,7 +24,7 @@ bool nonInteractive()
     return on;
 }
 
-bool ask(Kind kind, QWidget *owner, const QString &caption, const QString &text)
+Answer ask(Kind kind, QWidget *owner, const QString &caption, const QString &text)
 {
     const Request request{kind, caption, text, owner};
     if (responder())
@@ -32,7 +32,7 @@ bool ask(Kind kind, QWidget *owner, const QString &caption, const QString &text)
     if (nonInteractive()) {
         std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(),
                      text.toLocal8Bit().constData());
-        return true;
+        return kind == Kind::SaveQuestion ? Answer::No : Answer::Yes;
     }
 
     QMessageBox box(owner);
@@ -43,6 +43,7 @@ bool ask(Kind kind, QWidget *owner, const QString &caption, const QString &text)
         box.setIcon(QMessageBox::Warning);
         break;
     case Kind::Confirmation:
+    case Kind::SaveQuestion:
         box.setIcon(QMessageBox::Question);
         break;
     case Kind::Information:
@@ -59,11 +60,22 @@ bool ask(Kind kind, QWidget *owner, const QString &caption, const QString &text)
         box.setDefaultButton(ok);
         box.setEscapeButton(cancel);
         box.exec();
-        return box.clickedButton() == ok;
+        return box.clickedButton() == ok ? Answer::Yes : Answer::Cancel;
+    }
+    if (kind == Kind::SaveQuestion) {
+        QPushButton *yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        QPushButton *cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == yes)
+            return Answer::Yes;
+        return box.clickedButton() == no ? Answer::No : Answer::Cancel;
     }
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
-    return true;
+    return Answer::Yes;
 }
 
 } // namespace
@@ -80,7 +92,12 @@ void warning(QWidget *owner, const QString &text)
 
 bool confirm(QWidget *owner, const QString &text)
 {
-    return ask(Kind::Confirmation, owner, QStringLiteral("Внимание"), text);
+    return ask(Kind::Confirmation, owner, QStringLiteral("Внимание"), text) == Answer::Yes;
+}
+
+Answer askToSave(QWidget *owner, const QString &text)
+{
+    return ask(Kind::SaveQuestion, owner, QStringLiteral("Внимание"), text);
 }
 
 void information(QWidget *owner, const QString &text)

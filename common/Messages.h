@@ -13,6 +13,7 @@ namespace Messages {
 enum class Kind {
     Warning, // "Внимание", warning icon, OK
     Confirmation, // "Внимание", question icon, OK and Cancel
+    SaveQuestion, // "Внимание", question icon, Да, Нет and Отмена
     Information, // "Информация", information icon, OK
     PlatformError, // an error of the data layer: error icon, OK; the handler stops
     FatalError, // start-up cannot go on; owned by no window
@@ -26,8 +27,11 @@ struct Request
     QWidget *owner;
 };
 
-// Answers a box instead of showing it: true means OK, false Cancel.
-using Responder = std::function<bool(const Request &)>;
+// The button that closed a box. OK and Да are Yes; a box with OK alone is always answered Yes.
+enum class Answer { Yes, No, Cancel };
+
+// Answers a box instead of showing it.
+using Responder = std::function<Answer(const Request &)>;
 
 // Installs a responder (nullptr: show real boxes again). With the environment variable
 // ORVENTA_NONINTERACTIVE set to 1, boxes are written to standard error and answered OK.
@@ -36,6 +40,9 @@ void setResponder(Responder responder);
 void warning(QWidget *owner, const QString &text);
 // Returns true only when the user pressed OK.
 bool confirm(QWidget *owner, const QString &text);
+// Да, Нет or Отмена; Esc and the box's close button are Отмена. Scripted runs answer Нет, which
+// keeps the files as they were.
+Answer askToSave(QWidget *owner, const QString &text);
 void information(QWidget *owner, const QString &text);
 void platformError(QWidget *owner, const QString &text);
 void fatalError(const QString &text);

@@ -16,17 +16,20 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -83,6 +86,7 @@ void EditingWindow::finishSetup(QAbstractButton *closeButton)
     QFont windowFont = font();
     windowFont.setPixelSize(11);
     setFont(windowFont);
+    addStatusLine();
     // Laid out now, in that font: the laid-out size is the least the layout needs.
     layout()->activate();
     m_designSize = minimumSizeHint();
@@ -297,6 +301,7 @@ void EditingWindow::exportList(const ListKeys &list)
         return;
     }
     Settings().rememberReportFolder(QFileInfo(fileName).absolutePath());
+    showStatus(QStringLiteral("Список выгружен в «%1»").arg(QFileInfo(fileName).fileName()));
     // As the reports are, the file is written with what could be read, and the rest is named.
     if (const QString notice = unreadableCellsNotice(GridExport::unreadableCells(*list.grid));
         !notice.isEmpty())
@@ -394,9 +399,12 @@ void EditingWindow::reread(const QList<Dataset *> &which)
 void EditingWindow::confirmDelete(Dataset *dataset, const QString &named, const QString &unnamed,
                                   const std::function<QString()> &name)
 {
-    // A reading role is told so before it is asked anything.
-    if (dataset->isActive())
+    // A reading role, and a row that other rows refer to, are told so before anything is asked.
+    if (dataset->isActive()) {
         dataset->connection()->checkMayWrite(dataset->updateTable());
+        if (const QString refusal = dataset->deleteRefusal(); !refusal.isEmpty())
+            throw DataError(refusal, DataError::Kind::Reference);
+    }
     QString question = QStringLiteral("Удалить запись?");
     if (dataset->isActive() && !dataset->isEmpty()) {
         const QString text = name().trimmed();
@@ -427,17 +435,163 @@ bool EditingWindow::postIfModified(Dataset *dataset, const QList<FieldEdit *> &e
     return true;
 }
 
-void EditingWindow::warnNotFilled()
+void EditingWindow::setEditedDatasets(const QList<Dataset *> &datasets)
 {
-    Messages::warning(this, QStringLiteral("Необходимо заполнить все поля"));
+    m_editedDatasets = datasets;
+}
+
+void EditingWindow::setApplyButton(QAbstractButton *button)
+{
+    m_applyButton = button;
+    if (button)
+        stateKeys(button, QStringLiteral("Enter"));
+}
+
+QString EditingWindow::notFilledMessage(const QStringList &names)
+{
+    return QStringLiteral("Необходимо заполнить поля: ") + names.join(QStringLiteral(", "));
+}
+
+void EditingWindow::requireFields(Dataset *dataset, const QList<RequiredField> &fields)
+{
+    dataset->setRowCheck([fields] {
+        QStringList empty;
+        for (const RequiredField &required : fields) {
+            const QVariant value = required.field->value();
+            if (value.isNull()
+                || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+                empty.append(required.name);
+        }
+        return empty.isEmpty() ? QString() : notFilledMessage(empty);
+    });
+}
+
+EditingWindow::RequiredField EditingWindow::required(const Field *field,
+                                                     const QWidget *editor) const
+{
+    QString name;
+    if (const auto *box = qobject_cast<const QAbstractButton *>(editor))
+        name = box->text();
+    const QList<QLabel *> labels = findChildren<QLabel *>();
+    for (const QLabel *label : labels) {
+        if (label->buddy() == editor)
+            name = label->text();
+    }
+    name.remove(u'&');
+    name = name.trimmed();
+    if (name.endsWith(u':'))
+        name.chop(1);
+    if (name.isEmpty() && field)
+        name = field->displayLabel();
+    return {field, name};
+}
+
+bool EditingWindow::applyRow(Dataset *dataset, const QList<FieldEdit *> &editors)
+{
+    if (!commitEditors(editors))
+        return false;
+    if (!dataset->isEditing())
+        return true;
+    if (const QString refusal = dataset->rowCheckRefusal(); !refusal.isEmpty()) {
+        Messages::warning(this, refusal);
+        return false;
+    }
+    if (dataset->isModified()) {
+        dataset->post();
+        showStatus(QStringLiteral("Запись сохранена"));
+    }
+    return true;
+}
+
+bool EditingWindow::saveChanges()
+{
+    for (Dataset *dataset : std::as_const(m_editedDatasets)) {
+        if (dataset->isActive() && dataset->isEditing() && !applyRow(dataset))
+            return false;
+    }
+    return true;
+}
+
+bool EditingWindow::hasPendingEdit() const
+{
+    const QList<FieldEdit *> editors = findChildren<FieldEdit *>();
+    return std::any_of(m_editedDatasets.cbegin(), m_editedDatasets.cend(), [&](Dataset *dataset) {
+        if (!dataset->isActive() || !dataset->isEditing())
+            return false;
+        if (dataset->isModified())
+            return true;
+        return std::any_of(editors.cbegin(), editors.cend(), [dataset](const FieldEdit *editor) {
+            return editor->isDirty() && editor->field() && editor->field()->dataset() == dataset;
+        });
+    });
+}
+
+bool EditingWindow::settlePendingEdit()
+{
+    if (!hasPendingEdit())
+        return true;
+    switch (Messages::askToSave(this, QStringLiteral("Сохранить изменения?"))) {
+    case Messages::Answer::Yes: {
+        bool saved = false;
+        runGuarded(this, [&] { saved = saveChanges(); });
+        return saved;
+    }
+    case Messages::Answer::No:
+        return true;
+    case Messages::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void EditingWindow::addStatusLine()
+{
+    // The line takes the place of the bottom margin, so the window keeps its height where the
+    // margin has room for it.
+    auto *box = qobject_cast<QBoxLayout *>(layout());
+    if (!box || box->direction() != QBoxLayout::TopToBottom)
+        return;
+    m_statusLine = new QLabel(this);
+    m_statusLine->setObjectName(QStringLiteral("statusLine"));
+    m_statusLine->setAccessibleName(QStringLiteral("Строка состояния"));
+    m_statusLine->setTextFormat(Qt::PlainText);
+    QPalette pal = m_statusLine->palette();
+    pal.setColor(QPalette::WindowText, QColor(60, 80, 110));
+    m_statusLine->setPalette(pal);
+    const int height = QFontMetrics(font()).height() + 1;
+    m_statusLine->setFixedHeight(height);
+    m_statusLine->setMinimumWidth(0);
+    m_statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    QMargins margins = box->contentsMargins();
+    const int spacing = std::max(box->spacing(), 0);
+    const int room = margins.bottom() - spacing - height;
+    margins.setBottom(std::max(room, 0));
+    box->setContentsMargins(margins);
+    box->addWidget(m_statusLine);
+}
+
+void EditingWindow::showStatus(const QString &text)
+{
+    if (m_statusLine) {
+        m_statusLine->setText(text);
+        m_statusLine->setToolTip(text);
+    }
+}
+
+QString EditingWindow::statusText() const
+{
+    return m_statusLine ? m_statusLine->text() : QString();
 }
 
 void EditingWindow::done(int result)
 {
     // Every way of closing ends here once, while the window is still visible. A done() on a
     // window already hidden (a reject() from code) closes nothing and so runs nothing.
-    if (isVisible())
+    if (isVisible()) {
+        if (!settlePendingEdit())
+            return;
         runGuarded(this, [this] { aboutToClose(); });
+    }
     QDialog::done(result);
 }
 
@@ -447,6 +601,17 @@ void EditingWindow::keyPressEvent(QKeyEvent *event)
         m_closeButton->click();
         event->accept();
         return;
+    }
+    // Enter reaches the window when the control with the focus has no use for it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const QWidget *focus = focusWidget();
+        if (m_applyButton && m_applyButton->isVisible() && m_applyButton->isEnabled()
+            && !qobject_cast<const QPushButton *>(focus)
+            && !qobject_cast<const QToolButton *>(focus) && focus != m_searchBox) {
+            m_applyButton->click();
+            event->accept();
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }

@@ -8,16 +8,38 @@
 #include <functional>
 
 class DatasetGrid;
+class Field;
 class FieldEdit;
 class Dataset;
 class QAbstractButton;
+class QLabel;
 class QLineEdit;
 
 // What every editing window of the program shares: a client area in the program's background
 // colour, a title bar with the close box, no default button, Esc pressing the window's "Закрыть",
 // and aboutToClose run exactly once for every way the window closes (the button, Esc, the close
-// box, a close() from a handler). Closing only hides the window; its controls keep their state for
-// the next time it is shown.
+// box, a close() from a handler, the main window closing its windows). Closing only hides the
+// window; its controls keep their state for the next time it is shown.
+//
+// Pending edits. A window names the datasets it edits (setEditedDatasets). Closing it by any of
+// those ways while one of them holds a changed row (a value written, or a text typed into an
+// editor and not yet written) asks "Сохранить изменения?": Да saves as "Применить" does
+// (saveChanges(), checks included) and closes only when that saved; Нет drops the edit and
+// closes; Отмена keeps the window open with the edit in place. A new row nothing was entered into
+// is dropped without a question.
+//
+// Enter. In an editor (any control but a push or tool button or the search box: the text
+// editors, the drop-downs, the check boxes, the grids), Enter saves as "Применить": it presses
+// the button given to setApplyButton() while that is shown. A window without one ignores Enter.
+// What the grid then shows is what the file holds.
+//
+// Every post checks the row first (Dataset::setRowCheck; requireFields() makes the check of the
+// required fields): "Применить", Enter, a click on another row, a cursor key, a sort, the close
+// question's Да. A refused row stays pending with the cursor on it, and the warning names the
+// empty fields ("Необходимо заполнить поля: Семестр, Группа").
+//
+// The status line at the window's bottom edge, in its bottom margin, says what was last done
+// (showStatus): "Запись сохранена" after a save, "Список выгружен в «…»" after an export.
 //
 // Size. The window's layout gives it its size: it opens at the size it is laid out at, which is
 // its minimum, and is never made smaller. A window whose layout holds a control that takes more
@@ -70,6 +92,16 @@ public:
 
     void setVisible(bool visible) override;
 
+    // The check and post of "Применить" for the window's edited rows. False when the check or
+    // the post refused (after its message). By default each edited dataset with a pending row
+    // passes applyRow().
+    virtual bool saveChanges();
+    // Whether an edited dataset holds a changed row (see above).
+    bool hasPendingEdit() const;
+
+    // The text of the status line; empty when nothing was said since the window opened.
+    QString statusText() const;
+
 protected:
     explicit EditingWindow(QWidget *parent);
 
@@ -88,7 +120,8 @@ protected:
     void setRereadDatasets(const QList<Dataset *> &datasets);
 
     // Asks whether to delete the current row of dataset and deletes it on OK only; a connection
-    // that may not write the table refuses at once, asking nothing (DataError). The question
+    // that may not write the table, and a row that rows of other tables refer to
+    // (Dataset::deleteRefusal), are refused at once, asking nothing (DataError). The question
     // names the row: named with %1 replaced by name() (blanks trimmed), unnamed when that is
     // empty, "Удалить запись?" when the dataset holds no row at all.
     void confirmDelete(Dataset *dataset, const QString &named, const QString &unnamed,
@@ -99,8 +132,32 @@ protected:
     // Writes the editors' text, then posts dataset if that left it modified. False when an editor
     // refused its text; a refused post throws.
     static bool postIfModified(Dataset *dataset, const QList<FieldEdit *> &editors);
-    // The warning of a failed required-field check.
-    void warnNotFilled();
+    // The datasets whose pending rows the window edits (see "Pending edits").
+    void setEditedDatasets(const QList<Dataset *> &datasets);
+    // The button Enter presses.
+    void setApplyButton(QAbstractButton *button);
+
+    // One required field of a row and its name in the warning.
+    struct RequiredField
+    {
+        const Field *field;
+        QString name;
+    };
+    // Sets the row check of dataset: each field given must hold a value (a text: not empty).
+    static void requireFields(Dataset *dataset, const QList<RequiredField> &fields);
+    // A field named as its editor's label names it on screen ("Семестр:" gives "Семестр"); a
+    // check box by its own text.
+    RequiredField required(const Field *field, const QWidget *editor) const;
+    // The warning of a refused required-field check, naming the empty fields.
+    static QString notFilledMessage(const QStringList &names);
+
+    // "Применить" of one dataset: the editors write their text, the row check runs (its message
+    // a warning), a modified row is posted and the status line says so. False when an editor, the
+    // check or the post refused; a refused post throws.
+    bool applyRow(Dataset *dataset, const QList<FieldEdit *> &editors = {});
+
+    // Says what was done in the status line.
+    void showStatus(const QString &text);
 
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -129,7 +186,14 @@ private:
     void noteChangedElsewhere(const QString &table);
     void scheduleRereadChangedElsewhere();
 
+    // Asks about a pending edit before closing: false when the window stays open.
+    bool settlePendingEdit();
+    void addStatusLine();
+
     QAbstractButton *m_closeButton = nullptr;
+    QAbstractButton *m_applyButton = nullptr;
+    QList<Dataset *> m_editedDatasets;
+    QLabel *m_statusLine = nullptr;
     QSize m_designSize;
     bool m_resizable = false;
     bool m_shownOnce = false;

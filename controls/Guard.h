@@ -10,7 +10,9 @@
 class QWidget;
 
 // Runs a handler so that a data-layer error ends only that handler: the error's text is shown in
-// the platform error box owned by `owner`, and the program goes on.
+// the platform error box owned by `owner`, and the program goes on. A row the program's own
+// check refused (DataError::Kind::Incomplete: empty required fields) is a warning, as the
+// windows' "Применить" gives it.
 template<typename Fn>
 bool runGuarded(QWidget *owner, Fn &&fn)
 {
@@ -18,7 +20,10 @@ bool runGuarded(QWidget *owner, Fn &&fn)
         std::forward<Fn>(fn)();
         return true;
     } catch (const DataError &error) {
-        Messages::platformError(owner, error.message());
+        if (error.kind() == DataError::Kind::Incomplete)
+            Messages::warning(owner, error.message());
+        else
+            Messages::platformError(owner, error.message());
         return false;
     }
 }

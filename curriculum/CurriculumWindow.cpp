@@ -57,6 +57,22 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     grid->addColumn(u"Forma_obuch"_qs, 100);
 
     bindData();
+    const CurriculumTable &plan = m_module.curriculum;
+    setEditedDatasets({plan.dataset});
+    setApplyButton(ui->applyButton);
+    // In the order of the editor row.
+    requireFields(plan.dataset,
+                  {required(plan.semester, ui->semesterChooser),
+                   required(plan.specialtyId, ui->specialtyChooser),
+                   required(plan.groupId, ui->groupChooser),
+                   required(plan.disciplineId, ui->disciplineChooser),
+                   required(plan.teacherId, ui->teacherChooser),
+                   required(plan.lectures, ui->lecturesEdit),
+                   required(plan.practicals, ui->practicalsEdit), required(plan.labs, ui->labsEdit),
+                   required(plan.independentWork, ui->independentWorkEdit),
+                   required(plan.assessmentForm, ui->assessmentFormChooser),
+                   required(plan.hasCoursework, ui->courseworkCheckBox),
+                   required(plan.studyForm, ui->studyFormChooser)});
     // An exported list names its year, the sheet and the file proposed: "Учебный план —
     // 2026-2027" (file and sheet names take no slash).
     addListKeys(ui->curriculumGrid, ui->addButton, ui->deleteButton, [this] {
@@ -66,7 +82,7 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     });
     // The choosers' lists before the rows that look into them.
     setRereadDatasets({m_module.specialties.dataset, m_module.groups.dataset,
-                       m_module.disciplines.dataset, m_module.teachers.dataset,
+                       m_module.disciplines.dataset, m_module.teacherChoices.dataset,
                        m_module.curriculum.dataset});
 
     connectHandler(m_sortGroup, &QButtonGroup::idClicked, this,
@@ -99,7 +115,7 @@ void CurriculumWindow::bindData()
     ui->specialtyChooser->setListSource(dm->specialties.source);
     ui->groupChooser->setListSource(dm->groups.source);
     ui->disciplineChooser->setListSource(dm->disciplines.source);
-    ui->teacherChooser->setListSource(dm->teachers.source);
+    ui->teacherChooser->setListSource(dm->teacherChoices.source);
 
     ui->semesterChooser->setDataSource(source);
     ui->specialtyChooser->setDataSource(source);
@@ -148,29 +164,15 @@ void CurriculumWindow::addRow()
     m_module.curriculum.dataset->append();
 }
 
-// The checks test what each editor shows, in the order of the editor row, and stop at the first
-// that fails.
-bool CurriculumWindow::allFieldsFilled() const
-{
-    return ui->semesterChooser->isFilled() && ui->specialtyChooser->isChosen()
-            && ui->groupChooser->isChosen() && ui->disciplineChooser->isChosen()
-            && ui->teacherChooser->isChosen() && ui->lecturesEdit->isFilled()
-            && ui->practicalsEdit->isFilled() && ui->labsEdit->isFilled()
-            && ui->independentWorkEdit->isFilled() && ui->assessmentFormChooser->isFilled()
-            && !ui->courseworkCheckBox->isUndetermined() && ui->studyFormChooser->isFilled();
-}
-
 void CurriculumWindow::applyChanges()
 {
-    // A number typed into an editor is already in its field: the editor wrote it when the
-    // button took the focus.
-    if (!allFieldsFilled()) {
-        warnNotFilled();
-        return;
-    }
-    Dataset *plan = m_module.curriculum.dataset;
-    if (plan->isEditing() && plan->isModified())
-        plan->post();
+    saveChanges();
+}
+
+bool CurriculumWindow::saveChanges()
+{
+    return applyRow(m_module.curriculum.dataset,
+                    {ui->lecturesEdit, ui->practicalsEdit, ui->labsEdit, ui->independentWorkEdit});
 }
 
 void CurriculumWindow::closeWindow()

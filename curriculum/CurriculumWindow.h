@@ -17,8 +17,9 @@ class CurriculumWindow;
 // the grid of all rows. It owns no data and never replaces the query of Uch_plan; the main window
 // reopens it before showing this window.
 //
-// Closing by any means (the button, Esc, the close box) cancels a pending insert or edit; the
-// dataset keeps its current row and its sort order afterwards.
+// Closing by any means (the button, Esc, the close box) asks about a changed row (EditingWindow),
+// then cancels a pending insert or edit; the dataset keeps its current row and its sort order
+// afterwards. A row is saved only with every editor of the row filled, by whatever posts it.
 //
 // The plan shown is that of one academic year, chosen in the year chooser (the data module's
 // year, shared with the Reports page). "Скопировать план на следующий год" copies it into the
@@ -40,6 +41,7 @@ public:
     void sortBySelectedField();
     void addRow();
     void applyChanges();
+    bool saveChanges() override;
     void closeWindow();
     void deleteRow();
     void copyPlanToNextYear();
@@ -50,7 +52,6 @@ protected:
 
 private:
     void bindData();
-    bool allFieldsFilled() const;
 
     std::unique_ptr<Ui::CurriculumWindow> ui;
     DataModule &m_module;

@@ -65,6 +65,12 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
     specialties.source
             = new DataSource(specialties.dataset, QStringLiteral("SpecialsSource"), this);
     teachers.source = new DataSource(teachers.dataset, QStringLiteral("PrepodsSource"), this);
+    teacherChoices.dataset = new Dataset(connection, QStringLiteral("PrepodsChoices"), this);
+    teacherChoices.source
+            = new DataSource(teacherChoices.dataset, QStringLiteral("PrepodsChoicesSource"), this);
+    teacherChoices.dataset->setSql(
+            {QStringLiteral("SELECT ID_prepoda, FIO"), QStringLiteral("FROM Prepods")});
+    teacherChoices.dataset->setUpdateTable(QStringLiteral("Prepods"));
     curriculum.source = new DataSource(curriculum.dataset, QStringLiteral("Uch_planSource"), this);
     academicYears.source
             = new DataSource(academicYears.dataset, QStringLiteral("AcademicYearsSource"), this);
@@ -95,12 +101,16 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
     declareDepartments();
     declareSpecialties();
     declareTeachers();
+    declareTeacherChoices();
     declareCurriculum();
+    // A new curriculum row has no coursework until it is ticked.
+    curriculum.dataset->setInsertValue(curriculum.hasCoursework, false);
     curriculum.dataset->setOnCalcFields(
             [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
-    for (Dataset *dataset : {disciplines.dataset, groups.dataset, faculties.dataset,
-                             teachers.dataset, curriculum.dataset, departments.dataset,
-                             specialties.dataset, academicYears.dataset, loadNorms.dataset})
+    for (Dataset *dataset :
+         {disciplines.dataset, groups.dataset, faculties.dataset, teachers.dataset,
+          teacherChoices.dataset, curriculum.dataset, departments.dataset, specialties.dataset,
+          academicYears.dataset, loadNorms.dataset})
         keepTextWidths(dataset);
 
     // Norms changed through this connection, or by anyone before the curriculum is read again.
@@ -111,6 +121,13 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
         if (table.compare(u"Uch_plan_grups", Qt::CaseInsensitive) == 0
             || table.compare(u"Grups", Qt::CaseInsensitive) == 0)
             refreshStreams();
+        // The choosers' teachers follow every change of the table, not the list's search.
+        Dataset *choices = teacherChoices.dataset;
+        if (table.compare(u"Prepods", Qt::CaseInsensitive) == 0 && choices->isActive()
+            && !choices->holdsWhatItWouldRead()) {
+            choices->close();
+            choices->open();
+        }
     });
     connect(curriculum.dataset, &Dataset::activeChanged, this, [this] {
         if (curriculum.dataset->isActive()) {
@@ -134,7 +151,7 @@ void DataModule::openAll(Opening opening, const QDate &today)
         setYear(QVariant(current->id));
     for (Dataset *dataset :
          {disciplines.dataset, groups.dataset, faculties.dataset, teachers.dataset,
-          curriculum.dataset, departments.dataset, specialties.dataset}) {
+          teacherChoices.dataset, curriculum.dataset, departments.dataset, specialties.dataset}) {
         if (dataset != curriculum.dataset || opening == Opening::Everything)
             dataset->open();
     }
@@ -440,6 +457,15 @@ void DataModule::declareTeachers()
             QStringLiteral("ID_kafedri"), QStringLiteral("ID_kafedri"),
             QStringLiteral("Name_kafedri"));
     teachers.departmentName->setDisplayLabel(QStringLiteral("Кафедра"));
+}
+
+void DataModule::declareTeacherChoices()
+{
+    Dataset *dataset = teacherChoices.dataset;
+    teacherChoices.id = dataset->addDataField(QStringLiteral("ID_prepoda"), FieldType::AutoNumber);
+    teacherChoices.fullName
+            = dataset->addDataField(QStringLiteral("FIO"), FieldType::Text, TextSize);
+    teacherChoices.fullName->setDisplayLabel(QStringLiteral("ФИО"));
 }
 
 namespace {

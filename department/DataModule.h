@@ -87,6 +87,17 @@ struct TeachersTable // Prepods: the personnel cards
     Field *departmentName = nullptr; // lookup
 };
 
+// The teachers the choosers offer (the curriculum's teacher, the Reports page's): every row of
+// Prepods, by key, whatever the teachers list searches or sorts. Read again whenever Prepods
+// changes.
+struct TeacherChoicesTable
+{
+    Dataset *dataset = nullptr;
+    DataSource *source = nullptr;
+    Field *id = nullptr;
+    Field *fullName = nullptr;
+};
+
 struct AcademicYearsTable // AcademicYears: the years the curriculum is planned in
 {
     Dataset *dataset = nullptr;
@@ -133,7 +144,7 @@ struct CurriculumTable // Uch_plan: one row per discipline taught to a group in 
     Field *classroomTotal = nullptr; // calculated
     Field *total = nullptr; // calculated
     Field *assessmentForm = nullptr;
-    Field *hasCoursework = nullptr;
+    Field *hasCoursework = nullptr; // a new row starts with false
     Field *studyForm = nullptr;
     Field *staffRates = nullptr; // calculated
     Field *yearId = nullptr;
@@ -206,6 +217,7 @@ public:
     DepartmentsTable departments;
     SpecialtiesTable specialties;
     TeachersTable teachers;
+    TeacherChoicesTable teacherChoices;
     AcademicYearsTable academicYears;
     LoadNormsTable loadNorms;
     CurriculumTable curriculum;
@@ -242,6 +254,7 @@ private:
     void declareDepartments();
     void declareSpecialties();
     void declareTeachers();
+    void declareTeacherChoices();
     void declareCurriculum();
     void declareAcademicYears();
     void declareLoadNorms();

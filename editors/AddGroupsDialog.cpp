@@ -1,6 +1,7 @@
 #include "editors/AddGroupsDialog.h"
 #include "ui_AddGroupsDialog.h"
 
+#include "common/Messages.h"
 #include "controls/Guard.h"
 #include "department/DataModule.h"
 
@@ -12,6 +13,11 @@ AddGroupsDialog::AddGroupsDialog(DataModule &module, QWidget *parent)
 
     ui->nameEdit->setDataSource(m_module.groups.source);
     ui->studentCountEdit->setDataSource(m_module.groups.source);
+    setEditedDatasets({m_module.groups.dataset});
+    requireFields(m_module.groups.dataset,
+                  {required(m_module.groups.name, ui->nameEdit),
+                   required(m_module.groups.studentCount, ui->studentCountEdit)});
+    setApplyButton(ui->addButton);
 
     connectHandler(ui->addButton, &QPushButton::clicked, this, &AddGroupsDialog::addGroup);
     connectHandler(ui->closeButton, &QPushButton::clicked, this, &AddGroupsDialog::closeWindow);
@@ -21,15 +27,22 @@ AddGroupsDialog::~AddGroupsDialog() = default;
 
 void AddGroupsDialog::addGroup()
 {
-    if (!ui->nameEdit->isFilled() || !ui->studentCountEdit->isFilled()) {
-        warnNotFilled();
-        return;
-    }
     if (!commitEditors({ui->nameEdit, ui->studentCountEdit}))
         return;
+    Dataset *groups = m_module.groups.dataset;
+    if (const QString refusal = groups->rowCheckRefusal(); !refusal.isEmpty()) {
+        Messages::warning(this, refusal);
+        return;
+    }
     // Posted whether or not modified; a refused group stays on screen (post throws first).
-    m_module.groups.dataset->post();
-    m_module.groups.dataset->append();
+    groups->post();
+    showStatus(QStringLiteral("Группа «%1» добавлена").arg(m_module.groups.name->asString()));
+    groups->append();
+}
+
+bool AddGroupsDialog::saveChanges()
+{
+    return applyRow(m_module.groups.dataset, {ui->nameEdit, ui->studentCountEdit});
 }
 
 void AddGroupsDialog::closeWindow()

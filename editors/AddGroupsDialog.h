@@ -11,8 +11,9 @@ class AddGroupsDialog;
 }
 
 // The add-group dialog, opened by the specialties editor on a group it has just appended.
-// "Добавить" saves the group once its name and student count are filled and appends the next one
-// at once, so groups are entered one after another; closing drops the last, unsaved one.
+// "Добавить" (and Enter) saves the group once its name and student count are filled (the groups'
+// row check, which the specialties window sets) and appends the next one at once, so groups are
+// entered one after another; closing asks about the last one when something was entered into it.
 class AddGroupsDialog : public EditingWindow
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     void addGroup();
     void closeWindow();
     void aboutToClose() override;
+    bool saveChanges() override;
 
 private:
     std::unique_ptr<Ui::AddGroupsDialog> ui;

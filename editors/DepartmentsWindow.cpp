@@ -18,6 +18,11 @@ DepartmentsWindow::DepartmentsWindow(DataModule &module, QWidget *parent)
     ui->departmentsGrid->addColumn(QStringLiteral("Fakultet"), 110);
     addListKeys(ui->departmentsGrid, ui->addButton, ui->deleteButton);
     setRereadDatasets({m_module.faculties.dataset, m_module.departments.dataset});
+    setEditedDatasets({m_module.departments.dataset});
+    setApplyButton(ui->applyButton);
+    requireFields(m_module.departments.dataset,
+                  {required(m_module.departments.name, ui->nameEdit),
+                   required(m_module.departments.facultyId, ui->facultyChooser)});
 
     connectHandler(ui->addButton, &QPushButton::clicked, this, &DepartmentsWindow::addDepartment);
     connectHandler(ui->applyButton, &QPushButton::clicked, this, &DepartmentsWindow::applyChanges);
@@ -35,11 +40,12 @@ void DepartmentsWindow::addDepartment()
 
 void DepartmentsWindow::applyChanges()
 {
-    if (!ui->nameEdit->isFilled() || !ui->facultyChooser->isChosen()) {
-        warnNotFilled();
-        return;
-    }
-    postIfModified(m_module.departments.dataset, {ui->nameEdit});
+    saveChanges();
+}
+
+bool DepartmentsWindow::saveChanges()
+{
+    return applyRow(m_module.departments.dataset, {ui->nameEdit});
 }
 
 void DepartmentsWindow::deleteDepartment()

@@ -10,8 +10,8 @@ namespace Ui {
 class DepartmentsWindow;
 }
 
-// The departments editor: each department's name and faculty. "Применить" saves a row only with
-// both filled.
+// The departments editor: each department's name and faculty. A row is saved only with both
+// filled, by whatever posts it.
 class DepartmentsWindow : public EditingWindow
 {
     Q_OBJECT
@@ -26,6 +26,7 @@ public:
     void deleteDepartment();
     void closeWindow();
     void aboutToClose() override;
+    bool saveChanges() override;
 
 private:
     std::unique_ptr<Ui::DepartmentsWindow> ui;

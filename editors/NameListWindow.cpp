@@ -29,6 +29,8 @@ NameListWindow::NameListWindow(const NameListShape &shape, QWidget *parent)
     finishSetup(ui->closeButton);
     addListKeys(ui->namesGrid, ui->addButton, ui->deleteButton);
     setRereadDatasets({m_dataset});
+    setEditedDatasets({m_dataset});
+    setApplyButton(ui->applyButton);
 
     ui->nameEdit->setDataField(shape.fieldName);
     ui->nameEdit->setDataSource(shape.source);
@@ -50,7 +52,12 @@ void NameListWindow::addRow()
 
 void NameListWindow::applyChanges()
 {
-    postIfModified(m_dataset, {ui->nameEdit});
+    saveChanges();
+}
+
+bool NameListWindow::saveChanges()
+{
+    return applyRow(m_dataset, {ui->nameEdit});
 }
 
 void NameListWindow::deleteRow()

@@ -46,6 +46,7 @@ public:
     void deleteRow();
     void closeWindow();
     void aboutToClose() override;
+    bool saveChanges() override;
 
 protected:
     NameListWindow(const NameListShape &shape, QWidget *parent);

@@ -21,6 +21,8 @@ SpecialtiesWindow::SpecialtiesWindow(DataModule &module, AddGroupsDialog &addGro
     ui->specialtiesGrid->addColumn(QStringLiteral("Shifr_spec"), 60);
     ui->specialtiesGrid->addColumn(QStringLiteral("Name_spec"), 160);
     ui->specialtiesGrid->addColumn(QStringLiteral("Kafedra"), 105);
+    ui->groupNameEdit->setDataSource(m_module.groups.source);
+    ui->studentCountEdit->setDataSource(m_module.groups.source);
     ui->groupsGrid->setDataSource(m_module.groups.source);
     ui->groupsGrid->addColumn(QStringLiteral("Name_grupi"), 80);
     ui->groupsGrid->addColumn(QStringLiteral("Kolvo_studs"), 75, Qt::AlignRight);
@@ -37,6 +39,16 @@ SpecialtiesWindow::SpecialtiesWindow(DataModule &module, AddGroupsDialog &addGro
     });
     setRereadDatasets(
             {m_module.departments.dataset, m_module.specialties.dataset, m_module.groups.dataset});
+    setEditedDatasets({m_module.specialties.dataset, m_module.groups.dataset});
+    setApplyButton(ui->applyButton);
+    requireFields(m_module.specialties.dataset,
+                  {required(m_module.specialties.code, ui->codeEdit),
+                   required(m_module.specialties.name, ui->nameEdit),
+                   required(m_module.specialties.departmentId, ui->departmentChooser)});
+    // The names the add-groups dialog gives them.
+    requireFields(m_module.groups.dataset,
+                  {{m_module.groups.name, QStringLiteral("Название группы")},
+                   {m_module.groups.studentCount, QStringLiteral("Кол-во студентов")}});
 
     connectHandler(ui->addButton, &QPushButton::clicked, this, &SpecialtiesWindow::addSpecialty);
     connectHandler(ui->applyButton, &QPushButton::clicked, this, &SpecialtiesWindow::applyChanges);
@@ -52,12 +64,13 @@ SpecialtiesWindow::~SpecialtiesWindow() = default;
 
 bool SpecialtiesWindow::applySpecialty()
 {
-    if (!ui->codeEdit->isFilled() || !ui->nameEdit->isFilled()
-        || !ui->departmentChooser->isChosen()) {
-        warnNotFilled();
-        return false;
-    }
-    return postIfModified(m_module.specialties.dataset, {ui->codeEdit, ui->nameEdit});
+    return applyRow(m_module.specialties.dataset, {ui->codeEdit, ui->nameEdit});
+}
+
+bool SpecialtiesWindow::saveChanges()
+{
+    return applySpecialty()
+            && applyRow(m_module.groups.dataset, {ui->groupNameEdit, ui->studentCountEdit});
 }
 
 void SpecialtiesWindow::addSpecialty()
@@ -67,7 +80,7 @@ void SpecialtiesWindow::addSpecialty()
 
 void SpecialtiesWindow::applyChanges()
 {
-    applySpecialty();
+    saveChanges();
 }
 
 // A specialty is named by its code and its name, as the grid shows them.
@@ -105,5 +118,6 @@ void SpecialtiesWindow::closeWindow()
 
 void SpecialtiesWindow::aboutToClose()
 {
+    m_module.groups.dataset->cancel();
     m_module.specialties.dataset->cancel();
 }

@@ -13,7 +13,8 @@ class SpecialtiesWindow;
 
 // The specialties editor: code, name and department of each specialty, and beside them the groups
 // of the current one (Grups follows Specials as its detail). Groups are entered in the add-groups
-// dialog.
+// dialog; the editors under the groups' grid change the current group's name and student count.
+// "Применить" (and Enter) saves the specialty, then the group; each needs all of its fields.
 //
 // Only a saved specialty gets groups: it has no key before, and a group appended then would
 // belong to no specialty. The plus button therefore applies the specialty first, check included.
@@ -34,12 +35,14 @@ public:
     void addGroups();
     void deleteGroup();
     void closeWindow();
-    // Drops a pending specialty or its unsaved changes; groups are saved one by one and stay.
+    // Drops a pending specialty or group, or their unsaved changes (after the question about
+    // saving them).
     void aboutToClose() override;
+    bool saveChanges() override;
 
 private:
-    // The check of "Применить" and the post of a modified specialty. False when the check failed
-    // (after its warning) or an editor refused its text.
+    // The check and the post of a modified specialty. False when the check failed (after its
+    // warning) or an editor refused its text.
     bool applySpecialty();
 
     std::unique_ptr<Ui::SpecialtiesWindow> ui;

@@ -1,6 +1,7 @@
 #include "teachers/TeacherCardDialog.h"
 #include "ui_TeacherCardDialog.h"
 
+#include "common/Messages.h"
 #include "controls/FieldComboBox.h"
 #include "controls/FieldEdit.h"
 #include "controls/Guard.h"
@@ -9,6 +10,8 @@
 #include "department/DataModule.h"
 #include "reporting/ReportSet.h"
 #include "reports/ReportPreview.h"
+
+#include <QPointer>
 
 TeacherCardDialog::TeacherCardDialog(DataModule &module, ReportSet &reports, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::TeacherCardDialog), m_module(module), m_reports(reports)
@@ -62,6 +65,13 @@ TeacherCardDialog::TeacherCardDialog(DataModule &module, ReportSet &reports, QWi
         list->setDataSource(teachers);
     departmentChooser->setListSource(m_module.departments.source);
     departmentChooser->setDataSource(teachers);
+    setEditedDatasets({m_module.teachers.dataset});
+    setApplyButton(applyButton);
+    // The card's own check, on what its editors show, for every post of a teacher.
+    m_module.teachers.dataset->setRowCheck([card = QPointer<TeacherCardDialog>(this)] {
+        const QStringList empty = card ? card->emptyFields() : QStringList();
+        return empty.isEmpty() ? QString() : notFilledMessage(empty);
+    });
 
     // Only view mode shows them.
     previousButton->hide();
@@ -103,13 +113,20 @@ void TeacherCardDialog::enterViewMode()
 
 void TeacherCardDialog::applyChanges()
 {
-    if (!allFieldsFilled()) {
-        warnNotFilled();
-        return;
-    }
     // A refused post throws and keeps the card open with its pending record.
-    if (postIfModified(m_module.teachers.dataset, m_textEditors))
+    if (saveChanges())
         close();
+}
+
+bool TeacherCardDialog::saveChanges()
+{
+    if (!commitEditors(m_textEditors))
+        return false;
+    if (const QStringList empty = emptyFields(); !empty.isEmpty()) {
+        Messages::warning(this, notFilledMessage(empty));
+        return false;
+    }
+    return postIfModified(m_module.teachers.dataset, m_textEditors);
 }
 
 void TeacherCardDialog::closeWindow()
@@ -143,17 +160,20 @@ void TeacherCardDialog::aboutToClose()
     printButton->hide();
 }
 
-bool TeacherCardDialog::allFieldsFilled() const
+QStringList TeacherCardDialog::emptyFields() const
 {
     // A masked editor that holds only its separators is not filled: an empty date, GPS or INN
     // must not pass as a value.
+    QStringList empty;
     for (const FieldEdit *editor : m_textEditors) {
         if (!editor->isFilled())
-            return false;
+            empty.append(required(editor->field(), editor).name);
     }
     for (const FieldComboBox *list : m_lists) {
         if (!list->isFilled())
-            return false;
+            empty.append(required(list->field(), list).name);
     }
-    return departmentChooser->isChosen();
+    if (!departmentChooser->isChosen())
+        empty.append(required(departmentChooser->field(), departmentChooser).name);
+    return empty;
 }

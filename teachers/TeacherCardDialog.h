@@ -41,6 +41,7 @@ public:
     void enterViewMode();
 
     void applyChanges();
+    bool saveChanges() override;
     void closeWindow();
     void showPreviousTeacher();
     void showNextTeacher();
@@ -73,7 +74,8 @@ public:
     QPushButton *printButton; // "Распечатать информацию"
 
 private:
-    bool allFieldsFilled() const;
+    // The names of the editors that are not filled, in the order of the check.
+    QStringList emptyFields() const;
 
     std::unique_ptr<Ui::TeacherCardDialog> ui;
     DataModule &m_module;

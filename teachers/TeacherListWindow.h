@@ -24,8 +24,10 @@ class TeacherListWindow;
 // that the card edits and prints.
 //
 // This window alone replaces the query text of Prepods (the name search, the counts) and sets its
-// sort order, and it leaves both in force when it closes: every other user of Prepods (choosers,
-// lookups, reports) sees the same teachers until the next search change or count. Closing runs
+// sort order, and it leaves both in force when it closes: the teacher card and the teachers list
+// report see the same teachers until the next search change or count. The choosers of other
+// windows list every teacher all the same (DataModule::teacherChoices), and lookups read the
+// table itself. Closing runs
 // nothing; the search text, the chosen department and the counts stay as they were.
 class TeacherListWindow : public EditingWindow
 {

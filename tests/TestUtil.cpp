@@ -99,11 +99,19 @@ SettingsSandbox::~SettingsSandbox()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, unusedSettingsPath());
 }
 
-MessageRecorder::MessageRecorder(QList<bool> answers) : m_answers(std::move(answers))
+MessageRecorder::MessageRecorder(QList<bool> answers)
+    : MessageRecorder(std::initializer_list<Messages::Answer>{})
+{
+    for (bool ok : answers)
+        queueAnswer(ok);
+}
+
+MessageRecorder::MessageRecorder(std::initializer_list<Messages::Answer> answers)
+    : m_answers(answers)
 {
     Messages::setResponder([this](const Messages::Request &request) {
         m_requests.append(request);
-        return m_answers.isEmpty() ? true : m_answers.takeFirst();
+        return m_answers.isEmpty() ? Messages::Answer::Yes : m_answers.takeFirst();
     });
 }
 
@@ -151,6 +159,9 @@ void ModalRunner::poll()
             qWarning("the modal window %s was left open: closing it",
                      qPrintable(guard->objectName()));
             guard->close();
+            // A window that asks before closing may refuse.
+            if (guard && guard->isVisible())
+                guard->hide();
         }
     } else if (m_clock.elapsed() > m_timeoutMs) {
         m_timer.stop();

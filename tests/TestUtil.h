@@ -91,7 +91,8 @@ private:
 void saveRendering(QWidget &widget, const QString &name);
 
 // Answers every message box of the program while it lives, without a screen, and records what
-// was asked. Answers are taken from the queue in order (true = OK); when it runs out, OK.
+// was asked. Answers are taken from the queue in order (true = OK or Да, false = Отмена, or a
+// Messages::Answer); when it runs out, OK (Да).
 //
 //     MessageRecorder messages({false});          // the first confirmation is cancelled
 //     ... click "Удалить" ...
@@ -100,11 +101,16 @@ class MessageRecorder
 {
 public:
     explicit MessageRecorder(QList<bool> answers = {});
+    MessageRecorder(std::initializer_list<Messages::Answer> answers);
     ~MessageRecorder();
     MessageRecorder(const MessageRecorder &) = delete;
     MessageRecorder &operator=(const MessageRecorder &) = delete;
 
-    void queueAnswer(bool ok) { m_answers.append(ok); }
+    void queueAnswer(bool ok)
+    {
+        m_answers.append(ok ? Messages::Answer::Yes : Messages::Answer::Cancel);
+    }
+    void queueAnswer(Messages::Answer answer) { m_answers.append(answer); }
     const QList<Messages::Request> &requests() const { return m_requests; }
     int count() const { return int(m_requests.size()); }
     QStringList texts() const;
@@ -113,7 +119,7 @@ public:
     void clear() { m_requests.clear(); }
 
 private:
-    QList<bool> m_answers;
+    QList<Messages::Answer> m_answers;
     QList<Messages::Request> m_requests;
 };
 

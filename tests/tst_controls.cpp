@@ -281,25 +281,28 @@ void TestControls::controlShowsCurrentRecord_data()
     QTest::addColumn<int>("otherRow");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("other");
-    QTest::addColumn<QString>("empty");
+    QTest::addColumn<QString>("empty"); // no record: closed
+    QTest::addColumn<QString>("inserted"); // a new record
 
     QTest::newRow("text editor") << u"edit"_s << u"Prepods"_s << u"FIO"_s << 2
                                  << u"Иванов Иван Иванович"_s << u"Сидоров Пётр Алексеевич"_s
-                                 << QString();
-    QTest::newRow("text editor, integer")
-            << u"edit"_s << u"Prepods"_s << u"Seriya"_s << 1 << u"4501"_s << u"4502"_s << QString();
+                                 << QString() << QString();
+    QTest::newRow("text editor, integer") << u"edit"_s << u"Prepods"_s << u"Seriya"_s << 1
+                                          << u"4501"_s << u"4502"_s << QString() << QString();
     QTest::newRow("masked date in long format")
             << u"mask"_s << u"Prepods"_s << u"Date_rojd"_s << 2 << u"15 марта 1970 г."_s
-            << u"30 января 1965 г."_s << QString();
+            << u"30 января 1965 г."_s << QString() << QString();
     QTest::newRow("masked GPS") << u"mask"_s << u"Prepods"_s << u"GPS"_s << 1 << u"123-456-789-01"_s
-                                << u"987-654-321-00"_s << QString();
-    QTest::newRow("drop-down list") << u"combo"_s << u"Prepods"_s << u"Doljnost"_s << 1
-                                    << u"Доцент"_s << u"Ст. преподаватель"_s << QString();
+                                << u"987-654-321-00"_s << QString() << QString();
+    QTest::newRow("drop-down list")
+            << u"combo"_s << u"Prepods"_s << u"Doljnost"_s << 1 << u"Доцент"_s
+            << u"Ст. преподаватель"_s << QString() << QString();
     QTest::newRow("lookup chooser") << u"lookup"_s << u"Prepods"_s << u"ID_kafedri"_s << 2
                                     << u"Кафедра информационных систем и технологий"_s
-                                    << u"Кафедра экономики"_s << QString();
+                                    << u"Кафедра экономики"_s << QString() << QString();
+    // A new curriculum row starts with no coursework; no record is undetermined.
     QTest::newRow("check box") << u"check"_s << u"Uch_plan"_s << u"Kurs_rab"_s << 1 << u"ticked"_s
-                               << u"unticked"_s << u"undetermined"_s;
+                               << u"unticked"_s << u"undetermined"_s << u"unticked"_s;
 }
 
 // The control's window is never shown: controls follow the shared cursor while hidden.
@@ -312,6 +315,7 @@ void TestControls::controlShowsCurrentRecord()
     QFETCH(QString, first);
     QFETCH(QString, other);
     QFETCH(QString, empty);
+    QFETCH(QString, inserted);
 
     QWidget window;
     Dataset *set = this->dataset(dataset);
@@ -322,7 +326,7 @@ void TestControls::controlShowsCurrentRecord()
     QCOMPARE(shown(kind, control), other);
 
     set->append();
-    QCOMPARE(shown(kind, control), empty);
+    QCOMPARE(shown(kind, control), inserted);
     set->cancel();
     QCOMPARE(shown(kind, control), other);
 
@@ -1264,7 +1268,7 @@ void TestControls::freeChooserOffersAllRows()
 
 void TestControls::checkBoxIsTriState_data()
 {
-    QTest::addColumn<int>("row"); // -1: a new record
+    QTest::addColumn<int>("row"); // -1: a new record whose value is made null
     QTest::addColumn<QString>("before");
     QTest::addColumn<bool>("first");
 
@@ -1284,10 +1288,13 @@ void TestControls::checkBoxIsTriState()
     box->setDataSource(m_module->curriculum.source);
     box->setDataField(u"Kurs_rab"_s);
     Dataset *plan = m_module->curriculum.dataset;
-    if (row >= 0)
+    if (row >= 0) {
         plan->moveTo(row);
-    else
+    } else {
+        // A new row has false; a null stored value is what shows undetermined.
         plan->append();
+        m_module->curriculum.hasCoursework->clear();
+    }
     QCOMPARE(checkText(*box), before);
     QCOMPARE(box->isUndetermined(), row < 0);
 

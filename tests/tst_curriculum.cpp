@@ -139,8 +139,10 @@ private slots:
     void pickingSpecialtyKeepsGroup();
     void deleteRow_data();
     void deleteRow();
-    void closingDiscardsPending_data();
-    void closingDiscardsPending();
+    void enterSavesTheRow_data();
+    void enterSavesTheRow();
+    void closingAsksAboutPending_data();
+    void closingAsksAboutPending();
 };
 
 void TestCurriculum::windowLayout()
@@ -324,19 +326,35 @@ void TestCurriculum::applyChecks_data()
     QTest::addColumn<QString>("hours"); // typed into the four hour editors
     QTest::addColumn<int>("courseClicks"); // clicks on the coursework box
     QTest::addColumn<bool>("posted");
+    QTest::addColumn<QString>("empty"); // the fields the warning names
 
-    QTest::newRow("fresh row") << u"all"_qs << u"5"_qs << 0 << false;
-    for (const char *editor :
-         {"semesterChooser", "specialtyChooser", "groupChooser", "disciplineChooser",
-          "teacherChooser", "lecturesEdit", "practicalsEdit", "labsEdit", "independentWorkEdit",
-          "assessmentFormChooser", "studyFormChooser"}) {
+    QTest::newRow("fresh row") << u"all"_qs << u"5"_qs << 0 << false
+                               << u"Семестр, Специальность, Группа, Дисциплина, Преподаватель, "
+                                  "Лекции, Практика, Лаб. раб., Самост. раб., Форма контроля, "
+                                  "Форма обучения"_qs;
+    const std::pair<const char *, const char16_t *> editors[]
+            = {{"semesterChooser", u"Семестр"},
+               {"specialtyChooser", u"Специальность"},
+               {"groupChooser", u"Группа"},
+               {"disciplineChooser", u"Дисциплина"},
+               {"teacherChooser", u"Преподаватель"},
+               {"lecturesEdit", u"Лекции"},
+               {"practicalsEdit", u"Практика"},
+               {"labsEdit", u"Лаб. раб."},
+               {"independentWorkEdit", u"Самост. раб."},
+               {"assessmentFormChooser", u"Форма контроля"},
+               {"studyFormChooser", u"Форма обучения"}};
+    for (const auto &[editor, name] : editors) {
         QTest::newRow(qPrintable(u"without "_qs + QString::fromLatin1(editor)))
-                << QString::fromLatin1(editor) << u"5"_qs << 1 << false;
+                << QString::fromLatin1(editor) << u"5"_qs << 1 << false << QString::fromUtf16(name);
     }
-    QTest::newRow("coursework undetermined") << QString() << u"5"_qs << 0 << false;
-    QTest::newRow("all filled, coursework ticked") << QString() << u"5"_qs << 1 << true;
-    QTest::newRow("coursework ticked and cleared") << QString() << u"5"_qs << 2 << true;
-    QTest::newRow("zero hours count as filled") << QString() << u"0"_qs << 1 << true;
+    // A new row has no coursework: the box needs no click for "no".
+    QTest::newRow("coursework left as it starts") << QString() << u"5"_qs << 0 << true << QString();
+    QTest::newRow("all filled, coursework ticked")
+            << QString() << u"5"_qs << 1 << true << QString();
+    QTest::newRow("coursework ticked and cleared")
+            << QString() << u"5"_qs << 2 << true << QString();
+    QTest::newRow("zero hours count as filled") << QString() << u"0"_qs << 1 << true << QString();
 }
 
 // "Применить" on a new row: the check of every editor, the warning, and the post.
@@ -346,6 +364,7 @@ void TestCurriculum::applyChecks()
     QFETCH(QString, hours);
     QFETCH(int, courseClicks);
     QFETCH(bool, posted);
+    QFETCH(QString, empty);
 
     Fixture f;
     f.show();
@@ -353,7 +372,7 @@ void TestCurriculum::applyChecks()
     f.click("addButton");
     QCOMPARE(f.plan->state(), DatasetState::Insert);
 
-    // A fresh row shows every editor empty and the coursework box undetermined.
+    // A fresh row shows every editor empty and the coursework box not ticked.
     for (const char *name : {"semesterChooser", "assessmentFormChooser", "studyFormChooser"})
         QCOMPARE(f.w<QComboBox>(name)->currentText(), QString());
     for (const char *name :
@@ -363,7 +382,8 @@ void TestCurriculum::applyChecks()
     }
     for (const char *name : {"lecturesEdit", "practicalsEdit", "labsEdit", "independentWorkEdit"})
         QCOMPARE(f.w<FieldEdit>(name)->text(), QString());
-    QVERIFY(f.w<FieldCheckBox>("courseworkCheckBox")->isUndetermined());
+    QVERIFY(!f.w<FieldCheckBox>("courseworkCheckBox")->isUndetermined());
+    QVERIFY(!f.w<FieldCheckBox>("courseworkCheckBox")->isChecked());
 
     if (skip != u"all") {
         const auto fill = [&](const char *name, auto &&action) {
@@ -398,7 +418,7 @@ void TestCurriculum::applyChecks()
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.last().kind, Messages::Kind::Warning);
         QCOMPARE(messages.last().caption, u"Внимание"_qs);
-        QCOMPARE(messages.last().text, u"Необходимо заполнить все поля"_qs);
+        QCOMPARE(messages.last().text, u"Необходимо заполнить поля: "_qs + empty);
         QCOMPARE(f.plan->state(), DatasetState::Insert);
         QCOMPARE(f.db.count(u"Uch_plan"_qs), 5);
         if (skip != u"all" && skip != u"semesterChooser")
@@ -448,27 +468,28 @@ void TestCurriculum::settlingPendingRow_data()
 {
     QTest::addColumn<QString>("pending"); // edited: row 1 with its lectures cleared
     QTest::addColumn<QString>("action");
-    QTest::addColumn<int>("rowsInFile");
-    QTest::addColumn<bool>("lectureCleared");
+    QTest::addColumn<QString>("empty"); // the fields the warning names; none: no warning
 
-    QTest::newRow("edited row, another grid row") << u"edited"_qs << u"grid"_qs << 5 << true;
-    QTest::newRow("new row with a semester, another grid row")
-            << u"new, semester"_qs << u"grid"_qs << 6 << false;
-    QTest::newRow("new untouched row, another grid row") << u"new"_qs << u"grid"_qs << 5 << false;
-    QTest::newRow("edited row, sort") << u"edited"_qs << u"sort"_qs << 5 << true;
-    QTest::newRow("new row with a semester, sort")
-            << u"new, semester"_qs << u"sort"_qs << 6 << false;
-    QTest::newRow("new untouched row, sort") << u"new"_qs << u"sort"_qs << 5 << false;
-    QTest::newRow("edited row, add") << u"edited"_qs << u"add"_qs << 5 << true;
+    const QString newRowEmpty = u"Специальность, Группа, Дисциплина, Преподаватель, Лекции, "
+                                "Практика, Лаб. раб., Самост. раб., Форма контроля, "
+                                "Форма обучения"_qs;
+    for (const char *action : {"grid", "key", "sort", "add"}) {
+        const QString how = QString::fromLatin1(action);
+        QTest::newRow(qPrintable(u"edited row, "_qs + how)) << u"edited"_qs << how << u"Лекции"_qs;
+        QTest::newRow(qPrintable(u"new row with a semester, "_qs + how))
+                << u"new, semester"_qs << how << newRowEmpty;
+        QTest::newRow(qPrintable(u"new untouched row, "_qs + how)) << u"new"_qs << how << QString();
+    }
 }
 
-// Moving away from a pending row saves it without the check if it was modified, else drops it.
+// Moving away from a pending row (a click on another row, a cursor key, a sort, "Добавить
+// запись") posts it with the check of "Применить": a row that fails stays pending with the cursor
+// on it and nothing in the file; an untouched new row is dropped.
 void TestCurriculum::settlingPendingRow()
 {
     QFETCH(QString, pending);
     QFETCH(QString, action);
-    QFETCH(int, rowsInFile);
-    QFETCH(bool, lectureCleared);
+    QFETCH(QString, empty);
 
     Fixture f;
     f.show();
@@ -481,21 +502,40 @@ void TestCurriculum::settlingPendingRow()
         if (pending == u"new, semester")
             QVERIFY(pickFromList(f.w<QComboBox>("semesterChooser"), u"7"_qs));
     }
+    const int pendingRow = f.plan->recNo();
 
-    if (action == u"grid")
+    if (action == u"grid") {
         f.clickRow(4);
-    else if (action == u"sort")
+    } else if (action == u"key") {
+        f.grid()->setFocus();
+        QTest::keyClick(f.grid(), pending == u"edited" ? Qt::Key_Down : Qt::Key_Up);
+    } else if (action == u"sort") {
         clickItem(f.w("sortBySpecialtyButton"));
-    else
+    } else {
         f.click("addButton");
+    }
 
-    QCOMPARE(messages.texts(), QStringList());
-    QCOMPARE(f.db.count(u"Uch_plan"_qs), rowsInFile);
-    QCOMPARE(f.stored(1, u"Lekcii"_qs).isEmpty(), lectureCleared);
-    if (pending == u"new, semester")
-        QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM Uch_plan WHERE Semestr = 7"_qs), u"1"_qs);
-    if (action == u"grid")
-        QCOMPARE(f.module->curriculum.id->asInteger(), 4);
+    // Nothing half-filled reached the file.
+    QCOMPARE(f.db.count(u"Uch_plan"_qs), 5);
+    QVERIFY(!f.stored(1, u"Lekcii"_qs).isEmpty());
+    QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM Uch_plan WHERE Semestr = 7"_qs), u"0"_qs);
+    if (empty.isEmpty()) {
+        QCOMPARE(messages.texts(), QStringList());
+        if (action == u"add")
+            QCOMPARE(f.plan->state(), DatasetState::Insert);
+        else
+            QCOMPARE(f.plan->state(), DatasetState::Browse);
+        return;
+    }
+    QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить поля: "_qs + empty});
+    QCOMPARE(messages.last().kind, Messages::Kind::Warning);
+    QCOMPARE(f.plan->state(), pending == u"edited" ? DatasetState::Edit : DatasetState::Insert);
+    QCOMPARE(f.plan->recNo(), pendingRow);
+    QCOMPARE(f.grid()->currentIndex().row(), pendingRow);
+    if (pending == u"edited") {
+        QCOMPARE(f.module->curriculum.id->asInteger(), 1);
+        QCOMPARE(f.w<FieldEdit>("lecturesEdit")->text(), QString());
+    }
 }
 
 void TestCurriculum::choosersFollowTheRow_data()
@@ -533,9 +573,10 @@ void TestCurriculum::choosersFollowTheRow()
     QCOMPARE(f.w<LookupComboBox>("groupChooser")->text(),
              f.module->curriculum.groupName->asString());
     QCOMPARE(f.module->disciplines.id->asInteger(), discipline);
-    QCOMPARE(f.module->teachers.id->asInteger(), teacher);
+    // The teacher chooser lists the choosers' teachers, not the teachers list's dataset.
+    QCOMPARE(f.module->teacherChoices.id->asInteger(), teacher);
     QCOMPARE(f.w<LookupComboBox>("teacherChooser")->text(),
-             f.module->teachers.fullName->asString());
+             f.module->teacherChoices.fullName->asString());
 }
 
 // Another specialty for a row restricts the groups on offer but keeps the row's group, which
@@ -616,28 +657,79 @@ void TestCurriculum::deleteRow()
     QCOMPARE(f.plan->rowCount(), rowsInFile);
 }
 
-void TestCurriculum::closingDiscardsPending_data()
+void TestCurriculum::enterSavesTheRow_data()
 {
-    QTest::addColumn<QString>("pending");
-    QTest::addColumn<QString>("way");
-
-    for (const QString &pending : {u"new row"_qs, u"edited row"_qs}) {
-        for (const QString &way : {u"Закрыть"_qs, u"Esc"_qs, u"close box"_qs}) {
-            QTest::newRow(qPrintable(pending + u", "_qs + way)) << pending << way;
-        }
-    }
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("lectures") << u"lecturesEdit"_qs << u"Lekcii"_qs << u"99"_qs;
+    QTest::newRow("coursework box") << u"courseworkCheckBox"_qs << u"Kurs_rab"_qs << QString();
 }
 
-// Every way of closing drops the pending row without a question; the dataset keeps its
-// current row and its sort.
-void TestCurriculum::closingDiscardsPending()
+// Enter in an editor of the row saves it as "Применить" does: what the grid shows is in the file,
+// and the status line says so.
+void TestCurriculum::enterSavesTheRow()
 {
-    QFETCH(QString, pending);
-    QFETCH(QString, way);
+    QFETCH(QString, editor);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
 
     Fixture f;
     f.show();
     MessageRecorder messages;
+    f.clickRow(3);
+    const QString before = f.stored(3, column);
+    QWidget *target = child(*f.window, editor);
+    if (auto *edit = qobject_cast<FieldEdit *>(target)) {
+        type(edit, u"99"_qs);
+    } else {
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Space);
+        stored = before == u"1" ? u"0"_qs : u"1"_qs;
+    }
+    QCOMPARE(f.plan->state(), DatasetState::Edit);
+    QTest::keyClick(target, Qt::Key_Return);
+
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.plan->state(), DatasetState::Browse);
+    QCOMPARE(f.stored(3, column), stored);
+    QCOMPARE(f.window->statusText(), u"Запись сохранена"_qs);
+    saveRendering(*f.window, u"curriculum-saved-by-enter-"_qs + editor);
+}
+
+void TestCurriculum::closingAsksAboutPending_data()
+{
+    QTest::addColumn<QString>("pending");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<Messages::Answer>("answer");
+
+    const std::pair<Messages::Answer, QString> answers[]
+            = {{Messages::Answer::Yes, u"Да"_qs},
+               {Messages::Answer::No, u"Нет"_qs},
+               {Messages::Answer::Cancel, u"Отмена"_qs}};
+    for (const QString &pending : {u"new row"_qs, u"edited row"_qs}) {
+        for (const QString &way : {u"Закрыть"_qs, u"Esc"_qs, u"close box"_qs}) {
+            for (const auto &[answer, name] : answers) {
+                QTest::newRow(qPrintable(pending + u", "_qs + way + u", "_qs + name))
+                        << pending << way << answer;
+            }
+        }
+    }
+}
+
+// Every way of closing a window with a changed row asks "Сохранить изменения?": Да saves with
+// the check of "Применить" (a refused row keeps the window open), Нет drops the row, Отмена keeps
+// the window open with the edit in place. The dataset keeps its current row and its sort.
+void TestCurriculum::closingAsksAboutPending()
+{
+    QFETCH(QString, pending);
+    QFETCH(QString, way);
+    QFETCH(Messages::Answer, answer);
+
+    Fixture f;
+    f.show();
+    MessageRecorder messages({answer});
     clickItem(f.w("sortBySpecialtyButton"));
     f.clickRow(3);
     if (pending == u"new row") {
@@ -654,15 +746,38 @@ void TestCurriculum::closingDiscardsPending()
     else
         f.window->close();
 
-    QVERIFY(!f.window->isVisible());
-    QCOMPARE(messages.texts(), QStringList());
-    QCOMPARE(f.plan->state(), DatasetState::Browse);
-    QCOMPARE(f.plan->rowCount(), 5);
+    QCOMPARE(messages.requests().first().text, u"Сохранить изменения?"_qs);
+    QCOMPARE(messages.requests().first().kind, Messages::Kind::SaveQuestion);
     QCOMPARE(f.db.count(u"Uch_plan"_qs), 5);
-    QCOMPARE(f.stored(3, u"Lekcii"_qs), u"72"_qs);
-    QCOMPARE(f.module->curriculum.id->asInteger(), 3);
-    QCOMPARE(f.module->curriculum.lectures->asInteger(), 72);
     QCOMPARE(f.plan->sort(), u"ID_spec ASC"_qs);
+    const bool saved = answer == Messages::Answer::Yes && pending == u"edited row";
+    QCOMPARE(f.stored(3, u"Lekcii"_qs), saved ? u"77"_qs : u"72"_qs);
+    if (saved || answer == Messages::Answer::No) {
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(f.plan->state(), DatasetState::Browse);
+        QCOMPARE(f.plan->rowCount(), 5);
+        QCOMPARE(f.module->curriculum.id->asInteger(), 3);
+        QCOMPARE(f.module->curriculum.lectures->asInteger(), saved ? 77 : 72);
+        return;
+    }
+    // Отмена, or a new row the check refused: the window stays with the row as it was typed.
+    if (answer == Messages::Answer::Yes) {
+        QCOMPARE(messages.count(), 2);
+        QCOMPARE(messages.last().kind, Messages::Kind::Warning);
+        QVERIFY(messages.last().text.startsWith(u"Необходимо заполнить поля: Специальность"));
+    } else {
+        QCOMPARE(messages.count(), 1);
+    }
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.plan->state(), pending == u"new row" ? DatasetState::Insert : DatasetState::Edit);
+    QCOMPARE(f.w<FieldEdit>("lecturesEdit")->text(), u"77"_qs);
+    if (pending == u"edited row") {
+        // The edit kept is the one "Применить" then saves.
+        f.click("applyButton");
+        QCOMPARE(f.stored(3, u"Lekcii"_qs), u"77"_qs);
+        QCOMPARE(f.plan->state(), DatasetState::Browse);
+    }
 }
 
 QTEST_MAIN(TestCurriculum)

@@ -182,7 +182,11 @@ bool runAddGroups(const Editors &e, const std::function<void(QWidget *dialog)> &
     return runner.ran();
 }
 
-const QString NotFilled = u"Необходимо заполнить все поля"_s;
+// The warning of the required-field check, naming the empty fields.
+QString notFilled(const QString &names)
+{
+    return u"Необходимо заполнить поля: "_s + names;
+}
 // Asked when the list holds no row to name.
 const QString EmptyListQuestion = u"Удалить запись?"_s;
 
@@ -198,8 +202,8 @@ private slots:
     // The windows themselves.
     void windowShape_data();
     void windowShape();
-    void enterPressesNoButton_data();
-    void enterPressesNoButton();
+    void enterSavesAsApply_data();
+    void enterSavesAsApply();
     void tabOrder_data();
     void tabOrder();
     void textLengthLimit_data();
@@ -247,6 +251,8 @@ private slots:
     void groupsFollowSpecialty_data();
     void groupsFollowSpecialty();
     void threeGroupsEntered();
+    void groupEditedInSpecialtiesWindow_data();
+    void groupEditedInSpecialtiesWindow();
     void groupEntryChecks_data();
     void groupEntryChecks();
     void groupCountRefusedText();
@@ -332,7 +338,7 @@ void TestEditors::windowShape()
     }
 }
 
-void TestEditors::enterPressesNoButton_data()
+void TestEditors::enterSavesAsApply_data()
 {
     QTest::addColumn<QString>("window");
 
@@ -343,19 +349,21 @@ void TestEditors::enterPressesNoButton_data()
     QTest::newRow("add group") << u"AddGroupsDialog"_s;
 }
 
-void TestEditors::enterPressesNoButton()
+void TestEditors::enterSavesAsApply()
 {
-    // Not even the button that had the focus last: none is the default.
+    // Enter in an editor is "Применить" ("Добавить" in the add-group dialog), with its check; the
+    // window stays open, and the file holds what the grid shows.
     QFETCH(QString, window);
 
     Editors e;
     MessageRecorder recorder;
     bool stayed = false;
+    QString typed;
     auto pressEnter = [&](QWidget *w, const QString &editor, DatasetState expected) {
         FieldEdit *edit = child<FieldEdit>(w, editor);
         child<QPushButton>(w, u"addButton"_s)->setFocus(Qt::TabFocusReason);
         typeInto(w, editor, u"Х"_s);
-        const QString typed = edit->text();
+        typed = edit->text();
         QTest::keyClick(edit, Qt::Key_Return);
         stayed = w->isVisible() && edit->text() == typed
                 && edit->field()->dataset()->state() == expected;
@@ -364,16 +372,27 @@ void TestEditors::enterPressesNoButton()
         QVERIFY(showWindow(e.specialties));
         QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
             pressEnter(dialog, u"nameEdit"_s, DatasetState::Insert);
+            recorder.queueAnswer(Messages::Answer::No); // closing drops the half-typed group
         }));
         QCOMPARE(e.db.count(u"Grups"_s), 4);
-    } else {
-        const ListWindow list = listWindow(e, window);
-        QVERIFY(showWindow(list.window));
-        clickRow(list.grid, 0);
-        pressEnter(list.window, list.editor, DatasetState::Edit);
+        QCOMPARE(recorder.texts(),
+                 (QStringList{u"Необходимо заполнить поля: Кол-во студентов"_s,
+                              u"Сохранить изменения?"_s}));
+        QVERIFY(stayed);
+        return;
     }
+    const ListWindow list = listWindow(e, window);
+    QVERIFY(showWindow(list.window));
+    clickRow(list.grid, 0);
+    const QVariant key = list.dataset->keyField()->value();
+    pressEnter(list.window, list.editor, DatasetState::Browse);
     QVERIFY(stayed);
     QVERIFY(recorder.texts().isEmpty());
+    const QString column = child<FieldEdit>(list.window, list.editor)->dataField();
+    QCOMPARE(e.db.scalar(u"SELECT %1 FROM %2 WHERE %3 = %4"_s.arg(column, list.table, list.keyField,
+                                                                  key.toString())),
+             typed);
+    QCOMPARE(qobject_cast<EditingWindow *>(list.window)->statusText(), u"Запись сохранена"_s);
 }
 
 void TestEditors::tabOrder_data()
@@ -395,6 +414,7 @@ void TestEditors::tabOrder_data()
                                                 u"departmentChooser"_s, u"codeEdit"_s,
                                                 u"nameEdit"_s,          u"closeButton"_s,
                                                 u"specialtiesGrid"_s,   u"groupsGrid"_s,
+                                                u"groupNameEdit"_s,     u"studentCountEdit"_s,
                                                 u"addGroupButton"_s,    u"deleteGroupButton"_s,
                                                 u"applyButton"_s};
     QTest::newRow("add group") << u"AddGroupsDialog"_s
@@ -441,6 +461,7 @@ void TestEditors::textLengthLimit()
     QFETCH(QString, editor);
 
     Editors e;
+    MessageRecorder recorder({Messages::Answer::No}); // closing drops what was typed
     const QString typed = QString(Schema::TextSize + 10, u'ж');
     QString shown;
     auto type = [&](QWidget *w) {
@@ -509,9 +530,13 @@ void TestEditors::addThenApplyWithNothingTyped_data()
     // The flat lists have no check: a row nobody typed in is simply not modified.
     QTest::newRow("faculties") << u"FacultiesWindow"_s << QStringList();
     QTest::newRow("disciplines") << u"DisciplinesWindow"_s << QStringList();
-    QTest::newRow("departments") << u"DepartmentsWindow"_s << QStringList{NotFilled};
-    QTest::newRow("specialties") << u"SpecialtiesWindow"_s << QStringList{NotFilled};
-    QTest::newRow("groups") << u"groups"_s << QStringList{NotFilled};
+    QTest::newRow("departments") << u"DepartmentsWindow"_s
+                                 << QStringList{notFilled(u"Название кафедры, Факультет"_s)};
+    QTest::newRow("specialties")
+            << u"SpecialtiesWindow"_s
+            << QStringList{notFilled(u"Шифр специальности, Название специальности, Кафедра"_s)};
+    QTest::newRow("groups") << u"groups"_s
+                            << QStringList{notFilled(u"Название группы, Кол-во студентов"_s)};
 }
 
 void TestEditors::addThenApplyWithNothingTyped()
@@ -695,7 +720,7 @@ void TestEditors::deleteOfRowInUseIsRefused_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("usedBy");
-    QTest::addColumn<QString>("question"); // about the first row
+    QTest::addColumn<QString>("question"); // about the first row, never asked
 
     QTest::newRow("faculty of departments")
             << u"FacultiesWindow"_s << u"«Кафедры»"_s
@@ -726,11 +751,12 @@ void TestEditors::deleteOfRowInUseIsRefused()
     const QVariant key = list.dataset->fieldByName(list.keyField)->value();
     const int rows = list.grid->model()->rowCount();
 
+    // Refused at once, before any question, with the reason.
     MessageRecorder recorder;
     QTest::mouseClick(list.del, Qt::LeftButton);
-    QCOMPARE(recorder.count(), 2);
-    QCOMPARE(recorder.requests().at(0).text, question);
-    const Messages::Request &error = recorder.requests().at(1);
+    QCOMPARE(recorder.count(), 1);
+    QVERIFY(!recorder.texts().contains(question));
+    const Messages::Request &error = recorder.requests().at(0);
     QCOMPARE(error.kind, Messages::Kind::PlatformError);
     QVERIFY2(error.text.startsWith(u"Запись нельзя удалить: она используется в таблице"),
              qPrintable(error.text));
@@ -774,20 +800,30 @@ void TestEditors::closingDropsPendingChanges_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("way");
+    QTest::addColumn<Messages::Answer>("answer"); // to "Сохранить изменения?"
 
-    QTest::newRow("faculties, button") << u"FacultiesWindow"_s << u"button"_s;
-    QTest::newRow("faculties, Esc") << u"FacultiesWindow"_s << u"Esc"_s;
-    QTest::newRow("faculties, close box") << u"FacultiesWindow"_s << u"close box"_s;
-    QTest::newRow("disciplines, Esc") << u"DisciplinesWindow"_s << u"Esc"_s;
-    QTest::newRow("departments, close box") << u"DepartmentsWindow"_s << u"close box"_s;
-    QTest::newRow("specialties, Esc") << u"SpecialtiesWindow"_s << u"Esc"_s;
-    QTest::newRow("specialties, button") << u"SpecialtiesWindow"_s << u"button"_s;
+    using enum Messages::Answer;
+    QTest::newRow("faculties, button") << u"FacultiesWindow"_s << u"button"_s << No;
+    QTest::newRow("faculties, Esc") << u"FacultiesWindow"_s << u"Esc"_s << No;
+    QTest::newRow("faculties, close box") << u"FacultiesWindow"_s << u"close box"_s << No;
+    QTest::newRow("disciplines, Esc") << u"DisciplinesWindow"_s << u"Esc"_s << No;
+    QTest::newRow("departments, close box") << u"DepartmentsWindow"_s << u"close box"_s << No;
+    QTest::newRow("specialties, Esc") << u"SpecialtiesWindow"_s << u"Esc"_s << No;
+    QTest::newRow("specialties, button") << u"SpecialtiesWindow"_s << u"button"_s << No;
+    QTest::newRow("faculties, button, Да") << u"FacultiesWindow"_s << u"button"_s << Yes;
+    QTest::newRow("departments, Esc, Да") << u"DepartmentsWindow"_s << u"Esc"_s << Yes;
+    QTest::newRow("specialties, close box, Да") << u"SpecialtiesWindow"_s << u"close box"_s << Yes;
+    QTest::newRow("faculties, Esc, Отмена") << u"FacultiesWindow"_s << u"Esc"_s << Cancel;
+    QTest::newRow("specialties, button, Отмена") << u"SpecialtiesWindow"_s << u"button"_s << Cancel;
 }
 
+// Closing with a changed row asks "Сохранить изменения?": Нет drops the change, Да saves it (the
+// file holds it when the window is opened again), Отмена keeps the window open with it.
 void TestEditors::closingDropsPendingChanges()
 {
     QFETCH(QString, window);
     QFETCH(QString, way);
+    QFETCH(Messages::Answer, answer);
 
     Editors e;
     const ListWindow list = listWindow(e, window);
@@ -795,11 +831,12 @@ void TestEditors::closingDropsPendingChanges()
     QVERIFY(edited);
     const QString stored = e.db.scalar(u"SELECT %1 FROM %2 WHERE %3 = 1"_s.arg(
             edited->fieldName(), list.table, list.keyField));
-    MessageRecorder recorder;
+    MessageRecorder recorder({answer});
     QVERIFY(showWindow(list.window));
     clickRow(list.grid, 0);
     typeInto(list.window, list.editor, u" (изм.)"_s);
     QCOMPARE(list.dataset->state(), DatasetState::Edit);
+    const QString typed = child<FieldEdit>(list.window, list.editor)->text();
 
     if (way == u"button")
         click(list.window, u"closeButton"_s);
@@ -808,15 +845,26 @@ void TestEditors::closingDropsPendingChanges()
     else
         list.window->close();
 
+    QCOMPARE(recorder.texts(), QStringList{u"Сохранить изменения?"_s});
+    QCOMPARE(recorder.last().kind, Messages::Kind::SaveQuestion);
+    const QString inFile = e.db.scalar(u"SELECT %1 FROM %2 WHERE %3 = 1"_s.arg(
+            edited->fieldName(), list.table, list.keyField));
+    if (answer == Messages::Answer::Cancel) {
+        QVERIFY(list.window->isVisible());
+        QCOMPARE(list.dataset->state(), DatasetState::Edit);
+        QCOMPARE(child<FieldEdit>(list.window, list.editor)->text(), typed);
+        QCOMPARE(inFile, stored);
+        recorder.queueAnswer(Messages::Answer::No);
+        list.window->close();
+        return;
+    }
+    const QString kept = answer == Messages::Answer::Yes ? typed : stored;
     QVERIFY(!list.window->isVisible());
-    QVERIFY(recorder.texts().isEmpty());
     QCOMPARE(list.dataset->state(), DatasetState::Browse);
-    QCOMPARE(edited->asString(), stored);
-    QCOMPARE(e.db.scalar(u"SELECT %1 FROM %2 WHERE %3 = 1"_s.arg(edited->fieldName(), list.table,
-                                                                 list.keyField)),
-             stored);
+    QCOMPARE(edited->asString(), kept);
+    QCOMPARE(inFile, kept);
     QVERIFY(showWindow(list.window));
-    QCOMPARE(child<FieldEdit>(list.window, list.editor)->text(), stored);
+    QCOMPARE(child<FieldEdit>(list.window, list.editor)->text(), kept);
     list.window->close();
 }
 
@@ -860,10 +908,10 @@ void TestEditors::pendingNewRowOnRowChange_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("added");
 
-    // Posted without the window's check: the department has no faculty.
+    // The flat lists have no check; a department without its faculty is refused.
     QTest::newRow("faculties, typed") << u"FacultiesWindow"_s << u"Юридический факультет"_s << 1;
     QTest::newRow("faculties, untouched") << u"FacultiesWindow"_s << QString() << 0;
-    QTest::newRow("departments, typed") << u"DepartmentsWindow"_s << u"Кафедра права"_s << 1;
+    QTest::newRow("departments, typed") << u"DepartmentsWindow"_s << u"Кафедра права"_s << -1;
     QTest::newRow("departments, untouched") << u"DepartmentsWindow"_s << QString() << 0;
     QTest::newRow("specialties, untouched") << u"SpecialtiesWindow"_s << QString() << 0;
 }
@@ -885,6 +933,17 @@ void TestEditors::pendingNewRowOnRowChange()
         typeInto(list.window, list.editor, typed);
     clickRow(list.grid, 0);
 
+    if (added < 0) {
+        // Refused by the window's check: the row stays pending, the cursor on it, the file as
+        // it was.
+        QCOMPARE(recorder.texts(), QStringList{notFilled(u"Факультет"_s)});
+        QCOMPARE(list.dataset->state(), DatasetState::Insert);
+        QCOMPARE(e.db.count(list.table), before);
+        QCOMPARE(list.dataset->recNo(), rows);
+        QCOMPARE(list.grid->currentIndex().row(), rows);
+        QCOMPARE(child<FieldEdit>(list.window, list.editor)->text(), typed);
+        return;
+    }
     QVERIFY(recorder.texts().isEmpty());
     QCOMPARE(list.dataset->state(), DatasetState::Browse);
     QCOMPARE(e.db.count(list.table), before + added);
@@ -1071,12 +1130,16 @@ void TestEditors::departmentRequiredFields_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("faculty");
     QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("empty"); // named by the warning
 
-    QTest::newRow("name, no faculty") << u"Кафедра права"_s << QString() << false;
-    QTest::newRow("faculty, no name") << QString() << u"Экономический факультет"_s << false;
-    QTest::newRow("neither") << QString() << QString() << false;
-    QTest::newRow("blanks for a name") << u"   "_s << u"Экономический факультет"_s << true;
-    QTest::newRow("name and faculty") << u"Кафедра права"_s << u"Экономический факультет"_s << true;
+    QTest::newRow("name, no faculty") << u"Кафедра права"_s << QString() << false << u"Факультет"_s;
+    QTest::newRow("faculty, no name")
+            << QString() << u"Экономический факультет"_s << false << u"Название кафедры"_s;
+    QTest::newRow("neither") << QString() << QString() << false << u"Название кафедры, Факультет"_s;
+    QTest::newRow("blanks for a name")
+            << u"   "_s << u"Экономический факультет"_s << true << QString();
+    QTest::newRow("name and faculty")
+            << u"Кафедра права"_s << u"Экономический факультет"_s << true << QString();
 }
 
 void TestEditors::departmentRequiredFields()
@@ -1084,6 +1147,7 @@ void TestEditors::departmentRequiredFields()
     QFETCH(QString, name);
     QFETCH(QString, faculty);
     QFETCH(bool, saved);
+    QFETCH(QString, empty);
 
     Editors e;
     MessageRecorder recorder;
@@ -1107,7 +1171,7 @@ void TestEditors::departmentRequiredFields()
         QCOMPARE(gridColumn(child<DatasetGrid>(e.departments, u"departmentsGrid"_s), 1).last(),
                  faculty);
     } else {
-        QCOMPARE(recorder.texts(), QStringList{NotFilled});
+        QCOMPARE(recorder.texts(), QStringList{notFilled(empty)});
         QCOMPARE(recorder.last().kind, Messages::Kind::Warning);
         QCOMPARE(recorder.last().caption, u"Внимание"_s);
         // Nothing saved; what was typed and chosen stays on screen, pending.
@@ -1128,13 +1192,19 @@ void TestEditors::specialtyRequiredFields_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("department");
     QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("empty"); // named by the warning
 
     const QString economics = u"Кафедра экономики"_s;
-    QTest::newRow("no department") << u"40.03.01"_s << u"Юриспруденция"_s << QString() << false;
-    QTest::newRow("no code") << QString() << u"Юриспруденция"_s << economics << false;
-    QTest::newRow("no name") << u"40.03.01"_s << QString() << economics << false;
-    QTest::newRow("blanks for a code") << u"  "_s << u"Юриспруденция"_s << economics << true;
-    QTest::newRow("all three") << u"40.03.01"_s << u"Юриспруденция"_s << economics << true;
+    QTest::newRow("no department")
+            << u"40.03.01"_s << u"Юриспруденция"_s << QString() << false << u"Кафедра"_s;
+    QTest::newRow("no code") << QString() << u"Юриспруденция"_s << economics << false
+                             << u"Шифр специальности"_s;
+    QTest::newRow("no name") << u"40.03.01"_s << QString() << economics << false
+                             << u"Название специальности"_s;
+    QTest::newRow("blanks for a code")
+            << u"  "_s << u"Юриспруденция"_s << economics << true << QString();
+    QTest::newRow("all three") << u"40.03.01"_s << u"Юриспруденция"_s << economics << true
+                               << QString();
 }
 
 void TestEditors::specialtyRequiredFields()
@@ -1143,6 +1213,7 @@ void TestEditors::specialtyRequiredFields()
     QFETCH(QString, name);
     QFETCH(QString, department);
     QFETCH(bool, saved);
+    QFETCH(QString, empty);
 
     Editors e;
     MessageRecorder recorder;
@@ -1167,7 +1238,7 @@ void TestEditors::specialtyRequiredFields()
                  code + u'|' + name + u"|2");
         QCOMPARE(gridColumn(grid, 2).last(), department);
     } else {
-        QCOMPARE(recorder.texts(), QStringList{NotFilled});
+        QCOMPARE(recorder.texts(), QStringList{notFilled(empty)});
         QCOMPARE(e.db.count(u"Specials"_s), 3);
         QCOMPARE(specials->state(), DatasetState::Insert);
         QCOMPARE(child<FieldEdit>(e.specialties, u"codeEdit"_s)->text(), code);
@@ -1244,16 +1315,77 @@ void TestEditors::threeGroupsEntered()
     QCOMPARE(gridColumn(grid), (QStringList{u"ПИ-21"_s, u"ПИ-22"_s, u"ПИ-23"_s, u"ПИ-24"_s}));
 }
 
+void TestEditors::groupEditedInSpecialtiesWindow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("empty"); // named by the warning; none: saved
+
+    QTest::newRow("name and count") << u"ИС-21а"_s << u"30"_s << QString();
+    QTest::newRow("count only") << u"ИС-21"_s << u"7"_s << QString();
+    QTest::newRow("no count") << u"ИС-21"_s << QString() << u"Кол-во студентов"_s;
+    QTest::newRow("no name") << QString() << u"30"_s << u"Название группы"_s;
+}
+
+// The editors under the groups' grid change the current group, saved by "Применить" with the
+// add-group dialog's checks; a group in use is changed in place.
+void TestEditors::groupEditedInSpecialtiesWindow()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, count);
+    QFETCH(QString, empty);
+
+    Editors e;
+    MessageRecorder recorder({Messages::Answer::Yes, Messages::Answer::No});
+    QVERIFY(showWindow(e.specialties));
+    clickRow(child<DatasetGrid>(e.specialties, u"groupsGrid"_s), 0);
+    QCOMPARE(e.module->groups.name->asString(), u"ИС-21"_s);
+    const QString before = e.db.scalar(
+            u"SELECT Name_grupi || '|' || Kolvo_studs FROM Grups WHERE ID_grupi = 1"_s);
+    for (const auto &[editor, text] :
+         {std::pair{u"groupNameEdit"_s, name}, std::pair{u"studentCountEdit"_s, count}}) {
+        auto *edit = child<FieldEdit>(e.specialties, editor);
+        edit->setFocus();
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else
+            typeText(edit, text);
+    }
+    click(e.specialties, u"applyButton"_s);
+
+    const QString stored = e.db.scalar(
+            u"SELECT Name_grupi || '|' || Kolvo_studs FROM Grups WHERE ID_grupi = 1"_s);
+    if (empty.isEmpty()) {
+        QVERIFY(recorder.texts().isEmpty());
+        QCOMPARE(stored, name + u'|' + count);
+        QCOMPARE(gridColumn(child<DatasetGrid>(e.specialties, u"groupsGrid"_s)).first(), name);
+        QCOMPARE(e.module->groups.dataset->state(), DatasetState::Browse);
+        QCOMPARE(e.specialties->statusText(), u"Запись сохранена"_s);
+        saveRendering(*e.specialties, u"specialties-group-saved"_s);
+        return;
+    }
+    QCOMPARE(recorder.texts(), QStringList{notFilled(empty)});
+    QCOMPARE(stored, before);
+    QCOMPARE(e.module->groups.dataset->state(), DatasetState::Edit);
+    // Closing asks, "Нет" drops the change.
+    e.specialties->close();
+    QCOMPARE(recorder.texts().last(), u"Сохранить изменения?"_s);
+    QVERIFY(!e.specialties->isVisible());
+    QCOMPARE(e.module->groups.name->asString(), u"ИС-21"_s);
+}
+
 void TestEditors::groupEntryChecks_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("count");
     QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("empty"); // named by the warning
 
-    QTest::newRow("name, no count") << u"ИС-23"_s << QString() << false;
-    QTest::newRow("count, no name") << QString() << u"21"_s << false;
-    QTest::newRow("blanks for a name") << u" "_s << u"21"_s << true;
-    QTest::newRow("both") << u"ИС-23"_s << u"21"_s << true;
+    QTest::newRow("name, no count") << u"ИС-23"_s << QString() << false << u"Кол-во студентов"_s;
+    QTest::newRow("count, no name") << QString() << u"21"_s << false << u"Название группы"_s;
+    QTest::newRow("blanks for a name") << u" "_s << u"21"_s << true << QString();
+    QTest::newRow("both") << u"ИС-23"_s << u"21"_s << true << QString();
 }
 
 void TestEditors::groupEntryChecks()
@@ -1261,9 +1393,11 @@ void TestEditors::groupEntryChecks()
     QFETCH(QString, name);
     QFETCH(QString, count);
     QFETCH(bool, saved);
+    QFETCH(QString, empty);
 
     Editors e;
-    MessageRecorder recorder;
+    // A group left half-typed is dropped when the dialog closes.
+    MessageRecorder recorder({Messages::Answer::Yes, Messages::Answer::No});
     QVERIFY(showWindow(e.specialties));
     QStringList shown;
     bool pending = false;
@@ -1285,7 +1419,7 @@ void TestEditors::groupEntryChecks()
                              " FROM Grups WHERE ID_grupi = 5"_s),
                  name + u'|' + count + u"|1");
     } else {
-        QCOMPARE(recorder.texts(), QStringList{NotFilled});
+        QCOMPARE(recorder.texts(), (QStringList{notFilled(empty), u"Сохранить изменения?"_s}));
         QCOMPARE(shown, (QStringList{name, count}));
         QCOMPARE(e.db.count(u"Grups"_s), 4);
     }
@@ -1332,7 +1466,7 @@ void TestEditors::refusedGroupStaysOnScreen()
     // The specialty is deleted behind the window's back while its groups are being entered: the
     // database refuses the group, and no new empty one follows it.
     Editors e(Editors::ReferenceAndUnused);
-    MessageRecorder recorder;
+    MessageRecorder recorder({Messages::Answer::Yes, Messages::Answer::No});
     QVERIFY(showWindow(e.specialties));
     // "Юриспруденция", no groups.
     clickRow(child<DatasetGrid>(e.specialties, u"specialtiesGrid"_s), 3);
@@ -1348,9 +1482,12 @@ void TestEditors::refusedGroupStaysOnScreen()
         pending = e.module->groups.dataset->state() == DatasetState::Insert
                 && e.module->groups.name->asString() == u"ЮР-21";
     }));
-    QCOMPARE(recorder.count(), 1);
-    QCOMPARE(recorder.last().kind, Messages::Kind::PlatformError);
-    QVERIFY2(recorder.last().text.contains(u"«Специальности»"), qPrintable(recorder.last().text));
+    // The refusal, then the question of the closing, answered "Нет".
+    QCOMPARE(recorder.count(), 2);
+    const Messages::Request &refusal = recorder.requests().first();
+    QCOMPARE(refusal.kind, Messages::Kind::PlatformError);
+    QVERIFY2(refusal.text.contains(u"«Специальности»"), qPrintable(refusal.text));
+    QCOMPARE(recorder.last().text, u"Сохранить изменения?"_s);
     QCOMPARE(shown, (QStringList{u"ЮР-21"_s, u"15"_s}));
     QVERIFY(pending);
     QCOMPARE(e.db.count(u"Grups"_s), 5);
@@ -1367,7 +1504,7 @@ void TestEditors::plusOnIncompleteNewSpecialty()
     typeInto(e.specialties, u"codeEdit"_s, u"40.03.01"_s);
 
     QVERIFY(!runAddGroups(e, [](QWidget *) {}));
-    QCOMPARE(recorder.texts(), QStringList{NotFilled});
+    QCOMPARE(recorder.texts(), QStringList{notFilled(u"Название специальности, Кафедра"_s)});
     QCOMPARE(e.module->specialties.dataset->state(), DatasetState::Insert);
     QCOMPARE(e.module->groups.dataset->state(), DatasetState::Browse);
     QCOMPARE(e.db.count(u"Specials"_s), 3);

@@ -237,6 +237,8 @@ void TestListExport::exportsTheGrid()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
     const QString file = QDir(folder.path()).filePath(written);
     QCOMPARE(Settings().lastReportFolder(), QDir(folder.path()).absolutePath());
+    // The window's status line says where the list went.
+    QCOMPARE(w->statusText(), u"Список выгружен в «%1»"_s.arg(written));
 
     const int rows = table->model()->rowCount();
     const int columns = table->model()->columnCount();

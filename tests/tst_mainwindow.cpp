@@ -506,7 +506,7 @@ void TestMainWindow::reportsPage()
     QCOMPARE(f.module->specialties.id->asInteger(), 3);
     QCOMPARE(items(group), QStringList{u"ЭК-21"_qs});
     QVERIFY(pickFromList(teacher, u"Петрова Анна Сергеевна"_qs));
-    QCOMPARE(f.module->teachers.id->asInteger(), 2);
+    QCOMPARE(f.module->teacherChoices.id->asInteger(), 2);
     QVERIFY(pickFromList(semester, u"4"_qs));
     QCOMPARE(semester->currentText(), u"4"_qs);
 
@@ -734,7 +734,7 @@ void TestMainWindow::reportChoicesSurviveARestart()
         QCOMPARE(items(group), QStringList{u"ПИ-21"_qs});
         QCOMPARE(teacher->keyValue(), QVariant(2));
         QCOMPARE(teacher->text(), u"Петрова Анна Сергеевна"_qs);
-        QCOMPARE(module.teachers.id->asInteger(), 2);
+        QCOMPARE(module.teacherChoices.id->asInteger(), 2);
     });
 
     // Another file with the same rows: its choices are its own.

@@ -291,9 +291,9 @@ void TestReportRequests::nothingFound()
     QCOMPARE(f.module->curriculum.dataset->recordCount(), 0);
 }
 
-// A name search after the choice leaves the teacher out of Prepods: the chooser shows an empty
-// box but keeps its key, and the plan is that teacher's, titled with the teacher's own department
-// and position.
+// A name search after the choice leaves the teacher out of Prepods: the chooser, which lists the
+// choosers' own teachers, still shows the teacher, and the plan is that teacher's, titled with the
+// teacher's own department and position.
 void TestReportRequests::teacherSearchedAwayStillReported()
 {
     Fixture f;
@@ -304,7 +304,7 @@ void TestReportRequests::teacherSearchedAwayStillReported()
     teachers->setParamValue(u"FIO"_s, u"сид%"_s);
     teachers->open();
     QCOMPARE(teachers->recordCount(), 1);
-    QCOMPARE(f.teacher()->text(), QString());
+    QCOMPARE(f.teacher()->text(), u"Иванов Иван Иванович"_s);
     QVERIFY(f.teacher()->isChosen());
 
     f.clickIndividualPlan();

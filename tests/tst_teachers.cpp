@@ -257,19 +257,35 @@ void TestTeachers::showList()
 void TestTeachers::cardRequiredFields_data()
 {
     QTest::addColumn<QString>("empty");
-    for (const char *name :
-         {"fullNameEdit", "birthDateEdit", "citizenshipEdit", "phoneEdit", "homeAddressEdit",
-          "passportSeriesEdit", "passportNumberEdit", "passportIssuedByEdit",
-          "passportIssueDateEdit", "pensionNumberEdit", "taxNumberEdit", "sexCombo",
-          "maritalStatusCombo", "educationCombo", "academicDegreeCombo", "positionCombo",
-          "academicTitleCombo", "departmentChooser"})
-        QTest::newRow(name) << QString::fromLatin1(name);
-    QTest::newRow("all filled") << QString();
+    QTest::addColumn<QString>("name"); // in the warning, as the card's label has it
+    const std::pair<const char *, const char16_t *> editors[]
+            = {{"fullNameEdit", u"Фамилия Имя Отчество"},
+               {"birthDateEdit", u"Дата рождения"},
+               {"citizenshipEdit", u"Гражданство"},
+               {"phoneEdit", u"Телефон"},
+               {"homeAddressEdit", u"Домашний адрес"},
+               {"passportSeriesEdit", u"Серия"},
+               {"passportNumberEdit", u"Номер"},
+               {"passportIssuedByEdit", u"Кем выдан"},
+               {"passportIssueDateEdit", u"Дата выдачи"},
+               {"pensionNumberEdit", u"ГПС"},
+               {"taxNumberEdit", u"ИНН"},
+               {"sexCombo", u"Пол"},
+               {"maritalStatusCombo", u"Семейное положение"},
+               {"educationCombo", u"Образование"},
+               {"academicDegreeCombo", u"Ученая степень"},
+               {"positionCombo", u"Должность"},
+               {"academicTitleCombo", u"Ученое звание"},
+               {"departmentChooser", u"Кафедра"}};
+    for (const auto &[editor, name] : editors)
+        QTest::newRow(editor) << QString::fromLatin1(editor) << QString::fromUtf16(name);
+    QTest::newRow("all filled") << QString() << QString();
 }
 
 void TestTeachers::cardRequiredFields()
 {
     QFETCH(QString, empty);
+    QFETCH(QString, name);
     MessageRecorder messages;
     m_card->enterAddMode();
     showCard();
@@ -279,7 +295,7 @@ void TestTeachers::cardRequiredFields()
     QTest::mouseClick(m_card->applyButton, Qt::LeftButton);
 
     if (!empty.isEmpty()) {
-        QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить все поля"_s});
+        QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить поля: "_s + name});
         QCOMPARE(messages.last().kind, Messages::Kind::Warning);
         QVERIFY(m_card->isVisible());
         QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Insert);
@@ -319,7 +335,7 @@ void TestTeachers::cardStoredValueOutsideItems()
     showCard();
     QCOMPARE(m_card->sexCombo->currentIndex(), -1);
     QTest::mouseClick(m_card->applyButton, Qt::LeftButton);
-    QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить все поля"_s});
+    QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить поля: Пол"_s});
     QVERIFY(m_card->isVisible());
 
     pick(m_card->sexCombo, 1);
@@ -370,7 +386,7 @@ void TestTeachers::cardRefusesBadDate()
         QVERIFY2(QToolTip::text().contains(u"неверная дата"), qPrintable(QToolTip::text()));
         QVERIFY(m_card->birthDateEdit->hasFocus());
     } else {
-        QCOMPARE(messages.last().text, u"Необходимо заполнить все поля"_s);
+        QCOMPARE(messages.last().text, u"Необходимо заполнить поля: Дата рождения"_s);
     }
     QVERIFY(m_card->isVisible());
     QCOMPARE(m_db->count(u"Prepods"_s), 7);
@@ -395,7 +411,10 @@ void TestTeachers::cardStepRefusesBadDate()
     QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Edit);
     QCOMPARE(m_db->scalar(u"SELECT Grajdanstvo || Date_rojd FROM Prepods WHERE ID_prepoda = 1"_s),
              u"РФ1970-03-15"_s);
+    // Closing asks about the edit; "Нет" drops it.
+    messages.queueAnswer(Messages::Answer::No);
     m_card->close();
+    QCOMPARE(messages.texts().last(), u"Сохранить изменения?"_s);
     QCOMPARE(m_card->citizenshipEdit->text(), u"РФ"_s);
 }
 
@@ -624,7 +643,7 @@ void TestTeachers::cardNavigationAtEnds()
 void TestTeachers::cardViewModeChange_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("step"); // else a way of closing, answered "Нет"
     QTest::newRow("next teacher") << u"next"_s << true;
     QTest::newRow("previous teacher") << u"previous"_s << true;
     QTest::newRow("Закрыть") << u"button"_s << false;
@@ -635,14 +654,13 @@ void TestTeachers::cardViewModeChange_data()
 void TestTeachers::cardViewModeChange()
 {
     QFETCH(QString, how);
-    QFETCH(bool, saved);
-    MessageRecorder messages;
+    QFETCH(bool, step);
+    MessageRecorder messages({Messages::Answer::No});
     m_module->teachers.dataset->next(); // Петрова, so that both steps have somewhere to go
     m_card->enterViewMode();
     showCard();
 
-    // The new citizenship is typed and the telephone erased: the check would refuse the record,
-    // but stepping to another teacher saves it without the check.
+    // The new citizenship is typed and the telephone erased: the check refuses the record.
     typeInto(m_card->citizenshipEdit, u"Беларусь"_s);
     typeInto(m_card->phoneEdit, QString());
     QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Edit);
@@ -660,21 +678,26 @@ void TestTeachers::cardViewModeChange()
     else
         m_card->close();
 
-    QCOMPARE(messages.count(), 0);
+    // Neither a step nor a close saves the record.
     const QString row
             = m_db->scalar(u"SELECT Grajdanstvo || '|' || COALESCE(Telephone, '') FROM Prepods"
                            " WHERE ID_prepoda = 2"_s);
-    if (saved) {
-        QCOMPARE(row, u"Беларусь|"_s);
+    QCOMPARE(row, u"РФ|44-55-66"_s);
+    if (step) {
+        // The step stays on the teacher, the edit in place, and says what is missing.
+        QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить поля: Телефон"_s});
         QVERIFY(m_card->isVisible());
-        QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Browse);
-        QVERIFY(m_card->fullNameEdit->text() != u"Петрова Анна Сергеевна");
+        QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Edit);
+        QCOMPARE(m_card->fullNameEdit->text(), u"Петрова Анна Сергеевна"_s);
+        QCOMPARE(m_card->citizenshipEdit->text(), u"Беларусь"_s);
+        messages.queueAnswer(Messages::Answer::No);
         m_card->close();
     } else {
-        QCOMPARE(row, u"РФ|44-55-66"_s);
-        QVERIFY(!m_card->isVisible());
-        QCOMPARE(m_card->citizenshipEdit->text(), u"РФ"_s);
+        QCOMPARE(messages.texts(), QStringList{u"Сохранить изменения?"_s});
+        QCOMPARE(messages.last().kind, Messages::Kind::SaveQuestion);
     }
+    QVERIFY(!m_card->isVisible());
+    QCOMPARE(m_card->citizenshipEdit->text(), u"РФ"_s);
     QCOMPARE(closings, 1);
     QCOMPARE(m_module->teachers.dataset->state(), DatasetState::Browse);
     QVERIFY(m_card->previousButton->isHidden());
@@ -1080,8 +1103,8 @@ void TestTeachers::deleteTeacher_data()
                                << u"Удалить преподавателя «Пестов Олег Игоревич»?"_s;
     QTest::newRow("confirmed") << 4 << true << true
                                << u"Удалить преподавателя «Пестов Олег Игоревич»?"_s;
-    QTest::newRow("confirmed, named by curriculum rows")
-            << 1 << true << false << u"Удалить преподавателя «Иванов Иван Иванович»?"_s;
+    // Refused before the question: the curriculum names the teacher.
+    QTest::newRow("named by curriculum rows") << 1 << true << false << QString();
 }
 
 void TestTeachers::deleteTeacher()
@@ -1099,15 +1122,17 @@ void TestTeachers::deleteTeacher()
     QCOMPARE(m_module->teachers.id->asInteger(), teacher);
 
     QTest::mouseClick(m_list->deleteButton, Qt::LeftButton);
-    QCOMPARE(messages.requests().first().text, question);
-    QCOMPARE(messages.requests().first().kind, Messages::Kind::Confirmation);
+    if (!question.isEmpty()) {
+        QCOMPARE(messages.requests().first().text, question);
+        QCOMPARE(messages.requests().first().kind, Messages::Kind::Confirmation);
+    }
     const QString exists
             = m_db->scalar(u"SELECT COUNT(*) FROM Prepods WHERE ID_prepoda = %1"_s.arg(teacher));
     QCOMPARE(exists, deleted ? u"0"_s : u"1"_s);
     QCOMPARE(teacherIds(m_module->teachers).contains(teacher), !deleted);
-    if (ok && !deleted) {
-        // Refused by the database, in words the user understands.
-        QCOMPARE(messages.count(), 2);
+    if (question.isEmpty()) {
+        // Refused at once, in words the user understands, and nothing asked.
+        QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
         QVERIFY2(messages.last().text.contains(u"нельзя удалить"),
                  qPrintable(messages.last().text));

@@ -16,6 +16,7 @@
 #include "controls/FieldEdit.h"
 #include "controls/HintDisplay.h"
 #include "controls/HintPopup.h"
+#include "curriculum/CurriculumWindow.h"
 #include "department/DataModule.h"
 #include "reporting/ReportSet.h"
 #include "teachers/TeacherListWindow.h"
@@ -24,6 +25,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -146,6 +148,11 @@ private slots:
     void deleteQuestionNamesTheRecord_data();
     void deleteQuestionNamesTheRecord();
 
+    // What one window does to another.
+    void teacherSearchLeavesCurriculumChooser();
+    void closingProgramAsksAboutPendingEdit_data();
+    void closingProgramAsksAboutPendingEdit();
+
     void cleanupTestCase() { m_shared.reset(); }
 
 private:
@@ -168,7 +175,9 @@ void TestWindows::listKeys_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("focus"); // the control that has the focus
     QTest::addColumn<QKeySequence>("key");
-    QTest::addColumn<QString>("effect"); // asks, appends, edits, opens, focuses, rereads
+    // asks, refuses (a delete of a row in use: the reason at once), appends, edits, opens,
+    // focuses, rereads
+    QTest::addColumn<QString>("effect");
     QTest::addColumn<QString>("detail"); // the question, the grid, the window's title, ...
     QTest::addColumn<QString>("sql"); // run behind the program's back before F5
 
@@ -181,8 +190,7 @@ void TestWindows::listKeys_data()
     };
 
     const QString faculties = u"FacultiesWindow"_s;
-    row("faculties: Del in the grid", faculties, u"namesGrid"_s, del, u"asks"_s,
-        u"Удалить факультет «Факультет информационных технологий»?"_s);
+    row("faculties: Del in the grid", faculties, u"namesGrid"_s, del, u"refuses"_s, u"«Кафедры»"_s);
     row("faculties: Del in the editor", faculties, u"nameEdit"_s, del, u"edits"_s, QString());
     row("faculties: Ins", faculties, u"namesGrid"_s, ins, u"appends"_s, u"namesGrid"_s);
     row("faculties: Ctrl+N in the editor", faculties, u"nameEdit"_s, ctrlN, u"appends"_s,
@@ -193,16 +201,16 @@ void TestWindows::listKeys_data()
         u"namesGrid"_s);
 
     const QString disciplines = u"DisciplinesWindow"_s;
-    row("disciplines: Del in the grid", disciplines, u"namesGrid"_s, del, u"asks"_s,
-        u"Удалить дисциплину «Базы данных»?"_s);
+    row("disciplines: Del in the grid", disciplines, u"namesGrid"_s, del, u"refuses"_s,
+        u"«Учебный план»"_s);
     row("disciplines: Ins in the editor", disciplines, u"nameEdit"_s, ins, u"appends"_s,
         u"namesGrid"_s);
     row("disciplines: F5", disciplines, u"addButton"_s, f5, u"rereads"_s, u"namesGrid"_s,
         u"INSERT INTO Disciplins (Name_discip) VALUES ('Философия')"_s);
 
     const QString departments = u"DepartmentsWindow"_s;
-    row("departments: Del in the grid", departments, u"departmentsGrid"_s, del, u"asks"_s,
-        u"Удалить кафедру «Кафедра информационных систем и технологий»?"_s);
+    row("departments: Del in the grid", departments, u"departmentsGrid"_s, del, u"refuses"_s,
+        u"«Специальности»"_s);
     row("departments: Del on the faculty chooser", departments, u"facultyChooser"_s, del,
         u"nothing"_s, QString());
     row("departments: Ctrl+N", departments, u"facultyChooser"_s, ctrlN, u"appends"_s,
@@ -213,9 +221,9 @@ void TestWindows::listKeys_data()
 
     const QString specialties = u"SpecialtiesWindow"_s;
     row("specialties: Del in the specialties grid", specialties, u"specialtiesGrid"_s, del,
-        u"asks"_s, u"Удалить специальность «09.03.02 Информационные системы»?"_s);
-    row("specialties: Del in the groups grid", specialties, u"groupsGrid"_s, del, u"asks"_s,
-        u"Удалить группу «ИС-21»?"_s);
+        u"refuses"_s, u"«Группы»"_s);
+    row("specialties: Del in the groups grid", specialties, u"groupsGrid"_s, del, u"refuses"_s,
+        u"«Учебный план»"_s);
     row("specialties: Ins in the specialties grid", specialties, u"specialtiesGrid"_s, ins,
         u"appends"_s, u"specialtiesGrid"_s);
     row("specialties: Ins in the groups grid", specialties, u"groupsGrid"_s, ins, u"opens"_s,
@@ -228,8 +236,8 @@ void TestWindows::listKeys_data()
         u"INSERT INTO Grups (Name_grupi, Kolvo_studs, ID_spec) VALUES ('ИС-23', 21, 1)"_s);
 
     const QString teachers = u"TeacherListWindow"_s;
-    row("teachers: Del in the grid", teachers, u"teachersGrid"_s, del, u"asks"_s,
-        u"Удалить преподавателя «Иванов Иван Иванович»?"_s);
+    row("teachers: Del in the grid", teachers, u"teachersGrid"_s, del, u"refuses"_s,
+        u"«Учебный план»"_s);
     row("teachers: Del in the search box", teachers, u"searchEdit"_s, del, u"edits"_s, QString());
     row("teachers: Ins", teachers, u"teachersGrid"_s, ins, u"opens"_s, u"Добавить преподавателя"_s);
     row("teachers: Ctrl+N", teachers, u"departmentChooser"_s, ctrlN, u"opens"_s,
@@ -293,6 +301,14 @@ void TestWindows::listKeys()
         QCOMPARE(messages.texts(), QStringList{detail});
         QCOMPARE(messages.last().kind, Messages::Kind::Confirmation);
         QCOMPARE(messages.last().owner, w);
+        QVERIFY(nothingDeleted());
+    } else if (effect == u"refuses") {
+        QTest::keySequence(target, key);
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
+        QVERIFY2(messages.last().text.startsWith(u"Запись нельзя удалить")
+                         && messages.last().text.contains(detail),
+                 qPrintable(messages.last().text));
         QVERIFY(nothingDeleted());
     } else if (effect == u"edits" || effect == u"nothing") {
         QTest::keySequence(target, key);
@@ -687,32 +703,39 @@ void TestWindows::gridTakesTheRoom_data()
 {
     QTest::addColumn<QString>("window");
     // How each control follows a larger window, as "name:how": "grows" (both ways), "wider",
-    // "right", "down", "corner" (right and down), "right, taller". Every other control stays.
+    // "right", "down", "corner" (right and down), "down, wider" (the status line), "right,
+    // taller". Every other control stays.
     QTest::addColumn<QStringList>("following");
 
-    const QStringList nameList{u"namesGrid:grows"_s, u"addButton:right"_s, u"applyButton:right"_s,
-                               u"deleteButton:right"_s, u"closeButton:corner"_s};
+    const QStringList nameList{u"namesGrid:grows"_s,    u"addButton:right"_s,
+                               u"applyButton:right"_s,  u"deleteButton:right"_s,
+                               u"closeButton:corner"_s, u"statusLine:down, wider"_s};
     QTest::newRow("faculties") << u"FacultiesWindow"_s << nameList;
     QTest::newRow("disciplines") << u"DisciplinesWindow"_s << nameList;
     QTest::newRow("departments") << u"DepartmentsWindow"_s
-                                 << QStringList{u"departmentsGrid:grows"_s, u"addButton:right"_s,
-                                                u"applyButton:right"_s, u"deleteButton:right"_s,
-                                                u"closeButton:corner"_s};
+                                 << QStringList{u"departmentsGrid:grows"_s,
+                                                u"addButton:right"_s,
+                                                u"applyButton:right"_s,
+                                                u"deleteButton:right"_s,
+                                                u"closeButton:corner"_s,
+                                                u"statusLine:down, wider"_s};
     QTest::newRow("specialties")
             << u"SpecialtiesWindow"_s
             << QStringList{u"specialtiesGrid:grows"_s, u"groupsGrid:right, taller"_s,
                            u"departmentLabel:right"_s, u"departmentChooser:right"_s,
                            u"groupsLabel:right"_s,     u"addButton:down"_s,
                            u"applyButton:down"_s,      u"deleteButton:down"_s,
+                           u"groupNameEdit:corner"_s,  u"studentCountEdit:corner"_s,
                            u"addGroupButton:corner"_s, u"deleteGroupButton:corner"_s,
-                           u"closeButton:corner"_s};
+                           u"closeButton:corner"_s,    u"statusLine:down, wider"_s};
     QTest::newRow("teachers") << u"TeacherListWindow"_s
                               << QStringList{u"toolBar:wider"_s, u"teachersGrid:grows"_s,
-                                             u"closeButton:corner"_s};
+                                             u"closeButton:corner"_s, u"statusLine:down, wider"_s};
     QTest::newRow("curriculum") << u"CurriculumWindow"_s
-                                << QStringList{u"curriculumGrid:grows"_s, u"addButton:down"_s,
-                                               u"applyButton:down"_s, u"deleteButton:down"_s,
-                                               u"closeButton:corner"_s};
+                                << QStringList{
+                                           u"curriculumGrid:grows"_s, u"addButton:down"_s,
+                                           u"applyButton:down"_s,     u"deleteButton:down"_s,
+                                           u"closeButton:corner"_s,   u"statusLine:down, wider"_s};
 }
 
 // Made larger by a given size, then maximised, then back to its size: the grids take the room,
@@ -754,6 +777,8 @@ void TestWindows::gridTakesTheRoom()
                 r.translate(0, dy);
             else if (how == u"corner")
                 r.translate(dx, dy);
+            else if (how == u"down, wider")
+                r = QRect(r.topLeft() + QPoint(0, dy), r.size() + QSize(dx, 0));
             else if (how == u"right, taller")
                 r = QRect(r.topLeft() + QPoint(dx, 0), r.size() + QSize(0, dy));
             else
@@ -939,8 +964,10 @@ void TestWindows::deleteQuestionNamesTheRecord_data()
     };
     const QString del = u"deleteButton"_s;
 
-    row("faculty", u"FacultiesWindow"_s, del, u"namesGrid"_s, QString(), 1, QString(),
-        u"Удалить факультет «Экономический факультет»?"_s);
+    // The rows asked about are used by no other row: a row in use is refused before any question.
+    row("faculty", u"FacultiesWindow"_s, del, u"namesGrid"_s,
+        u"INSERT INTO Fakultets (Name_fakulteta) VALUES ('Юридический факультет')"_s, 2, QString(),
+        u"Удалить факультет «Юридический факультет»?"_s);
     row("faculty without a name", u"FacultiesWindow"_s, del, u"namesGrid"_s,
         u"INSERT INTO Fakultets (Name_fakulteta) VALUES ('   ')"_s, 2, QString(),
         u"Удалить факультет без названия?"_s);
@@ -948,18 +975,22 @@ void TestWindows::deleteQuestionNamesTheRecord_data()
         u"Физический факультет"_s, u"Удалить факультет «Физический факультет»?"_s);
     row("new faculty, nothing typed", u"FacultiesWindow"_s, del, u"namesGrid"_s, QString(), -1,
         QString(), u"Удалить факультет без названия?"_s);
-    row("discipline", u"DisciplinesWindow"_s, del, u"namesGrid"_s, QString(), 2, QString(),
-        u"Удалить дисциплину «Микроэкономика»?"_s);
+    row("discipline", u"DisciplinesWindow"_s, del, u"namesGrid"_s,
+        u"INSERT INTO Disciplins (Name_discip) VALUES ('Философия')"_s, 3, QString(),
+        u"Удалить дисциплину «Философия»?"_s);
     row("discipline without a name", u"DisciplinesWindow"_s, del, u"namesGrid"_s,
         u"INSERT INTO Disciplins (Name_discip) VALUES ('')"_s, 3, QString(),
         u"Удалить дисциплину без названия?"_s);
-    row("department", u"DepartmentsWindow"_s, del, u"departmentsGrid"_s, QString(), 1, QString(),
-        u"Удалить кафедру «Кафедра экономики»?"_s);
+    row("department", u"DepartmentsWindow"_s, del, u"departmentsGrid"_s,
+        u"INSERT INTO Kafedri (Name_kafedri, ID_fakulteta) VALUES ('Кафедра права', 1)"_s, 2,
+        QString(), u"Удалить кафедру «Кафедра права»?"_s);
     row("department without a name", u"DepartmentsWindow"_s, del, u"departmentsGrid"_s,
         u"INSERT INTO Kafedri (Name_kafedri, ID_fakulteta) VALUES (NULL, 1)"_s, 2, QString(),
         u"Удалить кафедру без названия?"_s);
-    row("specialty", u"SpecialtiesWindow"_s, del, u"specialtiesGrid"_s, QString(), 2, QString(),
-        u"Удалить специальность «38.03.01 Экономика»?"_s);
+    row("specialty", u"SpecialtiesWindow"_s, del, u"specialtiesGrid"_s,
+        u"INSERT INTO Specials (ID_kafedri, Shifr_spec, Name_spec)"
+        " VALUES (1, '40.03.01', 'Юриспруденция')"_s,
+        3, QString(), u"Удалить специальность «40.03.01 Юриспруденция»?"_s);
     row("specialty without a code", u"SpecialtiesWindow"_s, del, u"specialtiesGrid"_s,
         u"INSERT INTO Specials (ID_kafedri, Shifr_spec, Name_spec) VALUES (1, '', 'Физика')"_s, 3,
         QString(), u"Удалить специальность «Физика»?"_s);
@@ -974,8 +1005,9 @@ void TestWindows::deleteQuestionNamesTheRecord_data()
     row("group without a name", u"SpecialtiesWindow"_s, u"deleteGroupButton"_s, u"groupsGrid"_s,
         u"INSERT INTO Grups (Name_grupi, Kolvo_studs, ID_spec) VALUES ('', 5, 1)"_s, 2, QString(),
         u"Удалить группу без названия?"_s);
-    row("teacher", u"TeacherListWindow"_s, del, u"teachersGrid"_s, QString(), 0, QString(),
-        u"Удалить преподавателя «Иванов Иван Иванович»?"_s);
+    row("teacher", u"TeacherListWindow"_s, del, u"teachersGrid"_s,
+        u"INSERT INTO Prepods (FIO, ID_kafedri) VALUES ('Пестов Олег Игоревич', 1)"_s, 3, QString(),
+        u"Удалить преподавателя «Пестов Олег Игоревич»?"_s);
     row("teacher without a name", u"TeacherListWindow"_s, del, u"teachersGrid"_s,
         u"INSERT INTO Prepods (FIO, ID_kafedri) VALUES (' ', 1)"_s, 3, QString(),
         u"Удалить преподавателя без ФИО?"_s);
@@ -1032,4 +1064,73 @@ void TestWindows::deleteQuestionNamesTheRecord()
 }
 
 QTEST_MAIN(TestWindows)
+// The teachers list's search narrows that list only: the curriculum's teacher chooser still lists
+// every teacher and shows the teacher of its row.
+void TestWindows::teacherSearchLeavesCurriculumChooser()
+{
+    MainWindowFixture f;
+    MessageRecorder messages;
+    CurriculumWindow &plan = f.curriculumWindow();
+    auto *chooser = child<QComboBox>(plan, "teacherChooser");
+    const QStringList everyone = items(chooser);
+    QVERIFY(everyone.size() > 2);
+
+    auto *list = child<TeacherListWindow>(*f.window, "TeacherListWindow");
+    QVERIFY(showActive(*list));
+    typeText(list->searchEdit, u"Сид"_s);
+    QCOMPARE(list->teachersGrid->model()->rowCount(), 1);
+    QTest::mouseClick(list->closeButton, Qt::LeftButton);
+    QVERIFY(!list->isVisible());
+
+    QVERIFY(showActive(plan));
+    auto *grid = child<DatasetGrid>(plan, "curriculumGrid");
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(items(chooser), everyone);
+        const QString teacher = f.module->curriculum.teacherName->asString();
+        QVERIFY(!teacher.isEmpty());
+        QCOMPARE(chooser->currentText(), teacher);
+    }
+    // The list itself keeps its search.
+    QCOMPARE(f.module->teachers.dataset->recordCount(), 1);
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestWindows::closingProgramAsksAboutPendingEdit_data()
+{
+    QTest::addColumn<Messages::Answer>("answer");
+    QTest::newRow("Да") << Messages::Answer::Yes;
+    QTest::newRow("Нет") << Messages::Answer::No;
+    QTest::newRow("Отмена") << Messages::Answer::Cancel;
+}
+
+// Closing the main window closes the windows it opened, each asking about its changed row; Отмена
+// keeps the program open.
+void TestWindows::closingProgramAsksAboutPendingEdit()
+{
+    QFETCH(Messages::Answer, answer);
+    MainWindowFixture f;
+    MessageRecorder messages({answer});
+    QVERIFY(showActive(*f.window));
+    auto *faculties = child<EditingWindow>(*f.window, "FacultiesWindow");
+    QVERIFY(showActive(*faculties));
+    auto *grid = child<DatasetGrid>(faculties, "namesGrid");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    auto *name = child<FieldEdit>(faculties, "nameEdit");
+    name->setFocus();
+    name->selectAll();
+    typeText(name, u"Факультет права"_s);
+
+    const bool closed = f.window->close();
+    QCOMPARE(messages.texts(), QStringList{u"Сохранить изменения?"_s});
+    QCOMPARE(closed, answer != Messages::Answer::Cancel);
+    QCOMPARE(f.window->isVisible(), answer == Messages::Answer::Cancel);
+    QCOMPARE(faculties->isVisible(), answer == Messages::Answer::Cancel);
+    QCOMPARE(f.db.scalar(u"SELECT Name_fakulteta FROM Fakultets WHERE ID_fakulteta = 1"_s),
+             answer == Messages::Answer::Yes ? u"Факультет права"_s
+                                             : u"Факультет информационных технологий"_s);
+}
+
 #include "tst_windows.moc"

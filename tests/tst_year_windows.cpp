@@ -115,8 +115,16 @@ void TestYearWindows::choosersShareTheYear()
     QCOMPARE(f.module->curriculum.lectures->asInteger(), 50);
     // A row added now belongs to the year shown.
     QTest::mouseClick(child<QPushButton>(w, "addButton"), Qt::LeftButton);
-    f.module->curriculum.semester->setAsInteger(5);
-    f.module->curriculum.dataset->post();
+    // Every field the window requires, with the keys of the demo rows.
+    const CurriculumTable &plan = f.module->curriculum;
+    plan.semester->setAsInteger(5);
+    for (Field *key : {plan.specialtyId, plan.groupId, plan.disciplineId, plan.teacherId})
+        key->setAsInteger(1);
+    for (Field *hours : {plan.lectures, plan.practicals, plan.labs, plan.independentWork})
+        hours->setAsInteger(10);
+    plan.assessmentForm->setText(u"Экзамен"_s);
+    plan.studyForm->setText(u"Очная"_s);
+    plan.dataset->post();
     QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM Uch_plan WHERE ID_year = 2"_s), u"2"_s);
 
     QVERIFY(pickFromList(reportsYear, u"2026/2027"_s));

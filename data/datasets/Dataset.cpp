@@ -655,6 +655,8 @@ void Dataset::post()
         updateRecord();
     if (!isEditing())
         throw DataError(NotEditing.arg(name()));
+    if (const QString refusal = rowCheckRefusal(); !refusal.isEmpty())
+        throw DataError(refusal, DataError::Kind::Incomplete);
     if (m_state == DatasetState::Insert) {
         const qint64 key = writer().insert(m_pending->values);
         if (keyField())
@@ -707,6 +709,18 @@ void Dataset::deleteRecord()
     announceWrite();
     emit dataSetChanged();
     emit scrolled();
+}
+
+QString Dataset::deleteRefusal() const
+{
+    if (!isActive() || m_state == DatasetState::Insert || m_view.isEmpty() || !keyField())
+        return {};
+    return writer().deleteRefusal(storedValue(storeRowAt(m_pos), keyField()));
+}
+
+QString Dataset::rowCheckRefusal() const
+{
+    return m_rowCheck && isEditing() ? m_rowCheck() : QString();
 }
 
 // ---------------------------------------------------------------------------------------------

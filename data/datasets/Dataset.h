@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,10 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 //  - append() settles a pending row (post if modified, else cancel), then adds an empty row at the
 //    end in Insert state; in a detail dataset the new row takes the master row's key.
 //  - edit() puts the current row in Edit state; on an empty dataset it appends instead.
+//  - post() first runs the row check (setRowCheck): a row it refuses is not written, stays
+//    pending and keeps the cursor, and post() throws its message as a DataError of kind
+//    Incomplete. Every settle that posts (a cursor move, append, setSort, a master's move) runs
+//    it the same way, as it goes through post().
 //  - post() writes the pending row at once (INSERT or UPDATE of the changed columns). An UPDATE
 //    whose row was changed or deleted by another user fails and keeps the pending row. The row
 //    is required to hold what was stored when it was read, in the form it was stored in, so a
@@ -142,6 +147,17 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // Why the current row cannot be deleted: the refusal a delete would meet because rows of
+    // other tables refer to it, in the words of that refusal; empty when nothing refers to it,
+    // and for a row being inserted or an empty dataset.
+    QString deleteRefusal() const;
+
+    // What post() checks before it writes: the message saying what the pending row lacks, empty
+    // when it may be written. Replaces the check set before; an empty function drops it.
+    using RowCheck = std::function<QString()>;
+    void setRowCheck(RowCheck check) { m_rowCheck = std::move(check); }
+    // The check's message about the pending row now; empty without a check or a pending row.
+    QString rowCheckRefusal() const;
     // Post if modified, else cancel; nothing in Browse state. Editors are asked to write their
     // text into the fields first.
     void checkBrowseMode();
@@ -276,4 +292,5 @@ private:
     int m_posBeforeInsert = -1;
     std::unique_ptr<PendingRow> m_pending;
     QString m_updateRefusal;
+    RowCheck m_rowCheck;
 };

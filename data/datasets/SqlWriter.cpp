@@ -146,6 +146,41 @@ int SqlWriter::columnIndex(const QString &name) const
     return -1;
 }
 
+QStringList SqlWriter::referringTables(const QVariant &key) const
+{
+    QStringList tables;
+    if (!key.isValid() || key.isNull())
+        return tables;
+    Database &db = m_connection->database();
+    for (const ReferenceDecl &ref : Schema::references()) {
+        if (ref.referencedTable.compare(m_table, Qt::CaseInsensitive) != 0)
+            continue;
+        const std::unique_ptr<Query> q
+                = db.prepare(QStringLiteral("SELECT 1 FROM ") + Database::quotedName(ref.table)
+                             + QStringLiteral(" WHERE ") + Database::quotedName(ref.column)
+                             + QStringLiteral(" = ? LIMIT 1"));
+        q->bind(1, key);
+        if (q->step())
+            tables.append(QStringLiteral("«") + russianTableName(ref.table) + QStringLiteral("»"));
+    }
+    tables.removeDuplicates();
+    return tables;
+}
+
+QString SqlWriter::deleteRefusalText(const QStringList &tables)
+{
+    return QStringLiteral("Запись нельзя удалить: она используется в таблице %1. "
+                          "Сначала удалите или измените записи, которые на неё ссылаются.")
+            .arg(tables.isEmpty() ? QStringLiteral("другой таблице")
+                                  : tables.join(QStringLiteral(", ")));
+}
+
+QString SqlWriter::deleteRefusal(const QVariant &key) const
+{
+    const QStringList tables = referringTables(key);
+    return tables.isEmpty() ? QString() : deleteRefusalText(tables);
+}
+
 // A refused reference is told in the user's words with the tables concerned; any other error
 // goes on as it is.
 void SqlWriter::throwWriteError(const DataError &error, const QVector<QVariant> &row,
@@ -153,32 +188,14 @@ void SqlWriter::throwWriteError(const DataError &error, const QVector<QVariant> 
 {
     if (error.kind() != DataError::Kind::Reference)
         throw error;
-    Database &db = m_connection->database();
-    QStringList tables;
     if (deleting) {
-        // Which tables still refer to the row being deleted.
         const QVariant key = m_keyColumn >= 0 ? row.at(m_keyColumn) : QVariant();
-        for (const ReferenceDecl &ref : Schema::references()) {
-            if (ref.referencedTable.compare(m_table, Qt::CaseInsensitive) != 0)
-                continue;
-            const std::unique_ptr<Query> q
-                    = db.prepare(QStringLiteral("SELECT 1 FROM ") + Database::quotedName(ref.table)
-                                 + QStringLiteral(" WHERE ") + Database::quotedName(ref.column)
-                                 + QStringLiteral(" = ? LIMIT 1"));
-            q->bind(1, key);
-            if (q->step())
-                tables.append(QStringLiteral("«") + russianTableName(ref.table)
-                              + QStringLiteral("»"));
-        }
-        tables.removeDuplicates();
-        throw DataError(
-                QStringLiteral("Запись нельзя удалить: она используется в таблице %1. "
-                               "Сначала удалите или измените записи, которые на неё ссылаются.")
-                        .arg(tables.isEmpty() ? QStringLiteral("другой таблице")
-                                              : tables.join(QStringLiteral(", "))),
-                error.sqliteCode(), DataError::Kind::Reference);
+        throw DataError(deleteRefusalText(referringTables(key)), error.sqliteCode(),
+                        DataError::Kind::Reference);
     }
     // Which referenced rows the row being saved names but the database does not hold.
+    Database &db = m_connection->database();
+    QStringList tables;
     for (const ReferenceDecl &ref : Schema::references()) {
         if (ref.table.compare(m_table, Qt::CaseInsensitive) != 0)
             continue;

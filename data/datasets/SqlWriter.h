@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -48,6 +49,10 @@ public:
                 const QVector<QVariant> &read);
     void remove(const QVector<QVariant> &read);
 
+    // The refusal a DELETE of the row with this key would meet, in the same words: the tables
+    // whose rows refer to it. Empty when none does (or there is no key).
+    QString deleteRefusal(const QVariant &key) const;
+
 private:
     struct Outcome
     {
@@ -57,6 +62,9 @@ private:
     Outcome execute(const Statement &statement, const QVector<QVariant> &row, bool deleting);
     QString unchangedRowCondition(const QVector<QVariant> &read, QVector<QVariant> *values) const;
     int columnIndex(const QString &name) const;
+    // «Table» names of the tables with a row that refers to this key.
+    QStringList referringTables(const QVariant &key) const;
+    static QString deleteRefusalText(const QStringList &tables);
     [[noreturn]] void throwWriteError(const DataError &error, const QVector<QVariant> &row,
                                       bool deleting) const;
 

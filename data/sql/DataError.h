@@ -20,6 +20,7 @@ public:
         Busy, // another user holds a lock: the same action may succeed later
         ReadOnly, // the database or the user's role refuses writes
         ConnectionLost, // the server went away: the next action connects again
+        Incomplete, // the program's own check of a row refused it before anything was written
     };
 
     explicit DataError(QString message, int sqliteCode = 0, Kind kind = Kind::Other)
