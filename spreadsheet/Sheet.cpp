@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace Spreadsheet {
 
@@ -203,34 +204,52 @@ struct Digits
     bool negative = false;
 };
 
-Digits digitsOf(double value)
+// The number rounded to 15 significant digits as Qt rounds them: halves away from zero. From 17
+// digits, correctly rounded: false when they end in "50", where the exact value may be a half
+// (Qt's way then decides).
+bool digitsOf(double value, Digits &result)
 {
     char text[40];
-    // d.dddddddddddddde±XX: correctly rounded, as QString::number(value, 'g', 15) rounds.
+    // d.dddddddddddddddde±XX
     const std::to_chars_result made
-            = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
-    Digits result;
+            = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 16);
     const char *p = text;
     if (*p == '-') {
         result.negative = true;
         ++p;
     }
+    char all[17];
+    int count = 0;
     for (; p < made.ptr && *p != 'e'; ++p)
-        if (*p != '.')
-            result.digits[result.count++] = *p;
+        if (*p != '.' && count < 17)
+            all[count++] = *p;
+    if (count != 17 || (all[15] == '5' && all[16] == '0'))
+        return false;
+    std::from_chars(p + 1 + (p[1] == '+'), made.ptr, result.exponent);
+    std::memcpy(result.digits, all, 15);
+    result.count = 15;
+    if (all[15] >= '5') {
+        int i = 14;
+        for (; i >= 0 && result.digits[i] == '9'; --i)
+            result.digits[i] = '0';
+        if (i >= 0) {
+            ++result.digits[i];
+        } else {
+            result.digits[0] = '1';
+            ++result.exponent;
+        }
+    }
     while (result.count > 1 && result.digits[result.count - 1] == '0')
         --result.count;
-    std::from_chars(p + 1 + (p[1] == '+'), made.ptr, result.exponent);
-    return result;
+    return true;
 }
 
 // The shown number's text as QString::number(shownNumber(value), 'f', FloatingPointShortest)
 // makes it: the shortest digits that give back the number rounded to 15 digits are those 15
 // digits themselves (two numbers of 15 digits are never one double), written without an
 // exponent.
-void appendShown(QString &text, double value)
+void appendShown(QString &text, const Digits &d)
 {
-    const Digits d = digitsOf(value);
     char out[400];
     int n = 0;
     if (d.negative)
@@ -287,12 +306,18 @@ double shownNumber(double value)
     if (isWhole(value))
         return value + 0.0;
     const double magnitude = std::fabs(value);
-    if (magnitude >= SmallestFast && magnitude <= LargestFast) {
+    Digits d;
+    if (magnitude >= SmallestFast && magnitude <= LargestFast && digitsOf(value, d)) {
         char text[40];
-        const std::to_chars_result made
-                = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+        int n = 0;
+        if (d.negative)
+            text[n++] = '-';
+        std::memcpy(text + n, d.digits, d.count);
+        n += d.count;
+        text[n++] = 'e';
+        n = int(std::to_chars(text + n, text + sizeof text, d.exponent - d.count + 1).ptr - text);
         double shown = 0;
-        std::from_chars(text, made.ptr, shown);
+        std::from_chars(text, text + n, shown);
         return shown + 0.0;
     }
     if (!std::isfinite(value))
@@ -308,8 +333,10 @@ void appendNumberText(QString &text, double value, int decimals)
             return;
         }
         const double magnitude = std::fabs(value);
-        if (decimals < 0 && magnitude >= SmallestFast && magnitude <= LargestFast) {
-            appendShown(text, value);
+        Digits d;
+        if (decimals < 0 && magnitude >= SmallestFast && magnitude <= LargestFast
+            && digitsOf(value, d)) {
+            appendShown(text, d);
             return;
         }
     }
