@@ -505,6 +505,20 @@ double median(std::vector<double> values)
     return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Compared a piece at a time: this process must stay small (see main()).
+bool sameBytes(const std::string &a, const std::string &b)
+{
+    QFile first(QString::fromStdString(a)), second(QString::fromStdString(b));
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly)
+        || first.size() != second.size())
+        return false;
+    while (!first.atEnd()) {
+        if (first.read(1 << 20) != second.read(1 << 20))
+            return false;
+    }
+    return true;
+}
+
 QByteArray fileBytes(const std::string &fileName)
 {
     QFile file(QString::fromStdString(fileName));
@@ -595,7 +609,7 @@ int main()
             continue;
         std::printf("\n%s\n", csv ? "CSV" : "XLSX");
         if (csv) {
-            const bool same = fileBytes(exported) == fileBytes(floorFile);
+            const bool same = sameBytes(exported, floorFile);
             std::printf("  floor's bytes the export's: %s\n", same ? "yes" : "NO");
             sound = sound && same;
         }

@@ -156,6 +156,16 @@ public:
     qint64 given() const { return m_given; }
     const QList<UnreadableCell> &unreadable() const { return m_unreadable; }
 
+    // The dataset closed, its query as it was.
+    void finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_dataset.close();
+        m_dataset.setSql(m_query);
+    }
+
 private:
     void readWindow()
     {
@@ -191,18 +201,6 @@ private:
         }
     }
 
-public:
-    // The dataset closed, its query as it was.
-    void finish()
-    {
-        if (m_finished)
-            return;
-        m_finished = true;
-        m_dataset.close();
-        m_dataset.setSql(m_query);
-    }
-
-private:
     Dataset &m_dataset;
     const QList<ColumnChoice> m_columns;
     const QList<const Field *> m_fields;
