@@ -22,7 +22,8 @@ namespace GridExport {
 enum class Format { Xlsx, Csv };
 
 // The sheet of the grid, its tab named `name`: one frozen heading row of the column titles, A4
-// landscape fitted to the page's width with the heading repeated on every page.
+// landscape fitted to the page's width with the heading repeated on every page. Its rows are read
+// from the grid's dataset as the sheet is written (DatasetSheet::make), not copied.
 Spreadsheet::Sheet sheet(const DatasetGrid &grid, const QString &name);
 
 // The cells of the database that the grid's sheet holds empty because they could not be read

@@ -3,6 +3,7 @@
 #include "data/datasets/Connection.h"
 #include "data/datasets/Dataset.h"
 #include "data/datasets/Field.h"
+#include "data/sql/Database.h"
 
 #include <QHash>
 #include <QSet>
@@ -68,9 +69,153 @@ Column columnOf(const Field *field, const DatasetSheet::ColumnChoice &choice,
     return column;
 }
 
+QList<const Field *> fieldsOf(const Dataset &dataset,
+                              const QList<DatasetSheet::ColumnChoice> &columns)
+{
+    QList<const Field *> fields;
+    for (const DatasetSheet::ColumnChoice &choice : columns)
+        fields.append(dataset.findField(choice.fieldName));
+    return fields;
+}
+
+void appendValues(const Dataset &dataset, int row, const QList<const Field *> &fields,
+                  QVariantList &values)
+{
+    for (const Field *field : fields)
+        values.append(field ? dataset.valueAt(row, field) : QVariant());
+}
+
+// The records of an open dataset, read as the writer asks for them.
+class DatasetRows : public RowSource
+{
+public:
+    DatasetRows(const Dataset &dataset, QList<const Field *> fields)
+        : m_dataset(dataset), m_fields(std::move(fields))
+    { }
+
+    bool next(QVariantList &values) override
+    {
+        if (m_records < 0)
+            m_records = m_dataset.isActive() ? m_dataset.recordCount() : 0;
+        if (m_row >= m_records)
+            return false;
+        appendValues(m_dataset, m_row++, m_fields, values);
+        return true;
+    }
+
+private:
+    const Dataset &m_dataset;
+    const QList<const Field *> m_fields;
+    int m_records = -1;
+    int m_row = 0;
+};
+
+Sheet sheetOf(const Dataset &dataset, const QList<DatasetSheet::ColumnChoice> &columns,
+              const QString &name)
+{
+    Sheet sheet;
+    sheet.name = name;
+    for (const DatasetSheet::ColumnChoice &choice : columns)
+        sheet.columns.append(columnOf(dataset.findField(choice.fieldName), choice, dataset));
+    return sheet;
+}
+
+QString cellId(const UnreadableCell &cell)
+{
+    return cell.table.toLower() + u'\n' + cell.column.toLower() + u'\n'
+            + (cell.key.isValid() ? cell.key.toString() : u'#' + QString::number(cell.row));
+}
+
 } // namespace
 
 namespace DatasetSheet {
+
+// The rows of a query dataset, a window at a time, by key.
+class WindowRows : public RowSource
+{
+public:
+    WindowRows(Dataset &dataset, const QList<ColumnChoice> &columns, int windowRows)
+        : m_dataset(dataset), m_columns(columns), m_fields(fieldsOf(dataset, columns)),
+          m_query(dataset.sql()), m_key(dataset.keyField()), m_windowRows(windowRows)
+    {
+        Q_ASSERT(dataset.tableName().isEmpty() && m_key);
+    }
+
+    bool next(QVariantList &values) override
+    {
+        while (m_row >= m_records) {
+            if (m_last)
+                return false;
+            readWindow();
+        }
+        appendValues(m_dataset, m_row++, m_fields, values);
+        ++m_given;
+        return true;
+    }
+
+    qint64 given() const { return m_given; }
+    const QList<UnreadableCell> &unreadable() const { return m_unreadable; }
+
+    // The dataset closed, its query as it was.
+    void finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_dataset.close();
+        m_dataset.setSql(m_query);
+    }
+
+private:
+    void readWindow()
+    {
+        const QString key = Database::quotedName(m_key->fieldName());
+        QStringList sql{QStringLiteral("SELECT * FROM (")};
+        sql += m_query;
+        sql += QStringLiteral(") AS window_rows");
+        if (m_after.isValid()) {
+            sql += QStringLiteral("WHERE %1 > :window_after").arg(key);
+            m_dataset.setParamValue(QStringLiteral("window_after"), m_after);
+        }
+        sql += QStringLiteral("ORDER BY %1 LIMIT %2").arg(key).arg(m_windowRows);
+        m_dataset.close();
+        m_dataset.setSql(sql);
+        m_dataset.open();
+        m_records = m_dataset.recordCount();
+        m_row = 0;
+        m_last = m_records < m_windowRows;
+        if (m_records > 0)
+            m_after = m_dataset.valueAt(m_records - 1, m_key);
+        noteUnreadable();
+    }
+
+    // The cells of the window that could not be read, each once.
+    void noteUnreadable()
+    {
+        for (const UnreadableCell &cell : unreadableCells(m_dataset, m_columns)) {
+            const QString id = cellId(cell);
+            if (m_seen.contains(id))
+                continue;
+            m_seen.insert(id);
+            m_unreadable.append(cell);
+        }
+    }
+
+    Dataset &m_dataset;
+    const QList<ColumnChoice> m_columns;
+    const QList<const Field *> m_fields;
+    const QStringList m_query;
+    const Field *m_key;
+    const int m_windowRows;
+    QVariant m_after; // the key of the last row read
+    int m_records = 0; // of the window
+    int m_row = 0; // in the window
+    bool m_last = false;
+    bool m_finished = false;
+    qint64 m_given = 0;
+    QSet<QString> m_seen;
+    QList<UnreadableCell> m_unreadable;
+};
 
 QString fieldTitle(const Dataset &dataset, const QString &fieldName)
 {
@@ -93,24 +238,32 @@ QList<ColumnChoice> visibleFields(const Dataset &dataset)
 
 Sheet make(const Dataset &dataset, const QList<ColumnChoice> &columns, const QString &name)
 {
-    Sheet sheet;
-    sheet.name = name;
-    QList<const Field *> fields;
-    for (const ColumnChoice &choice : columns) {
-        const Field *field = dataset.findField(choice.fieldName);
-        fields.append(field);
-        sheet.columns.append(columnOf(field, choice, dataset));
-    }
-    const int records = dataset.isActive() ? dataset.recordCount() : 0;
-    sheet.rows.reserve(records);
-    for (int row = 0; row < records; ++row) {
-        QVariantList values;
-        values.reserve(fields.size());
-        for (const Field *field : std::as_const(fields))
-            values.append(field ? dataset.valueAt(row, field) : QVariant());
-        sheet.rows.append(values);
-    }
+    Sheet sheet = sheetOf(dataset, columns, name);
+    sheet.rowSource = std::make_shared<DatasetRows>(dataset, fieldsOf(dataset, columns));
     return sheet;
+}
+
+WindowedSheet::WindowedSheet(Dataset &dataset, const QList<ColumnChoice> &columns,
+                             const QString &name, int windowRows)
+    : m_rows(std::make_shared<WindowRows>(dataset, columns, windowRows)),
+      m_sheet(sheetOf(dataset, columns, name))
+{
+    m_sheet.rowSource = m_rows;
+}
+
+WindowedSheet::~WindowedSheet()
+{
+    m_rows->finish();
+}
+
+qint64 WindowedSheet::rowCount() const
+{
+    return m_rows->given();
+}
+
+QList<UnreadableCell> WindowedSheet::unreadableCells() const
+{
+    return m_rows->unreadable();
 }
 
 QList<UnreadableCell> unreadableCells(const Dataset &dataset, const QList<ColumnChoice> &columns)

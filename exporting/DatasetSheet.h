@@ -18,6 +18,9 @@ class Dataset;
 // as the field's texts ("Да", "Нет"), texts as texts; a null is an empty cell. The heading is one
 // row of the columns' titles; the rows are the dataset's records in its current order (a row
 // being inserted is not one of them), and the cursor does not move.
+//
+// The rows are not copied: the sheet's row source reads them from the dataset as the writer asks
+// for them, so the dataset must stay as it is until the sheet is written.
 namespace DatasetSheet {
 
 struct ColumnChoice
@@ -38,6 +41,36 @@ QList<ColumnChoice> visibleFields(const Dataset &dataset);
 // The sheet named `name` with these columns; a column whose field the dataset lacks stays empty.
 Spreadsheet::Sheet make(const Dataset &dataset, const QList<ColumnChoice> &columns,
                         const QString &name);
+
+class WindowRows;
+
+// The sheet of every row that an open of a query dataset would read, read a window of rows at a
+// time, so that memory holds one window whatever the number of rows (orventa-cli's export of the
+// curriculum). The windows follow the dataset's key, the order in which an open of a query
+// without ORDER BY gives its rows (Dataset.h): the rows and their order are those of an open.
+// The dataset, closed to begin with, is opened on each window as the writer asks for the rows,
+// its lookup and calculated values derived as for an open, and is left closed with its query
+// text as it was. A query dataset with a key field only. Errors of the database pass through
+// the writer (DataError), which then writes nothing.
+class WindowedSheet
+{
+public:
+    WindowedSheet(Dataset &dataset, const QList<ColumnChoice> &columns, const QString &name,
+                  int windowRows = 10000);
+    ~WindowedSheet();
+
+    // Written once.
+    const Spreadsheet::Sheet &sheet() const { return m_sheet; }
+    // The rows given so far.
+    qint64 rowCount() const;
+    // The cells of the rows given so far that are empty because they could not be read, as
+    // unreadableCells() below tells them for an open dataset.
+    QList<UnreadableCell> unreadableCells() const;
+
+private:
+    std::shared_ptr<WindowRows> m_rows;
+    Spreadsheet::Sheet m_sheet;
+};
 
 // The cells of the database that such a sheet holds empty because they could not be read (the
 // dataset's connection noted them, Connection::unreadableCells()), in the order noted: a cell of

@@ -14,9 +14,11 @@
 // are the column's texts.
 namespace CsvWriter {
 
+// The whole file in memory: for small sheets (the tests).
 QByteArray bytes(const Spreadsheet::Sheet &sheet);
 
-// Writes the file (replaced only when complete). Returns false with *error set.
+// Writes the file as the rows come, each piece handed to the checked save (files/SaveFile.h),
+// which replaces an earlier file only with a complete one. Returns false with *error set.
 bool write(const Spreadsheet::Sheet &sheet, const QString &fileName, QString *error);
 
 } // namespace CsvWriter

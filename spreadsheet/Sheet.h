@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 // A table as a spreadsheet shows it, apart from any file format: the writers (XlsxWriter,
 // CsvWriter) turn it into a file. Lists and reports both describe themselves this way.
 //
@@ -66,6 +68,20 @@ struct PageSetup
     QString footerRight;
 };
 
+// The rows of a sheet given one at a time, in order, as a writer asks for them: a sheet of many
+// rows is written without all of them held at once. A source gives its rows once.
+class RowSource
+{
+public:
+    virtual ~RowSource();
+    // Puts the next row's values into `values`, which comes empty (at most one per column;
+    // missing values are empty), and returns true, or returns false after the last row.
+    virtual bool next(QVariantList &values) = 0;
+    // Asked once, after the last row: the totals line (as Sheet::totals), made as the rows went
+    // by. Empty: the sheet's own totals.
+    virtual QVariantList totals();
+};
+
 // The paper is A4.
 struct Sheet
 {
@@ -78,6 +94,7 @@ struct Sheet
     QList<HeadingCell> heading;
     QList<double> headingRowHeights; // in points, by heading row; missing or 0: the default
     QList<QVariantList> rows; // at most one value per column; missing values are empty
+    std::shared_ptr<RowSource> rowSource; // when set, the rows come from it, not from `rows`
     QVariantList totals; // empty: no totals line
     QStringList closingLines;
     bool freezeHeading = true; // the title lines and the heading stay in view while scrolling
@@ -87,8 +104,32 @@ struct Sheet
     int headingRows() const;
     // The heading as rows of texts: a cell's text in its top left corner, the rest empty.
     QList<QStringList> headingTexts() const;
-    // Empty when the description is consistent, else what is wrong with it.
+    // Empty when the description is consistent, else what is wrong with it. The rows of a source
+    // are checked as they come (SheetRows).
     QString check() const;
+};
+
+// A sheet's rows as a writer walks them, from its source or its list, each checked against the
+// columns.
+class SheetRows
+{
+public:
+    explicit SheetRows(const Sheet &sheet);
+
+    // The next row, or nullptr after the last one or at a row with more values than columns
+    // (problem() then says so).
+    const QVariantList *next();
+    // After the last row: the totals line (empty: none), or nullptr when it has more values than
+    // columns (problem() then says so).
+    const QVariantList *totals();
+    QString problem() const { return m_problem; }
+
+private:
+    const Sheet &m_sheet;
+    QVariantList m_values;
+    QVariantList m_totals;
+    qsizetype m_given = 0;
+    QString m_problem;
 };
 
 // Valid, distinct tab names for the wished ones, in order: at most 31 UTF-16 units, cut between
@@ -101,6 +142,8 @@ QStringList sheetNames(const QStringList &wished);
 // A number as the program shows it: up to 15 significant digits, no trailing zeros, or exactly
 // `decimals` decimals; with a decimal comma.
 QString numberText(double value, int decimals);
+// The same appended to `text`, formatted once.
+void appendNumberText(QString &text, double value, int decimals);
 // A number rounded to the 15 significant digits the program shows.
 double shownNumber(double value);
 

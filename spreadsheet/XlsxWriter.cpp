@@ -1,16 +1,21 @@
 #include "spreadsheet/XlsxWriter.h"
 
-#include "spreadsheet/FileOutput.h"
+#include "files/SaveFile.h"
+#include "files/Temporaries.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
-#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QStringEncoder>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cmath>
 
 using namespace Spreadsheet;
@@ -19,6 +24,12 @@ namespace {
 
 // A failed call of the library: what failed, for the message.
 struct WriteFailure
+{
+    QString text;
+};
+
+// A row of a sheet that does not fit its columns: the sheet cannot be written.
+struct RowProblem
 {
     QString text;
 };
@@ -78,13 +89,30 @@ struct FormatKey
     int column; // -1 outside the columns
     bool turned;
     bool bold;
-    bool operator==(const FormatKey &) const = default;
 };
 
-size_t qHash(const FormatKey &key, size_t seed = 0)
+// What a format sets: cells that look alike share one format, whatever their column, so that the
+// library finds a cell's style at once (it hashes the properties of every format it is given
+// that is not the first of its look).
+struct Look
 {
-    return qHashMulti(seed, int(key.part), int(key.value), key.column, key.turned, key.bold);
+    bool bold = false;
+    int horizontal = LXW_ALIGN_NONE;
+    bool verticalCenter = false;
+    bool wrap = false;
+    bool turned = false;
+    bool framed = false;
+    QString numbers = QStringLiteral("General");
+    bool operator==(const Look &) const = default;
+};
+
+size_t qHash(const Look &look, size_t seed = 0)
+{
+    return qHashMulti(seed, look.bold, look.horizontal, look.verticalCenter, look.wrap, look.turned,
+                      look.framed, look.numbers);
 }
+
+constexpr int ValueClasses = 4;
 
 QString numberFormat(const Column &column)
 {
@@ -111,38 +139,77 @@ public:
 
 private:
     lxw_format *format(const Sheet &sheet, const FormatKey &key);
+    lxw_format *formatOf(const Look &look);
+    // The format of a cell of the rows or the totals line, found without hashing.
+    lxw_format *cellFormat(const Sheet &sheet, Part part, int column, ValueClass value);
     void writeValue(lxw_worksheet *ws, int row, int column, const QVariant &value,
                     const Sheet &sheet, Part part);
     void writeText(lxw_worksheet *ws, int row, int column, const QString &text, lxw_format *format);
     void writeLine(lxw_worksheet *ws, int row, int columns, const QString &text,
                    lxw_format *format);
+    // The text as the library takes it, in a buffer kept from cell to cell.
+    const char *utf8(QStringView text);
 
     lxw_workbook *m_workbook;
-    QHash<FormatKey, lxw_format *> m_formats;
+    QHash<Look, lxw_format *> m_formats;
+    // Of the sheet being written, by column: the rows' and the totals' formats by value class.
+    QList<std::array<lxw_format *, ValueClasses>> m_bodyFormats;
+    QList<std::array<lxw_format *, ValueClasses>> m_totalsFormats;
     QString m_where; // the sheet being written, for messages
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    QByteArray m_text;
 };
 
-lxw_format *Book::format(const Sheet &sheet, const FormatKey &key)
+const char *Book::utf8(QStringView text)
 {
-    if (lxw_format *known = m_formats.value(key))
+    const qsizetype room = m_encoder.requiredSpace(text.size()) + 1;
+    if (m_text.size() < room)
+        m_text.resize(room);
+    char *end = m_encoder.appendToBuffer(m_text.data(), text);
+    *end = '\0';
+    return m_text.constData();
+}
+
+lxw_format *Book::formatOf(const Look &look)
+{
+    if (lxw_format *known = m_formats.value(look))
         return known;
     lxw_format *f = workbook_add_format(m_workbook);
     if (!f)
         throw WriteFailure{QStringLiteral("не хватило памяти для оформления ячеек")};
-    const Column *column = key.column >= 0 ? &sheet.columns.at(key.column) : nullptr;
-    if (key.bold)
+    if (look.bold)
         format_set_bold(f);
+    if (look.horizontal != LXW_ALIGN_NONE)
+        format_set_align(f, uint8_t(look.horizontal));
+    if (look.verticalCenter)
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    if (look.wrap)
+        format_set_text_wrap(f);
+    if (look.turned)
+        format_set_rotation(f, 90);
+    if (look.framed)
+        format_set_border(f, LXW_BORDER_THIN);
+    if (look.numbers != u"General")
+        format_set_num_format(f, look.numbers.toUtf8().constData());
+    m_formats.insert(look, f);
+    return f;
+}
+
+lxw_format *Book::format(const Sheet &sheet, const FormatKey &key)
+{
+    const Column *column = key.column >= 0 ? &sheet.columns.at(key.column) : nullptr;
+    Look look;
+    look.bold = key.bold;
     switch (key.part) {
     case Part::Title:
-        format_set_align(f, LXW_ALIGN_CENTER);
-        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        look.horizontal = LXW_ALIGN_CENTER;
+        look.verticalCenter = true;
         break;
     case Part::Heading:
-        format_set_align(f, LXW_ALIGN_CENTER);
-        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-        format_set_text_wrap(f);
-        if (key.turned)
-            format_set_rotation(f, 90);
+        look.horizontal = LXW_ALIGN_CENTER;
+        look.verticalCenter = true;
+        look.wrap = true;
+        look.turned = key.turned;
         break;
     case Part::Body:
     case Part::Totals:
@@ -150,35 +217,39 @@ lxw_format *Book::format(const Sheet &sheet, const FormatKey &key)
         case Alignment::Automatic:
             break;
         case Alignment::Left:
-            format_set_align(f, LXW_ALIGN_LEFT);
+            look.horizontal = LXW_ALIGN_LEFT;
             break;
         case Alignment::Center:
-            format_set_align(f, LXW_ALIGN_CENTER);
+            look.horizontal = LXW_ALIGN_CENTER;
             break;
         case Alignment::Right:
-            format_set_align(f, LXW_ALIGN_RIGHT);
+            look.horizontal = LXW_ALIGN_RIGHT;
             break;
         }
-        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        look.verticalCenter = true;
         break;
     case Part::Closing:
-        format_set_align(f, LXW_ALIGN_LEFT);
+        look.horizontal = LXW_ALIGN_LEFT;
         break;
     }
-    if (sheet.framed
-        && (key.part == Part::Heading || key.part == Part::Body || key.part == Part::Totals))
-        format_set_border(f, LXW_BORDER_THIN);
-    QString numbers = QStringLiteral("General");
+    look.framed = sheet.framed
+            && (key.part == Part::Heading || key.part == Part::Body || key.part == Part::Totals);
     if (key.value == ValueClass::Date)
-        numbers = QStringLiteral("dd.mm.yyyy");
+        look.numbers = QStringLiteral("dd.mm.yyyy");
     else if (key.value == ValueClass::Number && column)
-        numbers = numberFormat(*column);
+        look.numbers = numberFormat(*column);
     else if (key.value == ValueClass::Text)
-        numbers = QStringLiteral("@");
-    if (numbers != u"General")
-        format_set_num_format(f, numbers.toUtf8().constData());
-    m_formats.insert(key, f);
-    return f;
+        look.numbers = QStringLiteral("@");
+    return formatOf(look);
+}
+
+lxw_format *Book::cellFormat(const Sheet &sheet, Part part, int column, ValueClass value)
+{
+    auto &byColumn = part == Part::Totals ? m_totalsFormats : m_bodyFormats;
+    lxw_format *&known = byColumn[column][int(value)];
+    if (!known)
+        known = format(sheet, FormatKey{part, value, column, false, sheet.columns.at(column).bold});
+    return known;
 }
 
 void Book::writeText(lxw_worksheet *ws, int row, int column, const QString &text,
@@ -188,7 +259,7 @@ void Book::writeText(lxw_worksheet *ws, int row, int column, const QString &text
         check(worksheet_write_blank(ws, row, column, format), m_where);
         return;
     }
-    check(worksheet_write_string(ws, row, column, text.toUtf8().constData(), format), m_where);
+    check(worksheet_write_string(ws, row, column, utf8(text), format), m_where);
 }
 
 void Book::writeLine(lxw_worksheet *ws, int row, int columns, const QString &text,
@@ -206,9 +277,7 @@ void Book::writeValue(lxw_worksheet *ws, int row, int c, const QVariant &value, 
                       Part part)
 {
     const Column &column = sheet.columns.at(c);
-    auto formatOf = [&](ValueClass kind) {
-        return format(sheet, FormatKey{part, kind, c, false, column.bold});
-    };
+    auto formatOf = [&](ValueClass kind) { return cellFormat(sheet, part, c, kind); };
     if (!value.isValid() || value.isNull()) {
         check(worksheet_write_blank(ws, row, c, formatOf(ValueClass::Empty)), m_where);
         return;
@@ -248,6 +317,10 @@ void Book::writeValue(lxw_worksheet *ws, int row, int c, const QVariant &value, 
         writeText(ws, row, c, value.toBool() ? column.trueText : column.falseText,
                   formatOf(ValueClass::Text));
         return;
+    case QMetaType::QString:
+        writeText(ws, row, c, *static_cast<const QString *>(value.constData()),
+                  formatOf(ValueClass::Text));
+        return;
     default:
         writeText(ws, row, c, value.toString(), formatOf(ValueClass::Text));
         return;
@@ -274,6 +347,8 @@ void Book::addSheet(const Sheet &sheet, const QString &name)
     if (!ws)
         throw WriteFailure{QStringLiteral("%1: Excel не принимает такое имя листа").arg(m_where)};
     const int columns = int(sheet.columns.size());
+    m_bodyFormats = QList<std::array<lxw_format *, ValueClasses>>(columns, {});
+    m_totalsFormats = m_bodyFormats;
 
     int row = 0;
     for (const QString &line : sheet.titleLines)
@@ -337,16 +412,21 @@ void Book::addSheet(const Sheet &sheet, const QString &name)
     row += headingRows;
     const int bodyTop = row;
 
-    for (const QVariantList &values : sheet.rows) {
+    SheetRows rows(sheet);
+    const QVariant empty;
+    const auto writeValues = [&](const QVariantList &values, Part part) {
+        const int given = int(values.size());
         for (int c = 0; c < columns; ++c)
-            writeValue(ws, row, c, values.value(c), sheet, Part::Body);
+            writeValue(ws, row, c, c < given ? values.at(c) : empty, sheet, part);
         ++row;
-    }
-    if (!sheet.totals.isEmpty()) {
-        for (int c = 0; c < columns; ++c)
-            writeValue(ws, row, c, sheet.totals.value(c), sheet, Part::Totals);
-        ++row;
-    }
+    };
+    while (const QVariantList *values = rows.next())
+        writeValues(*values, Part::Body);
+    const QVariantList *totals = rows.totals();
+    if (!totals)
+        throw RowProblem{rows.problem()};
+    if (!totals->isEmpty())
+        writeValues(*totals, Part::Totals);
     if (!sheet.closingLines.isEmpty())
         ++row; // a blank row between the table and what follows it
     for (const QString &line : sheet.closingLines)
@@ -411,18 +491,40 @@ bool write(const QList<Sheet> &sheets, const QString &fileName, QString *error)
         wished.append(sheet.name);
     }
     const QStringList names = sheetNames(wished);
-
-    const QTemporaryDir folder;
-    if (!folder.isValid()) {
-        *error = QStringLiteral("Не удалось создать временный каталог: %1")
-                         .arg(folder.errorString());
+    const QString shownName = QDir::toNativeSeparators(fileName);
+    const auto notSaved = [&](const QString &reason) {
+        *error = QStringLiteral("Не удалось записать файл «%1»: %2").arg(shownName, reason);
         return false;
-    }
-    const QString madeName = folder.filePath(QStringLiteral("book.xlsx"));
-    const QByteArray folderName = QFile::encodeName(folder.path());
+    };
+
+    // The new file, which takes the earlier one's place only when complete; opened first, so
+    // that a folder that cannot be written is told before the work.
+    SavingFile saved(fileName);
+    QString reason;
+    if (!saved.open(&reason))
+        return notSaved(reason);
+
+    // The library writes the book itself, to a file of its own, and its temporary files: both
+    // go into a folder beside the new file, on the disk that has room for it (a temporary folder
+    // of the system may be in memory), held locked so that a later run removes what a killed one
+    // left.
+    const QString place = QFileInfo(fileName).absolutePath();
+    const QString prefix = QStringLiteral(".orventa-xlsx-");
+    removeAbandoned(place, prefix, {});
+    LockedTemporary lock;
+    errno = 0;
+    const QString folder = lock.createFolderIn(place, prefix, {});
+    if (folder.isEmpty())
+        return notSaved(systemErrorText(errno, QFileDevice::OpenError));
+    const auto removeFolder = qScopeGuard([&] {
+        QDir(folder).removeRecursively();
+        lock.release();
+    });
+    const QString madeName = QDir(folder).filePath(QStringLiteral("book.xlsx"));
+    const QByteArray folderName = QFile::encodeName(folder);
     lxw_workbook_options options{};
-    // A sheet without merged cells is written row by row, each row leaving memory as the next
-    // begins: a list of 100,000 rows takes a third of the memory.
+    // Rows are written in order, each leaving memory as the next begins; the library cannot merge
+    // cells that way, so a sheet with merged cells (a report's, which is small) is held whole.
     options.constant_memory
             = std::any_of(sheets.begin(), sheets.end(), hasMergedCells) ? LXW_FALSE : LXW_TRUE;
     options.tmpdir = const_cast<char *>(folderName.constData());
@@ -432,36 +534,66 @@ bool write(const QList<Sheet> &sheets, const QString &fileName, QString *error)
         return false;
     }
     QString failure;
+    QString problem;
     try {
         Book book(workbook);
-        for (qsizetype i = 0; i < sheets.size(); ++i)
-            book.addSheet(sheets.at(i), names.at(i));
+        for (qsizetype i = 0; i < sheets.size(); ++i) {
+            try {
+                book.addSheet(sheets.at(i), names.at(i));
+            } catch (const RowProblem &p) {
+                problem = QStringLiteral("Лист «%1» нельзя записать: %2")
+                                  .arg(sheets.at(i).name, p.text);
+                break;
+            }
+        }
     } catch (const WriteFailure &f) {
         failure = f.text;
     }
     // Closing writes the file; it is the only way to free the workbook, so it runs after a
     // failure too, and its file is then thrown away with the folder.
     const lxw_error closed = workbook_close(workbook);
+    if (!problem.isEmpty()) {
+        *error = problem;
+        return false;
+    }
     if (failure.isEmpty() && closed != LXW_NO_ERROR)
         failure = QString::fromUtf8(lxw_strerror(closed));
     if (!failure.isEmpty()) {
         *error = QStringLiteral("Не удалось составить книгу Excel «%1»: %2")
-                         .arg(QDir::toNativeSeparators(fileName), failure);
+                         .arg(shownName, failure);
         return false;
     }
+
+    // The made book into the new file, a piece at a time.
     QFile made(madeName);
     if (!made.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Не удалось прочитать составленную книгу Excel: %1")
                          .arg(made.errorString());
         return false;
     }
-    const QByteArray bytes = made.readAll();
-    if (made.error() != QFileDevice::NoError || bytes.size() != made.size()) {
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 read = made.read(piece.data(), piece.size());
+        if (read < 0) {
+            *error = QStringLiteral("Не удалось прочитать составленную книгу Excel: %1")
+                             .arg(made.errorString());
+            return false;
+        }
+        if (read == 0)
+            break;
+        if (saved.device().write(piece.constData(), read) != read)
+            return notSaved(saved.reason());
+        copied += read;
+    }
+    if (copied != made.size()) {
         *error = QStringLiteral("Не удалось прочитать составленную книгу Excel: %1")
                          .arg(made.errorString());
         return false;
     }
-    return saveBytes(fileName, bytes, error);
+    if (!saved.commit(&reason))
+        return notSaved(reason);
+    return true;
 }
 
 } // namespace XlsxWriter

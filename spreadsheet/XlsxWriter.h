@@ -16,8 +16,11 @@
 // with 16 significant digits, as libxlsxwriter writes it; Excel computes with 15).
 namespace XlsxWriter {
 
-// Writes the file (replaced only when complete: the workbook is made in a temporary folder and
-// then saved in one piece). Returns false with *error set; then nothing is written.
+// Writes the file, replaced only by a complete one: the rows go to the library as they come (a
+// sheet without merged cells in the library's constant-memory mode, one row in memory at a
+// time), which makes the workbook in a locked temporary folder beside the file; the workbook is
+// then handed to the checked save (files/SaveFile.h) a piece at a time. Cells that look alike
+// share one format. Returns false with *error set; then nothing is written.
 bool write(const QList<Spreadsheet::Sheet> &sheets, const QString &fileName, QString *error);
 
 } // namespace XlsxWriter

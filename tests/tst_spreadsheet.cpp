@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -103,6 +104,68 @@ Sheet planSheet()
     return sheet;
 }
 
+// Rows given one at a time, as a dataset's are, and a totals line made as they went by: the sum
+// of each numeric column (with one value too many, for a fault).
+class ListedRows : public RowSource
+{
+public:
+    enum class Totals { None, Sums, TooWide };
+
+    explicit ListedRows(QList<QVariantList> rows, Totals totals = Totals::None)
+        : m_rows(std::move(rows)), m_kind(totals)
+    { }
+
+    bool next(QVariantList &values) override
+    {
+        if (m_next >= m_rows.size())
+            return false;
+        values = m_rows.at(m_next++);
+        for (qsizetype c = 0; c < values.size(); ++c) {
+            if (m_totals.size() <= c)
+                m_totals.append(QVariant());
+            if (values.at(c).typeId() == QMetaType::Double)
+                m_totals[c] = m_totals.at(c).toDouble() + values.at(c).toDouble();
+        }
+        return true;
+    }
+
+    QVariantList totals() override
+    {
+        if (m_kind == Totals::None)
+            return {};
+        QVariantList line = m_totals;
+        line[0] = u"Итого"_s;
+        if (m_kind == Totals::TooWide)
+            line.append(1.0);
+        return line;
+    }
+
+private:
+    QList<QVariantList> m_rows;
+    Totals m_kind;
+    qsizetype m_next = 0;
+    QVariantList m_totals;
+};
+
+// The text of a number as the program always made it: formatted to 15 digits, read back, and
+// formatted again.
+QString qtNumberText(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const double shown = QString::number(value, 'g', 15).toDouble() + 0.0;
+    QString text = decimals < 0 ? QString::number(shown, 'f', QLocale::FloatingPointShortest)
+                                : QString::number(value, 'f', decimals);
+    if (text.startsWith(u'-')) {
+        bool zero = true;
+        for (const QChar c : text)
+            zero = zero && (c == u'-' || c == u'.' || c == u'0');
+        if (zero)
+            text.remove(0, 1);
+    }
+    return text.replace(u'.', u',');
+}
+
 } // namespace
 
 class TestSpreadsheet : public QObject
@@ -114,7 +177,9 @@ private slots:
     void sheetNames();
     void numberText_data();
     void numberText();
+    void numbersAsTheyWereShown();
     void csvBytes();
+    void streamedRowsAsListed();
     void csvHeadingRows();
     void csvFileReplacedWhole();
     void xlsxList();
@@ -200,6 +265,91 @@ void TestSpreadsheet::numberText()
     QFETCH(int, decimals);
     QFETCH(QString, text);
     QCOMPARE(Spreadsheet::numberText(value, decimals), text);
+}
+
+void TestSpreadsheet::numbersAsTheyWereShown()
+{
+    // Each number is formatted once now: the texts and values must be those of formatting it to
+    // 15 digits, reading it back and formatting it again, at every magnitude.
+    QList<double> values{0.0,
+                         -0.0,
+                         0.1 + 0.2,
+                         3.8000000000000003,
+                         999999999999999.0,
+                         999999999999999.9,
+                         1e15,
+                         -1e15 - 2,
+                         123456789012345678.0,
+                         9.9999999999999995e-5,
+                         0.000999999999999999999,
+                         1e-300,
+                         9.99999999999999e-301,
+                         2.2250738585072014e-308,
+                         4.9e-324,
+                         1.7976931348623157e308,
+                         1e300,
+                         1.0000000000000001e300,
+                         std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()};
+    QRandomGenerator random(20240901);
+    for (int i = 0; i < 20000; ++i) {
+        // Every binary exponent, and numbers of a few decimals as hours and loads are.
+        const quint64 bits = random.generate64() & ~(quint64(0x7ff) << 52);
+        double value = 0;
+        const quint64 exponent = random.bounded(2046) + 1;
+        const quint64 made = bits | (exponent << 52);
+        std::memcpy(&value, &made, sizeof value);
+        values << value << random.bounded(100000) / 100.0 << random.bounded(1000) / 900.0;
+    }
+    for (const double value : std::as_const(values)) {
+        for (int decimals : {-1, 0, 2}) {
+            const QString expected = qtNumberText(value, decimals);
+            const QString made = Spreadsheet::numberText(value, decimals);
+            QVERIFY2(made == expected,
+                     qPrintable(u"%1 with %2 decimals: %3, not %4"_s
+                                        .arg(QString::number(value, 'g', 17))
+                                        .arg(decimals)
+                                        .arg(made, expected)));
+        }
+        const double shown = QString::number(value, 'g', 15).toDouble() + 0.0;
+        if (std::isnan(value))
+            QVERIFY(std::isnan(shownNumber(value)));
+        else if (std::isfinite(shown))
+            QVERIFY2(std::signbit(shownNumber(value)) == std::signbit(shown)
+                             && shownNumber(value) == shown,
+                     qPrintable(QString::number(value, 'g', 17)));
+    }
+}
+
+void TestSpreadsheet::streamedRowsAsListed()
+{
+    // A sheet whose rows come from a source, its totals made as they went by, is written as the
+    // same rows listed with the same totals.
+    Sheet listed = listSheet();
+    listed.rows.append({4, u"Строка 1\r\nСтрока 2 \"в кавычках\""_s, 0.25});
+    listed.totals = {u"Итого"_s, QVariant(), 3.8000000000000003 + 1.5 + 0.25, 143.3 / 900 + 0.5};
+    Sheet streamed = listed;
+    streamed.rowSource = std::make_shared<ListedRows>(listed.rows, ListedRows::Totals::Sums);
+    streamed.rows.clear();
+    streamed.totals.clear();
+    QCOMPARE(CsvWriter::bytes(streamed), CsvWriter::bytes(listed));
+
+    QTemporaryDir dir;
+    const QString listedFile = dir.filePath(u"listed.xlsx"_s);
+    const QString streamedFile = dir.filePath(u"streamed.xlsx"_s);
+    QString error;
+    QVERIFY2(XlsxWriter::write({listed}, listedFile, &error), qPrintable(error));
+    streamed.rowSource = std::make_shared<ListedRows>(listed.rows, ListedRows::Totals::Sums);
+    QVERIFY2(XlsxWriter::write({streamed}, streamedFile, &error), qPrintable(error));
+    const XlsxBook expected = readXlsx(listedFile);
+    const XlsxBook read = readXlsx(streamedFile);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.sheets, expected.sheets);
+    QCOMPARE(xlsxCell(read.sheet(0), u"C6"_s).value(u"value"_s).toDouble(),
+             stored(3.8000000000000003 + 1.5 + 0.25));
+    // Nothing else is left beside them: the library's folder goes with the book.
+    QCOMPARE(entries(dir.path()), (QStringList{u"listed.xlsx"_s, u"streamed.xlsx"_s}));
 }
 
 void TestSpreadsheet::csvBytes()
@@ -477,6 +627,9 @@ void TestSpreadsheet::refusals_data()
     QTest::newRow("row wider than the columns") << 2 << u"в строке 2 больше значений"_s;
     QTest::newRow("no columns") << 3 << u"нет столбцов"_s;
     QTest::newRow("no folder") << 4 << u"no-such-folder» не существует"_s;
+    QTest::newRow("given row wider than the columns") << 5 << u"в строке 2 больше значений"_s;
+    QTest::newRow("given totals wider than the columns")
+            << 6 << u"в строке итогов больше значений"_s;
 }
 
 void TestSpreadsheet::refusals()
@@ -502,7 +655,25 @@ void TestSpreadsheet::refusals()
     case 4:
         path = dir.filePath(u"no-such-folder/plan.xlsx"_s);
         break;
+    case 5:
+    case 6:
+        // Found only when the writer reaches them, with some of the file written.
+        sheet.totals.clear();
+        break;
     }
+    const auto giveRows = [&] {
+        if (fault != 5 && fault != 6)
+            return;
+        QList<QVariantList> rows = planSheet().rows;
+        if (fault == 5) {
+            rows[1].append(u"лишнее"_s);
+            for (int i = 0; i < 20000; ++i)
+                rows.append(rows.at(0));
+        }
+        sheet.rowSource = std::make_shared<ListedRows>(
+                rows, fault == 6 ? ListedRows::Totals::TooWide : ListedRows::Totals::Sums);
+        sheet.rows.clear();
+    };
     // An existing file stays as it was.
     const QString existing = dir.filePath(u"plan.xlsx"_s);
     QFile old(existing);
@@ -513,6 +684,7 @@ void TestSpreadsheet::refusals()
     for (const QString &suffix : {u".xlsx"_s, u".csv"_s}) {
         QString target = path;
         target.replace(u".xlsx"_s, suffix);
+        giveRows();
         QString error;
         const bool written = suffix == u".xlsx" ? XlsxWriter::write({sheet}, target, &error)
                                                 : CsvWriter::write(sheet, target, &error);

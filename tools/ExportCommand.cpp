@@ -138,7 +138,13 @@ int runExport(const QStringList &arguments)
         return bad(u"файл «%1» — это файл базы данных"_s.arg(QDir::toNativeSeparators(output)));
 
     try {
-        DataModule module(options.database);
+        // The curriculum, the table that grows, is read a window of rows at a time as the file is
+        // written, so that memory holds one window whatever the number of rows: the module does
+        // not read it first.
+        const bool curriculum = Schema::table(options.table)->name == u"Uch_plan";
+        DataModule module(options.database, nullptr,
+                          curriculum ? DataModule::Opening::AllButCurriculum
+                                     : DataModule::Opening::Everything);
         // The curriculum is that of one year, which every row names in its column.
         if (!options.year.isEmpty())
             module.setYear(options.year);
@@ -151,20 +157,32 @@ int runExport(const QStringList &arguments)
         }
         const TableDecl *table = Schema::table(options.table);
         const QList<DatasetSheet::ColumnChoice> columns = DatasetSheet::visibleFields(*dataset);
-        const Spreadsheet::Sheet sheet = DatasetSheet::make(*dataset, columns, table->russianName);
-        // Cells that could not be read are written empty: said, as the reports say it.
-        Cli::warnAboutUnreadableCells(u"export"_s,
-                                      DatasetSheet::unreadableCells(*dataset, columns));
+        const auto writeSheet = [&](const Spreadsheet::Sheet &sheet, QString *error) {
+            return options.xlsx.isEmpty() ? CsvWriter::write(sheet, options.csv, error)
+                                          : XlsxWriter::write({sheet}, options.xlsx, error);
+        };
         QString error;
-        const bool written = options.xlsx.isEmpty()
-                ? CsvWriter::write(sheet, options.csv, &error)
-                : XlsxWriter::write({sheet}, options.xlsx, &error);
+        bool written = false;
+        qint64 rows = 0;
+        if (curriculum) {
+            const DatasetSheet::WindowedSheet sheet(*dataset, columns, table->russianName);
+            written = writeSheet(sheet.sheet(), &error);
+            rows = sheet.rowCount();
+            // Cells that could not be read are written empty: said, as the reports say it, once
+            // the rows have been read.
+            Cli::warnAboutUnreadableCells(u"export"_s, sheet.unreadableCells());
+        } else {
+            Cli::warnAboutUnreadableCells(u"export"_s,
+                                          DatasetSheet::unreadableCells(*dataset, columns));
+            written = writeSheet(DatasetSheet::make(*dataset, columns, table->russianName), &error);
+            rows = dataset->recordCount();
+        }
         if (!written)
             return fail(error);
         Cli::printOut(u"Таблица %1 («%2») записана в %3, строк: %4\n"_s
                               .arg(table->name, table->russianName,
                                    QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath()))
-                              .arg(sheet.rows.size()));
+                              .arg(rows));
     } catch (const DataError &error) {
         return fail(error.message());
     }

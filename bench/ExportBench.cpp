@@ -1,0 +1,629 @@
+// The exports of orventa-cli at bench size, each against a floor measured in the same run.
+//
+//   export Uch_plan --csv   against a plain loop over SQLite's C API that joins the curriculum
+//                           with its looked-up tables, calculates the teaching load with the
+//                           program's formula (computeTeachingLoad) and writes the same CSV bytes
+//                           (the bench checks that they are the same);
+//   export Uch_plan --xlsx  against libxlsxwriter in constant-memory mode writing the same cells,
+//                           types and number formats from the same loop.
+//
+// Both sides run as child processes, the export and its floor in turns (export, floor, export,
+// ...), so that a machine that speeds up or slows down touches both; the time is the wall clock's
+// (the user waits for the whole run) and the figure is the median of the pairs' ratios. Each
+// child's peak memory is what the system counts for it (wait4). The goals: each export within
+// 1.3 times its floor's time, and at most 64 MiB of memory whatever the number of rows.
+//
+// ORVENTA_BENCH_ROWS sets the number of curriculum rows (100,000 by default; the teachers, groups,
+// disciplines and specialties grow with it: 50,000 teachers at 1,000,000 rows).
+// ORVENTA_BENCH_DATABASE names the database file to measure on: the bench data is made there first
+// when there is no such file (and kept, to measure an earlier build on the same rows).
+// ORVENTA_BENCH_CLI names another orventa-cli to run instead of the one built with this benchmark
+// (an earlier build, to measure what it did).
+
+#include "BenchDatabase.h"
+
+#include "data/sql/DataError.h"
+#include "department/LoadNorms.h"
+#include "department/NewDatabase.h"
+#include "department/TeachingLoad.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+#include <xlsxwriter.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr double RatioGoal = 1.3;
+constexpr double PeakGoalMiB = 64;
+constexpr int Pairs = 3;
+
+int benchRows()
+{
+    const int rows = qEnvironmentVariableIntValue("ORVENTA_BENCH_ROWS");
+    return rows > 0 ? rows : 100000;
+}
+
+DemoSizes sizesFor(int rows)
+{
+    DemoSizes sizes = benchSizes();
+    const double scale = double(rows) / sizes.curriculumRows;
+    if (scale > 1) {
+        sizes.specialties = int(sizes.specialties * scale);
+        sizes.groups = int(sizes.groups * scale);
+        sizes.disciplines = int(sizes.disciplines * scale);
+        sizes.teachers = int(sizes.teachers * scale);
+    }
+    sizes.curriculumRows = rows;
+    return sizes;
+}
+
+// A child process's run: whether it succeeded, its wall time and its peak memory.
+struct Run
+{
+    bool ok = false;
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+Run waitFor(pid_t pid, std::chrono::steady_clock::time_point start)
+{
+    Run run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMiB = usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+std::string cliProgram()
+{
+    const QByteArray other = qgetenv("ORVENTA_BENCH_CLI");
+    return other.isEmpty() ? std::string(ORVENTA_CLI) : other.toStdString();
+}
+
+Run runCli(const std::vector<std::string> &arguments, const std::string &log)
+{
+    std::vector<std::string> words{cliProgram()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int spawned
+            = posix_spawn(&pid, words.front().c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return {};
+    return waitFor(pid, start);
+}
+
+// A function run in a child process of its own.
+Run runApart(const std::function<bool()> &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0)
+        return {};
+    if (pid == 0) {
+        bool ok = false;
+        try {
+            ok = work();
+        } catch (const DataError &error) {
+            std::fprintf(stderr, "%s\n", error.what());
+        }
+        std::fflush(stderr);
+        _exit(ok ? 0 : 1);
+    }
+    return waitFor(pid, start);
+}
+
+// The curriculum rows of a year joined with what they look up, in the export's columns, by key.
+constexpr const char *JoinedRows = R"(
+SELECT u.Semestr, s.Name_spec, s.Shifr_spec, g.Name_grupi, g.Kolvo_studs, d.Name_discip,
+       u.ID_prepoda, p.FIO, u.Lekcii, u.Praktika, u.Lab_rab, u.Samost_rab, u.Forma_kontr,
+       u.Kurs_rab, u.Forma_obuch, y.Name_year, u.Needs_review
+FROM Uch_plan u
+LEFT JOIN Specials s ON s.ID_spec = u.ID_spec
+LEFT JOIN Grups g ON g.ID_grupi = u.ID_grupi
+LEFT JOIN Disciplins d ON d.ID_discip = u.ID_discip
+LEFT JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda
+LEFT JOIN AcademicYears y ON y.ID_year = u.ID_year
+WHERE u.ID_year = ?1
+ORDER BY u.ID)";
+
+enum Column {
+    Semester,
+    SpecialtyName,
+    SpecialtyCode,
+    GroupName,
+    Students,
+    DisciplineName,
+    TeacherId,
+    TeacherName,
+    Lectures,
+    Practicals,
+    Labs,
+    Independent,
+    AssessmentForm,
+    Coursework,
+    StudyForm,
+    YearName,
+    NeedsReview
+};
+
+// The export's heading (DatasetSheet's titles of the curriculum's visible fields).
+constexpr const char *HeadingTitles[]
+        = {"Семестр",        "Специальность", "Шифр специальности", "Группа",
+           "Кол-во студ.",   "Дисциплина",    "Код преподавателя",  "Преподаватель",
+           "Лекции",         "Практика",      "Лаб. работа",        "Консультация",
+           "Зачет",          "Экзамен",       "Курсовые работы",    "Самост. работа",
+           "Аудиторные",     "ИТОГО",         "Форма контроля",     "Курсовая работа",
+           "Форма обучения", "Кол-во ставок", "Учебный год",        "Проверить"};
+constexpr int ExportColumns = int(std::size(HeadingTitles));
+
+// What the floors share: the database, the year and its norms, the rows' statement.
+struct Source
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *rows = nullptr;
+    LoadNorms norms;
+
+    ~Source()
+    {
+        sqlite3_finalize(rows);
+        sqlite3_close(db);
+    }
+
+    bool open(const std::string &fileName, const std::string &yearName)
+    {
+        if (sqlite3_open_v2(fileName.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_stmt *norm = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT n.Consult_full_time, n.Consult_other, n.Exam_consult, "
+                               "n.Test_per_student, n.Exam_per_student, "
+                               "n.Coursework_per_student, n.Hours_per_rate, y.ID_year "
+                               "FROM AcademicYears y LEFT JOIN LoadNorms n ON n.ID_year = "
+                               "y.ID_year WHERE y.Name_year = ?1",
+                               -1, &norm, nullptr)
+            != SQLITE_OK)
+            return false;
+        sqlite3_bind_text(norm, 1, yearName.c_str(), -1, SQLITE_STATIC);
+        sqlite3_int64 year = 0;
+        if (sqlite3_step(norm) == SQLITE_ROW) {
+            QStringList texts;
+            for (int i = 0; i < 7; ++i) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(norm, i));
+                texts << (text ? QString::fromUtf8(text) : QString());
+            }
+            norms = Norms::fromTexts(texts);
+            year = sqlite3_column_int64(norm, 7);
+        }
+        sqlite3_finalize(norm);
+        if (sqlite3_prepare_v2(db, JoinedRows, -1, &rows, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_bind_int64(rows, 1, year);
+        return true;
+    }
+
+    bool isNull(int column) const { return sqlite3_column_type(rows, column) == SQLITE_NULL; }
+    int integer(int column) const { return sqlite3_column_int(rows, column); }
+    const char *text(int column) const
+    {
+        return reinterpret_cast<const char *>(sqlite3_column_text(rows, column));
+    }
+    int bytes(int column) const { return sqlite3_column_bytes(rows, column); }
+    const char *yesNo(int column) const
+    {
+        return isNull(column) ? "" : integer(column) ? "Да" : "Нет";
+    }
+
+    TeachingLoad load() const
+    {
+        TeachingLoadInput input;
+        const QString studyForm = QString::fromUtf8(text(StudyForm), bytes(StudyForm));
+        const QString assessment = QString::fromUtf8(text(AssessmentForm), bytes(AssessmentForm));
+        const QString coursework = QString::fromUtf8(yesNo(Coursework));
+        input.studyForm = studyForm;
+        input.assessmentForm = assessment;
+        input.hasCoursework = coursework;
+        input.lectures = integer(Lectures);
+        input.practicals = integer(Practicals);
+        input.labs = integer(Labs);
+        input.independentWork = integer(Independent);
+        input.studentCount = integer(Students);
+        return computeTeachingLoad(input, norms);
+    }
+};
+
+// A number with up to 15 significant digits, no exponent, a decimal comma.
+int shownText(double value, char *out)
+{
+    char digits[40];
+    std::snprintf(digits, sizeof digits, "%.15g", value);
+    char *e = std::strchr(digits, 'e');
+    int n = 0;
+    if (!e) {
+        for (const char *p = digits; *p; ++p)
+            out[n++] = *p == '.' ? ',' : *p;
+        return n;
+    }
+    const int exponent = std::atoi(e + 1);
+    *e = 0;
+    const char *p = digits;
+    if (*p == '-')
+        out[n++] = *p++;
+    std::string mantissa;
+    for (; *p; ++p)
+        if (*p != '.')
+            mantissa += *p;
+    if (exponent < 0) {
+        out[n++] = '0';
+        out[n++] = ',';
+        for (int i = -1; i > exponent; --i)
+            out[n++] = '0';
+        for (char c : mantissa)
+            out[n++] = c;
+    } else {
+        for (int i = 0; i <= exponent; ++i)
+            out[n++] = i < int(mantissa.size()) ? mantissa[i] : '0';
+        if (int(mantissa.size()) > exponent + 1) {
+            out[n++] = ',';
+            for (int i = exponent + 1; i < int(mantissa.size()); ++i)
+                out[n++] = mantissa[i];
+        }
+    }
+    return n;
+}
+
+struct CsvOut
+{
+    std::string line;
+
+    void separate(int column)
+    {
+        if (column > 0)
+            line += ';';
+    }
+    void text(const char *text, int size)
+    {
+        if (!text)
+            return;
+        bool quote = size > 0
+                && (text[0] == ' ' || text[0] == '\t' || text[size - 1] == ' '
+                    || text[size - 1] == '\t');
+        for (int i = 0; i < size && !quote; ++i)
+            quote = text[i] == ';' || text[i] == '"' || text[i] == '\n' || text[i] == '\r';
+        if (!quote) {
+            line.append(text, size);
+            return;
+        }
+        line += '"';
+        for (int i = 0; i < size; ++i) {
+            if (text[i] == '"')
+                line += '"';
+            line += text[i];
+        }
+        line += '"';
+    }
+    void integer(const Source &source, int column)
+    {
+        if (!source.isNull(column))
+            line += std::to_string(source.integer(column));
+    }
+    void number(double value)
+    {
+        char out[400];
+        line.append(out, shownText(value, out));
+    }
+};
+
+bool writeCsvFloor(const std::string &database, const std::string &year, const std::string &out)
+{
+    Source source;
+    if (!source.open(database, year))
+        return false;
+    FILE *file = std::fopen(out.c_str(), "wb");
+    if (!file)
+        return false;
+    CsvOut csv;
+    csv.line = "\xEF\xBB\xBF";
+    for (int c = 0; c < ExportColumns; ++c) {
+        csv.separate(c);
+        csv.text(HeadingTitles[c], int(std::strlen(HeadingTitles[c])));
+    }
+    csv.line += "\r\n";
+    const auto text = [&](int column) { csv.text(source.text(column), source.bytes(column)); };
+    while (sqlite3_step(source.rows) == SQLITE_ROW) {
+        const TeachingLoad load = source.load();
+        csv.integer(source, Semester);
+        csv.line += ';';
+        text(SpecialtyName);
+        csv.line += ';';
+        text(SpecialtyCode);
+        csv.line += ';';
+        text(GroupName);
+        csv.line += ';';
+        csv.integer(source, Students);
+        csv.line += ';';
+        text(DisciplineName);
+        csv.line += ';';
+        csv.integer(source, TeacherId);
+        csv.line += ';';
+        text(TeacherName);
+        for (int column : {Lectures, Practicals, Labs}) {
+            csv.line += ';';
+            csv.integer(source, column);
+        }
+        for (double value :
+             {load.consultations, load.creditTest, load.examination, load.coursework}) {
+            csv.line += ';';
+            csv.number(value);
+        }
+        csv.line += ';';
+        csv.integer(source, Independent);
+        for (double value : {load.classroomTotal, load.total}) {
+            csv.line += ';';
+            csv.number(value);
+        }
+        csv.line += ';';
+        text(AssessmentForm);
+        csv.line += ';';
+        csv.line += source.yesNo(Coursework);
+        csv.line += ';';
+        text(StudyForm);
+        csv.line += ';';
+        csv.number(load.staffRates);
+        csv.line += ';';
+        text(YearName);
+        csv.line += ';';
+        csv.line += source.yesNo(NeedsReview);
+        csv.line += "\r\n";
+        if (csv.line.size() > 64 * 1024) {
+            std::fwrite(csv.line.data(), 1, csv.line.size(), file);
+            csv.line.clear();
+        }
+    }
+    std::fwrite(csv.line.data(), 1, csv.line.size(), file);
+    return std::fclose(file) == 0;
+}
+
+bool writeXlsxFloor(const std::string &database, const std::string &year, const std::string &out,
+                    const std::string &folder)
+{
+    Source source;
+    if (!source.open(database, year))
+        return false;
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char *>(folder.c_str());
+    lxw_workbook *book = workbook_new_opt(out.c_str(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Учебный план");
+    const auto cellFormat = [&](const char *numbers) {
+        lxw_format *f = workbook_add_format(book);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        format_set_border(f, LXW_BORDER_THIN);
+        if (numbers)
+            format_set_num_format(f, numbers);
+        return f;
+    };
+    lxw_format *heading = cellFormat("@");
+    format_set_bold(heading);
+    format_set_align(heading, LXW_ALIGN_CENTER);
+    format_set_text_wrap(heading);
+    lxw_format *whole = cellFormat("0");
+    lxw_format *general = cellFormat(nullptr);
+    lxw_format *texts = cellFormat("@");
+    for (int c = 0; c < ExportColumns; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), HeadingTitles[c], heading);
+    lxw_row_t row = 1;
+    const auto integer = [&](int c, int column) {
+        if (source.isNull(column))
+            worksheet_write_blank(sheet, row, lxw_col_t(c), general);
+        else
+            worksheet_write_number(sheet, row, lxw_col_t(c), source.integer(column), whole);
+    };
+    const auto text = [&](int c, const char *value) {
+        if (!value || !*value)
+            worksheet_write_blank(sheet, row, lxw_col_t(c), value ? texts : general);
+        else
+            worksheet_write_string(sheet, row, lxw_col_t(c), value, texts);
+    };
+    const auto number = [&](int c, double value) {
+        char digits[40];
+        std::snprintf(digits, sizeof digits, "%.15g", value);
+        worksheet_write_number(sheet, row, lxw_col_t(c), std::strtod(digits, nullptr), general);
+    };
+    while (sqlite3_step(source.rows) == SQLITE_ROW) {
+        const TeachingLoad load = source.load();
+        integer(0, Semester);
+        text(1, source.text(SpecialtyName));
+        text(2, source.text(SpecialtyCode));
+        text(3, source.text(GroupName));
+        integer(4, Students);
+        text(5, source.text(DisciplineName));
+        integer(6, TeacherId);
+        text(7, source.text(TeacherName));
+        integer(8, Lectures);
+        integer(9, Practicals);
+        integer(10, Labs);
+        number(11, load.consultations);
+        number(12, load.creditTest);
+        number(13, load.examination);
+        number(14, load.coursework);
+        integer(15, Independent);
+        number(16, load.classroomTotal);
+        number(17, load.total);
+        text(18, source.text(AssessmentForm));
+        text(19, source.isNull(Coursework) ? nullptr : source.yesNo(Coursework));
+        text(20, source.text(StudyForm));
+        number(21, load.staffRates);
+        text(22, source.text(YearName));
+        text(23, source.isNull(NeedsReview) ? nullptr : source.yesNo(NeedsReview));
+        ++row;
+    }
+    worksheet_freeze_panes(sheet, 1, 0);
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Compared a piece at a time: this process must stay small (see main()).
+bool sameBytes(const std::string &a, const std::string &b)
+{
+    QFile first(QString::fromStdString(a)), second(QString::fromStdString(b));
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly)
+        || first.size() != second.size())
+        return false;
+    while (!first.atEnd()) {
+        if (first.read(1 << 20) != second.read(1 << 20))
+            return false;
+    }
+    return true;
+}
+
+QByteArray fileBytes(const std::string &fileName)
+{
+    QFile file(QString::fromStdString(fileName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+} // namespace
+
+int main()
+{
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const int rows = benchRows();
+    const std::string folder = dir.path().toStdString();
+    const QString given = qEnvironmentVariable("ORVENTA_BENCH_DATABASE");
+    const std::string database = given.isEmpty() ? folder + "/Bench.mdb" : given.toStdString();
+    // Made in a child process, so that this one stays small: a child started later counts the
+    // memory of the process that started it in its own peak.
+    const Run made
+            = QFile::exists(QString::fromStdString(database)) ? Run{true, 0, 0} : runApart([&] {
+                  const DemoSizes sizes = sizesFor(rows);
+                  createDatabaseFile(QString::fromStdString(database), &sizes);
+                  return true;
+              });
+    if (!made.ok) {
+        std::fprintf(stderr, "the database could not be made\n");
+        return 1;
+    }
+    std::string year;
+    int yearRows = 0;
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(db,
+                           "SELECT Name_year, count(*) FROM AcademicYears y JOIN Uch_plan u "
+                           "ON u.ID_year = y.ID_year GROUP BY y.ID_year ORDER BY count(*) DESC "
+                           "LIMIT 1",
+                           -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW) {
+            year = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+            yearRows = sqlite3_column_int(statement, 1);
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    std::printf("orventa-cli export Uch_plan, %d curriculum rows of %s (%.1f MB), %d pairs\n",
+                yearRows, year.c_str(), QFile(QString::fromStdString(database)).size() / 1e6,
+                Pairs);
+
+    bool sound = true;
+    for (const char *format : {"csv", "xlsx"}) {
+        const bool csv = std::strcmp(format, "csv") == 0;
+        const std::string exported = folder + "/export." + format;
+        const std::string floorFile = folder + "/floor." + format;
+        const std::string log = folder + "/cli.log";
+        std::vector<double> ratios, exportTimes, floorTimes;
+        double exportPeak = 0, floorPeak = 0;
+        for (int pair = 0; pair < Pairs; ++pair) {
+            const Run run = runCli({"export", "Uch_plan", std::string("--") + format, exported,
+                                    "--database", database, "--year", year},
+                                   log);
+            const Run floor = runApart([&] {
+                return csv ? writeCsvFloor(database, year, floorFile)
+                           : writeXlsxFloor(database, year, floorFile, folder);
+            });
+            if (!run.ok || !floor.ok) {
+                std::fprintf(stderr, "%s failed: %s\n", run.ok ? "the floor" : "orventa-cli",
+                             fileBytes(log).constData());
+                sound = false;
+                break;
+            }
+            exportTimes.push_back(run.seconds);
+            floorTimes.push_back(floor.seconds);
+            ratios.push_back(run.seconds / floor.seconds);
+            exportPeak = std::max(exportPeak, run.peakMiB);
+            floorPeak = std::max(floorPeak, floor.peakMiB);
+        }
+        if (ratios.empty())
+            continue;
+        std::printf("\n%s\n", csv ? "CSV" : "XLSX");
+        if (csv) {
+            const bool same = sameBytes(exported, floorFile);
+            std::printf("  floor's bytes the export's: %s\n", same ? "yes" : "NO");
+            sound = sound && same;
+        }
+        const double ratio = median(ratios);
+        std::printf("  export %7.2f s, floor %7.2f s (medians): %.2f   goal <= %.1f   %s\n",
+                    median(exportTimes), median(floorTimes), ratio, RatioGoal,
+                    verdict(ratio <= RatioGoal));
+        std::printf("  export's peak memory %6.1f MiB   goal <= %.0f MiB   %s   (floor's %.1f "
+                    "MiB)\n",
+                    exportPeak, PeakGoalMiB, verdict(exportPeak <= PeakGoalMiB), floorPeak);
+        std::remove(exported.c_str());
+        std::remove(floorFile.c_str());
+    }
+    // A failed run or a floor of other bytes makes the figures meaningless: that, not a missed
+    // goal, fails the bench.
+    return sound ? 0 : 1;
+}

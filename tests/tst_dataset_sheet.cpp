@@ -1,0 +1,99 @@
+// A dataset's rows as a sheet: read a window at a time (orventa-cli's export of the curriculum),
+// the rows, their order, their values and the cells that could not be read are those of the
+// dataset opened whole, and the dataset is left as it was found.
+
+#include "data/datasets/Connection.h"
+#include "data/datasets/Dataset.h"
+#include "data/engines/Sqlite.h"
+#include "department/DataModule.h"
+#include "department/DemoData.h"
+#include "department/NewDatabase.h"
+#include "exporting/DatasetSheet.h"
+#include "spreadsheet/CsvWriter.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList cellNames(const QList<UnreadableCell> &cells)
+{
+    QStringList names;
+    for (const UnreadableCell &cell : cells)
+        names.append(cell.table + u'.' + cell.column + u'#' + cell.key.toString());
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestDatasetSheet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void windowsGiveTheRowsOfAnOpen_data();
+    void windowsGiveTheRowsOfAnOpen();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+};
+
+void TestDatasetSheet::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_file = m_dir.filePath(u"DataBase.mdb"_s);
+    const DemoSizes sizes;
+    createDatabaseFile(m_file, &sizes);
+    // Two cells no field can show, in rows of different windows, and a teacher's name no field
+    // can show, looked up by some rows.
+    SqliteDatabase db;
+    db.open(m_file, SqliteDatabase::OpenMode::ReadWriteExisting);
+    db.exec(u"UPDATE Uch_plan SET Lekcii = 'двадцать' WHERE ID = 5"_s);
+    db.exec(u"UPDATE Uch_plan SET Praktika = 1e30 WHERE ID = 170"_s);
+    db.exec(u"UPDATE Prepods SET FIO = x'ff00ff' WHERE ID_prepoda = 3"_s);
+}
+
+void TestDatasetSheet::windowsGiveTheRowsOfAnOpen_data()
+{
+    QTest::addColumn<int>("windowRows");
+    QTest::newRow("one row a window") << 1;
+    QTest::newRow("windows ending inside the rows") << 7;
+    QTest::newRow("the last window exactly full") << 18; // 180 rows
+    QTest::newRow("one window") << 10000;
+}
+
+void TestDatasetSheet::windowsGiveTheRowsOfAnOpen()
+{
+    QFETCH(int, windowRows);
+    DataModule whole(m_file);
+    Dataset *all = whole.curriculum.dataset;
+    QCOMPARE(all->recordCount(), 180);
+    const QList<DatasetSheet::ColumnChoice> columns = DatasetSheet::visibleFields(*all);
+    const QByteArray expected = CsvWriter::bytes(DatasetSheet::make(*all, columns, u"План"_s));
+    const QList<UnreadableCell> expectedCells = DatasetSheet::unreadableCells(*all, columns);
+    QCOMPARE(expectedCells.size(), 3);
+
+    DataModule module(m_file, nullptr, DataModule::Opening::AllButCurriculum);
+    Dataset *plan = module.curriculum.dataset;
+    const QStringList query = plan->sql();
+    {
+        const DatasetSheet::WindowedSheet sheet(*plan, columns, u"План"_s, windowRows);
+        QCOMPARE(CsvWriter::bytes(sheet.sheet()), expected);
+        QCOMPARE(sheet.rowCount(), 180);
+        // Each once, whichever window found it.
+        QCOMPARE(cellNames(sheet.unreadableCells()), cellNames(expectedCells));
+    }
+    // Left as it was found: closed, with its query.
+    QVERIFY(!plan->isActive());
+    QCOMPARE(plan->sql(), query);
+    plan->open();
+    QCOMPARE(plan->recordCount(), 180);
+}
+
+QTEST_GUILESS_MAIN(TestDatasetSheet)
+#include "tst_dataset_sheet.moc"
