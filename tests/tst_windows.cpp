@@ -23,9 +23,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QtTest>
 
@@ -136,6 +138,8 @@ private slots:
     // Sizes.
     void gridTakesTheRoom_data();
     void gridTakesTheRoom();
+    void gridTitlesAndShortValuesFitTheirColumns_data();
+    void gridTitlesAndShortValuesFitTheirColumns();
     void windowsWithoutGridKeepTheirSize_data();
     void windowsWithoutGridKeepTheirSize();
     void curriculumShowsMoreRowsWhenLarger();
@@ -713,6 +717,60 @@ void TestWindows::gridTakesTheRoom_data()
                                 << QStringList{u"curriculumGrid:grows"_s, u"addButton:down"_s,
                                                u"applyButton:down"_s, u"deleteButton:down"_s,
                                                u"closeButton:corner"_s};
+}
+
+void TestWindows::gridTitlesAndShortValuesFitTheirColumns_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const QString &window : ListWindows)
+        QTest::newRow(qPrintable(window)) << window;
+}
+
+// Every column of every grid is as wide as its title in the header's font ("Форма контроля", not
+// "Форма ко"), and the columns of short values (a form, a group's name, a count) show them
+// whole: "Экзамен", not "Экзам…".
+void TestWindows::gridTitlesAndShortValuesFitTheirColumns()
+{
+    QFETCH(QString, window);
+    const QStringList shortValues{u"Semestr"_s,     u"Grupa"_s,       u"Forma_kontr"_s,
+                                  u"Kurs_rab"_s,    u"Forma_obuch"_s, u"Name_grupi"_s,
+                                  u"Kolvo_studs"_s, u"Shifr_spec"_s};
+    MainWindowFixture &f = shared();
+    QWidget *w = child(*f.window, window);
+    QVERIFY(showActive(*w));
+    const auto close = qScopeGuard([&] {
+        w->close();
+        activateAgain(*f.window);
+    });
+    const auto grids = w->findChildren<DatasetGrid *>();
+    QVERIFY(!grids.isEmpty());
+    int values = 0;
+    for (const DatasetGrid *grid : grids) {
+        const QHeaderView *header = grid->horizontalHeader();
+        const int headerMargin
+                = grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const int cellMargin
+                = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+            const QString where = u"%1, %2"_s.arg(grid->objectName(), title);
+            QVERIFY2(header->fontMetrics().horizontalAdvance(title) + 2 * headerMargin
+                             <= header->sectionSize(column),
+                     qPrintable(u"%1: title wider than the column's %2 pixels"_s.arg(where).arg(
+                             header->sectionSize(column))));
+            if (!shortValues.contains(grid->tableModel()->columnFieldName(column)))
+                continue;
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                const QString value = grid->model()->index(row, column).data().toString();
+                QVERIFY2(grid->fontMetrics().horizontalAdvance(value) + 2 * cellMargin
+                                 <= header->sectionSize(column),
+                         qPrintable(u"%1: \"%2\" cut"_s.arg(where, value)));
+                ++values;
+            }
+        }
+    }
+    QCOMPARE(values > 0, window == u"SpecialtiesWindow" || window == u"CurriculumWindow");
+    saveRendering(*w, u"columns-"_s + window);
 }
 
 // Made larger by a given size, then maximised, then back to its size: the grids take the room,
