@@ -8,6 +8,7 @@
 
 #include "app/LinkLabel.h"
 #include "app/MainWindow.h"
+#include "app/ServerDialog.h"
 #include "common/Fonts.h"
 #include "common/Settings.h"
 #include "controls/DatasetGrid.h"
@@ -18,12 +19,14 @@
 #include "controls/HintPopup.h"
 #include "department/DataModule.h"
 #include "reporting/ReportSet.h"
+#include "reports/ReportPreview.h"
 #include "teachers/TeacherListWindow.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -134,6 +137,8 @@ private slots:
     void hintShowsTheKeys();
     void everyControlHasAnAccessibleName_data();
     void everyControlHasAnAccessibleName();
+    void choosersAreNamedByTheirLabels_data();
+    void choosersAreNamedByTheirLabels();
 
     // Sizes.
     void gridTakesTheRoom_data();
@@ -682,6 +687,52 @@ void TestWindows::everyControlHasAnAccessibleName()
     }
     QVERIFY(controls > 3);
     QCOMPARE(nameless, QStringList());
+}
+
+void TestWindows::choosersAreNamedByTheirLabels_data()
+{
+    everyControlHasAnAccessibleName_data();
+    QTest::newRow("server dialog") << u"ServerDialog"_s;
+    QTest::newRow("report preview") << u"ReportPreview"_s;
+}
+
+// A screen reader says what a drop-down is for, not the value it shows: every combo box's
+// accessible name is its label's text, without the colon and the shortcut's ampersand, whatever
+// it shows ("Семестр", not "1").
+void TestWindows::choosersAreNamedByTheirLabels()
+{
+    QFETCH(QString, window);
+
+    MainWindowFixture &f = shared();
+    std::unique_ptr<QWidget> own;
+    if (window == u"ServerDialog")
+        own = std::make_unique<ServerDialog>();
+    else if (window == u"ReportPreview")
+        own = std::make_unique<ReportPreview>(f.reports->teachersList(), f.window.get());
+    QWidget *w = own ? own.get() : window.isEmpty() ? f.window.get() : child(*f.window, window);
+    QHash<const QWidget *, QString> labels;
+    for (const QLabel *label : w->findChildren<QLabel *>()) {
+        if (label->buddy())
+            labels.insert(label->buddy(), label->text());
+    }
+    QStringList wrong;
+    const auto choosers = w->findChildren<QComboBox *>();
+    for (QComboBox *chooser : choosers) {
+        if (chooser->window() != w)
+            continue;
+        QString label = labels.value(chooser);
+        label.remove(u'&');
+        label = label.trimmed();
+        if (label.endsWith(u':'))
+            label.chop(1);
+        if (label.isEmpty() || accessibleName(chooser) != label)
+            wrong << u"%1: \"%2\", label \"%3\""_s.arg(chooser->objectName(),
+                                                       accessibleName(chooser), label);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
+    QCOMPARE(choosers.isEmpty(),
+             window == u"FacultiesWindow" || window == u"DisciplinesWindow"
+                     || window == u"AddGroupsDialog");
 }
 
 // ------------------------------------------------------------------------------------------------
