@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QWindow>
 
@@ -30,6 +31,7 @@ constexpr Topic Topics[] = {
         {"AddGroupsDialog", u"reference.html#groups"},
         {"TeacherListWindow", u"teachers.html"},
         {"TeacherCardDialog", u"teachers.html#card"},
+        {"LoadNormsDialog", u"curriculum.html#norms"},
         {"CurriculumWindow", u"curriculum.html"},
         {"ReportPreview", u"reports.html#preview"},
 };
@@ -93,7 +95,45 @@ void ContextHelp::showPageAbove(const QString &page)
     if (modal)
         modal->winId();
     m_window.windowHandle()->setTransientParent(modal ? modal->windowHandle() : nullptr);
+    if (modal)
+        placeBeside(*modal);
     m_window.showPage(page);
+}
+
+QRect ContextHelp::placeFor(const QRect &help, const QRect &dialog, const QRect &screen)
+{
+    const int left = dialog.left() - screen.left();
+    const int right = screen.right() - dialog.right();
+    const int room = std::max(left, right);
+    const int width = std::min(help.width(), std::max(room, MinimumWidth));
+    const int height = std::min(help.height(), screen.height());
+    QRect place(0, 0, width, height);
+    // Beside the dialog where there is room; else as close to it as the screen allows.
+    if (right >= left)
+        place.moveLeft(std::min(dialog.right() + 1, screen.right() + 1 - width));
+    else
+        place.moveRight(std::max(dialog.left() - 1, screen.left() + width - 1));
+    place.moveTop(std::clamp(dialog.top(), screen.top(), screen.bottom() + 1 - height));
+    return place;
+}
+
+void ContextHelp::placeBeside(const QWidget &dialog)
+{
+    const QRect frame = m_window.frameGeometry();
+    const QRect dialogFrame = dialog.frameGeometry();
+    // Where the user put it, out of the dialog's way, it stays.
+    if (m_window.isVisible() && !frame.intersects(dialogFrame))
+        return;
+    const QScreen *screen = dialog.screen();
+    if (!screen)
+        return;
+    const QRect place = placeFor(frame, dialogFrame, screen->availableGeometry());
+    // The frame around the window is as wide as it was.
+    const QMargins margins(m_window.geometry().left() - frame.left(),
+                           m_window.geometry().top() - frame.top(),
+                           frame.right() - m_window.geometry().right(),
+                           frame.bottom() - m_window.geometry().bottom());
+    m_window.setGeometry(place - margins);
 }
 
 bool ContextHelp::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 class HelpWindow;
@@ -9,7 +10,7 @@ class QWidget;
 // F1 anywhere in the program opens the help window on the manual's page about the window that
 // has the focus (the page of the main window's tab shown, the section of the teacher card, ...).
 // Installed on the application as an event filter; the help window is shown above a modal window
-// that is open and can be used while that window stays open.
+// that is open and can be used while that window stays open, beside it rather than over it.
 class ContextHelp : public QObject
 {
     Q_OBJECT
@@ -30,11 +31,20 @@ public:
 
     HelpWindow &window() const { return m_window; }
 
+    // The narrowest the help window is made to stand beside a dialog.
+    static constexpr int MinimumWidth = 360;
+    // Where the help window's frame goes beside a dialog's frame on the screen's free area: at
+    // the dialog's side with more room, its top level with the dialog's, as wide as it is or as
+    // that room is (not below MinimumWidth, overlapping the dialog only then), within the screen.
+    static QRect placeFor(const QRect &help, const QRect &dialog, const QRect &screen);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showPageAbove(const QString &page);
+    // Moves the help window out of the dialog's way, unless it is out of it already.
+    void placeBeside(const QWidget &dialog);
 
     HelpWindow &m_window;
 };

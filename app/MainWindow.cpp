@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "app/LinkLabel.h"
+#include "common/AccessibleNames.h"
 #include "common/Layouts.h"
 #include "common/Settings.h"
 #include "common/WindowPlacement.h"
@@ -152,6 +153,7 @@ MainWindow::MainWindow(Settings &settings, QWidget *parent)
     // As laid out, or larger where the contents need more than that (a wider font).
     setFixedSize(QSize(690, 465).expandedTo(minimumSizeHint()));
     layOutNow(this);
+    nameChoosersByTheirLabels(this);
     setUpPictures();
     setUpDatabaseMenu();
     setUpKeys();

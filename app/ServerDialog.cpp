@@ -1,6 +1,7 @@
 #include "app/ServerDialog.h"
 #include "ui_ServerDialog.h"
 
+#include "common/AccessibleNames.h"
 #include "common/Messages.h"
 
 #include <QPushButton>
@@ -29,6 +30,7 @@ QString quoted(const QString &value)
 ServerDialog::ServerDialog(QWidget *parent) : QDialog(parent), ui(new Ui::ServerDialog)
 {
     ui->setupUi(this);
+    nameChoosersByTheirLabels(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(244, 249, 253));

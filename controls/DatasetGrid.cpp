@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
 
 DatasetGrid::DatasetGrid(QWidget *parent) : QTableView(parent), m_model(new DatasetTableModel(this))
 {
@@ -42,6 +43,21 @@ DatasetGrid::DatasetGrid(QWidget *parent) : QTableView(parent), m_model(new Data
 void DatasetGrid::setDataSource(DataSource *source)
 {
     m_model->setDataSource(source);
+    // The titles of fields' labels are known once the fields are.
+    widenToTitles();
+}
+
+void DatasetGrid::widenToTitles()
+{
+    QHeaderView *header = horizontalHeader();
+    // A section draws its title between margins of this width.
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const QString title = m_model->headerData(column, Qt::Horizontal).toString();
+        const int needed = header->fontMetrics().horizontalAdvance(title) + 2 * margin;
+        if (header->sectionSize(column) < needed)
+            header->resizeSection(column, needed);
+    }
 }
 
 DataSource *DatasetGrid::dataSource() const
@@ -54,6 +70,7 @@ void DatasetGrid::addColumn(const QString &fieldName, int width, Qt::Alignment a
 {
     m_model->addColumn(fieldName, alignment, title);
     horizontalHeader()->resizeSection(m_model->columnCount() - 1, width);
+    widenToTitles();
     followCursor(m_model->cursorRow());
 }
 

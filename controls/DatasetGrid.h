@@ -33,7 +33,8 @@ public:
 
     void setDataSource(DataSource *source);
     DataSource *dataSource() const;
-    // A column of fieldName, width pixels wide; an empty title shows the field's display label.
+    // A column of fieldName, width pixels wide or as wide as its title needs in the header's
+    // font; an empty title shows the field's display label.
     void addColumn(const QString &fieldName, int width, Qt::Alignment alignment = Qt::AlignLeft,
                    const QString &title = QString());
     DatasetTableModel *tableModel() const { return m_model; }
@@ -45,6 +46,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // Widens the columns narrower than their titles in the header's font.
+    void widenToTitles();
     void followCursor(int row);
     void rowPicked(const QModelIndex &current);
     // Makes the record of row the dataset's current record, settling a pending row first; false

@@ -1,5 +1,6 @@
 #include "controls/EditingWindow.h"
 
+#include "common/AccessibleNames.h"
 #include "common/Layouts.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
@@ -102,6 +103,7 @@ void EditingWindow::finishSetup(QAbstractButton *closeButton)
     // Every control stands at its place from now on, not only once the window is shown.
     layout()->invalidate();
     layOutNow(this);
+    nameChoosersByTheirLabels(this);
     // Enter belongs to the focused control: no button of these windows presses itself on it.
     const QList<QPushButton *> buttons = findChildren<QPushButton *>();
     for (QPushButton *button : buttons)

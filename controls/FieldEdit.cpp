@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QToolTip>
 
@@ -149,12 +151,23 @@ void FieldEdit::writeValue(Field &field)
 void FieldEdit::replaceText(const QString &text)
 {
     // With an input mask, text() drops the blanks; the displayed text is what would be replaced.
-    if (displayText() == text)
+    if (displayText() != text)
+        setText(text);
+    else if (hasFocus())
         return;
-    setText(text);
-    // A long text shown without the focus starts at its beginning, not at its end.
-    if (!hasFocus())
+    // A long text shown starts at its beginning, not at its end: without the focus, and with it
+    // when it is wider than the editor.
+    if (!hasFocus() || !showsWhole())
         setCursorPosition(0);
+}
+
+bool FieldEdit::showsWhole() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    // QLineEdit keeps 2 pixels free on either side of its text.
+    return fontMetrics().horizontalAdvance(displayText()) + 4 <= contents.width();
 }
 
 void FieldEdit::onTextEdited()
@@ -250,10 +263,17 @@ void FieldEdit::focusInEvent(QFocusEvent *event)
     if (!m_dirty) {
         showField();
         // Shown from its beginning while unfocused; editing goes on at its end (a click then
-        // puts the cursor where it points).
-        end(false);
+        // puts the cursor where it points), unless the text is wider than the editor: then the
+        // focus that comes with a record shown, a window opened or Tab keeps its beginning.
+        if (event->reason() == Qt::MouseFocusReason || showsWhole())
+            end(false);
+        else
+            home(false);
     }
     QLineEdit::focusInEvent(event);
+    // Tab selects the whole text with the cursor at its end; the cursor goes to its start.
+    if (!showsWhole() && hasSelectedText() && selectedText() == text())
+        setSelection(int(text().size()), -int(text().size()));
 }
 
 void FieldEdit::focusOutEvent(QFocusEvent *event)

@@ -65,6 +65,8 @@ protected:
 
 private:
     void showField();
+    // The whole text fits the editor's width.
+    bool showsWhole() const;
     void onTextEdited();
     void showRefusedKey();
     void commitForDataset();

@@ -52,7 +52,7 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     grid->addColumn(u"Praktika"_qs, 60, Qt::AlignRight);
     grid->addColumn(u"Lab_rab"_qs, 70, Qt::AlignRight);
     grid->addColumn(u"Samost_rab"_qs, 90, Qt::AlignRight);
-    grid->addColumn(u"Forma_kontr"_qs, 50);
+    grid->addColumn(u"Forma_kontr"_qs, 100);
     grid->addColumn(u"Kurs_rab"_qs, 98);
     grid->addColumn(u"Forma_obuch"_qs, 100);
 

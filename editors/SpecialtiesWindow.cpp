@@ -24,8 +24,10 @@ SpecialtiesWindow::SpecialtiesWindow(DataModule &module, AddGroupsDialog &addGro
     ui->groupNameEdit->setDataSource(m_module.groups.source);
     ui->studentCountEdit->setDataSource(m_module.groups.source);
     ui->groupsGrid->setDataSource(m_module.groups.source);
-    ui->groupsGrid->addColumn(QStringLiteral("Name_grupi"), 80);
-    ui->groupsGrid->addColumn(QStringLiteral("Kolvo_studs"), 75, Qt::AlignRight);
+    // Titled short, so that both titles show whole in the narrow grid under its heading.
+    ui->groupsGrid->addColumn(QStringLiteral("Name_grupi"), 70, Qt::AlignLeft,
+                              QStringLiteral("Группа"));
+    ui->groupsGrid->addColumn(QStringLiteral("Kolvo_studs"), 85, Qt::AlignRight);
     addListKeys(ui->specialtiesGrid, ui->addButton, ui->deleteButton);
     // The groups are exported under their specialty's code and name.
     addListKeys(ui->groupsGrid, ui->addGroupButton, ui->deleteGroupButton, [this] {

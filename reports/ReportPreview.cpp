@@ -2,6 +2,7 @@
 
 #include "ui_ReportPreview.h"
 
+#include "common/AccessibleNames.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "common/WindowPlacement.h"
@@ -75,6 +76,7 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent)
     for (const double step : ZoomSteps)
         ui->zoomChooser->addItem(QString::number(qRound(step * 100)) % QLatin1String(" %"), step);
     ui->zoomChooser->addItem(QStringLiteral("По ширине страницы"), 0.0);
+    nameChoosersByTheirLabels(this);
 
     connect(ui->printButton, &QToolButton::clicked, this, &ReportPreview::printReport);
     connect(ui->pageSetupButton, &QToolButton::clicked, this, &ReportPreview::setUpPage);

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -1403,7 +1404,20 @@ void TestControls::gridColumnsAndGeometry()
     QCOMPARE(titles,
              (QStringList{u"ФИО"_s, u"Дата рождения"_s, u"Серия паспорта"_s,
                           u"Кафедра преподавателя"_s}));
-    QCOMPARE(widths, (QList<int>{180, 110, 75, 100}));
+    // As wide as given, or as the title needs in the header's font where it is wider.
+    const QList<int> given{180, 110, 75, 100};
+    const QHeaderView *header = grid.horizontalHeader();
+    const int margin = grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const int title = header->fontMetrics().horizontalAdvance(titles.at(c)) + 2 * margin;
+        QVERIFY2(widths.at(c) >= std::max(given.at(c), title), qPrintable(titles.at(c)));
+        // Widened only for a title wider than the column given.
+        if (widths.at(c) > given.at(c))
+            QCOMPARE(widths.at(c), title);
+    }
+    QCOMPARE(widths.at(0), 180);
+    QCOMPARE(widths.at(1), 110);
+    QVERIFY(widths.at(2) > 75); // "Серия паспорта"
     QCOMPARE(model->rowCount(), 3);
     QCOMPARE(model->index(0, 1).data().toString(), u"15 марта 1970 г."_s);
     QCOMPARE(model->index(2, 3).data().toString(), u"Кафедра экономики"_s);
@@ -1423,7 +1437,7 @@ void TestControls::gridColumnsAndGeometry()
     QCOMPARE(model->columnCount(), 4);
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(grid.columnWidth(0), 250);
-    QCOMPARE(grid.columnWidth(2), 75);
+    QCOMPARE(grid.columnWidth(2), widths.at(2));
     QCOMPARE(grid.rowHeight(1), DatasetGrid::RowHeight);
 }
 

@@ -234,7 +234,7 @@ void TestCurriculum::gridColumns_data()
     QTest::newRow("7") << u"Praktika"_qs << u"Практика"_qs << 60 << true;
     QTest::newRow("8") << u"Lab_rab"_qs << u"Лаб. работа"_qs << 70 << true;
     QTest::newRow("9") << u"Samost_rab"_qs << u"Самост. работа"_qs << 90 << true;
-    QTest::newRow("10") << u"Forma_kontr"_qs << u"Форма контроля"_qs << 50 << false;
+    QTest::newRow("10") << u"Forma_kontr"_qs << u"Форма контроля"_qs << 100 << false;
     QTest::newRow("11") << u"Kurs_rab"_qs << u"Курсовая работа"_qs << 98 << false;
     QTest::newRow("12") << u"Forma_obuch"_qs << u"Форма обучения"_qs << 100 << false;
 }

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -98,6 +99,9 @@ private slots:
     void f1InModalWindows_data();
     void f1InModalWindows();
     void f1InNestedModalWindow();
+    void f1InTheNormsDialog();
+    void helpPlacedBesideADialog_data();
+    void helpPlacedBesideADialog();
 };
 
 void TestHelp::helpWindowBrowsesTheManual()
@@ -278,6 +282,72 @@ void TestHelp::f1InNestedModalWindow()
     QVERIFY(openCard.ran());
     QCOMPARE(shown, u"teachers.html#card"_s);
     QVERIFY(manualHas(shown));
+}
+
+// F1 in the norms of a year, opened from the curriculum window, shows the manual's section on
+// the norms, in a help window beside the dialog: over it only where the screen has no room for
+// the help window's least width on either side, and never over its middle. (ctest runs this once
+// more on a 3840 x 2160 screen, where it has the room.)
+void TestHelp::f1InTheNormsDialog()
+{
+    Program program;
+    QString shown;
+    QRect help, dialog, screen;
+    ModalRunner inCurriculum([&](QWidget *curriculum) {
+        ModalRunner inNorms([&](QWidget *norms) {
+            QTest::keyClick(norms->windowHandle(), Qt::Key_F1);
+            shown = program.helpWindow.isVisible() ? program.helpWindow.currentPage() : QString();
+            help = program.helpWindow.frameGeometry();
+            dialog = norms->frameGeometry();
+            screen = norms->screen()->availableGeometry();
+            norms->close();
+        });
+        QTest::mouseClick(child(curriculum, "normsButton"), Qt::LeftButton);
+        QVERIFY(inNorms.ran());
+        curriculum->close();
+    });
+    QTest::mouseClick(child(program.window(), "curriculumLink"), Qt::LeftButton);
+    QVERIFY(inCurriculum.ran());
+    QCOMPARE(shown, u"curriculum.html#norms"_s);
+    QVERIFY(manualHas(shown));
+    qInfo("help %d,%d %dx%d beside the norms %d,%d %dx%d on %dx%d", help.x(), help.y(),
+          help.width(), help.height(), dialog.x(), dialog.y(), dialog.width(), dialog.height(),
+          screen.width(), screen.height());
+    QVERIFY(screen.contains(help));
+    QVERIFY(!help.contains(dialog.center()));
+    const int room = std::max(dialog.left() - screen.left(), screen.right() - dialog.right());
+    QCOMPARE(help.intersects(dialog), room < ContextHelp::MinimumWidth);
+    QCOMPARE(program.messages.count(), 0);
+}
+
+void TestHelp::helpPlacedBesideADialog_data()
+{
+    QTest::addColumn<QRect>("dialog");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("place"); // of the help window of 900 x 620
+
+    const QRect fullHd(0, 0, 1920, 1040);
+    QTest::newRow("more room on the right: there, whole")
+            << QRect(200, 100, 440, 327) << fullHd << QRect(640, 100, 900, 620);
+    QTest::newRow("more room on the left: there, whole")
+            << QRect(1300, 100, 440, 327) << fullHd << QRect(400, 100, 900, 620);
+    QTest::newRow("narrower room: as wide as it")
+            << QRect(500, 100, 800, 327) << fullHd << QRect(1300, 100, 620, 620);
+    QTest::newRow("near the bottom: raised to fit")
+            << QRect(1300, 700, 440, 327) << fullHd << QRect(400, 420, 900, 620);
+    QTest::newRow("no room: the least width, over the dialog's edge")
+            << QRect(180, 136, 440, 327) << QRect(0, 0, 800, 600) << QRect(440, 0, 360, 600);
+    QTest::newRow("screen away from the origin")
+            << QRect(2660, 350, 440, 327) << QRect(1920, 0, 1920, 1080)
+            << QRect(3100, 350, 740, 620);
+}
+
+void TestHelp::helpPlacedBesideADialog()
+{
+    QFETCH(QRect, dialog);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, place);
+    QCOMPARE(ContextHelp::placeFor(QRect(0, 0, 900, 620), dialog, screen), place);
 }
 
 QTEST_MAIN(TestHelp)

@@ -147,6 +147,8 @@ private slots:
     void hintServesTheWholeApplication();
     void nothingIsCut_data();
     void nothingIsCut();
+    void reportsPageChoosersClearOfItsEdge_data();
+    void reportsPageChoosersClearOfItsEdge();
 };
 
 void TestMainWindow::windowAndPager()
@@ -854,6 +856,38 @@ void TestMainWindow::nothingIsCut()
     saveRendering(w,
                   QString(window).replace(u' ', u'-') + u'-' + tahoma.section(u' ', 0, 0).toLower()
                           + (scaled ? u"-scaled"_qs : QString()));
+}
+
+void TestMainWindow::reportsPageChoosersClearOfItsEdge_data()
+{
+    QTest::addColumn<QString>("tahoma"); // the family that stands in for Tahoma
+    QTest::newRow("Liberation Sans") << u"Liberation Sans"_qs;
+    QTest::newRow("DejaVu Sans") << u"DejaVu Sans"_qs;
+}
+
+// Every chooser of the Reports page, the year's at its foot too, lies inside the page with room
+// below it: the window's fixed size does not cut its frame at the bottom edge.
+void TestMainWindow::reportsPageChoosersClearOfItsEdge()
+{
+    QFETCH(QString, tahoma);
+    QFont::removeSubstitutions(u"Tahoma"_qs);
+    QFont::insertSubstitutions(u"Tahoma"_qs, {tahoma, u"DejaVu Sans"_qs});
+    const auto restore = qScopeGuard([] { installFontSubstitutions(); });
+
+    Fixture f;
+    QVERIFY(showActive(*f.window));
+    QTest::mouseClick(child(*f.window, "reportsTab"), Qt::LeftButton);
+    const QWidget *page = child(*f.window, "reportsPage");
+    QVERIFY(page->isVisible());
+    const QRect room = page->rect().adjusted(0, 0, 0, -6);
+    const auto choosers = page->findChildren<QComboBox *>();
+    QCOMPARE(choosers.size(), 5);
+    for (const QComboBox *chooser : choosers) {
+        const QRect at(chooser->mapTo(page, QPoint(0, 0)), chooser->size());
+        QVERIFY2(room.contains(at), qPrintable(describe(chooser, at)));
+        QCOMPARE(chooser->visibleRegion().boundingRect(), chooser->rect());
+    }
+    saveRendering(*f.window, u"main-reports-"_qs + tahoma.section(u' ', 0, 0).toLower());
 }
 
 QTEST_MAIN(TestMainWindow)

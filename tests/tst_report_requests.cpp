@@ -351,7 +351,7 @@ void TestReportRequests::secondRequestShowsItsOwnPages()
     const PreparedPages &second = f.shown.at(1).pages;
     QCOMPARE(second.size(), 1);
     QCOMPARE(texts(second, u"frxDBUch_planPrepod1"_s),
-             QStringList{u" Сидоров Пётр Алексеевич Итог"_s});
+             QStringList{u"Сидоров Пётр Алексеевич Итог"_s});
     const PdfText secondPdf = readPdf(pdfs.at(1));
     QVERIFY2(secondPdf.error.isEmpty(), qPrintable(secondPdf.error));
     QCOMPARE(secondPdf.pages.size(), 1);
@@ -484,8 +484,8 @@ void TestReportRequests::everyTeachersPlanAtOnce()
     // Ivanov has two rows, Petrova one, Sidorov two; Yakovleva none.
     QCOMPARE(runs.size(), 3);
     QCOMPARE(totals,
-             (QStringList{u" Иванов Иван Иванович Итог"_s, u" Петрова Анна Сергеевна Итог"_s,
-                          u" Сидоров Пётр Алексеевич Итог"_s}));
+             (QStringList{u"Иванов Иван Иванович Итог"_s, u"Петрова Анна Сергеевна Итог"_s,
+                          u"Сидоров Пётр Алексеевич Итог"_s}));
     QCOMPARE(runs.at(0).title, u"Индивидуальный план — Иванов И. И., 2026/2027"_s);
     QCOMPARE(proposed, u"Индивидуальные планы, 2026/2027"_s);
 

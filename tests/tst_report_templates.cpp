@@ -5,6 +5,7 @@
 #include "common/Fonts.h"
 #include "data/datasets/Dataset.h"
 #include "department/DataModule.h"
+#include "department/DemoData.h"
 #include "department/PlanQueries.h"
 #include "reporting/IndividualPlans.h"
 #include "reporting/ReportSet.h"
@@ -68,6 +69,8 @@ private slots:
     void nothingIsCutOff();
     void pdfShowsWholeTexts_data();
     void pdfShowsWholeTexts();
+    void demoTextsKeepClearOfTheirCellsSides_data();
+    void demoTextsKeepClearOfTheirCellsSides();
     void rtfShowsWholeTexts();
 
     void shortPersonNames_data();
@@ -359,7 +362,7 @@ void TestReportTemplates::tableColumnsLineUp_data()
 
     QTest::newRow("frxUch_plan_sem")
             << u"frxUch_plan_sem"_s << QStringList{u"PageHeader1"_s, u"MasterData1"_s} << 10.0
-            << 246.0;
+            << 251.0;
     QTest::newRow("frxIndivid_plan")
             << u"frxIndivid_plan"_s << QStringList{u"PageHeader1"_s, u"MasterData1"_s, u"Footer1"_s}
             << 0.0 << 277.0;
@@ -481,16 +484,16 @@ void TestReportTemplates::individualPlanRowsPerPage_data()
     QTest::addColumn<QList<int>>("perPage"); // empty: as the rows' heights give them
     QTest::addColumn<QList<int>>("totalsPerPage");
 
-    // Teacher 5's name fits his cells; rows of 10 mm, the totals line of 7. The director's
-    // signature takes two lines, so the page footer is 7 mm: 13 rows on the first page, 14 on
+    // Teacher 5's name fits his cells; rows of 10 mm, the totals line too. Each signature keeps
+    // its line beside it, so the page footer keeps its 6 mm: 14 rows on the first page, 15 on
     // the others.
     QTest::newRow("one row") << 1 << 5 << QList<int>{1} << QList<int>{1};
     QTest::newRow("the totals just fit") << 13 << 5 << QList<int>{13} << QList<int>{1};
     QTest::newRow("a full page, totals on the next")
-            << 14 << 5 << QList<int>{13, 1} << QList<int>{0, 1};
-    QTest::newRow("two pages") << 27 << 5 << QList<int>{13, 14} << QList<int>{0, 1};
-    QTest::newRow("three pages") << 29 << 5 << QList<int>{13, 14, 2} << QList<int>{0, 0, 1};
-    QTest::newRow("three full pages") << 41 << 5 << QList<int>{13, 14, 14} << QList<int>{0, 0, 1};
+            << 14 << 5 << QList<int>{14, 0} << QList<int>{0, 1};
+    QTest::newRow("two pages") << 28 << 5 << QList<int>{14, 14} << QList<int>{0, 1};
+    QTest::newRow("three pages") << 31 << 5 << QList<int>{14, 15, 2} << QList<int>{0, 0, 1};
+    QTest::newRow("three full pages") << 43 << 5 << QList<int>{14, 15, 14} << QList<int>{0, 0, 1};
     // Teacher 4's name takes three lines in a row and more in the totals line: every row grows,
     // and so do the pages' counts.
     QTest::newRow("grown rows, one page") << 1 << 4 << QList<int>{} << QList<int>{};
@@ -527,7 +530,7 @@ void TestReportTemplates::individualPlanRowsPerPage()
     const double row = lastBand(pages.first(), u"MasterData1"_s)->rect.height();
     const double totals = lastBand(pages.last(), u"Footer1"_s)->rect.height();
     const double footer = lastBand(pages.first(), u"PageFooter1"_s)->rect.height();
-    QVERIFY(footer > t.band(u"PageFooter1"_s)->height);
+    QVERIFY(qAbs(footer - t.band(u"PageFooter1"_s)->height) < 0.01);
     QCOMPARE(row > t.band(u"MasterData1"_s)->height + 0.01, teacher == 4);
     QCOMPARE(totals > t.band(u"Footer1"_s)->height + 0.01, teacher == 4);
     const double bottom = printable - footer;
@@ -636,7 +639,7 @@ void TestReportTemplates::individualPlanNumberForms()
     for (const QString &cell : totalCells)
         printed += texts(page, cell);
     QCOMPARE(printed, totals);
-    QCOMPARE(texts(page, u"frxDBUch_planPrepod1"_s), QStringList{u" Иванов Иван Иванович Итог"_s});
+    QCOMPARE(texts(page, u"frxDBUch_planPrepod1"_s), QStringList{u"Иванов Иван Иванович Итог"_s});
     for (const QString &empty : {u"Memo18"_s, u"Memo22"_s, u"Memo31"_s})
         QCOMPARE(texts(page, empty), QStringList{QString()});
 }
@@ -764,8 +767,8 @@ void TestReportTemplates::everyTeachersPlan()
                           u"Индивидуальный план — Петрова А. С., 2026/2027"_s,
                           u"Индивидуальный план — Сидоров П. А., 2026/2027"_s}));
     QCOMPARE(totals,
-             (QStringList{u" Петрова Анна Сергеевна Итог"_s, u" Иванов Иван Иванович Итог"_s,
-                          u" Петрова Анна Сергеевна Итог"_s, u" Сидоров Пётр Алексеевич Итог"_s}));
+             (QStringList{u"Петрова Анна Сергеевна Итог"_s, u"Иванов Иван Иванович Итог"_s,
+                          u"Петрова Анна Сергеевна Итог"_s, u"Сидоров Пётр Алексеевич Итог"_s}));
     QCOMPARE(plan.preparedPages().mid(0, before.size()), before);
     QCOMPARE(module().curriculum.dataset->recordCount(), 1);
     QCOMPARE(module().curriculum.teacherName->asString(), u"Сидоров Пётр Алексеевич"_s);
@@ -1040,8 +1043,8 @@ void TestReportTemplates::longTextsShowWhole_data()
     QTest::newRow("individual plan teacher") << u"frxIndivid_plan"_s << u"frxDBUch_planPrepod"_s
                                              << u" "_s + LongTeacher << 3 << true;
     QTest::newRow("individual plan totals line")
-            << u"frxIndivid_plan"_s << u"frxDBUch_planPrepod1"_s
-            << u" "_s + LongTeacher + u" Итог"_s << 3 << true;
+            << u"frxIndivid_plan"_s << u"frxDBUch_planPrepod1"_s << LongTeacher + u" Итог"_s << 3
+            << true;
     QTest::newRow("teachers list name")
             << u"frxPrepods"_s << u"frxDBPrepodsFIO"_s << LongTeacher << 3 << true;
     QTest::newRow("teacher card name")
@@ -1187,8 +1190,122 @@ void TestReportTemplates::pdfShowsWholeTexts()
     if (report == u"frxIndivid_plan") {
         const PreparedObject *totals = findObject(pages.last(), u"frxDBUch_planPrepod1"_s);
         QVERIFY(totals);
-        QCOMPARE(totals->text, u" "_s + LongTeacher + u" Итог"_s);
+        QCOMPARE(totals->text, LongTeacher + u" Итог"_s);
     }
+}
+
+void TestReportTemplates::demoTextsKeepClearOfTheirCellsSides_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("cells");
+    // The room each word keeps from the cell's sides, in millimetres: left and right, top and
+    // bottom.
+    QTest::addColumn<double>("sideRoom");
+    QTest::addColumn<double>("topRoom");
+    QTest::addColumn<int>("maxLines"); // 0: as many as the text needs
+
+    QTest::newRow("individual plan signatures, each on one line")
+            << u"frxIndivid_plan"_s << QStringList{u"Memo15"_s, u"Memo16"_s, u"Memo17"_s} << 0.0
+            << 0.0 << 1;
+    QTest::newRow("individual plan totals: the teacher's name with Итог")
+            << u"frxIndivid_plan"_s << QStringList{u"frxDBUch_planPrepod1"_s} << 1.0 << 1.0 << 2;
+    QTest::newRow("individual plan heading: code of the specialty")
+            << u"frxIndivid_plan"_s << QStringList{u"Memo9"_s} << 1.0 << 1.0 << 0;
+    QTest::newRow("individual plan headings not turned")
+            << u"frxIndivid_plan"_s
+            << QStringList{u"Memo2"_s, u"Memo10"_s, u"Memo14"_s, u"Memo33"_s, u"Memo46"_s} << 1.0
+            << 0.0 << 0;
+    QTest::newRow("semester plan headings")
+            << u"frxUch_plan_sem"_s
+            << QStringList{u"Memo9"_s, u"Memo2"_s, u"Memo3"_s, u"Memo4"_s, u"Memo5"_s,
+                           u"Memo6"_s, u"Memo7"_s, u"Memo8"_s, u"Memo10"_s}
+            << 1.0 << 0.5 << 2;
+    QTest::newRow("teachers list phones, each on one line")
+            << u"frxPrepods"_s << QStringList{u"frxDBPrepodsTelephone"_s} << 0.0 << 0.0 << 1;
+}
+
+// Over the demo data as the program prints it, read back from the PDF: every word of the cells
+// lies inside its cell with the room asked for, is a whole word of the cell's text (no word, no
+// line of underscores broken between its characters: a heading breaks where its text has a
+// hyphen), and the cell takes no more lines than allowed.
+void TestReportTemplates::demoTextsKeepClearOfTheirCellsSides()
+{
+    QFETCH(QString, report);
+    QFETCH(QStringList, cells);
+    QFETCH(double, sideRoom);
+    QFETCH(double, topRoom);
+    QFETCH(int, maxLines);
+
+    cleanup();
+    m_db = std::make_unique<TestDatabase>();
+    m_db->database().beginWrite();
+    fillDemoData(m_db->database());
+    m_db->database().commit();
+    if (report == u"frxIndivid_plan") {
+        // A name that takes two lines with "Итог" beside it.
+        prepareIndividualPlan(m_db->scalar(u"SELECT ID_prepoda FROM Prepods"
+                                           " WHERE FIO = 'Ковалева Надежда Александровна'"_s)
+                                      .toLongLong());
+    } else if (report == u"frxUch_plan_sem") {
+        prepareSemesterPlan(1, 1);
+    } else {
+        reportNamed(report)->prepare();
+    }
+    const PreparedPages &pages = reportNamed(report)->preparedPages();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"report.pdf"_s);
+    QString error;
+    QVERIFY2(PdfExport::write(pages, file, report, &error), qPrintable(error));
+    const PdfWords pdf = readPdfWords(file);
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+
+    constexpr double PointsPerUnit = 72.0 / 96.0;
+    const double pointsPerMm = Reports::mm(1) * PointsPerUnit;
+    int checked = 0;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        for (const PreparedObject &object : pages.at(p).objects) {
+            if (object.kind != PreparedObject::Kind::Text || !cells.contains(object.name))
+                continue;
+            QCOMPARE(object.rotation, 0);
+            const QRectF cell(object.rect.topLeft() * PointsPerUnit,
+                              object.rect.size() * PointsPerUnit);
+            const QRectF room
+                    = cell.adjusted(sideRoom * pointsPerMm - 0.5, topRoom * pointsPerMm - 0.5,
+                                    -sideRoom * pointsPerMm + 0.5, -topRoom * pointsPerMm + 0.5);
+            const QStringList textWords
+                    = object.text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+            const QString where = u"page %1, %2 \"%3\""_s.arg(p + 1).arg(object.name, object.text);
+            QString found;
+            QList<double> lineTops;
+            for (const PdfWord &word : pdf.words) {
+                if (word.page != p || !cell.contains(word.box.center()))
+                    continue;
+                found += word.text;
+                QVERIFY2(room.contains(word.box),
+                         qPrintable(u"%1: \"%2\" at %3,%4 %5x%6 pt, room %7,%8 %9x%10 pt"_s
+                                            .arg(where, word.text)
+                                            .arg(word.box.x())
+                                            .arg(word.box.y())
+                                            .arg(word.box.width())
+                                            .arg(word.box.height())
+                                            .arg(room.x())
+                                            .arg(room.y())
+                                            .arg(room.width())
+                                            .arg(room.height())));
+                QVERIFY2(textWords.contains(word.text),
+                         qPrintable(u"%1: \"%2\" is broken"_s.arg(where, word.text)));
+                if (std::none_of(lineTops.cbegin(), lineTops.cend(),
+                                 [&](double top) { return qAbs(top - word.box.top()) < 1.0; }))
+                    lineTops << word.box.top();
+            }
+            QCOMPARE(found, withoutBlanks(object.text));
+            if (maxLines > 0)
+                QVERIFY2(lineTops.size() <= maxLines,
+                         qPrintable(u"%1: %2 lines"_s.arg(where).arg(lineTops.size())));
+            ++checked;
+        }
+    }
+    QVERIFY(checked >= cells.size());
 }
 
 void TestReportTemplates::rtfShowsWholeTexts()
@@ -1352,7 +1469,7 @@ void TestReportTemplates::exportToRtf()
         if (report == u"frxIndivid_plan") {
             QVERIFY(section.header.contains(u"Всего часов"_s));
             QVERIFY(section.footer.contains(u"Зав. кафедрой ____________"_s));
-            QVERIFY(section.footer.contains(u"Директор НОРВИЛ\n____________\t"_s));
+            QVERIFY(section.footer.contains(u"Директор НОРВИЛ ____________\t"_s));
             QVERIFY(section.body.contains(u"Иванов Иван Иванович"_s));
         } else {
             QVERIFY(section.header.contains(u"Дисциплина"_s));

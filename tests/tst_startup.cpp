@@ -417,6 +417,7 @@ private slots:
     void splashWindow();
     void splashElements_data();
     void splashElements();
+    void splashTextsClearOfThePicture();
     void splashFadesOutInOneTick();
     void splashClosesAtOnce_data();
     void splashClosesAtOnce();
@@ -1178,7 +1179,7 @@ void tst_Startup::splashElements_data()
     QTest::newRow("outline") << QStringLiteral("outline") << QRect(0, 0, 392, 216) << 0;
     QTest::newRow("picture") << QStringLiteral("picture") << QRect(8, 8, 188, 200) << 0;
     QTest::newRow("subsystemLabel")
-            << QStringLiteral("subsystemLabel") << QRect(192, 24, 104, 23) << 19;
+            << QStringLiteral("subsystemLabel") << QRect(204, 24, 104, 23) << 19;
     QTest::newRow("nameLabel") << QStringLiteral("nameLabel") << QRect(232, 48, 131, 33) << 27;
     QTest::newRow("developersLabel")
             << QStringLiteral("developersLabel") << QRect(208, 128, 165, 16) << 13;
@@ -1186,6 +1187,21 @@ void tst_Startup::splashElements_data()
             << QStringLiteral("developersDepartmentLabel") << QRect(296, 144, 78, 16) << 13;
     QTest::newRow("versionLabel") << QStringLiteral("versionLabel") << QRect(272, 192, 105, 16)
                                   << 13;
+}
+
+// No text of the splash lies over its picture: "Подсистема" starts right of it.
+void tst_Startup::splashTextsClearOfThePicture()
+{
+    SplashScreen splash(nullptr);
+    const QRect picture = child(splash, QStringLiteral("picture"))->geometry();
+    int texts = 0;
+    for (const QLabel *label : splash.findChildren<QLabel *>()) {
+        if (label->text().isEmpty())
+            continue;
+        ++texts;
+        QVERIFY2(!label->geometry().intersects(picture), qPrintable(label->objectName()));
+    }
+    QCOMPARE(texts, 5);
 }
 
 void tst_Startup::splashElements()

@@ -161,6 +161,8 @@ private slots:
     void cardModes_data();
     void cardModes();
     void cardNavigationAtEnds();
+    void cardShowsTheStartOfLongTexts_data();
+    void cardShowsTheStartOfLongTexts();
     void cardViewModeChange_data();
     void cardViewModeChange();
     void cardAddFromList();
@@ -636,6 +638,68 @@ void TestTeachers::cardNavigationAtEnds()
     QCOMPARE(m_card->fullNameEdit->text(), u"О'Нил Джон"_s);
     QVERIFY(m_card->previousButton->isEnabled());
     QVERIFY(m_card->nextButton->isEnabled());
+    QCOMPARE(messages.count(), 0);
+    m_card->close();
+}
+
+void TestTeachers::cardShowsTheStartOfLongTexts_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("view mode") << u"view"_s << QString();
+    QTest::newRow("edit mode") << u"edit"_s << QString();
+    QTest::newRow("view mode, the next teacher") << u"view"_s << u"next"_s;
+    QTest::newRow("view mode, Tab to the next field") << u"view"_s << u"tab"_s;
+    QTest::newRow("edit mode, Tab to the next field") << u"edit"_s << u"tab"_s;
+}
+
+// A text wider than its editor (each within its field's 50 characters) shows from its beginning
+// when a record is shown, in the editor that has the focus too, and in the one Tab goes to:
+// "Константинопольская…", not "…ровна".
+void TestTeachers::cardShowsTheStartOfLongTexts()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, then);
+    const QString longName = u"Константинопольская Людмила Павловна"_s;
+    const QString longAddress = u"г. Энск, ул. Центральная, д. 115, корп. 2, кв. 229"_s;
+    const QString longIssuer = u"ОУФМС России по Энской обл. в Центральном р-не"_s;
+    m_db->exec(u"UPDATE Prepods SET FIO = '%1', Dom_adress = '%2', Vidan = '%3'"
+               " WHERE ID_prepoda IN (1, 2)"_s.arg(longName, longAddress, longIssuer));
+    closeWindows();
+    m_module = m_db->openModule();
+    openWindows();
+
+    MessageRecorder messages;
+    if (mode == u"view")
+        m_card->enterViewMode();
+    else
+        m_card->enterEditMode();
+    showCard();
+    QCOMPARE(m_card->fullNameEdit->text(), longName);
+    if (then == u"next") {
+        m_card->fullNameEdit->setFocus(Qt::OtherFocusReason);
+        QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
+        QCOMPARE(m_module->teachers.dataset->recNo(), 1);
+        m_card->fullNameEdit->setFocus(Qt::OtherFocusReason);
+    } else if (then == u"tab") {
+        m_card->fullNameEdit->setFocus(Qt::OtherFocusReason);
+        QVERIFY(QTest::qWaitFor([&] { return m_card->fullNameEdit->hasFocus(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        m_card->homeAddressEdit->setFocus(Qt::TabFocusReason);
+    }
+    int wide = 0;
+    for (FieldEdit *edit : m_card->findChildren<FieldEdit *>()) {
+        if (edit->fontMetrics().horizontalAdvance(edit->text()) < edit->width())
+            continue;
+        ++wide;
+        // The character at the editor's left edge is the text's first.
+        QVERIFY2(edit->cursorPositionAt(QPoint(0, edit->height() / 2)) == 0,
+                 qPrintable(u"%1%2 shows \"%3…\""_s.arg(
+                         edit->objectName(), edit->hasFocus() ? u" (focused)"_s : QString(),
+                         edit->text().mid(edit->cursorPositionAt(QPoint(0, edit->height() / 2)),
+                                          12))));
+    }
+    QCOMPARE(wide, 3);
     QCOMPARE(messages.count(), 0);
     m_card->close();
 }

@@ -8,6 +8,7 @@
 
 #include "app/LinkLabel.h"
 #include "app/MainWindow.h"
+#include "app/ServerDialog.h"
 #include "common/Fonts.h"
 #include "common/Settings.h"
 #include "controls/DatasetGrid.h"
@@ -19,15 +20,19 @@
 #include "curriculum/CurriculumWindow.h"
 #include "department/DataModule.h"
 #include "reporting/ReportSet.h"
+#include "reports/ReportPreview.h"
 #include "teachers/TeacherListWindow.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QtTest>
 
@@ -134,10 +139,14 @@ private slots:
     void hintShowsTheKeys();
     void everyControlHasAnAccessibleName_data();
     void everyControlHasAnAccessibleName();
+    void choosersAreNamedByTheirLabels_data();
+    void choosersAreNamedByTheirLabels();
 
     // Sizes.
     void gridTakesTheRoom_data();
     void gridTakesTheRoom();
+    void gridTitlesAndShortValuesFitTheirColumns_data();
+    void gridTitlesAndShortValuesFitTheirColumns();
     void windowsWithoutGridKeepTheirSize_data();
     void windowsWithoutGridKeepTheirSize();
     void curriculumShowsMoreRowsWhenLarger();
@@ -696,6 +705,52 @@ void TestWindows::everyControlHasAnAccessibleName()
     QCOMPARE(nameless, QStringList());
 }
 
+void TestWindows::choosersAreNamedByTheirLabels_data()
+{
+    everyControlHasAnAccessibleName_data();
+    QTest::newRow("server dialog") << u"ServerDialog"_s;
+    QTest::newRow("report preview") << u"ReportPreview"_s;
+}
+
+// A screen reader says what a drop-down is for, not the value it shows: every combo box's
+// accessible name is its label's text, without the colon and the shortcut's ampersand, whatever
+// it shows ("Семестр", not "1").
+void TestWindows::choosersAreNamedByTheirLabels()
+{
+    QFETCH(QString, window);
+
+    MainWindowFixture &f = shared();
+    std::unique_ptr<QWidget> own;
+    if (window == u"ServerDialog")
+        own = std::make_unique<ServerDialog>();
+    else if (window == u"ReportPreview")
+        own = std::make_unique<ReportPreview>(f.reports->teachersList(), f.window.get());
+    QWidget *w = own ? own.get() : window.isEmpty() ? f.window.get() : child(*f.window, window);
+    QHash<const QWidget *, QString> labels;
+    for (const QLabel *label : w->findChildren<QLabel *>()) {
+        if (label->buddy())
+            labels.insert(label->buddy(), label->text());
+    }
+    QStringList wrong;
+    const auto choosers = w->findChildren<QComboBox *>();
+    for (QComboBox *chooser : choosers) {
+        if (chooser->window() != w)
+            continue;
+        QString label = labels.value(chooser);
+        label.remove(u'&');
+        label = label.trimmed();
+        if (label.endsWith(u':'))
+            label.chop(1);
+        if (label.isEmpty() || accessibleName(chooser) != label)
+            wrong << u"%1: \"%2\", label \"%3\""_s.arg(chooser->objectName(),
+                                                       accessibleName(chooser), label);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
+    QCOMPARE(choosers.isEmpty(),
+             window == u"FacultiesWindow" || window == u"DisciplinesWindow"
+                     || window == u"AddGroupsDialog");
+}
+
 // ------------------------------------------------------------------------------------------------
 // Sizes
 
@@ -736,6 +791,60 @@ void TestWindows::gridTakesTheRoom_data()
                                            u"curriculumGrid:grows"_s, u"addButton:down"_s,
                                            u"applyButton:down"_s,     u"deleteButton:down"_s,
                                            u"closeButton:corner"_s,   u"statusLine:down, wider"_s};
+}
+
+void TestWindows::gridTitlesAndShortValuesFitTheirColumns_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const QString &window : ListWindows)
+        QTest::newRow(qPrintable(window)) << window;
+}
+
+// Every column of every grid is as wide as its title in the header's font ("Форма контроля", not
+// "Форма ко"), and the columns of short values (a form, a group's name, a count) show them
+// whole: "Экзамен", not "Экзам…".
+void TestWindows::gridTitlesAndShortValuesFitTheirColumns()
+{
+    QFETCH(QString, window);
+    const QStringList shortValues{u"Semestr"_s,     u"Grupa"_s,       u"Forma_kontr"_s,
+                                  u"Kurs_rab"_s,    u"Forma_obuch"_s, u"Name_grupi"_s,
+                                  u"Kolvo_studs"_s, u"Shifr_spec"_s};
+    MainWindowFixture &f = shared();
+    QWidget *w = child(*f.window, window);
+    QVERIFY(showActive(*w));
+    const auto close = qScopeGuard([&] {
+        w->close();
+        activateAgain(*f.window);
+    });
+    const auto grids = w->findChildren<DatasetGrid *>();
+    QVERIFY(!grids.isEmpty());
+    int values = 0;
+    for (const DatasetGrid *grid : grids) {
+        const QHeaderView *header = grid->horizontalHeader();
+        const int headerMargin
+                = grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const int cellMargin
+                = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+            const QString where = u"%1, %2"_s.arg(grid->objectName(), title);
+            QVERIFY2(header->fontMetrics().horizontalAdvance(title) + 2 * headerMargin
+                             <= header->sectionSize(column),
+                     qPrintable(u"%1: title wider than the column's %2 pixels"_s.arg(where).arg(
+                             header->sectionSize(column))));
+            if (!shortValues.contains(grid->tableModel()->columnFieldName(column)))
+                continue;
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                const QString value = grid->model()->index(row, column).data().toString();
+                QVERIFY2(grid->fontMetrics().horizontalAdvance(value) + 2 * cellMargin
+                                 <= header->sectionSize(column),
+                         qPrintable(u"%1: \"%2\" cut"_s.arg(where, value)));
+                ++values;
+            }
+        }
+    }
+    QCOMPARE(values > 0, window == u"SpecialtiesWindow" || window == u"CurriculumWindow");
+    saveRendering(*w, u"columns-"_s + window);
 }
 
 // Made larger by a given size, then maximised, then back to its size: the grids take the room,

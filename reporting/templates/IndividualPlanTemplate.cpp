@@ -15,7 +15,8 @@ const QString Teacher = u"frxDBPlanPrepod"_s;
 constexpr int FontPixels = 11;
 constexpr double HeaderHeight = 34;
 constexpr double RowHeight = 10;
-constexpr double FooterHeight = 7;
+// Two lines of the teacher's name with "Итог" and room above and below them.
+constexpr double FooterHeight = 10;
 
 QString total(const QString &name)
 {
@@ -58,33 +59,36 @@ struct Column
 };
 
 constexpr Column Columns[] = {
-        {0, 14, u"Memo9", u"Шифр специальности", false, false, Row::Bound, u"Shifr_spec", u"Memo18",
-         Total::Empty},
-        {14, 16, u"Memo1", u"Форма обучения:\nочная, заочная", true, false, Row::Bound,
+        // The cell is too narrow for "специальности" on a line of its own: broken where Russian
+        // hyphenates it.
+        {0, 17, u"Memo9", u"Шифр\nспециаль-\nности", false, false, Row::Bound, u"Shifr_spec",
+         u"Memo18", Total::Empty},
+        {17, 16, u"Memo1", u"Форма обучения:\nочная, заочная", true, false, Row::Bound,
          u"Forma_obuch", u"Memo19", Total::Empty},
-        {30, 42, u"Memo2", u"Наименование\nдисциплины", false, false, Row::Text, u"Discip",
+        {33, 42, u"Memo2", u"Наименование\nдисциплины", false, false, Row::Text, u"Discip",
          u"Memo20", Total::Empty},
-        {72, 8, u"Memo7", u"Семестр", true, false, Row::Bound, u"Semestr", u"Memo21", Total::Empty},
-        {80, 8, u"Memo8", u"Кол-во студ.", true, false, Row::Bound, u"Kolvo_studs", u"Memo22",
+        {75, 8, u"Memo7", u"Семестр", true, false, Row::Bound, u"Semestr", u"Memo21", Total::Empty},
+        {83, 8, u"Memo8", u"Кол-во студ.", true, false, Row::Bound, u"Kolvo_studs", u"Memo22",
          Total::Empty},
-        {88, 9, u"Memo3", u"Лекции", true, false, Row::Bound, u"Lekcii", u"Memo23", Total::Sum},
-        {97, 9, u"Memo4", u"Практика", true, false, Row::Bound, u"Praktika", u"Memo24", Total::Sum},
-        {106, 9, u"Memo5", u"Лаб. работы", true, false, Row::Bound, u"Lab_rab", u"Memo25",
+        {91, 9, u"Memo3", u"Лекции", true, false, Row::Bound, u"Lekcii", u"Memo23", Total::Sum},
+        {100, 9, u"Memo4", u"Практика", true, false, Row::Bound, u"Praktika", u"Memo24",
          Total::Sum},
-        {115, 9, u"Memo35", u"Консультация", true, false, Row::Bound, u"Konsult", u"Memo36",
+        {109, 9, u"Memo5", u"Лаб. работы", true, false, Row::Bound, u"Lab_rab", u"Memo25",
          Total::Sum},
-        {124, 9, u"Memo27", u"Зачет", true, false, Row::Bound, u"Zachet", u"Memo40", Total::Sum},
-        {133, 9, u"Memo37", u"Экзамен", true, false, Row::Bound, u"Ekzamen", u"Memo41", Total::Sum},
-        {142, 9, u"Memo38", u"Курсовые\nработы", true, false, Row::Bound, u"Kursovaya", u"Memo42",
+        {118, 9, u"Memo35", u"Консультация", true, false, Row::Bound, u"Konsult", u"Memo36",
          Total::Sum},
-        {151, 10, u"Memo6", u"Самост. работы", true, false, Row::Bound, u"Samost_rab", u"Memo26",
+        {127, 9, u"Memo27", u"Зачет", true, false, Row::Bound, u"Zachet", u"Memo40", Total::Sum},
+        {136, 9, u"Memo37", u"Экзамен", true, false, Row::Bound, u"Ekzamen", u"Memo41", Total::Sum},
+        {145, 9, u"Memo38", u"Курсовые\nработы", true, false, Row::Bound, u"Kursovaya", u"Memo42",
          Total::Sum},
-        {161, 12, u"Memo28", u"Аудиторные", true, true, Row::Bound, u"AuditItogo", u"Memo43",
+        {154, 10, u"Memo6", u"Самост. работы", true, false, Row::Bound, u"Samost_rab", u"Memo26",
          Total::Sum},
-        {173, 14, u"Memo13", u"ИТОГО", true, true, Row::Bound, u"Itogo", u"Memo44", Total::Sum},
-        {187, 45, u"Memo10", u"ФИО преподавателя", false, false, Row::Text, u"Prepod",
+        {164, 12, u"Memo28", u"Аудиторные", true, true, Row::Bound, u"AuditItogo", u"Memo43",
+         Total::Sum},
+        {176, 14, u"Memo13", u"ИТОГО", true, true, Row::Bound, u"Itogo", u"Memo44", Total::Sum},
+        {190, 45, u"Memo10", u"ФИО преподавателя", false, false, Row::Text, u"Prepod",
          u"frxDBUch_planPrepod1", Total::TeacherName},
-        {232, 36, u"Memo14", u"Должность", false, false, Row::TeacherPost, u"Doljnost", u"Memo31",
+        {235, 33, u"Memo14", u"Должность", false, false, Row::TeacherPost, u"Doljnost", u"Memo31",
          Total::Empty},
         {268, 9, u"Memo29", u"Кол-во ставок", true, false, Row::Staff, u"KolvoStavok", u"Memo45",
          Total::Sum},
@@ -95,10 +99,10 @@ const DisplayFormat StaffRates{.format = u"%2.2f"_s, .decimalSeparator = u','};
 void addHeading(ReportBand &header)
 {
     // Top storey.
-    header.texts << framed(u"Memo32"_s, mmRect(0, 0, 88, 9));
-    ReportText allHours = framed(u"Memo33"_s, mmRect(88, 0, 99, 4.5));
+    header.texts << framed(u"Memo32"_s, mmRect(0, 0, 91, 9));
+    ReportText allHours = framed(u"Memo33"_s, mmRect(91, 0, 99, 4.5));
     allHours.text = u"Всего часов"_s;
-    ReportText teacher = framed(u"Memo46"_s, mmRect(187, 0, 90, 9));
+    ReportText teacher = framed(u"Memo46"_s, mmRect(190, 0, 87, 9));
     teacher.text = u"Сведения о преподавателе"_s;
     header.texts << allHours << teacher;
 
@@ -112,10 +116,10 @@ void addHeading(ReportBand &header)
         bool bold;
     };
     constexpr Group Groups[] = {
-            {u"Memo34", 88, 36, u"Аудиторные", false},
-            {u"Memo11", 124, 18, u"Отчетность", false},
-            {u"Memo39", 142, 19, u"Руководство", false},
-            {u"Memo12", 161, 26, u"ИТОГ", true},
+            {u"Memo34", 91, 36, u"Аудиторные", false},
+            {u"Memo11", 127, 18, u"Отчетность", false},
+            {u"Memo39", 145, 19, u"Руководство", false},
+            {u"Memo12", 164, 26, u"ИТОГ", true},
     };
     for (const Group &group : Groups) {
         ReportText cell = framed(QString::fromUtf16(group.cell),
@@ -177,8 +181,8 @@ ReportText totalCell(const Column &column)
             cell.format = StaffRates;
         break;
     case Total::TeacherName:
-        cell.text = u" "_s + fieldExpression(Plan, u"Prepod"_s) + u" Итог"_s;
-        cell.hAlign = HAlign::Left;
+        // Centred: a name that wraps keeps its room on both sides on every line.
+        cell.text = fieldExpression(Plan, u"Prepod"_s) + u" Итог"_s;
         cell.font.bold = true;
         break;
     }
@@ -186,7 +190,8 @@ ReportText totalCell(const Column &column)
 }
 
 // A signature text wraps like any other: where its line for the signature does not fit beside
-// the post, it goes below it and the page footer grows.
+// the post, it goes below it and the page footer grows. The cells are wide enough for the
+// posts printed here to keep their lines beside them.
 ReportText signature(const QString &name, double left, double width, const QString &text)
 {
     return ReportText{.name = name,
@@ -232,9 +237,9 @@ ReportTemplate individualPlanTemplate()
     }
 
     ReportBand signatures{.name = u"PageFooter1"_s, .kind = BandKind::PageFooter, .height = mm(6)};
-    signatures.texts << signature(u"Memo15"_s, 10, 44, u"Директор НОРВИЛ ____________"_s)
-                     << signature(u"Memo16"_s, 116, 41, u"Зав. кафедрой ____________"_s)
-                     << signature(u"Memo17"_s, 224, 44, u"Преподаватель ____________"_s);
+    signatures.texts << signature(u"Memo15"_s, 10, 52, u"Директор НОРВИЛ ____________"_s)
+                     << signature(u"Memo16"_s, 116, 46, u"Зав. кафедрой ____________"_s)
+                     << signature(u"Memo17"_s, 224, 48, u"Преподаватель ____________"_s);
 
     report.bands << title << header << rows << totals << signatures;
     return report;

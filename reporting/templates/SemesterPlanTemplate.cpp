@@ -11,7 +11,8 @@ namespace {
 
 const QString Source = u"frxDBUch_plan"_s;
 
-// Title cells and row cells share one column geometry; both are as high as their band.
+// Title cells and row cells share one column geometry; both are as high as their band. Each
+// title keeps a millimetre or more between its longest line and the cell's sides.
 struct Column
 {
     double left;
@@ -25,15 +26,16 @@ constexpr Column Columns[] = {
         {10, 10, u"Memo9", u"№", nullptr},
         {20, 50, u"Memo2", u"Дисциплина", u"Discip"},
         {70, 15, u"Memo3", u"Лекции\n(часы)", u"Lekcii"},
-        {85, 16, u"Memo4", u"Практика\n(часы)", u"Praktika"},
-        {101, 23, u"Memo5", u"Лаб. работы\n(часы)", u"Lab_rab"},
-        {124, 28, u"Memo6", u"Самост. работы\n(часы)", u"Samost_rab"},
-        {152, 23, u"Memo7", u"Форма контроля", u"Forma_kontr"},
-        {175, 20, u"Memo8", u"Курсовая работа", u"Kurs_rab"},
-        {195, 51, u"Memo10", u"ФИО\nпреподавателя", u"Prepod"},
+        {85, 19, u"Memo4", u"Практика\n(часы)", u"Praktika"},
+        {104, 23, u"Memo5", u"Лаб. работы\n(часы)", u"Lab_rab"},
+        {127, 30, u"Memo6", u"Самост. работы\n(часы)", u"Samost_rab"},
+        {157, 23, u"Memo7", u"Форма контроля", u"Forma_kontr"},
+        {180, 20, u"Memo8", u"Курсовая работа", u"Kurs_rab"},
+        {200, 51, u"Memo10", u"ФИО\nпреподавателя", u"Prepod"},
 };
 
 constexpr double RowHeight = 10;
+constexpr double TableWidth = 241; // the columns' widths: the titles above are centred on it
 
 ReportText tableCell(const QString &name, double left, double width)
 {
@@ -48,7 +50,7 @@ ReportText tableCell(const QString &name, double left, double width)
 ReportText titleLine(const QString &name, double top, const QString &field, bool bold)
 {
     ReportText text{.name = name,
-                    .rect = mmRect(10, top, 236, 5),
+                    .rect = mmRect(10, top, TableWidth, 5),
                     .text = fieldExpression(Source, field),
                     .font = ReportFont{.pixelHeight = 13, .bold = bold},
                     .hAlign = HAlign::Center};

@@ -25,8 +25,9 @@ constexpr Column Columns[] = {
         {0, 50, u"Memo2", u"Фамилия Имя Отчество", u"FIO", false},
         {55, 35, u"Memo4", u"Дата рождения", u"Date_rojd", true},
         {95, 45, u"Memo5", u"Домашний адрес", u"Dom_adress", true},
-        {145, 25, u"Memo6", u"Телефон", u"Telephone", true},
-        {176, 44, u"Memo7", u"Ученая степень", u"Uch_stepen", true},
+        // "+7 (999) 123-45-67" on one line.
+        {145, 31, u"Memo6", u"Телефон", u"Telephone", true},
+        {182, 38, u"Memo7", u"Ученая степень", u"Uch_stepen", true},
         {226, 51, u"Memo3", u"Кафедра", u"Kafedra", true},
 };
 
