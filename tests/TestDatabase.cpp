@@ -100,6 +100,21 @@ void TestDatabase::allowLongTexts()
                         table.name, column.name));
 }
 
+void TestDatabase::backToServerVersionZero()
+{
+    QStringList later{u"DROP TABLE \"Uch_plan_grups\""_s};
+    for (const ColumnDecl &column : Schema::table(u"Uch_plan"_s)->columns)
+        if (column.since > 1)
+            later.append(u"ALTER TABLE \"Uch_plan\" DROP COLUMN \"%1\""_s.arg(column.name));
+    exec(later.join(u"; "_s));
+    exec(u"DROP TABLE \"LoadNorms\"; ALTER TABLE \"Uch_plan\" DROP COLUMN \"ID_year\";"
+         " ALTER TABLE \"Uch_plan\" DROP COLUMN \"Needs_review\";"
+         " DROP TABLE \"AcademicYears\"; DROP TABLE \"SchemaVersion\";"
+         " ALTER TABLE \"Prepods\" ALTER COLUMN \"Seriya\" TYPE integer USING \"Seriya\"::integer;"
+         " ALTER TABLE \"Prepods\" ALTER COLUMN \"N_pasporta\" TYPE integer"
+         " USING \"N_pasporta\"::integer"_s);
+}
+
 void TestDatabase::execWithoutReferences(const QString &sql)
 {
     // The server checks references in triggers, which a replica's session does not fire.

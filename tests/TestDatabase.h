@@ -44,6 +44,10 @@ public:
     // Texts longer than the program writes, as another tool may have stored them in a file: the
     // server's columns are widened for them.
     void allowLongTexts();
+    // A server database back to the tables of schema version 0, as the first servers had them:
+    // without the streams and the curriculum's columns of later versions, the years, the norms,
+    // the stamp, and the passport's series and number integers again.
+    void backToServerVersionZero();
     // The same with the references unchecked: rows that name missing rows.
     void execWithoutReferences(const QString &sql);
     // The first column of the first row of a query, as text.

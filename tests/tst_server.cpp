@@ -113,22 +113,6 @@ bool waitForALockWait(Database &admin, QProcess &process)
     return false;
 }
 
-// A database of the server as the program's first version wrote it: no academic years, no load
-// norms, no version stamp.
-void backToVersionZero(TestDatabase &db)
-{
-    // Without the streams and the curriculum's columns of later versions, the years, the norms,
-    // the two columns and the stamp.
-    QStringList later{u"DROP TABLE \"Uch_plan_grups\""_s};
-    for (const ColumnDecl &column : Schema::table(u"Uch_plan"_s)->columns)
-        if (column.since > 1)
-            later.append(u"ALTER TABLE \"Uch_plan\" DROP COLUMN \"%1\""_s.arg(column.name));
-    db.exec(later.join(u"; "_s));
-    db.exec(u"DROP TABLE \"LoadNorms\"; ALTER TABLE \"Uch_plan\" DROP COLUMN \"ID_year\";"
-            " ALTER TABLE \"Uch_plan\" DROP COLUMN \"Needs_review\";"
-            " DROP TABLE \"AcademicYears\"; DROP TABLE \"SchemaVersion\""_s);
-}
-
 } // namespace
 
 class TestServer : public QObject
@@ -798,7 +782,7 @@ void TestServer::serverUpgradeSaysItMakesNoCopy()
 {
     TestDatabase db(Database::Engine::PostgreSql);
     db.fillReferenceData();
-    backToVersionZero(db);
+    db.backToServerVersionZero();
     QTemporaryDir work;
     const QString year = AcademicYears::nameOf(QDate::currentDate());
     CliResult r

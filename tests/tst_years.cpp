@@ -538,20 +538,7 @@ void TestYears::upgradeOfEitherEngine()
     std::unique_ptr<Database> check;
     if (db.isServer()) {
         db.fillReferenceData();
-        // Back to version 0: without the streams and the columns of later versions, the years,
-        // the norms, the two columns and the stamp.
-        QStringList later{u"DROP TABLE \"Uch_plan_grups\""_s};
-        for (const ColumnDecl &column : Schema::table(u"Uch_plan"_s)->columns)
-            if (column.since > 1)
-                later.append(u"ALTER TABLE \"Uch_plan\" DROP COLUMN \"%1\""_s.arg(column.name));
-        db.exec(later.join(u"; "_s));
-        db.exec(u"DROP TABLE \"LoadNorms\"; ALTER TABLE \"Uch_plan\" DROP COLUMN \"ID_year\";"
-                " ALTER TABLE \"Uch_plan\" DROP COLUMN \"Needs_review\";"
-                " DROP TABLE \"AcademicYears\"; DROP TABLE \"SchemaVersion\";"
-                " ALTER TABLE \"Prepods\" ALTER COLUMN \"Seriya\" TYPE integer USING "
-                "\"Seriya\"::integer;"
-                " ALTER TABLE \"Prepods\" ALTER COLUMN \"N_pasporta\" TYPE integer"
-                " USING \"N_pasporta\"::integer"_s);
+        db.backToServerVersionZero();
         location = db.location();
         check = db.openAnother();
     } else {
