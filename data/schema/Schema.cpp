@@ -294,23 +294,52 @@ QString createTableStatement(const TableDecl &t, Database::Engine engine)
             + defs.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+namespace {
+
+struct IndexDecl
+{
+    QString name;
+    QString definition; // what follows CREATE: "INDEX IF NOT EXISTS "name" ON …"
+};
+
+QList<IndexDecl> indexes(const TableDecl &t)
+{
+    QList<IndexDecl> list;
+    for (const ReferenceDecl &r : references())
+        if (r.table == t.name) {
+            const QString name = QStringLiteral("idx_") + r.table + QLatin1Char('_') + r.column;
+            list.append({name,
+                         QStringLiteral("INDEX IF NOT EXISTS \"") + name
+                                 + QStringLiteral("\" ON \"") + r.table + QStringLiteral("\"(\"")
+                                 + r.column + QStringLiteral("\")")});
+        }
+    // A year's name names one year; a year has one set of norms.
+    if (t.name == u"AcademicYears")
+        list.append({QStringLiteral("uq_AcademicYears_Name_year"),
+                     QStringLiteral("UNIQUE INDEX IF NOT EXISTS \"uq_AcademicYears_Name_year\" "
+                                    "ON \"AcademicYears\"(\"Name_year\")")});
+    if (t.name == u"LoadNorms")
+        list.append({QStringLiteral("uq_LoadNorms_ID_year"),
+                     QStringLiteral("UNIQUE INDEX IF NOT EXISTS \"uq_LoadNorms_ID_year\" "
+                                    "ON \"LoadNorms\"(\"ID_year\")")});
+    return list;
+}
+
+} // namespace
+
 QStringList indexStatements(const TableDecl &t)
 {
     QStringList statements;
-    for (const ReferenceDecl &r : references())
-        if (r.table == t.name)
-            statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_") + r.table
-                              + QLatin1Char('_') + r.column + QStringLiteral("\" ON \"") + r.table
-                              + QStringLiteral("\"(\"") + r.column + QStringLiteral("\")"));
-    // A year's name names one year; a year has one set of norms.
-    if (t.name == u"AcademicYears")
-        statements.append(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS "
-                                         "\"uq_AcademicYears_Name_year\" "
-                                         "ON \"AcademicYears\"(\"Name_year\")"));
-    if (t.name == u"LoadNorms")
-        statements.append(
-                QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"uq_LoadNorms_ID_year\" "
-                               "ON \"LoadNorms\"(\"ID_year\")"));
+    for (const IndexDecl &index : indexes(t))
+        statements.append(QStringLiteral("CREATE ") + index.definition);
+    return statements;
+}
+
+QStringList dropIndexStatements(const TableDecl &t)
+{
+    QStringList statements;
+    for (const IndexDecl &index : indexes(t))
+        statements.append(QStringLiteral("DROP INDEX IF EXISTS \"") + index.name + u'"');
     return statements;
 }
 

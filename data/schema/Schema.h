@@ -87,6 +87,9 @@ QString columnDefinition(const TableDecl &table, const ColumnDecl &column,
 // The indexes of a table (each made only when missing): one per reference column, and the
 // unique ones.
 QStringList indexStatements(const TableDecl &table);
+// The same indexes dropped (each only when present): a copy writes many rows faster without
+// them and makes them again after the last row.
+QStringList dropIndexStatements(const TableDecl &table);
 // On a server, the trigger that notifies the other clients of a table's changes.
 QString changeTriggerStatement(const TableDecl &table);
 
