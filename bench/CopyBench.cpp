@@ -8,7 +8,8 @@
 // Wall-clock time (the server's work is in another process), pairs of floor then ours, the
 // median of the ratios. --rows N sizes the data set (100,000 curriculum rows by default, the
 // other tables in proportion); --linearity M also copies into a file once at M rows and gives the
-// growth of the time against the growth of the rows.
+// growth of the time against the growth of the rows; --keep 1 leaves the bench file (and the
+// rest of the bench's folder) for profiling by hand.
 
 #include "BenchDatabase.h"
 
@@ -176,6 +177,7 @@ int main(int argc, char **argv)
     int rows = 100000;
     int linearityRows = 0;
     int pairs = 3;
+    bool keep = false;
     const QStringList arguments = app.arguments();
     for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
         if (arguments.at(i) == u"--rows")
@@ -184,15 +186,20 @@ int main(int argc, char **argv)
             linearityRows = arguments.at(i + 1).toInt();
         else if (arguments.at(i) == u"--pairs")
             pairs = arguments.at(i + 1).toInt();
+        else if (arguments.at(i) == u"--keep")
+            keep = arguments.at(i + 1) == u"1";
     }
     if (rows < 1 || pairs < 1 || linearityRows < 0 || arguments.size() % 2 == 0) {
-        std::fprintf(stderr, "usage: orventa-bench-copy [--rows N] [--pairs K] [--linearity M]\n");
+        std::fprintf(
+                stderr,
+                "usage: orventa-bench-copy [--rows N] [--pairs K] [--linearity M] [--keep 1]\n");
         return 2;
     }
 
     // The server's user writes the cluster's folder.
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/orventa-bench-copy-XXXXXX"));
     ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    dir.setAutoRemove(!keep);
     const QString clusterDir = dir.path() + QStringLiteral("/cluster");
     const QString source = dir.filePath(QStringLiteral("DataBase.mdb"));
     const QString dump = dir.filePath(QStringLiteral("data.sql"));
@@ -208,6 +215,8 @@ int main(int argc, char **argv)
         std::printf("The bench file: %d curriculum rows, %d teachers, %.1f MB, made in %.1f s\n",
                     rows, sizes.teachers, double(QFileInfo(source).size()) / 1e6,
                     double(clock.elapsed()) / 1000);
+        if (keep)
+            std::printf("It stays in %s\n", qPrintable(dir.path()));
         PostgresCluster::start(clusterDir);
         struct Stop
         {

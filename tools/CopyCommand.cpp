@@ -15,14 +15,12 @@
 #include <QFileInfo>
 
 #include <limits>
+#include <numeric>
+#include <vector>
 
 #include <sqlite3.h>
 
 namespace {
-
-// Rows written by one INSERT: few statements for a server, well within either engine's limit of
-// bound values.
-constexpr int RowsPerStatement = 200;
 
 QString shown(const DatabaseLocation &location)
 {
@@ -142,53 +140,142 @@ void checkEmpty(Database &db, const DatabaseLocation &to)
     }
 }
 
-qint64 copyTable(Database &source, Database &target, const TableDecl &table, bool toServer)
+// The rows of a table in key order (by the first column in a table without a key), every
+// declared column: a file then receives them at the end of its table, page after page.
+std::unique_ptr<Query> readRows(Database &source, const TableDecl &table, QStringList *names)
 {
-    QStringList names;
     for (const ColumnDecl &column : table.columns)
-        names.append(QLatin1Char('"') + column.name + QLatin1Char('"'));
-    const QString columns = names.join(QStringLiteral(", "));
-    // By key, or by the first column of a table without one.
+        names->append(column.name);
+    QStringList quoted;
+    for (const QString &name : std::as_const(*names))
+        quoted.append(Database::quotedName(name));
     const QString order
             = table.keyColumn().isEmpty() ? table.columns.first().name : table.keyColumn();
-    const auto read = source.prepare(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"%3\"")
-                                             .arg(columns, table.name, order));
-    const int width = int(table.columns.size());
-    int keyIndex = 0;
-    for (int c = 0; c < width; ++c)
+    return source.prepare(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"%3\"")
+                                  .arg(quoted.join(QStringLiteral(", ")), table.name, order));
+}
+
+int keyIndex(const TableDecl &table)
+{
+    for (qsizetype c = 0; c < table.columns.size(); ++c)
         if (table.columns.at(c).type == ColumnType::AutoNumber)
-            keyIndex = c;
-    QList<QVariant> pending;
+            return int(c);
+    return 0;
+}
+
+// Rows written by one INSERT into a file: the cost of running a statement shared by many rows,
+// well within SQLite's limit of bound values.
+constexpr int RowsPerInsert = 64;
+
+// Into a file: prepared INSERTs of RowsPerInsert rows (the rows after the last whole batch one by
+// one), each cell bound as the source holds it.
+qint64 copyIntoFile(Database &source, SqliteDatabase &target, const TableDecl &table)
+{
+    QStringList names;
+    const auto read = readRows(source, table, &names);
+    const int width = int(names.size());
+    QStringList quoted;
+    for (const QString &name : std::as_const(names))
+        quoted.append(Database::quotedName(name));
+    const QString row = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(u',')
+            + QLatin1Char(')');
+    const QString insert = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES ")
+                                   .arg(table.name, quoted.join(QStringLiteral(", ")));
+    SqliteStatement many(target, insert + QStringList(RowsPerInsert, row).join(u','));
+    SqliteStatement one(target, insert + row);
+    std::vector<int> columns(static_cast<size_t>(width));
+    std::iota(columns.begin(), columns.end(), 0);
+    std::vector<QueryCell> cells(static_cast<size_t>(width));
     qint64 copied = 0;
-    auto flush = [&] {
-        if (pending.isEmpty())
-            return;
-        const int rows = int(pending.size()) / width;
-        QString marks = QStringLiteral("(") + QStringList(width, QStringLiteral("?")).join(u',')
-                + QLatin1Char(')');
-        QStringList tuples(rows, marks);
-        const auto insert = target.prepare(
-                QStringLiteral("INSERT INTO \"%1\" (%2) VALUES %3")
-                        .arg(table.name, columns, tuples.join(QStringLiteral(", "))));
-        for (int i = 0; i < pending.size(); ++i)
-            insert->bind(i + 1, pending.at(i));
-        insert->step();
-        copied += rows;
-        pending.clear();
+    int pending = 0; // rows bound to `many`
+    // Binds the current row of the source from parameter `first` on.
+    const auto bindRow = [&](SqliteStatement &statement, int first) {
+        sqlite3_stmt *handle = statement.handle();
+        read->readCells(columns.data(), width, cells.data());
+        for (int c = 0; c < width; ++c) {
+            const QueryCell &cell = cells[size_t(c)];
+            int rc = SQLITE_OK;
+            switch (cell.kind) {
+            case QueryCell::Kind::Null:
+                rc = sqlite3_bind_null(handle, first + c);
+                break;
+            case QueryCell::Kind::Integer:
+            case QueryCell::Kind::Boolean:
+                rc = sqlite3_bind_int64(handle, first + c, cell.integer);
+                break;
+            case QueryCell::Kind::Float:
+                rc = sqlite3_bind_double(handle, first + c, cell.real);
+                break;
+            case QueryCell::Kind::Text:
+                rc = sqlite3_bind_text(handle, first + c, cell.text, cell.bytes, SQLITE_TRANSIENT);
+                break;
+            case QueryCell::Kind::Date: // a server's date: its text, as a file stores dates
+            case QueryCell::Kind::Other:
+                statement.bind(first + c, QVariant::fromValue(read->stored(c)));
+                break;
+            }
+            if (rc != SQLITE_OK)
+                throwSqliteError(target.handle(), rc);
+        }
     };
+    // Whole batches while they last: the rows are counted first, in the same read transaction.
+    const auto count = source.prepare(
+            QStringLiteral("SELECT count(*) FROM %1").arg(Database::quotedName(table.name)));
+    const qint64 batched = count->step() ? count->int64(0) / RowsPerInsert * RowsPerInsert : 0;
     while (read->step()) {
-        const StoredValue key = read->stored(keyIndex);
+        if (copied + pending < batched) {
+            bindRow(many, pending * width + 1);
+            if (++pending == RowsPerInsert) {
+                many.step();
+                many.reset();
+                copied += pending;
+                pending = 0;
+            }
+        } else {
+            bindRow(one, 1);
+            one.step();
+            one.reset();
+            ++copied;
+        }
+    }
+    if (pending > 0)
+        throw DataError(QStringLiteral("Таблица «%1» (%2) изменилась во время копирования")
+                                .arg(table.russianName, table.name));
+    return copied;
+}
+
+// Into a server: COPY … FROM STDIN, each value checked first against what its column holds.
+qint64 copyIntoServer(Database &source, PostgresDatabase &target, const TableDecl &table)
+{
+    QStringList names;
+    const auto read = readRows(source, table, &names);
+    const int width = int(names.size());
+    const int key = keyIndex(table);
+    const auto copy = target.copyIn(table.name, names);
+    while (read->step()) {
+        const StoredValue keyValue = read->stored(key);
         for (int c = 0; c < width; ++c) {
             const StoredValue value = read->stored(c);
-            if (toServer)
-                checkForServer(table, table.columns.at(c), value, key);
-            pending.append(QVariant::fromValue(value));
+            checkForServer(table, table.columns.at(c), value, keyValue);
+            copy->append(value);
         }
-        if (pending.size() >= RowsPerStatement * width)
-            flush();
+        copy->endRow();
     }
-    flush();
-    return copied;
+    return copy->finish();
+}
+
+// What the copy into a file needs of the page cache: the source's size, so that the rows and
+// then their indexes are built in memory and each page is written once, at the commit.
+qint64 sourceBytes(Database &source)
+{
+    if (source.engine() == Database::Engine::PostgreSql) {
+        const auto size
+                = source.prepare(QStringLiteral("SELECT pg_database_size(current_database())"));
+        return size->step() ? size->int64(0) : 0;
+    }
+    const auto pages = source.prepare(QStringLiteral("PRAGMA page_count"));
+    const auto pageSize = source.prepare(QStringLiteral("PRAGMA page_size"));
+    return pages->step() && pageSize->step() ? pages->int64(0) * pageSize->int64(0) : 0;
 }
 
 } // namespace
@@ -224,8 +311,22 @@ CopiedRows copyDatabase(const DatabaseLocation &from, const DatabaseLocation &to
             out.exec(QStringLiteral("DELETE FROM AcademicYears"));
         }
         const bool toServer = out.engine() == Database::Engine::PostgreSql;
+        if (!toServer) {
+            // In KiB; a cache larger than what is written costs nothing, its pages are taken
+            // as they are filled.
+            const qint64 kib = sourceBytes(in) / 1024 * 5 / 4 + 8192;
+            out.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
+        }
+        // Each index is made once over all the rows, not entry by entry as they arrive.
         for (const TableDecl &table : Schema::tables())
-            counts.append(copyTable(in, out, table, toServer));
+            for (const QString &statement : Schema::dropIndexStatements(table))
+                out.exec(statement);
+        for (const TableDecl &table : Schema::tables()) {
+            counts.append(toServer ? copyIntoServer(in, static_cast<PostgresDatabase &>(out), table)
+                                   : copyIntoFile(in, static_cast<SqliteDatabase &>(out), table));
+            for (const QString &statement : Schema::indexStatements(table))
+                out.exec(statement);
+        }
         if (toServer)
             out.exec(Schema::identitySyncStatement());
         out.commit();
