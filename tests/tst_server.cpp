@@ -112,6 +112,11 @@ private slots:
     void copyToTheServerAndBack();
     void copyRefuses_data();
     void copyRefuses();
+    void copyKeepsEveryStoredValue_data();
+    void copyKeepsEveryStoredValue();
+    void copyInWritesCellsAsTheServerReadsThem_data();
+    void copyInWritesCellsAsTheServerReadsThem();
+    void copyInRefusedOrAbandonedWritesNothing();
 };
 
 void TestServer::statementsReachTheServerInItsDialect_data()
@@ -795,6 +800,173 @@ void TestServer::copyRefuses()
              qPrintable(result.err));
     QCOMPARE(result.out, QString());
     QVERIFY(snapshot() == before);
+}
+
+void TestServer::copyKeepsEveryStoredValue_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<StoredValue>("value");
+    const auto text = [](const char *utf8) { return StoredValue::text(QByteArray(utf8)); };
+    QTest::newRow("a tab") << u"Prepods"_s << u"FIO"_s << text("Иванов\tИван");
+    QTest::newRow("line breaks") << u"Prepods"_s << u"Vidan"_s << text("ОВД\nрайона\r\n");
+    QTest::newRow("backslashes") << u"Prepods"_s << u"Dom_adress"_s << text("C:\\Дом\\\\1\\");
+    QTest::newRow("a text that reads as a null") << u"Prepods"_s << u"GPS"_s << text("\\N");
+    QTest::newRow("a text that reads as the end of the rows")
+            << u"Prepods"_s << u"INN"_s << text("\n\\.\n");
+    QTest::newRow("an empty text") << u"Prepods"_s << u"Telephone"_s << text("");
+    QTest::newRow("a null text") << u"Prepods"_s << u"Uch_stepen"_s << StoredValue();
+    QTest::newRow("control bytes and letters of several bytes")
+            << u"Prepods"_s << u"Sem_poloj"_s << text("\x01\x1b\x7f ё 😀 中\x0b\x0c");
+    QTest::newRow("a date") << u"Prepods"_s << u"Date_rojd"_s << text("2000-02-29");
+    QTest::newRow("a null date") << u"Prepods"_s << u"Date_vidan"_s << StoredValue();
+    QTest::newRow("the smallest integer")
+            << u"Grups"_s << u"Kolvo_studs"_s << StoredValue::integer(-2147483647 - 1);
+    QTest::newRow("a null integer") << u"Grups"_s << u"Kolvo_studs"_s << StoredValue();
+    QTest::newRow("a yes") << u"Uch_plan"_s << u"Needs_review"_s << StoredValue::integer(1);
+}
+
+// A value the server's copy format must escape or tell from a null goes to the server and back
+// into a file exactly as the first file stored it, and reads the same from the server; every other
+// cell too.
+void TestServer::copyKeepsEveryStoredValue()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(StoredValue, value);
+    QTemporaryDir work;
+    const QString file = work.filePath(u"DataBase.mdb"_s);
+    const QString backup = work.filePath(u"Копия.mdb"_s);
+    DemoSizes sizes;
+    sizes.teachers = 3;
+    sizes.curriculumRows = 5;
+    createDatabaseFile(file, &sizes);
+    const QString key = Schema::table(table)->keyColumn();
+    const QString cell = u"SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = 2"_s.arg(column, table, key);
+    {
+        SqliteDatabase db;
+        db.open(file, SqliteDatabase::OpenMode::ReadWriteExisting);
+        const auto update = db.prepare(
+                u"UPDATE \"%1\" SET \"%2\" = ? WHERE \"%3\" = 2"_s.arg(table, column, key));
+        update->bind(1, QVariant::fromValue(value));
+        update->step();
+        QCOMPARE(update->rowsChanged(), 1);
+    }
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString server = cluster.uri(cluster.createDatabase(false));
+    const CliResult up = copy(file, server, work.path());
+    QVERIFY2(up.status == 0, qPrintable(up.err));
+    const CliResult down = copy(server, backup, work.path());
+    QVERIFY2(down.status == 0, qPrintable(down.err));
+
+    SqliteDatabase original;
+    original.open(file, SqliteDatabase::OpenMode::ReadWriteExisting);
+    SqliteDatabase copied;
+    copied.open(backup, SqliteDatabase::OpenMode::ReadWriteExisting);
+    PostgresDatabase onServer;
+    onServer.open(server, server);
+    for (Database *db : std::initializer_list<Database *>{&onServer, &copied}) {
+        const auto read = db->prepare(cell);
+        QVERIFY(read->step());
+        QVERIFY2(read->stored(0) == value, qPrintable(read->text(0)));
+    }
+    const QList<QList<StoredValue>> rows = everyRow(original);
+    QVERIFY(everyRow(onServer) == rows);
+    QVERIFY(everyRow(copied) == rows);
+}
+
+void TestServer::copyInWritesCellsAsTheServerReadsThem_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<StoredValue>("written");
+    QTest::addColumn<StoredValue>("read");
+    const auto text = [](const char *utf8) { return StoredValue::text(QByteArray(utf8)); };
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.append(char(b));
+    QTest::newRow("every byte into bytea")
+            << u"bytea"_s << StoredValue::blob(everyByte) << StoredValue::blob(everyByte);
+    QTest::newRow("no byte into bytea")
+            << u"bytea"_s << StoredValue::blob({}) << StoredValue::blob({});
+    QTest::newRow("escaped characters into text")
+            << u"text"_s << text("a\tb\nc\\d\re\\N") << text("a\tb\nc\\d\re\\N");
+    QTest::newRow("an empty text") << u"text"_s << text("") << text("");
+    QTest::newRow("a null") << u"text"_s << StoredValue() << StoredValue();
+    QTest::newRow("a date's text") << u"date"_s << text("1812-09-07") << text("1812-09-07");
+    QTest::newRow("a boolean's integer")
+            << u"boolean"_s << StoredValue::integer(1) << StoredValue::integer(1);
+    QTest::newRow("an integer's text") << u"integer"_s << text("-12") << StoredValue::integer(-12);
+    QTest::newRow("the largest bigint")
+            << u"bigint"_s << StoredValue::integer(std::numeric_limits<qint64>::max())
+            << StoredValue::integer(std::numeric_limits<qint64>::max());
+    QTest::newRow("a real") << u"double precision"_s << StoredValue::real(0.1)
+                            << StoredValue::real(0.1);
+}
+
+// Each cell of COPY's text reaches the server as a statement's text parameter would, and the
+// cells and rows around it stay in their places.
+void TestServer::copyInWritesCellsAsTheServerReadsThem()
+{
+    QFETCH(QString, type);
+    QFETCH(StoredValue, written);
+    QFETCH(StoredValue, read);
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString uri = cluster.uri(cluster.createDatabase(false));
+    PostgresDatabase db;
+    db.open(uri, uri);
+    db.exec(u"CREATE TABLE scratch (before text, value %1, after integer)"_s.arg(type));
+    db.beginWrite();
+    const auto copy = db.copyIn(u"scratch"_s, {u"before"_s, u"value"_s, u"after"_s});
+    for (int row = 1; row <= 3; ++row) {
+        copy->appendText("x", 1);
+        copy->append(row == 2 ? written : StoredValue());
+        copy->appendInteger(row);
+        copy->endRow();
+    }
+    QCOMPARE(copy->finish(), 3);
+    db.commit();
+    const auto rows = db.prepare(u"SELECT before, value, after FROM scratch ORDER BY after"_s);
+    for (int row = 1; row <= 3; ++row) {
+        QVERIFY(rows->step());
+        QVERIFY(rows->stored(0) == StoredValue::text("x"));
+        QVERIFY2(rows->stored(1) == (row == 2 ? read : StoredValue()),
+                 rows->stored(1).bytes().toHex().constData());
+        QCOMPARE(rows->int64(2), row);
+    }
+    QVERIFY(!rows->step());
+}
+
+// A cell the server refuses fails the copy with the server's reason; a copy dropped unfinished
+// fails its transaction. Either way nothing is written and the connection goes on.
+void TestServer::copyInRefusedOrAbandonedWritesNothing()
+{
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString uri = cluster.uri(cluster.createDatabase(false));
+    PostgresDatabase db;
+    db.open(uri, uri);
+    db.exec(u"CREATE TABLE scratch (day date)"_s);
+    db.beginWrite();
+    const QString refused = failureOf([&db] {
+        const auto copy = db.copyIn(u"scratch"_s, {u"day"_s});
+        copy->append(StoredValue::text("2024-09-01"));
+        copy->endRow();
+        copy->append(StoredValue::text("не дата"));
+        copy->endRow();
+        copy->finish();
+    });
+    QVERIFY2(refused.contains(u"«не дата»"_s) || refused.contains(u"\"не дата\""_s),
+             qPrintable(refused));
+    db.rollback();
+    db.beginWrite();
+    {
+        const auto copy = db.copyIn(u"scratch"_s, {u"day"_s});
+        copy->append(StoredValue::text("2024-09-01"));
+        copy->endRow();
+    }
+    db.rollback();
+    const auto count = db.prepare(u"SELECT count(*) FROM scratch"_s);
+    QVERIFY(count->step());
+    QCOMPARE(count->int64(0), 0);
 }
 
 QTEST_MAIN(TestServer)
