@@ -730,7 +730,8 @@ void TestServer::copyToTheServerAndBack()
 void TestServer::copyRefuses_data()
 {
     QTest::addColumn<QString>("source"); // SQL run in the source file after it is made
-    QTest::addColumn<QString>("target"); // "file with rows", "server with rows", "same", "server"
+    // "file with rows", "server with rows", "same", "new file", "server"
+    QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("message");
     QTest::newRow("a file that holds rows")
             << QString() << u"file with rows"_s << u"уже есть записи (таблица «Факультеты»: 4)"_s;
@@ -748,6 +749,13 @@ void TestServer::copyRefuses_data()
     QTest::newRow("a date that is no date")
             << u"UPDATE Prepods SET Date_rojd = '31.02.1970' WHERE ID_prepoda = 5"_s << u"server"_s
             << u"поле Date_rojd, запись с кодом 5, хранится «31.02.1970»"_s;
+    const QString dangling = u"UPDATE Uch_plan SET ID_prepoda = 999 WHERE ID = 7"_s;
+    QTest::newRow("a reference to no row, into a file")
+            << dangling << u"new file"_s
+            << u"В таблице «Учебный план» (Uch_plan), поле ID_prepoda, запись с кодом 7 "
+               "ссылается на запись с кодом 999 таблицы «Преподаватели» (Prepods), которой нет."_s;
+    QTest::newRow("a reference to no row, onto a server")
+            << dangling << u"server"_s << u"Uch_plan_ID_prepoda_fkey"_s;
 }
 
 // A copy that cannot be made changes nothing: the target keeps what it held (a server database
@@ -778,6 +786,8 @@ void TestServer::copyRefuses()
                  0);
     } else if (target == u"same") {
         to = file;
+    } else if (target == u"new file") {
+        to = work.filePath(u"Новая.mdb"_s);
     } else {
         to = cluster.uri(cluster.createDatabase(false));
     }
@@ -789,6 +799,8 @@ void TestServer::copyRefuses()
                 return {};
             return everyRow(db);
         }
+        if (!QFileInfo::exists(to))
+            return {};
         SqliteDatabase db;
         db.open(to, SqliteDatabase::OpenMode::ReadWriteExisting);
         return everyRow(db);

@@ -117,7 +117,9 @@ Target openTarget(const DatabaseLocation &to)
     auto db = std::make_unique<SqliteDatabase>();
     db->open(fileName, SqliteDatabase::OpenMode::ReadWriteExisting);
     sqlite3_busy_timeout(db->handle(), Connection::BusyTimeoutMs);
-    db->exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    // References are checked once over all the rows (checkReferences), not row by row as they
+    // are written: far fewer lookups in the referenced tables at a million rows.
+    db->exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     target.db = std::move(db);
     return target;
 }
@@ -278,6 +280,39 @@ qint64 sourceBytes(Database &source)
     return pages->step() && pageSize->step() ? pages->int64(0) * pageSize->int64(0) : 0;
 }
 
+// What the file's foreign keys would have refused row by row: a reference to a row that is not
+// there, named with its table, column and key. Each referencing column's distinct values, read
+// in order from its index, are looked up once each.
+void checkReferences(Database &target)
+{
+    for (const ReferenceDecl &reference : Schema::references()) {
+        const TableDecl *table = Schema::table(reference.table);
+        const TableDecl *referenced = Schema::table(reference.referencedTable);
+        const auto missing = target.prepare(
+                QStringLiteral("SELECT v FROM (SELECT DISTINCT \"%1\" AS v FROM \"%2\" WHERE "
+                               "\"%1\" IS NOT NULL) WHERE NOT EXISTS (SELECT 1 FROM \"%3\" WHERE "
+                               "\"%4\" = v) LIMIT 1")
+                        .arg(reference.column, table->name, referenced->name,
+                             referenced->keyColumn()));
+        if (!missing->step())
+            continue;
+        const StoredValue value = missing->stored(0);
+        const auto row = target.prepare(
+                QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ? ORDER BY 1 LIMIT 1")
+                        .arg(table->keyColumn(), table->name, reference.column));
+        row->bind(1, QVariant::fromValue(value));
+        const qint64 key = row->step() ? row->int64(0) : 0;
+        throw DataError(QStringLiteral("В таблице «%1» (%2), поле %3, запись с кодом %4 "
+                                       "ссылается на запись с кодом %5 таблицы «%6» (%7), "
+                                       "которой нет. Исправьте запись в программе и повторите "
+                                       "копирование.")
+                                .arg(table->russianName, table->name, reference.column)
+                                .arg(key)
+                                .arg(missing->text(0), referenced->russianName, referenced->name),
+                        DataError::Kind::Reference);
+    }
+}
+
 } // namespace
 
 CopiedRows copyDatabase(const DatabaseLocation &from, const DatabaseLocation &to)
@@ -329,6 +364,8 @@ CopiedRows copyDatabase(const DatabaseLocation &from, const DatabaseLocation &to
         }
         if (toServer)
             out.exec(Schema::identitySyncStatement());
+        else
+            checkReferences(out);
         out.commit();
         in.rollback();
     } catch (...) {
