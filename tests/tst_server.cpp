@@ -77,6 +77,37 @@ QList<PreparedPages> fourReports(const DatabaseLocation &location)
     return pages;
 }
 
+// Every row of a statement, its cells as text joined by " | ".
+QStringList textRows(Database &db, const QString &sql)
+{
+    QStringList rows;
+    const auto query = db.prepare(sql);
+    while (query->step()) {
+        QStringList cells;
+        for (int c = 0; c < query->columnCount(); ++c)
+            cells.append(query->text(c));
+        rows.append(cells.join(u" | "_s));
+    }
+    return rows;
+}
+
+// The indexes and constraints of a database, as its engine gives their definitions.
+QStringList indexesAndConstraints(Database &db)
+{
+    if (db.engine() == Database::Engine::Sqlite)
+        return textRows(db,
+                        u"SELECT name, tbl_name, sql FROM sqlite_schema WHERE type = 'index' "
+                        "ORDER BY name"_s);
+    return textRows(db,
+                    u"SELECT conrelid::regclass::text, conname, pg_get_constraintdef(oid) "
+                    "FROM pg_constraint WHERE connamespace = 'public'::regnamespace "
+                    "ORDER BY 1, 2"_s)
+            + textRows(db,
+                       u"SELECT indexrelid::regclass::text, pg_get_indexdef(indexrelid) FROM "
+                       "pg_index i JOIN pg_class c ON c.oid = i.indrelid WHERE "
+                       "c.relnamespace = 'public'::regnamespace ORDER BY 1"_s);
+}
+
 CliResult copy(const QString &from, const QString &to, const QString &dir)
 {
     return runCliProgram({u"copy"_s, u"--from"_s, from, u"--to"_s, to}, dir);
@@ -711,6 +742,21 @@ void TestServer::copyToTheServerAndBack()
     const QList<QList<StoredValue>> rows = everyRow(original);
     QCOMPARE(rows.size(), 4 + 8 + 8 + 18 + 36 + 12 + 1 + 1 + 52); // one year with its norms
     QVERIFY(everyRow(copied) == rows);
+    // The indexes and references the copy made after the rows are those init makes.
+    const QString fresh = work.filePath(u"Новая.mdb"_s);
+    createDatabaseFile(fresh, nullptr);
+    SqliteDatabase initialized;
+    initialized.open(fresh, SqliteDatabase::OpenMode::ReadWriteExisting);
+    QCOMPARE(indexesAndConstraints(copied), indexesAndConstraints(initialized));
+    QCOMPARE(indexesAndConstraints(copied).size(), 12);
+    PostgresDatabase onServer;
+    onServer.open(server, server);
+    const QString template_ = cluster.uri(cluster.createDatabase(true));
+    PostgresDatabase initializedServer;
+    initializedServer.open(template_, template_);
+    QCOMPARE(indexesAndConstraints(onServer), indexesAndConstraints(initializedServer));
+    // Nine keys with their indexes, ten references, twelve other indexes.
+    QCOMPARE(indexesAndConstraints(onServer).size(), 9 + 9 + 10 + 12);
     QCOMPARE(fourReports(DatabaseLocation::parse(server)),
              fourReports(DatabaseLocation::file(file)));
     QCOMPARE(fourReports(DatabaseLocation::file(backup)),

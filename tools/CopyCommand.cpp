@@ -28,17 +28,27 @@ QString shown(const DatabaseLocation &location)
                                : QDir::toNativeSeparators(location.fileName());
 }
 
+// The length of valid UTF-8 text as QString counts it, in UTF-16 code units: a character beyond
+// the Basic Multilingual Plane (four bytes) counts twice.
+qsizetype utf16Length(const QByteArray &utf8)
+{
+    qsizetype units = 0;
+    for (const char c : utf8)
+        units += (quint8(c) & 0xc0) != 0x80 ? (quint8(c) >= 0xf0 ? 2 : 1) : 0;
+    return units;
+}
+
 // What a server column refuses and the file holds: named with the table, the column and the key,
-// as the unreadable cells are.
-void checkForServer(const TableDecl &table, const ColumnDecl &column, const StoredValue &value,
-                    const StoredValue &key)
+// as the unreadable cells are. reference: whether the column refers to a key (of any size).
+void checkForServer(const TableDecl &table, const ColumnDecl &column, bool reference,
+                    const StoredValue &value, const StoredValue &key)
 {
     bool ok = true;
     switch (value.kind()) {
     case StoredValue::Kind::Null:
         return;
     case StoredValue::Kind::Integer:
-        if (column.type == ColumnType::Integer && !Schema::isReference(table.name, column.name))
+        if (column.type == ColumnType::Integer && !reference)
             ok = value.integerValue() >= std::numeric_limits<qint32>::min()
                     && value.integerValue() <= std::numeric_limits<qint32>::max();
         else if (column.type == ColumnType::Boolean)
@@ -48,8 +58,7 @@ void checkForServer(const TableDecl &table, const ColumnDecl &column, const Stor
         break;
     case StoredValue::Kind::Text:
         if (column.type == ColumnType::Text) {
-            ok = QByteArrayView(value.bytes()).isValidUtf8()
-                    && QString::fromUtf8(value.bytes()).size() <= 50;
+            ok = QByteArrayView(value.bytes()).isValidUtf8() && utf16Length(value.bytes()) <= 50;
         } else if (column.type == ColumnType::Date) {
             qint64 day = 0;
             ok = Field::parseStoredDate(value.bytes().constData(),
@@ -253,12 +262,15 @@ qint64 copyIntoServer(Database &source, PostgresDatabase &target, const TableDec
     const auto read = readRows(source, table, &names);
     const int width = int(names.size());
     const int key = keyIndex(table);
+    std::vector<char> references;
+    for (const ColumnDecl &column : table.columns)
+        references.push_back(Schema::isReference(table.name, column.name));
     const auto copy = target.copyIn(table.name, names);
     while (read->step()) {
         const StoredValue keyValue = read->stored(key);
         for (int c = 0; c < width; ++c) {
             const StoredValue value = read->stored(c);
-            checkForServer(table, table.columns.at(c), value, keyValue);
+            checkForServer(table, table.columns.at(c), references[size_t(c)], value, keyValue);
             copy->append(value);
         }
         copy->endRow();
@@ -352,20 +364,29 @@ CopiedRows copyDatabase(const DatabaseLocation &from, const DatabaseLocation &to
             const qint64 kib = sourceBytes(in) / 1024 * 5 / 4 + 8192;
             out.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
         }
-        // Each index is made once over all the rows, not entry by entry as they arrive.
-        for (const TableDecl &table : Schema::tables())
+        // Each index is made once over all the rows, not entry by entry as they arrive; so are
+        // the checks of references (on a server its constraints, made again after the rows).
+        for (const TableDecl &table : Schema::tables()) {
             for (const QString &statement : Schema::dropIndexStatements(table))
                 out.exec(statement);
+            if (toServer)
+                for (const QString &statement : Schema::dropReferenceStatements(table))
+                    out.exec(statement);
+        }
         for (const TableDecl &table : Schema::tables()) {
             counts.append(toServer ? copyIntoServer(in, static_cast<PostgresDatabase &>(out), table)
                                    : copyIntoFile(in, static_cast<SqliteDatabase &>(out), table));
             for (const QString &statement : Schema::indexStatements(table))
                 out.exec(statement);
         }
-        if (toServer)
+        if (toServer) {
+            for (const TableDecl &table : Schema::tables())
+                for (const QString &statement : Schema::referenceStatements(table))
+                    out.exec(statement);
             out.exec(Schema::identitySyncStatement());
-        else
+        } else {
             checkReferences(out);
+        }
         out.commit();
         in.rollback();
     } catch (...) {

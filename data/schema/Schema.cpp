@@ -343,6 +343,30 @@ QStringList dropIndexStatements(const TableDecl &t)
     return statements;
 }
 
+QStringList dropReferenceStatements(const TableDecl &t)
+{
+    QStringList statements;
+    for (const ReferenceDecl &r : references())
+        if (r.table == t.name)
+            statements.append(QStringLiteral("ALTER TABLE \"%1\" DROP CONSTRAINT IF EXISTS "
+                                             "\"%1_%2_fkey\"")
+                                      .arg(r.table, r.column));
+    return statements;
+}
+
+QStringList referenceStatements(const TableDecl &t)
+{
+    QStringList statements;
+    for (const ReferenceDecl &r : references())
+        if (r.table == t.name)
+            statements.append(QStringLiteral("ALTER TABLE \"%1\" ADD CONSTRAINT \"%1_%2_fkey\" "
+                                             "FOREIGN KEY (\"%2\") REFERENCES \"%3\"(\"%4\") ON "
+                                             "DELETE RESTRICT")
+                                      .arg(r.table, r.column, r.referencedTable,
+                                           table(r.referencedTable)->keyColumn()));
+    return statements;
+}
+
 QString changeTriggerStatement(const TableDecl &t)
 {
     return QStringLiteral("CREATE TRIGGER \"%1_changed\" AFTER INSERT OR UPDATE OR DELETE OR "
