@@ -143,6 +143,8 @@ private slots:
     void copyToTheServerAndBack();
     void copyRefuses_data();
     void copyRefuses();
+    void copyOfManyRows_data();
+    void copyOfManyRows();
     void copyKeepsEveryStoredValue_data();
     void copyKeepsEveryStoredValue();
     void copyInWritesCellsAsTheServerReadsThem_data();
@@ -858,6 +860,38 @@ void TestServer::copyRefuses()
              qPrintable(result.err));
     QCOMPARE(result.out, QString());
     QVERIFY(snapshot() == before);
+}
+
+void TestServer::copyOfManyRows_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("no curriculum row") << 0;
+    // A server's rows are read in pieces of 20,000, a file's written 64 to an INSERT.
+    QTest::newRow("two whole pieces") << 40000;
+    QTest::newRow("a row past them") << 40001;
+}
+
+// However many rows a table has, every one goes to the server and back.
+void TestServer::copyOfManyRows()
+{
+    QFETCH(int, rows);
+    QTemporaryDir work;
+    const QString file = work.filePath(u"DataBase.mdb"_s);
+    const QString backup = work.filePath(u"Копия.mdb"_s);
+    DemoSizes sizes;
+    sizes.curriculumRows = rows;
+    createDatabaseFile(file, &sizes);
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString server = cluster.uri(cluster.createDatabase(false));
+    QCOMPARE(copy(file, server, work.path()).status, 0);
+    const CliResult down = copy(server, backup, work.path());
+    QCOMPARE(down.status, 0);
+    QVERIFY2(down.out.contains(u"строк учебного плана %1,"_s.arg(rows)), qPrintable(down.out));
+    SqliteDatabase original;
+    original.open(file, SqliteDatabase::OpenMode::ReadWriteExisting);
+    SqliteDatabase copied;
+    copied.open(backup, SqliteDatabase::OpenMode::ReadWriteExisting);
+    QVERIFY(everyRow(copied) == everyRow(original));
 }
 
 void TestServer::copyKeepsEveryStoredValue_data()

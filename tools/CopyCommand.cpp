@@ -152,19 +152,72 @@ void checkEmpty(Database &db, const DatabaseLocation &to)
 }
 
 // The rows of a table in key order (by the first column in a table without a key), every
-// declared column: a file then receives them at the end of its table, page after page.
-std::unique_ptr<Query> readRows(Database &source, const TableDecl &table, QStringList *names)
+// declared column: a file then receives them at the end of its table, page after page. From a
+// server they come through a cursor, a piece at a time, so that a million rows are never held
+// at once.
+class SourceRows
 {
-    for (const ColumnDecl &column : table.columns)
-        names->append(column.name);
-    QStringList quoted;
-    for (const QString &name : std::as_const(*names))
-        quoted.append(Database::quotedName(name));
-    const QString order
-            = table.keyColumn().isEmpty() ? table.columns.first().name : table.keyColumn();
-    return source.prepare(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"%3\"")
-                                  .arg(quoted.join(QStringLiteral(", ")), table.name, order));
-}
+public:
+    SourceRows(Database &source, const TableDecl &table, QStringList *names) : m_source(source)
+    {
+        for (const ColumnDecl &column : table.columns)
+            names->append(column.name);
+        QStringList quoted;
+        for (const QString &name : std::as_const(*names))
+            quoted.append(Database::quotedName(name));
+        const QString order
+                = table.keyColumn().isEmpty() ? table.columns.first().name : table.keyColumn();
+        const QString select = QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"%3\"")
+                                       .arg(quoted.join(QStringLiteral(", ")), table.name, order);
+        if (source.engine() == Database::Engine::PostgreSql) {
+            source.exec(QStringLiteral("DECLARE copied_rows NO SCROLL CURSOR FOR ") + select);
+            m_cursor = true;
+        } else {
+            m_rows = source.prepare(select);
+        }
+    }
+    SourceRows(const SourceRows &) = delete;
+    SourceRows &operator=(const SourceRows &) = delete;
+    ~SourceRows()
+    {
+        // The read transaction ends with the copy; a cursor left open then goes with it.
+        try {
+            if (m_cursor)
+                m_source.exec(QStringLiteral("CLOSE copied_rows"));
+        } catch (const DataError &) { }
+    }
+
+    bool step()
+    {
+        if (!m_cursor)
+            return m_rows->step();
+        if (m_rows) {
+            if (m_rows->step()) {
+                ++m_inPiece;
+                return true;
+            }
+            if (m_inPiece < RowsPerFetch)
+                return false; // the last piece was short: no more rows
+        }
+        m_rows = m_source.prepare(
+                QStringLiteral("FETCH FORWARD %1 FROM copied_rows").arg(RowsPerFetch));
+        m_inPiece = 0;
+        if (!m_rows->step())
+            return false;
+        ++m_inPiece;
+        return true;
+    }
+    // The current row.
+    Query &row() { return *m_rows; }
+
+private:
+    static constexpr int RowsPerFetch = 20000;
+
+    Database &m_source;
+    std::unique_ptr<Query> m_rows;
+    bool m_cursor = false;
+    int m_inPiece = 0;
+};
 
 int keyIndex(const TableDecl &table)
 {
@@ -183,7 +236,7 @@ constexpr int RowsPerInsert = 64;
 qint64 copyIntoFile(Database &source, SqliteDatabase &target, const TableDecl &table)
 {
     QStringList names;
-    const auto read = readRows(source, table, &names);
+    SourceRows read(source, table, &names);
     const int width = int(names.size());
     QStringList quoted;
     for (const QString &name : std::as_const(names))
@@ -202,7 +255,7 @@ qint64 copyIntoFile(Database &source, SqliteDatabase &target, const TableDecl &t
     // Binds the current row of the source from parameter `first` on.
     const auto bindRow = [&](SqliteStatement &statement, int first) {
         sqlite3_stmt *handle = statement.handle();
-        read->readCells(columns.data(), width, cells.data());
+        read.row().readCells(columns.data(), width, cells.data());
         for (int c = 0; c < width; ++c) {
             const QueryCell &cell = cells[size_t(c)];
             int rc = SQLITE_OK;
@@ -222,7 +275,7 @@ qint64 copyIntoFile(Database &source, SqliteDatabase &target, const TableDecl &t
                 break;
             case QueryCell::Kind::Date: // a server's date: its text, as a file stores dates
             case QueryCell::Kind::Other:
-                statement.bind(first + c, QVariant::fromValue(read->stored(c)));
+                statement.bind(first + c, QVariant::fromValue(read.row().stored(c)));
                 break;
             }
             if (rc != SQLITE_OK)
@@ -233,7 +286,7 @@ qint64 copyIntoFile(Database &source, SqliteDatabase &target, const TableDecl &t
     const auto count = source.prepare(
             QStringLiteral("SELECT count(*) FROM %1").arg(Database::quotedName(table.name)));
     const qint64 batched = count->step() ? count->int64(0) / RowsPerInsert * RowsPerInsert : 0;
-    while (read->step()) {
+    while (read.step()) {
         if (copied + pending < batched) {
             bindRow(many, pending * width + 1);
             if (++pending == RowsPerInsert) {
@@ -259,17 +312,17 @@ qint64 copyIntoFile(Database &source, SqliteDatabase &target, const TableDecl &t
 qint64 copyIntoServer(Database &source, PostgresDatabase &target, const TableDecl &table)
 {
     QStringList names;
-    const auto read = readRows(source, table, &names);
+    SourceRows read(source, table, &names);
     const int width = int(names.size());
     const int key = keyIndex(table);
     std::vector<char> references;
     for (const ColumnDecl &column : table.columns)
         references.push_back(Schema::isReference(table.name, column.name));
     const auto copy = target.copyIn(table.name, names);
-    while (read->step()) {
-        const StoredValue keyValue = read->stored(key);
+    while (read.step()) {
+        const StoredValue keyValue = read.row().stored(key);
         for (int c = 0; c < width; ++c) {
-            const StoredValue value = read->stored(c);
+            const StoredValue value = read.row().stored(c);
             checkForServer(table, table.columns.at(c), references[size_t(c)], value, keyValue);
             copy->append(value);
         }
