@@ -7,9 +7,9 @@
 //     the same copy from the bench file, for comparison.
 // Wall-clock time (the server's work is in another process), pairs of floor then ours, the
 // median of the ratios. --rows N sizes the data set (100,000 curriculum rows by default, the
-// other tables in proportion); --linearity M also copies into a file once at M rows and gives the
-// growth of the time against the growth of the rows; --keep 1 leaves the bench file (and the
-// rest of the bench's folder) for profiling by hand.
+// other tables in proportion); --linearity M also copies into a file three times at M rows and
+// gives the growth of the median time against the growth of the rows; --keep 1 leaves the bench
+// file (and the rest of the bench's folder) for profiling by hand.
 
 #include "BenchDatabase.h"
 
@@ -303,7 +303,8 @@ int main(int argc, char **argv)
                     fileToFile.floor, fileToFile.pairs);
 
         if (linearityRows > 0) {
-            // The same copy into a file at another size, once: its time should grow as the rows.
+            // The same copy into a file at another size, the median of three as at the first
+            // size: its time should grow as the rows.
             const QString large = dir.filePath(QStringLiteral("Large.mdb"));
             const DemoSizes largeSizes = sizesFor(linearityRows);
             createDatabaseFile(large, &largeSizes);
@@ -312,10 +313,14 @@ int main(int argc, char **argv)
             clock.start();
             copyDatabase(DatabaseLocation::file(large), DatabaseLocation::server(largeServer));
             const double up = double(clock.nsecsElapsed()) / 1e9;
-            QFile::remove(large);
-            clock.start();
-            copyDatabase(DatabaseLocation::server(largeServer), DatabaseLocation::file(large));
-            const double down = double(clock.nsecsElapsed()) / 1e9;
+            std::vector<double> downs;
+            for (int i = 0; i < 3; ++i) {
+                QFile::remove(large);
+                clock.start();
+                copyDatabase(DatabaseLocation::server(largeServer), DatabaseLocation::file(large));
+                downs.push_back(double(clock.nsecsElapsed()) / 1e9);
+            }
+            const double down = median(downs);
             const double rowsGrowth = double(linearityRows) / rows;
             const double growth = down / file.ours;
             std::printf("  %-58s %6.2f   goal %.1f ± 15 %%   %s\n",
