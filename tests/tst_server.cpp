@@ -81,6 +81,37 @@ QList<PreparedPages> fourReports(const DatabaseLocation &location)
     return pages;
 }
 
+// Every row of a statement, its cells as text joined by " | ".
+QStringList textRows(Database &db, const QString &sql)
+{
+    QStringList rows;
+    const auto query = db.prepare(sql);
+    while (query->step()) {
+        QStringList cells;
+        for (int c = 0; c < query->columnCount(); ++c)
+            cells.append(query->text(c));
+        rows.append(cells.join(u" | "_s));
+    }
+    return rows;
+}
+
+// The indexes and constraints of a database, as its engine gives their definitions.
+QStringList indexesAndConstraints(Database &db)
+{
+    if (db.engine() == Database::Engine::Sqlite)
+        return textRows(db,
+                        u"SELECT name, tbl_name, sql FROM sqlite_schema WHERE type = 'index' "
+                        "ORDER BY name"_s);
+    return textRows(db,
+                    u"SELECT conrelid::regclass::text, conname, pg_get_constraintdef(oid) "
+                    "FROM pg_constraint WHERE connamespace = 'public'::regnamespace "
+                    "ORDER BY 1, 2"_s)
+            + textRows(db,
+                       u"SELECT indexrelid::regclass::text, pg_get_indexdef(indexrelid) FROM "
+                       "pg_index i JOIN pg_class c ON c.oid = i.indrelid WHERE "
+                       "c.relnamespace = 'public'::regnamespace ORDER BY 1"_s);
+}
+
 CliResult copy(const QString &from, const QString &to, const QString &dir)
 {
     return runCliProgram({u"copy"_s, u"--from"_s, from, u"--to"_s, to}, dir);
@@ -155,6 +186,13 @@ private slots:
     void copyToTheServerAndBack();
     void copyRefuses_data();
     void copyRefuses();
+    void copyOfManyRows_data();
+    void copyOfManyRows();
+    void copyKeepsEveryStoredValue_data();
+    void copyKeepsEveryStoredValue();
+    void copyInWritesCellsAsTheServerReadsThem_data();
+    void copyInWritesCellsAsTheServerReadsThem();
+    void copyInRefusedOrAbandonedWritesNothing();
 };
 
 void TestServer::statementsReachTheServerInItsDialect_data()
@@ -1193,6 +1231,21 @@ void TestServer::copyToTheServerAndBack()
     // One year with its norms; each curriculum row's group its stream.
     QCOMPARE(rows.size(), 4 + 8 + 8 + 18 + 36 + 12 + 1 + 1 + 52 + 52);
     QVERIFY(everyRow(copied) == rows);
+    // The indexes and references the copy made after the rows are those init makes.
+    const QString fresh = work.filePath(u"Новая.mdb"_s);
+    createDatabaseFile(fresh, nullptr);
+    SqliteDatabase initialized;
+    initialized.open(fresh, SqliteDatabase::OpenMode::ReadWriteExisting);
+    QCOMPARE(indexesAndConstraints(copied), indexesAndConstraints(initialized));
+    QCOMPARE(indexesAndConstraints(copied).size(), 15);
+    PostgresDatabase onServer;
+    onServer.open(server, server);
+    const QString template_ = cluster.uri(cluster.createDatabase(true));
+    PostgresDatabase initializedServer;
+    initializedServer.open(template_, template_);
+    QCOMPARE(indexesAndConstraints(onServer), indexesAndConstraints(initializedServer));
+    // Ten keys with their indexes, twelve references, fifteen other indexes.
+    QCOMPARE(indexesAndConstraints(onServer).size(), 10 + 10 + 12 + 15);
     QCOMPARE(fourReports(DatabaseLocation::parse(server)),
              fourReports(DatabaseLocation::file(file)));
     QCOMPARE(fourReports(DatabaseLocation::file(backup)),
@@ -1212,7 +1265,8 @@ void TestServer::copyToTheServerAndBack()
 void TestServer::copyRefuses_data()
 {
     QTest::addColumn<QString>("source"); // SQL run in the source file after it is made
-    QTest::addColumn<QString>("target"); // "file with rows", "server with rows", "same", "server"
+    // "file with rows", "server with rows", "same", "new file", "server"
+    QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("message");
     QTest::newRow("a file that holds rows")
             << QString() << u"file with rows"_s << u"уже есть записи (таблица «Факультеты»: 4)"_s;
@@ -1230,6 +1284,13 @@ void TestServer::copyRefuses_data()
     QTest::newRow("a date that is no date")
             << u"UPDATE Prepods SET Date_rojd = '31.02.1970' WHERE ID_prepoda = 5"_s << u"server"_s
             << u"поле Date_rojd, запись с кодом 5, хранится «31.02.1970»"_s;
+    const QString dangling = u"UPDATE Uch_plan SET ID_prepoda = 999 WHERE ID = 7"_s;
+    QTest::newRow("a reference to no row, into a file")
+            << dangling << u"new file"_s
+            << u"В таблице «Учебный план» (Uch_plan), поле ID_prepoda, запись с кодом 7 "
+               "ссылается на запись с кодом 999 таблицы «Преподаватели» (Prepods), которой нет."_s;
+    QTest::newRow("a reference to no row, onto a server")
+            << dangling << u"server"_s << u"Uch_plan_ID_prepoda_fkey"_s;
 }
 
 // A copy that cannot be made changes nothing: the target keeps what it held (a server database
@@ -1260,6 +1321,8 @@ void TestServer::copyRefuses()
                  0);
     } else if (target == u"same") {
         to = file;
+    } else if (target == u"new file") {
+        to = work.filePath(u"Новая.mdb"_s);
     } else {
         to = cluster.uri(cluster.createDatabase(false));
     }
@@ -1271,6 +1334,8 @@ void TestServer::copyRefuses()
                 return {};
             return everyRow(db);
         }
+        if (!QFileInfo::exists(to))
+            return {};
         SqliteDatabase db;
         db.open(to, SqliteDatabase::OpenMode::ReadWriteExisting);
         return everyRow(db);
@@ -1282,6 +1347,205 @@ void TestServer::copyRefuses()
              qPrintable(result.err));
     QCOMPARE(result.out, QString());
     QVERIFY(snapshot() == before);
+}
+
+void TestServer::copyOfManyRows_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("no curriculum row") << 0;
+    // A server's rows are read in pieces of 20,000, a file's written 64 to an INSERT.
+    QTest::newRow("two whole pieces") << 40000;
+    QTest::newRow("a row past them") << 40001;
+}
+
+// However many rows a table has, every one goes to the server and back.
+void TestServer::copyOfManyRows()
+{
+    QFETCH(int, rows);
+    QTemporaryDir work;
+    const QString file = work.filePath(u"DataBase.mdb"_s);
+    const QString backup = work.filePath(u"Копия.mdb"_s);
+    DemoSizes sizes;
+    sizes.curriculumRows = rows;
+    createDatabaseFile(file, &sizes);
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString server = cluster.uri(cluster.createDatabase(false));
+    QCOMPARE(copy(file, server, work.path()).status, 0);
+    const CliResult down = copy(server, backup, work.path());
+    QCOMPARE(down.status, 0);
+    QVERIFY2(down.out.contains(u"строк учебного плана %1,"_s.arg(rows)), qPrintable(down.out));
+    SqliteDatabase original;
+    original.open(file, SqliteDatabase::OpenMode::ReadWriteExisting);
+    SqliteDatabase copied;
+    copied.open(backup, SqliteDatabase::OpenMode::ReadWriteExisting);
+    QVERIFY(everyRow(copied) == everyRow(original));
+}
+
+void TestServer::copyKeepsEveryStoredValue_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<StoredValue>("value");
+    const auto text = [](const char *utf8) { return StoredValue::text(QByteArray(utf8)); };
+    QTest::newRow("a tab") << u"Prepods"_s << u"FIO"_s << text("Иванов\tИван");
+    QTest::newRow("line breaks") << u"Prepods"_s << u"Vidan"_s << text("ОВД\nрайона\r\n");
+    QTest::newRow("backslashes") << u"Prepods"_s << u"Dom_adress"_s << text("C:\\Дом\\\\1\\");
+    QTest::newRow("a text that reads as a null") << u"Prepods"_s << u"GPS"_s << text("\\N");
+    QTest::newRow("a text that reads as the end of the rows")
+            << u"Prepods"_s << u"INN"_s << text("\n\\.\n");
+    QTest::newRow("an empty text") << u"Prepods"_s << u"Telephone"_s << text("");
+    QTest::newRow("a null text") << u"Prepods"_s << u"Uch_stepen"_s << StoredValue();
+    QTest::newRow("control bytes and letters of several bytes")
+            << u"Prepods"_s << u"Sem_poloj"_s << text("\x01\x1b\x7f ё 😀 中\x0b\x0c");
+    QTest::newRow("a date") << u"Prepods"_s << u"Date_rojd"_s << text("2000-02-29");
+    QTest::newRow("a null date") << u"Prepods"_s << u"Date_vidan"_s << StoredValue();
+    QTest::newRow("the smallest integer")
+            << u"Grups"_s << u"Kolvo_studs"_s << StoredValue::integer(-2147483647 - 1);
+    QTest::newRow("a null integer") << u"Grups"_s << u"Kolvo_studs"_s << StoredValue();
+    QTest::newRow("a yes") << u"Uch_plan"_s << u"Needs_review"_s << StoredValue::integer(1);
+}
+
+// A value the server's copy format must escape or tell from a null goes to the server and back
+// into a file exactly as the first file stored it, and reads the same from the server; every other
+// cell too.
+void TestServer::copyKeepsEveryStoredValue()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(StoredValue, value);
+    QTemporaryDir work;
+    const QString file = work.filePath(u"DataBase.mdb"_s);
+    const QString backup = work.filePath(u"Копия.mdb"_s);
+    DemoSizes sizes;
+    sizes.teachers = 3;
+    sizes.curriculumRows = 5;
+    createDatabaseFile(file, &sizes);
+    const QString key = Schema::table(table)->keyColumn();
+    const QString cell = u"SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = 2"_s.arg(column, table, key);
+    {
+        SqliteDatabase db;
+        db.open(file, SqliteDatabase::OpenMode::ReadWriteExisting);
+        const auto update = db.prepare(
+                u"UPDATE \"%1\" SET \"%2\" = ? WHERE \"%3\" = 2"_s.arg(table, column, key));
+        update->bind(1, QVariant::fromValue(value));
+        update->step();
+        QCOMPARE(update->rowsChanged(), 1);
+    }
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString server = cluster.uri(cluster.createDatabase(false));
+    const CliResult up = copy(file, server, work.path());
+    QVERIFY2(up.status == 0, qPrintable(up.err));
+    const CliResult down = copy(server, backup, work.path());
+    QVERIFY2(down.status == 0, qPrintable(down.err));
+
+    SqliteDatabase original;
+    original.open(file, SqliteDatabase::OpenMode::ReadWriteExisting);
+    SqliteDatabase copied;
+    copied.open(backup, SqliteDatabase::OpenMode::ReadWriteExisting);
+    PostgresDatabase onServer;
+    onServer.open(server, server);
+    for (Database *db : std::initializer_list<Database *>{&onServer, &copied}) {
+        const auto read = db->prepare(cell);
+        QVERIFY(read->step());
+        QVERIFY2(read->stored(0) == value, qPrintable(read->text(0)));
+    }
+    const QList<QList<StoredValue>> rows = everyRow(original);
+    QVERIFY(everyRow(onServer) == rows);
+    QVERIFY(everyRow(copied) == rows);
+}
+
+void TestServer::copyInWritesCellsAsTheServerReadsThem_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<StoredValue>("written");
+    QTest::addColumn<StoredValue>("read");
+    const auto text = [](const char *utf8) { return StoredValue::text(QByteArray(utf8)); };
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.append(char(b));
+    QTest::newRow("every byte into bytea")
+            << u"bytea"_s << StoredValue::blob(everyByte) << StoredValue::blob(everyByte);
+    QTest::newRow("no byte into bytea")
+            << u"bytea"_s << StoredValue::blob({}) << StoredValue::blob({});
+    QTest::newRow("escaped characters into text")
+            << u"text"_s << text("a\tb\nc\\d\re\\N") << text("a\tb\nc\\d\re\\N");
+    QTest::newRow("an empty text") << u"text"_s << text("") << text("");
+    QTest::newRow("a null") << u"text"_s << StoredValue() << StoredValue();
+    QTest::newRow("a date's text") << u"date"_s << text("1812-09-07") << text("1812-09-07");
+    QTest::newRow("a boolean's integer")
+            << u"boolean"_s << StoredValue::integer(1) << StoredValue::integer(1);
+    QTest::newRow("an integer's text") << u"integer"_s << text("-12") << StoredValue::integer(-12);
+    QTest::newRow("the largest bigint")
+            << u"bigint"_s << StoredValue::integer(std::numeric_limits<qint64>::max())
+            << StoredValue::integer(std::numeric_limits<qint64>::max());
+    QTest::newRow("a real") << u"double precision"_s << StoredValue::real(0.1)
+                            << StoredValue::real(0.1);
+}
+
+// Each cell of COPY's text reaches the server as a statement's text parameter would, and the
+// cells and rows around it stay in their places.
+void TestServer::copyInWritesCellsAsTheServerReadsThem()
+{
+    QFETCH(QString, type);
+    QFETCH(StoredValue, written);
+    QFETCH(StoredValue, read);
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString uri = cluster.uri(cluster.createDatabase(false));
+    PostgresDatabase db;
+    db.open(uri, uri);
+    db.exec(u"CREATE TABLE scratch (before text, value %1, after integer)"_s.arg(type));
+    db.beginWrite();
+    const auto copy = db.copyIn(u"scratch"_s, {u"before"_s, u"value"_s, u"after"_s});
+    for (int row = 1; row <= 3; ++row) {
+        copy->appendText("x", 1);
+        copy->append(row == 2 ? written : StoredValue());
+        copy->appendInteger(row);
+        copy->endRow();
+    }
+    QCOMPARE(copy->finish(), 3);
+    db.commit();
+    const auto rows = db.prepare(u"SELECT before, value, after FROM scratch ORDER BY after"_s);
+    for (int row = 1; row <= 3; ++row) {
+        QVERIFY(rows->step());
+        QVERIFY(rows->stored(0) == StoredValue::text("x"));
+        QVERIFY2(rows->stored(1) == (row == 2 ? read : StoredValue()),
+                 rows->stored(1).bytes().toHex().constData());
+        QCOMPARE(rows->int64(2), row);
+    }
+    QVERIFY(!rows->step());
+}
+
+// A cell the server refuses fails the copy with the server's reason; a copy dropped unfinished
+// fails its transaction. Either way nothing is written and the connection goes on.
+void TestServer::copyInRefusedOrAbandonedWritesNothing()
+{
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString uri = cluster.uri(cluster.createDatabase(false));
+    PostgresDatabase db;
+    db.open(uri, uri);
+    db.exec(u"CREATE TABLE scratch (day date)"_s);
+    db.beginWrite();
+    const QString refused = failureOf([&db] {
+        const auto copy = db.copyIn(u"scratch"_s, {u"day"_s});
+        copy->append(StoredValue::text("2024-09-01"));
+        copy->endRow();
+        copy->append(StoredValue::text("не дата"));
+        copy->endRow();
+        copy->finish();
+    });
+    QVERIFY2(refused.contains(u"«не дата»"_s) || refused.contains(u"\"не дата\""_s),
+             qPrintable(refused));
+    db.rollback();
+    db.beginWrite();
+    {
+        const auto copy = db.copyIn(u"scratch"_s, {u"day"_s});
+        copy->append(StoredValue::text("2024-09-01"));
+        copy->endRow();
+    }
+    db.rollback();
+    const auto count = db.prepare(u"SELECT count(*) FROM scratch"_s);
+    QVERIFY(count->step());
+    QCOMPARE(count->int64(0), 0);
 }
 
 QTEST_MAIN(TestServer)

@@ -10,6 +10,7 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -987,4 +988,183 @@ QString PostgresDatabase::serverVersion() const
 {
     const int v = m_conn ? PQserverVersion(m_conn) : 0;
     return QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// COPY … FROM STDIN
+
+namespace {
+
+// Rows are sent in pieces of about this size: few calls into libpq, little memory.
+constexpr qsizetype CopyChunkBytes = 256 * 1024;
+
+// A cell's text as COPY's text format reads it: the column separator, line breaks and the
+// backslash itself escaped, every other byte as it is.
+void appendEscaped(QByteArray &out, const char *text, qsizetype bytes)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes; ++i) {
+        const char c = text[i];
+        const char *escape = c == '\\' ? "\\\\"
+                : c == '\t'            ? "\\t"
+                : c == '\n'            ? "\\n"
+                : c == '\r'            ? "\\r"
+                                       : nullptr;
+        if (!escape)
+            continue;
+        out.append(text + start, i - start);
+        out.append(escape, 2);
+        start = i + 1;
+    }
+    out.append(text + start, bytes - start);
+}
+
+} // namespace
+
+std::unique_ptr<PostgresCopyIn> PostgresDatabase::copyIn(const QString &table,
+                                                         const QStringList &columns)
+{
+    return std::make_unique<PostgresCopyIn>(*this, table, columns);
+}
+
+PostgresCopyIn::PostgresCopyIn(PostgresDatabase &db, const QString &table,
+                               const QStringList &columns)
+    : m_db(db)
+{
+    if (!db.m_inTransaction)
+        db.ensureConnected();
+    else if (PQstatus(db.m_conn) != CONNECTION_OK)
+        db.throwLost({});
+    QStringList names;
+    for (const QString &column : columns)
+        names.append(Database::quotedName(column));
+    const QByteArray sql
+            = QString(QStringLiteral("COPY ") + Database::quotedName(table) + QStringLiteral(" (")
+                      + names.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN"))
+                      .toUtf8();
+    db.noteStatement(sql.constData());
+    PGresult *result = PQexec(db.m_conn, sql.constData());
+    if (!result || PQresultStatus(result) != PGRES_COPY_IN)
+        db.throwResultError(result);
+    PQclear(result);
+    m_open = true;
+    m_buffer.reserve(CopyChunkBytes + 1024);
+}
+
+PostgresCopyIn::~PostgresCopyIn()
+{
+    if (!m_open)
+        return;
+    // The server fails the COPY, and with it the transaction, which the caller rolls back.
+    PQputCopyEnd(m_db.m_conn, "abandoned");
+    while (PGresult *result = PQgetResult(m_db.m_conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        PQclear(result);
+        if (status == PGRES_COPY_IN)
+            break;
+    }
+}
+
+void PostgresCopyIn::separate()
+{
+    if (m_rowStarted)
+        m_buffer.append('\t');
+    m_rowStarted = true;
+}
+
+void PostgresCopyIn::appendNull()
+{
+    separate();
+    m_buffer.append("\\N", 2);
+}
+
+void PostgresCopyIn::appendInteger(qint64 value)
+{
+    separate();
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    m_buffer.append(digits, end - digits);
+}
+
+void PostgresCopyIn::appendText(const char *utf8, qsizetype bytes)
+{
+    separate();
+    appendEscaped(m_buffer, utf8, bytes);
+}
+
+void PostgresCopyIn::append(const StoredValue &value)
+{
+    switch (value.kind()) {
+    case StoredValue::Kind::Null:
+        appendNull();
+        break;
+    case StoredValue::Kind::Integer:
+        appendInteger(value.integerValue());
+        break;
+    case StoredValue::Kind::Float: {
+        const QByteArray text = QByteArray::number(value.realValue(), 'g', 17);
+        appendText(text.constData(), text.size());
+        break;
+    }
+    case StoredValue::Kind::Text:
+        appendText(value.bytes().constData(), value.bytes().size());
+        break;
+    case StoredValue::Kind::Blob: {
+        // bytea's hex input, its backslash escaped as any other.
+        const QByteArray text = QByteArrayLiteral("\\x") + value.bytes().toHex();
+        appendText(text.constData(), text.size());
+        break;
+    }
+    }
+}
+
+void PostgresCopyIn::endRow()
+{
+    m_buffer.append('\n');
+    m_rowStarted = false;
+    if (m_buffer.size() >= CopyChunkBytes)
+        send();
+}
+
+void PostgresCopyIn::send()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (PQputCopyData(m_db.m_conn, m_buffer.constData(), int(m_buffer.size())) != 1) {
+        // The server ended the copy with an error, or the connection is gone: what finish()
+        // throws says which.
+        const QString reason = QString::fromUtf8(PQerrorMessage(m_db.m_conn)).trimmed();
+        finish();
+        throw DataError(reason);
+    }
+    m_buffer.clear();
+}
+
+qint64 PostgresCopyIn::finish()
+{
+    if (!m_open)
+        throw DataError(QStringLiteral("Копирование записей на сервер уже завершено"));
+    if (!m_buffer.isEmpty())
+        PQputCopyData(m_db.m_conn, m_buffer.constData(), int(m_buffer.size()));
+    m_buffer.clear();
+    m_open = false;
+    PQputCopyEnd(m_db.m_conn, nullptr);
+    // The copy's own result, then nothing: the first failure is what the server said.
+    PGresult *outcome = nullptr;
+    while (PGresult *result = PQgetResult(m_db.m_conn)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (!outcome && status != PGRES_COPY_IN) {
+            outcome = result;
+            continue;
+        }
+        PQclear(result);
+        if (status == PGRES_COPY_IN)
+            break; // cannot be: the copy was ended above
+    }
+    if (!outcome || PQresultStatus(outcome) != PGRES_COMMAND_OK)
+        m_db.throwResultError(outcome);
+    const qint64 rows = QByteArray(PQcmdTuples(outcome)).toLongLong();
+    PQclear(outcome);
+    m_db.readNotifications();
+    return rows;
 }

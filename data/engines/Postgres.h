@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class PostgresCopyIn;
 class QSocketNotifier;
 struct pg_conn;
 struct pg_result;
@@ -68,6 +69,9 @@ public:
     pg_result *run(const QByteArray &sql, const std::vector<QByteArray> &values,
                    const std::vector<bool> &nulls, bool binaryResult);
 
+    // Starts writing rows into the given columns of a table by COPY … FROM STDIN (below).
+    std::unique_ptr<PostgresCopyIn> copyIn(const QString &table, const QStringList &columns);
+
     // How long a statement waits for a row or table another client holds locked: as long as for
     // a busy file (Connection::BusyTimeoutMs).
     static constexpr int LockTimeoutMs = 5000;
@@ -81,6 +85,7 @@ public:
     static const QString LostInCommand;
 
 private:
+    friend class PostgresCopyIn;
     void connectOnce(const QByteArray &password);
     // Connects again when the connection was lost; throws when the server is still away.
     void ensureConnected();
@@ -113,3 +118,37 @@ private:
 // pattern is one operand (a parameter, a literal, a name, or in parentheses), and it takes no
 // ESCAPE.
 QByteArray toServerDialect(const QString &sql, QStringList *names);
+
+// Rows written by COPY … FROM STDIN in the server's text format: many rows at a fraction of the
+// cost of INSERTs. Each cell of a row is appended in the order of the columns, then the row is
+// ended; finish() sends what is left and ends the copy. The server reads each cell as it reads
+// a statement's text parameter (dates, booleans as 0 and 1, numbers); a blob goes to a bytea
+// column. A cell the server refuses fails append, endRow or finish with the DataError a
+// statement would have thrown, at the latest finish(); so does a lost connection. Dropped before
+// finish(), the copy is abandoned and the transaction around it fails.
+class PostgresCopyIn
+{
+public:
+    PostgresCopyIn(PostgresDatabase &db, const QString &table, const QStringList &columns);
+    ~PostgresCopyIn();
+    PostgresCopyIn(const PostgresCopyIn &) = delete;
+    PostgresCopyIn &operator=(const PostgresCopyIn &) = delete;
+
+    void append(const StoredValue &value);
+    void appendNull();
+    void appendInteger(qint64 value);
+    // UTF-8 text, sent as it is (tabs, line breaks and backslashes escaped).
+    void appendText(const char *utf8, qsizetype bytes);
+    void endRow();
+    // The rows the server wrote.
+    qint64 finish();
+
+private:
+    void separate();
+    void send();
+
+    PostgresDatabase &m_db;
+    QByteArray m_buffer;
+    bool m_rowStarted = false;
+    bool m_open = false;
+};

@@ -349,28 +349,84 @@ QString createTableStatement(const TableDecl &t, Database::Engine engine)
             + defs.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+namespace {
+
+struct IndexDecl
+{
+    QString name;
+    QString definition; // what follows CREATE: "INDEX IF NOT EXISTS "name" ON …"
+};
+
+QList<IndexDecl> indexes(const TableDecl &t)
+{
+    QList<IndexDecl> list;
+    for (const ReferenceDecl &r : references())
+        if (r.table == t.name) {
+            const QString name = QStringLiteral("idx_") + r.table + QLatin1Char('_') + r.column;
+            list.append({name,
+                         QStringLiteral("INDEX IF NOT EXISTS \"") + name
+                                 + QStringLiteral("\" ON \"") + r.table + QStringLiteral("\"(\"")
+                                 + r.column + QStringLiteral("\")")});
+        }
+    // A year's name names one year; a year has one set of norms.
+    if (t.name == u"AcademicYears")
+        list.append({QStringLiteral("uq_AcademicYears_Name_year"),
+                     QStringLiteral("UNIQUE INDEX IF NOT EXISTS \"uq_AcademicYears_Name_year\" "
+                                    "ON \"AcademicYears\"(\"Name_year\")")});
+    if (t.name == u"LoadNorms")
+        list.append({QStringLiteral("uq_LoadNorms_ID_year"),
+                     QStringLiteral("UNIQUE INDEX IF NOT EXISTS \"uq_LoadNorms_ID_year\" "
+                                    "ON \"LoadNorms\"(\"ID_year\")")});
+    // A group is once in a stream.
+    if (t.name == u"Uch_plan_grups")
+        list.append({QStringLiteral("uq_Uch_plan_grups_ID_plan_ID_grupi"),
+                     QStringLiteral("UNIQUE INDEX IF NOT EXISTS "
+                                    "\"uq_Uch_plan_grups_ID_plan_ID_grupi\" "
+                                    "ON \"Uch_plan_grups\"(\"ID_plan\", \"ID_grupi\")")});
+    return list;
+}
+
+} // namespace
+
 QStringList indexStatements(const TableDecl &t)
+{
+    QStringList statements;
+    for (const IndexDecl &index : indexes(t))
+        statements.append(QStringLiteral("CREATE ") + index.definition);
+    return statements;
+}
+
+QStringList dropIndexStatements(const TableDecl &t)
+{
+    QStringList statements;
+    for (const IndexDecl &index : indexes(t))
+        statements.append(QStringLiteral("DROP INDEX IF EXISTS \"") + index.name + u'"');
+    return statements;
+}
+
+QStringList dropReferenceStatements(const TableDecl &t)
 {
     QStringList statements;
     for (const ReferenceDecl &r : references())
         if (r.table == t.name)
-            statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS \"idx_") + r.table
-                              + QLatin1Char('_') + r.column + QStringLiteral("\" ON \"") + r.table
-                              + QStringLiteral("\"(\"") + r.column + QStringLiteral("\")"));
-    // A year's name names one year; a year has one set of norms.
-    if (t.name == u"AcademicYears")
-        statements.append(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS "
-                                         "\"uq_AcademicYears_Name_year\" "
-                                         "ON \"AcademicYears\"(\"Name_year\")"));
-    if (t.name == u"LoadNorms")
-        statements.append(
-                QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"uq_LoadNorms_ID_year\" "
-                               "ON \"LoadNorms\"(\"ID_year\")"));
-    // A group is once in a stream.
-    if (t.name == u"Uch_plan_grups")
-        statements.append(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS "
-                                         "\"uq_Uch_plan_grups_ID_plan_ID_grupi\" "
-                                         "ON \"Uch_plan_grups\"(\"ID_plan\", \"ID_grupi\")"));
+            statements.append(QStringLiteral("ALTER TABLE \"%1\" DROP CONSTRAINT IF EXISTS "
+                                             "\"%1_%2_fkey\"")
+                                      .arg(r.table, r.column));
+    return statements;
+}
+
+QStringList referenceStatements(const TableDecl &t)
+{
+    QStringList statements;
+    for (const ReferenceDecl &r : references())
+        if (r.table == t.name)
+            statements.append(QStringLiteral("ALTER TABLE \"%1\" ADD CONSTRAINT \"%1_%2_fkey\" "
+                                             "FOREIGN KEY (\"%2\") REFERENCES \"%3\"(\"%4\") ON "
+                                             "DELETE %5")
+                                      .arg(r.table, r.column, r.referencedTable,
+                                           table(r.referencedTable)->keyColumn(),
+                                           r.cascade ? QStringLiteral("CASCADE")
+                                                     : QStringLiteral("RESTRICT")));
     return statements;
 }
 

@@ -91,6 +91,15 @@ QString columnDefinition(const TableDecl &table, const ColumnDecl &column,
 // The indexes of a table (each made only when missing): one per reference column, and the
 // unique ones.
 QStringList indexStatements(const TableDecl &table);
+// The same indexes dropped (each only when present): a copy writes many rows faster without
+// them and makes them again after the last row.
+QStringList dropIndexStatements(const TableDecl &table);
+// On a server, a table's references to other tables' keys as constraints apart from its CREATE
+// TABLE, under the names the server gives those of CREATE TABLE ("Uch_plan_ID_prepoda_fkey"):
+// dropped (each only when present), and made again, which checks every row at once. A copy
+// writes many rows faster without them.
+QStringList dropReferenceStatements(const TableDecl &table);
+QStringList referenceStatements(const TableDecl &table);
 // On a server, the trigger that notifies the other clients of a table's changes.
 QString changeTriggerStatement(const TableDecl &table);
 
