@@ -20,6 +20,7 @@ RowReader::RowReader(const FieldList &fields, QString source, QString table, Not
 std::unique_ptr<RowStore> RowReader::read(Query &query, DerivedCells &derived,
                                           std::unique_ptr<RowBlocks> spare)
 {
+    query.streamRows();
     // Column of the result for each data field.
     QVector<int> columnOf(m_fields.data().size(), -1);
     QHash<QString, int> columnByName;

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -67,6 +68,19 @@ public:
     // is the caller's to PQclear.
     pg_result *run(const QByteArray &sql, const std::vector<QByteArray> &values,
                    const std::vector<bool> &nulls, bool binaryResult);
+    // Starts one statement as run() does, its rows in binary handed over one at a time as they
+    // arrive (libpq's single-row mode), so that no result holds them all; returns the stream's
+    // number. Until its last row is taken the connection is the stream's: another statement
+    // first takes the rest of them and keeps them for the stream, so that streams and other
+    // statements may interleave as with results held whole.
+    int startRows(const QByteArray &sql, const std::vector<QByteArray> &values,
+                  const std::vector<bool> &nulls);
+    // The stream's next result: its rows, one result each, then the statement's end (a result
+    // without rows), then nullptr. A failure of the statement is thrown as DataError, the rest of
+    // its results dropped. Each result is the caller's to PQclear.
+    pg_result *nextRows(int stream);
+    // Drops what the stream has not handed over yet.
+    void dropRows(int stream);
 
     // How long a statement waits for a row or table another client holds locked: as long as for
     // a busy file (Connection::BusyTimeoutMs).
@@ -83,6 +97,9 @@ private:
     void readNotifications();
     [[noreturn]] void throwLost(const QString &reason);
     [[noreturn]] void throwResultError(pg_result *result);
+    // Before another statement: the live stream's rest taken from the connection and kept.
+    void settleRows();
+    void endLiveStream();
 
     pg_conn *m_conn = nullptr;
     QByteArray m_connectionString;
@@ -92,6 +109,9 @@ private:
     QSet<QString> m_writable; // lower-case names of the tables the user may change
     std::function<void(const QString &)> m_listener;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_liveStream = 0; // the stream whose results the connection still has, 0 for none
+    int m_lastStream = 0;
+    QHash<int, std::deque<pg_result *>> m_keptRows; // of streams that were not live any more
 };
 
 // A statement in the program's dialect as the server runs it. Outside quotes and comments, a bare
