@@ -48,12 +48,13 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -838,8 +839,22 @@ struct ServerFindings
 // The argument that makes this program the child of openPeakMiB(), with the database after it.
 constexpr const char *OpenArgument = "--open-curriculum-of";
 
+// A figure of /proc/self/status in KiB ("VmHWM"); -1 when it cannot be read.
+long statusKiB(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
 // The child's work: a new data module over the database, Uch_plan opened with its lookups and
-// calculated values; exits with 0 when it could.
+// calculated values; prints the process's peak memory in KiB and exits with 0 when it could.
 int openCurriculum(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -847,11 +862,16 @@ int openCurriculum(int argc, char **argv)
         DataModule module(DatabaseLocation::parse(QString::fromUtf8(argv[2])));
         reopen(*module.curriculum.dataset);
         benchmark::DoNotOptimize(readDerivedFields(*module.curriculum.dataset));
-        return module.curriculum.dataset->recordCount() > 0 ? 0 : 1;
+        if (module.curriculum.dataset->recordCount() == 0)
+            return 1;
     } catch (const DataError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }
+    // The peak of this program since it started (the system's count of a child's peak includes
+    // the process that started it).
+    std::printf("%ld\n", statusKiB("VmHWM"));
+    return 0;
 }
 
 // The peak memory, MiB, of a process of its own that does openCurriculum() over the database:
@@ -861,16 +881,28 @@ double openPeakMiB(const QString &database)
     const std::string self
             = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
     const std::string location = database.toStdString();
+    const std::string output
+            = QFile::encodeName(env->dir.filePath(QStringLiteral("open-peak.txt"))).toStdString();
     char *argv[] = {const_cast<char *>(self.c_str()), const_cast<char *>(OpenArgument),
                     const_cast<char *>(location.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0)
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    QFile printed(QFile::decodeName(output.c_str()));
+    if (!printed.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const long peakKiB = printed.readAll().trimmed().toLong(&ok);
+    return ok && peakKiB > 0 ? peakKiB / 1024.0 : -1;
 }
 
 ServerFindings measureServer(Dataset &filePlan)
