@@ -9,8 +9,9 @@
 // array, a keystroke of the teachers' name search over 50,000 teachers against SQLite's built-in
 // LIKE over the same column, the curriculum link's click to first paint, and PRAGMA quick_check
 // against the size of the file, and the open of (c) from a PostgreSQL server on this machine
-// against the same open from the file. Ratios are taken pair by pair (floor, then ours, again and
-// again) and their median is given, so that other load on the machine shifts both sides of a pair.
+// against the same open from the file: its time, and the peak memory it adds. Ratios are taken pair
+// by pair (floor, then ours, again and again) and their median is given, so that other load on the
+// machine shifts both sides of a pair.
 
 #include "BenchDatabase.h"
 #include "RecordingReporter.h"
@@ -22,6 +23,7 @@
 #include "data/engines/Postgres.h"
 #include "data/engines/Sqlite.h"
 #include "data/sql/DataError.h"
+#include "data/sql/DatabaseLocation.h"
 #include "department/DataModule.h"
 #include "department/NewDatabase.h"
 #include "department/PlanQueries.h"
@@ -33,6 +35,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
@@ -45,18 +48,25 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -819,8 +829,81 @@ struct ServerFindings
     double server = -1;
     double ratio = -1; // median of server / file, pair by pair
     int pairs = 0;
+    // The peak memory, MiB, of a process that makes a data module over the database and opens
+    // Uch_plan with its lookups and calculated values; medians.
+    double fileMiB = -1;
+    double serverMiB = -1;
     QString failure; // why it was not measured
 };
+
+// The argument that makes this program the child of openPeakMiB(), with the database after it.
+constexpr const char *OpenArgument = "--open-curriculum-of";
+
+// A figure of /proc/self/status in KiB ("VmHWM"); -1 when it cannot be read.
+long statusKiB(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// The child's work: a new data module over the database, Uch_plan opened with its lookups and
+// calculated values; prints the process's peak memory in KiB and exits with 0 when it could.
+int openCurriculum(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        DataModule module(DatabaseLocation::parse(QString::fromUtf8(argv[2])));
+        reopen(*module.curriculum.dataset);
+        benchmark::DoNotOptimize(readDerivedFields(*module.curriculum.dataset));
+        if (module.curriculum.dataset->recordCount() == 0)
+            return 1;
+    } catch (const DataError &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 1;
+    }
+    // The peak of this program since it started (the system's count of a child's peak includes
+    // the process that started it).
+    std::printf("%ld\n", statusKiB("VmHWM"));
+    return 0;
+}
+
+// The peak memory, MiB, of a process of its own that does openCurriculum() over the database:
+// every open starts from a fresh process, none reuses what another let go. -1 when it failed.
+double openPeakMiB(const QString &database)
+{
+    const std::string self
+            = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    const std::string location = database.toStdString();
+    const std::string output
+            = QFile::encodeName(env->dir.filePath(QStringLiteral("open-peak.txt"))).toStdString();
+    char *argv[] = {const_cast<char *>(self.c_str()), const_cast<char *>(OpenArgument),
+                    const_cast<char *>(location.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    QFile printed(QFile::decodeName(output.c_str()));
+    if (!printed.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const long peakKiB = printed.readAll().trimmed().toLong(&ok);
+    return ok && peakKiB > 0 ? peakKiB / 1024.0 : -1;
+}
 
 ServerFindings measureServer(Dataset &filePlan)
 {
@@ -876,6 +959,17 @@ ServerFindings measureServer(Dataset &filePlan)
         findings.server = median(servers);
         findings.ratio = median(ratios);
         findings.pairs = int(ratios.size());
+        std::vector<double> fileGrowth, serverGrowth;
+        for (int i = 0; i < 3; ++i) {
+            fileGrowth.push_back(openPeakMiB(env->fileName));
+            serverGrowth.push_back(openPeakMiB(uri));
+        }
+        const auto failed = [](double miB) { return miB < 0; };
+        if (std::none_of(fileGrowth.cbegin(), fileGrowth.cend(), failed)
+            && std::none_of(serverGrowth.cbegin(), serverGrowth.cend(), failed)) {
+            findings.fileMiB = median(fileGrowth);
+            findings.serverMiB = median(serverGrowth);
+        }
     } catch (const DataError &error) {
         findings.failure = error.message();
     }
@@ -891,6 +985,8 @@ const char *verdict(bool met)
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], OpenArgument) == 0)
+        return openCurriculum(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -1073,6 +1169,17 @@ int main(int argc, char **argv)
                         server.ratio, verdict(server.ratio <= 3.0));
             std::printf("      server %.1f ms, file %.1f ms, %d pairs\n", server.server * 1000,
                         server.file * 1000, server.pairs);
+            if (server.fileMiB > 0 && server.serverMiB >= 0) {
+                const double memoryRatio = server.serverMiB / server.fileMiB;
+                std::printf("  %-62s %6.2f   goal <= 1.30   %s\n",
+                            "peak memory of Uch_plan's open, from the server / from the file",
+                            memoryRatio, verdict(memoryRatio <= 1.3));
+                std::printf("      server %.1f MiB, file %.1f MiB (the peak of a process that "
+                            "only opens it, medians of 3)\n",
+                            server.serverMiB, server.fileMiB);
+            } else {
+                std::printf("  %-62s not measured\n", "Uch_plan open's peak memory");
+            }
         } else {
             std::printf("  %-62s not run: %s\n", "Uch_plan open from a local PostgreSQL",
                         qPrintable(server.failure));

@@ -139,13 +139,16 @@ void BM_Read(benchmark::State &state)
 {
     ReportDataSource *plan = &env->reports->planSource();
     ReportDataSource *teacher = &env->reports->planTeacherSource();
-    const QStringList &fields = printedFields();
-    const QString rates = QStringLiteral("KolvoStavok");
-    const QString post = QStringLiteral("Doljnost");
+    // The fields looked up once, as the engine does.
+    QList<int> fields;
+    for (const QString &field : printedFields())
+        fields << plan->fieldIndex(field);
+    const int rates = plan->fieldIndex(QStringLiteral("KolvoStavok"));
+    const int post = teacher->fieldIndex(QStringLiteral("Doljnost"));
     for (auto _ : state) {
         qsizetype characters = 0;
         for (plan->first(); !plan->eof(); plan->next()) {
-            for (const QString &field : fields)
+            for (const int field : std::as_const(fields))
                 characters += plan->displayText(field).size();
             characters += plan->value(rates).toString().size();
             characters += teacher->displayText(post).size();

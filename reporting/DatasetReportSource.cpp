@@ -38,19 +38,18 @@ int DatasetReportSource::recordCount() const
     return dataset()->recordCount();
 }
 
-bool DatasetReportSource::hasField(const QString &field) const
-{
-    return dataset()->findField(field) != nullptr;
-}
-
-QVariant DatasetReportSource::value(const QString &field) const
+int DatasetReportSource::fieldIndex(const QString &field) const
 {
     const Field *f = dataset()->findField(field);
-    return f ? f->value() : QVariant();
+    return f ? f->index() : -1;
 }
 
-QString DatasetReportSource::displayText(const QString &field) const
+QVariant DatasetReportSource::value(int field) const
 {
-    const Field *f = dataset()->findField(field);
-    return f ? f->displayText() : QString();
+    return dataset()->fields().at(size_t(field))->value();
+}
+
+QString DatasetReportSource::displayText(int field) const
+{
+    return dataset()->fields().at(size_t(field))->displayText();
 }

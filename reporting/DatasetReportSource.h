@@ -19,9 +19,10 @@ public:
     void next() override;
     bool eof() const override;
     int recordCount() const override;
-    bool hasField(const QString &field) const override;
-    QVariant value(const QString &field) const override;
-    QString displayText(const QString &field) const override;
+    // A field's place is its place among the dataset's fields (Field::index()).
+    int fieldIndex(const QString &field) const override;
+    QVariant value(int field) const override;
+    QString displayText(int field) const override;
 
     Dataset *dataset() const;
 

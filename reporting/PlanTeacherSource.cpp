@@ -51,12 +51,17 @@ int PlanTeacherSource::recordCount() const
     return table.find(KeyField, key, KeyField).isValid() ? 1 : 0;
 }
 
-bool PlanTeacherSource::hasField(const QString &field) const
+int PlanTeacherSource::departmentOfIndex() const
+{
+    return int(m_teachers->fields().size());
+}
+
+int PlanTeacherSource::fieldIndex(const QString &field) const
 {
     if (field == DepartmentOfField)
-        return true;
+        return departmentOfIndex();
     const Field *f = m_teachers->findField(field);
-    return f && f->kind() != FieldKind::Calculated;
+    return f && f->kind() != FieldKind::Calculated ? f->index() : -1;
 }
 
 QVariant PlanTeacherSource::valueOf(const Field &field, const QVariant &key) const
@@ -78,23 +83,25 @@ QVariant PlanTeacherSource::valueOf(const Field &field, const QVariant &key) con
     return field.fromLookupTable(value);
 }
 
-QVariant PlanTeacherSource::value(const QString &field) const
+QVariant PlanTeacherSource::value(int field) const
 {
-    if (field == DepartmentOfField)
-        return recordCount() == 0
-                ? QVariant()
-                : QVariant(ReportTitles::ofDepartment(value(DepartmentField).toString()));
-    const Field *f = m_teachers->findField(field);
+    if (field == departmentOfIndex()) {
+        if (recordCount() == 0)
+            return {};
+        const Field *department = m_teachers->findField(DepartmentField);
+        return ReportTitles::ofDepartment(department ? value(department->index()).toString()
+                                                     : QString());
+    }
     const QVariant key = teacherKey();
-    if (!f || !key.isValid())
+    if (!key.isValid())
         return {};
-    return valueOf(*f, key);
+    return valueOf(*m_teachers->fields().at(size_t(field)), key);
 }
 
-QString PlanTeacherSource::displayText(const QString &field) const
+QString PlanTeacherSource::displayText(int field) const
 {
-    if (field == DepartmentOfField)
+    if (field == departmentOfIndex())
         return value(field).toString();
-    const Field *f = m_teachers->findField(field);
-    return f ? f->displayTextOf(value(field)) : QString();
+    const Field &f = *m_teachers->fields().at(size_t(field));
+    return f.displayTextOf(value(field));
 }

@@ -25,13 +25,16 @@ public:
     void next() override;
     bool eof() const override;
     int recordCount() const override;
-    bool hasField(const QString &field) const override;
-    QVariant value(const QString &field) const override;
-    QString displayText(const QString &field) const override;
+    // The teachers' fields by their places among the teachers dataset's fields, "Kafedra_of"
+    // after them.
+    int fieldIndex(const QString &field) const override;
+    QVariant value(int field) const override;
+    QString displayText(int field) const override;
 
 private:
     QVariant teacherKey() const;
     QVariant valueOf(const Field &field, const QVariant &key) const;
+    int departmentOfIndex() const;
 
     QString m_name;
     Dataset *m_plan;

@@ -1,9 +1,11 @@
 #include "reports/PagePainter.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 // Painting state is set only when it changes and clipping only where text overflows: a PDF
 // writer emits every change of state, and clip paths and saved states make files large and
@@ -34,27 +36,99 @@ void addFrame(const PreparedObject &text, QList<Segment> &horizontal, QList<Segm
 }
 
 // Joins segments of one thickness that lie on one line and touch or overlap: the frames of a
-// table's cells become a few long lines, drawn once each.
-QList<Segment> joined(QList<Segment> segments)
+// table's cells become a few long lines, drawn once each. The result is ordered by thickness,
+// line and start. Segments are on one line when their coordinates are within Eps: they are put
+// in buckets by the coordinate rounded to Eps (neighbouring buckets within Eps taken as one
+// line), so that only the few lines are sorted, and the segments of a line by their starts,
+// which the cells of a table mostly give in order already.
+QList<Segment> joined(const QList<Segment> &segments)
 {
     constexpr double Eps = 0.01;
-    std::sort(segments.begin(), segments.end(), [](const Segment &a, const Segment &b) {
-        if (a.width != b.width)
-            return a.width < b.width;
-        if (qAbs(a.at - b.at) > Eps)
-            return a.at < b.at;
-        return a.from < b.from;
-    });
-    QList<Segment> result;
-    for (const Segment &s : std::as_const(segments)) {
-        if (!result.isEmpty()) {
-            Segment &last = result.last();
-            if (last.width == s.width && qAbs(last.at - s.at) <= Eps && s.from <= last.to + Eps) {
-                last.to = std::max(last.to, s.to);
-                continue;
+    struct Bucket
+    {
+        double width;
+        qint64 key;
+        qsizetype count = 0;
+        qsizetype start = 0; // of its segments in `ordered`
+    };
+    std::vector<Bucket> buckets;
+    QHash<std::pair<double, qint64>, qsizetype> bucketOf;
+    std::vector<qsizetype> bucketOfSegment(size_t(segments.size()));
+    // The cells of a row give the same few lines one after another: the buckets used last are
+    // tried before the hash.
+    constexpr int Recent = 4;
+    qsizetype recent[Recent] = {-1, -1, -1, -1};
+    int nextRecent = 0;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const Segment &s = segments.at(i);
+        const qint64 key = qRound64(s.at * (1 / Eps));
+        qsizetype bucket = -1;
+        for (const qsizetype candidate : recent) {
+            if (candidate >= 0 && buckets[size_t(candidate)].key == key
+                && buckets[size_t(candidate)].width == s.width) {
+                bucket = candidate;
+                break;
             }
         }
-        result << s;
+        if (bucket < 0) {
+            auto it = bucketOf.find(std::pair{s.width, key});
+            if (it == bucketOf.end()) {
+                it = bucketOf.insert(std::pair{s.width, key}, qsizetype(buckets.size()));
+                buckets.push_back(Bucket{s.width, key});
+            }
+            bucket = *it;
+            recent[nextRecent] = bucket;
+            nextRecent = (nextRecent + 1) % Recent;
+        }
+        ++buckets[size_t(bucket)].count;
+        bucketOfSegment[size_t(i)] = bucket;
+    }
+    // The lines in order, each segment after those of the lines before it, in the order given.
+    std::vector<qsizetype> lineOrder(buckets.size());
+    for (size_t b = 0; b < buckets.size(); ++b)
+        lineOrder[b] = qsizetype(b);
+    std::sort(lineOrder.begin(), lineOrder.end(), [&buckets](qsizetype a, qsizetype b) {
+        const Bucket &x = buckets[size_t(a)];
+        const Bucket &y = buckets[size_t(b)];
+        return x.width != y.width ? x.width < y.width : x.key < y.key;
+    });
+    qsizetype start = 0;
+    for (const qsizetype b : lineOrder) {
+        buckets[size_t(b)].start = start;
+        start += buckets[size_t(b)].count;
+    }
+    std::vector<Segment> ordered(size_t(segments.size()));
+    {
+        std::vector<qsizetype> next(buckets.size());
+        for (size_t b = 0; b < buckets.size(); ++b)
+            next[b] = buckets[b].start;
+        for (qsizetype i = 0; i < segments.size(); ++i)
+            ordered[size_t(next[size_t(bucketOfSegment[size_t(i)])]++)] = segments.at(i);
+    }
+
+    const auto byStart = [](const Segment &a, const Segment &b) { return a.from < b.from; };
+    QList<Segment> result;
+    for (size_t l = 0; l < lineOrder.size();) {
+        const Bucket &first = buckets[size_t(lineOrder[l])];
+        const auto begin = ordered.begin() + first.start;
+        auto end = begin + first.count;
+        qint64 key = first.key;
+        for (++l; l < lineOrder.size(); ++l) {
+            const Bucket &b = buckets[size_t(lineOrder[l])];
+            if (b.width != first.width || b.key != key + 1
+                || qAbs(ordered[size_t(b.start)].at - begin->at) > Eps)
+                break;
+            end += b.count;
+            key = b.key;
+        }
+        if (!std::is_sorted(begin, end, byStart))
+            std::stable_sort(begin, end, byStart);
+        for (auto it = begin; it != end;) {
+            Segment line = *it;
+            for (++it; it != end && it->from <= line.to + Eps; ++it)
+                line.to = std::max(line.to, it->to);
+            result << line;
+        }
     }
     return result;
 }

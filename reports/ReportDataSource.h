@@ -17,10 +17,13 @@ public:
     virtual void next() = 0;
     virtual bool eof() const = 0;
     virtual int recordCount() const = 0;
-    virtual bool hasField(const QString &field) const = 0;
+    // A field by name, as the place that value() and displayText() read it by; -1 when the
+    // source has no such field. The engine looks each field up once a run and reads it by its
+    // place for every row: a place stays valid as long as the source has the same fields.
+    virtual int fieldIndex(const QString &field) const = 0;
     // The raw value of a field in the current row (int, double, QString, QDate, bool; invalid for
     // null), for expressions.
-    virtual QVariant value(const QString &field) const = 0;
+    virtual QVariant value(int field) const = 0;
     // The field's display text in the current row, for cells bound to the field.
-    virtual QString displayText(const QString &field) const = 0;
+    virtual QString displayText(int field) const = 0;
 };

@@ -59,6 +59,17 @@ ReportDataSource *ReportEngine::findSource(const QString &name, const QString &o
     return source;
 }
 
+int ReportEngine::findField(ReportDataSource *source, const QString &sourceName,
+                            const QString &field, const QString &objectName) const
+{
+    const int index = source->fieldIndex(field);
+    if (index < 0) {
+        throw ReportError(QStringLiteral("Отчет %1, объект %2: нет поля %3.\"%4\"")
+                                  .arg(m_template.name, objectName, sourceName, field));
+    }
+    return index;
+}
+
 int ReportEngine::aggregateFor(const ExpressionPart &part, int ownerBand, const QString &objectName)
 {
     QString bandName = part.band;
@@ -76,12 +87,8 @@ int ReportEngine::aggregateFor(const ExpressionPart &part, int ownerBand, const 
                                   .arg(m_template.name, objectName, part.text, bandName));
     }
     ReportDataSource *source = findSource(part.dataSource, objectName);
-    if (!source->hasField(part.field)) {
-        throw ReportError(QStringLiteral("Отчет %1, объект %2: нет поля %3.\"%4\"")
-                                  .arg(m_template.name, objectName, part.dataSource, part.field));
-    }
-    m_aggregates << Aggregate{
-            .source = source, .field = part.field, .band = band, .flags = part.flags};
+    const int field = findField(source, part.dataSource, part.field, objectName);
+    m_aggregates << Aggregate{.source = source, .field = field, .band = band, .flags = part.flags};
     const int index = int(m_aggregates.size()) - 1;
     m_bands[band].aggregates << index;
     if (!(part.flags & 2) && ownerBand >= 0)
@@ -106,11 +113,8 @@ ReportEngine::CompiledText ReportEngine::compileText(const ReportText &text, int
     }
     if (text.isBound()) {
         compiled.boundSource = findSource(text.dataSource, text.name);
-        if (!compiled.boundSource->hasField(text.dataField)) {
-            throw ReportError(
-                    QStringLiteral("Отчет %1, объект %2: нет поля %3.\"%4\"")
-                            .arg(m_template.name, text.name, text.dataSource, text.dataField));
-        }
+        compiled.boundField
+                = findField(compiled.boundSource, text.dataSource, text.dataField, text.name);
         return compiled;
     }
     if (!text.allowExpressions) {
@@ -127,6 +131,7 @@ ReportEngine::CompiledText ReportEngine::compileText(const ReportText &text, int
     compiled.constant = true;
     for (const ExpressionPart &part : std::as_const(compiled.parts)) {
         ReportDataSource *source = nullptr;
+        int field = -1;
         int aggregate = -1;
         switch (part.kind) {
         case ExpressionPart::Kind::Literal:
@@ -134,11 +139,7 @@ ReportEngine::CompiledText ReportEngine::compileText(const ReportText &text, int
             break;
         case ExpressionPart::Kind::Field:
             source = findSource(part.dataSource, text.name);
-            if (!source->hasField(part.field)) {
-                throw ReportError(
-                        QStringLiteral("Отчет %1, объект %2: нет поля %3.\"%4\"")
-                                .arg(m_template.name, text.name, part.dataSource, part.field));
-            }
+            field = findField(source, part.dataSource, part.field, text.name);
             compiled.constant = false;
             break;
         case ExpressionPart::Kind::Line:
@@ -150,6 +151,7 @@ ReportEngine::CompiledText ReportEngine::compileText(const ReportText &text, int
             break;
         }
         compiled.partSources << source;
+        compiled.partFields << field;
         compiled.partAggregates << aggregate;
     }
     return compiled;
@@ -236,8 +238,8 @@ QString ReportEngine::resolve(const CompiledText &text) const
     const ReportText &cell = *text.cell;
     if (text.boundSource) {
         if (cell.format.isEmpty())
-            return text.boundSource->displayText(cell.dataField);
-        return Reports::formattedText(text.boundSource->value(cell.dataField), cell.format,
+            return text.boundSource->displayText(text.boundField);
+        return Reports::formattedText(text.boundSource->value(text.boundField), cell.format,
                                       m_locale);
     }
     if (text.constant)
@@ -250,8 +252,8 @@ QString ReportEngine::resolve(const CompiledText &text) const
             out += part.text;
             break;
         case ExpressionPart::Kind::Field:
-            out += Reports::formattedText(text.partSources.at(i)->value(part.field), cell.format,
-                                          m_locale);
+            out += Reports::formattedText(text.partSources.at(i)->value(text.partFields.at(i)),
+                                          cell.format, m_locale);
             break;
         case ExpressionPart::Kind::Line:
             out += Reports::formattedText(QVariant(m_line), cell.format, m_locale);

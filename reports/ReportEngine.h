@@ -59,10 +59,13 @@ private:
     {
         const ReportText *cell = nullptr;
         QList<ExpressionPart> parts{};
-        // Per part: the data source of a field, the aggregate of a sum.
+        // Per part: the data source of a field and the field's place in it, the aggregate of a
+        // sum. The fields are looked up once, when the run starts, not for every row.
         QList<ReportDataSource *> partSources{};
+        QList<int> partFields{};
         QList<int> partAggregates{};
         ReportDataSource *boundSource = nullptr;
+        int boundField = -1;
         // The text when it holds no expression.
         bool constant = false;
         QString constantText{};
@@ -81,7 +84,7 @@ private:
     struct Aggregate
     {
         ReportDataSource *source = nullptr;
-        QString field{};
+        int field = -1; // its place in the source
         int band = -1;
         int flags = 0;
         bool isDouble = false;
@@ -93,6 +96,9 @@ private:
     void compile();
     CompiledText compileText(const ReportText &text, int ownerBand);
     ReportDataSource *findSource(const QString &name, const QString &objectName) const;
+    // The field's place in the source; throws ReportError when the source has no such field.
+    int findField(ReportDataSource *source, const QString &sourceName, const QString &field,
+                  const QString &objectName) const;
     int aggregateFor(const ExpressionPart &part, int ownerBand, const QString &objectName);
 
     // A band printed for the row at hand, its cells stretched to their texts, at the top of the

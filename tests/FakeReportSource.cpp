@@ -41,14 +41,14 @@ void FakeReportSource::next()
         m_eof = true;
 }
 
-QVariant FakeReportSource::value(const QString &field) const
+QVariant FakeReportSource::value(int field) const
 {
     if (!m_open || m_row < 0)
         return QVariant();
-    return m_rows.at(m_row).value(field);
+    return m_rows.at(m_row).value(m_fields.at(field));
 }
 
-QString FakeReportSource::displayText(const QString &field) const
+QString FakeReportSource::displayText(int field) const
 {
     const QVariant v = value(field);
     if (!v.isValid())

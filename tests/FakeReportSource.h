@@ -27,9 +27,10 @@ public:
     void next() override;
     bool eof() const override { return m_eof; }
     int recordCount() const override { return int(m_rows.size()); }
-    bool hasField(const QString &field) const override { return m_fields.contains(field); }
-    QVariant value(const QString &field) const override;
-    QString displayText(const QString &field) const override;
+    // A field's place is its place in the list the source was made with.
+    int fieldIndex(const QString &field) const override { return int(m_fields.indexOf(field)); }
+    QVariant value(int field) const override;
+    QString displayText(int field) const override;
 
 private:
     QString m_name;

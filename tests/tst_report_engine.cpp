@@ -273,6 +273,20 @@ double lineSpacing(const ReportFont &font)
 
 Q_DECLARE_METATYPE(Geometry)
 
+namespace {
+
+// A framed cell of a page for the frame lines.
+struct FramedCell
+{
+    QRectF rect;
+    int sides = int(FrameSide::AllSides);
+    double width = 1.0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<FramedCell>)
+
 class TestReportEngine : public QObject
 {
     Q_OBJECT
@@ -309,6 +323,8 @@ private slots:
     void paginationWithGrownRows();
     void frameSides_data();
     void frameSides();
+    void joinedFrameLines_data();
+    void joinedFrameLines();
     void turnedText();
     void renderedPage();
 
@@ -1348,6 +1364,74 @@ void TestReportEngine::frameSides()
         QCOMPARE(drawn, cell.frame.testFlag(edge.side));
     }
     QVERIFY(inkBounds(image, QRect(60, 60, 80, 20)).isEmpty());
+}
+
+void TestReportEngine::joinedFrameLines_data()
+{
+    QTest::addColumn<QList<FramedCell>>("cells");
+    // Each line: its thickness, then from and to.
+    QTest::addColumn<QStringList>("lines");
+    const int all = int(FrameSide::AllSides);
+    const int bottom = int(FrameSide::Bottom);
+    QTest::newRow("a table of two rows and two columns")
+            << QList<FramedCell>{{QRectF(10, 10, 30, 5), all, 1.0},
+                                 {QRectF(40, 10, 20, 5), all, 1.0},
+                                 {QRectF(10, 15, 30, 5), all, 1.0},
+                                 {QRectF(40, 15, 20, 5), all, 1.0}}
+            << QStringList{u"1 10.000,10.000 60.000,10.000"_s, u"1 10.000,15.000 60.000,15.000"_s,
+                           u"1 10.000,20.000 60.000,20.000"_s, u"1 10.000,10.000 10.000,20.000"_s,
+                           u"1 40.000,10.000 40.000,20.000"_s, u"1 60.000,10.000 60.000,20.000"_s};
+    // Cells given from right to left, from the bottom up, still make lines from their starts.
+    QTest::newRow("cells out of order")
+            << QList<FramedCell>{{QRectF(40, 15, 20, 5), all, 1.0},
+                                 {QRectF(10, 15, 30, 5), all, 1.0},
+                                 {QRectF(40, 10, 20, 5), all, 1.0},
+                                 {QRectF(10, 10, 30, 5), all, 1.0}}
+            << QStringList{u"1 10.000,10.000 60.000,10.000"_s, u"1 10.000,15.000 60.000,15.000"_s,
+                           u"1 10.000,20.000 60.000,20.000"_s, u"1 10.000,10.000 10.000,20.000"_s,
+                           u"1 40.000,10.000 40.000,20.000"_s, u"1 60.000,10.000 60.000,20.000"_s};
+    // Edges that are one edge but for rounding, on either side of a hundredth's half, or a
+    // hundredth apart, are one line; a gap of more than a hundredth is not closed.
+    QTest::newRow("edges within a hundredth")
+            << QList<FramedCell>{{QRectF(10, 10.00499999, 30, 5), bottom, 1.0},
+                                 {QRectF(40, 10.00500001, 20, 5), bottom, 1.0},
+                                 {QRectF(60.01, 10.005, 10, 5), bottom, 1.0},
+                                 {QRectF(70.03, 10.005, 10, 5), bottom, 1.0}}
+            << QStringList{u"1 10.000,15.005 70.010,15.005"_s, u"1 70.030,15.005 80.030,15.005"_s};
+    QTest::newRow("edges more than a hundredth apart")
+            << QList<FramedCell>{{QRectF(10, 10, 30, 5), bottom, 1.0},
+                                 {QRectF(40, 10.02, 20, 5), bottom, 1.0}}
+            << QStringList{u"1 10.000,15.000 40.000,15.000"_s, u"1 40.000,15.020 60.000,15.020"_s};
+    // Sides of other thicknesses are other lines, the thinner first; overlapping sides are one.
+    QTest::newRow("thicknesses and overlaps")
+            << QList<FramedCell>{{QRectF(10, 10, 30, 5), bottom, 2.0},
+                                 {QRectF(40, 10, 20, 5), bottom, 1.0},
+                                 {QRectF(50, 10, 30, 5), bottom, 1.0},
+                                 {QRectF(20, 10, 5, 5), bottom, 2.0}}
+            << QStringList{u"1 40.000,15.000 80.000,15.000"_s, u"2 10.000,15.000 40.000,15.000"_s};
+}
+
+void TestReportEngine::joinedFrameLines()
+{
+    QFETCH(QList<FramedCell>, cells);
+    QFETCH(QStringList, lines);
+    PreparedPage page;
+    for (const FramedCell &cell : cells) {
+        PreparedObject text;
+        text.rect = cell.rect;
+        text.frame = FrameSides::fromInt(cell.sides);
+        text.lineWidth = cell.width;
+        page.objects << text;
+    }
+    QStringList drawn;
+    for (const PagePainter::FrameLine &frame : PagePainter::frameLines(page)) {
+        drawn << u"%1 %2,%3 %4,%5"_s.arg(frame.width)
+                         .arg(frame.line.x1(), 0, 'f', 3)
+                         .arg(frame.line.y1(), 0, 'f', 3)
+                         .arg(frame.line.x2(), 0, 'f', 3)
+                         .arg(frame.line.y2(), 0, 'f', 3);
+    }
+    QCOMPARE(drawn, lines);
 }
 
 void TestReportEngine::turnedText()

@@ -155,6 +155,8 @@ private slots:
     void statementsReachTheServerInItsDialect();
     void cellsReadAsValueAndAsStored_data();
     void cellsReadAsValueAndAsStored();
+    void streamedRowsInterleaveWithOtherStatements_data();
+    void streamedRowsInterleaveWithOtherStatements();
     void openingRefusesWhatIsNoDatabaseOfTheProgram_data();
     void openingRefusesWhatIsNoDatabaseOfTheProgram();
     void rowLockedByAnotherClientIsBusy();
@@ -305,6 +307,74 @@ void TestServer::cellsReadAsValueAndAsStored()
     QCOMPARE(query->text(0),
              value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 17)
                                                  : value.toString());
+}
+
+void TestServer::streamedRowsInterleaveWithOtherStatements_data()
+{
+    QTest::addColumn<QString>("between"); // what runs on the connection after the second row
+    QTest::addColumn<bool>("fails"); // the statement fails at its third row
+    for (const bool fails : {false, true}) {
+        const QString failing = fails ? u", failing at its third row"_s : QString();
+        QTest::newRow(qPrintable(u"nothing"_s + failing)) << QString() << fails;
+        QTest::newRow(qPrintable(u"a statement"_s + failing)) << u"statement"_s << fails;
+        QTest::newRow(qPrintable(u"a transaction"_s + failing)) << u"transaction"_s << fails;
+        QTest::newRow(qPrintable(u"another stream"_s + failing)) << u"stream"_s << fails;
+        QTest::newRow(qPrintable(u"the stream dropped half-read"_s + failing))
+                << u"dropped"_s << fails;
+    }
+}
+
+// Rows handed over as they come: what runs on the connection before the last has come neither
+// fails nor takes any of them, a failure of the statement comes after the rows before it, and
+// the connection serves the next statement whatever happened.
+void TestServer::streamedRowsInterleaveWithOtherStatements()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, fails);
+    const PostgresCluster &cluster = PostgresCluster::instance();
+    const QString uri = cluster.uri(cluster.createDatabase(false));
+    PostgresDatabase db;
+    db.open(uri, uri);
+    const QString rows = fails ? u"SELECT 6 / (3 - n) FROM generate_series(1, 5) n"_s
+                               : u"SELECT 6 * n FROM generate_series(1, 5) n"_s;
+    auto query = db.prepare(rows);
+    query->streamRows();
+    QList<qint64> read;
+    QString failure;
+    try {
+        for (int i = 0; i < 2 && query->step(); ++i)
+            read << query->int64(0);
+        if (between == u"statement") {
+            db.exec(u"CREATE TEMPORARY TABLE t (x integer); INSERT INTO t VALUES (7)"_s);
+        } else if (between == u"transaction") {
+            db.beginRead();
+            const auto inside = db.prepare(u"SELECT 8"_s);
+            QVERIFY(inside->step());
+            QCOMPARE(inside->int64(0), 8);
+            db.commit();
+        } else if (between == u"stream") {
+            auto other = db.prepare(u"SELECT n FROM generate_series(1, 3) n"_s);
+            other->streamRows();
+            QList<qint64> others;
+            while (other->step())
+                others << other->int64(0);
+            QCOMPARE(others, (QList<qint64>{1, 2, 3}));
+        } else if (between == u"dropped") {
+            query.reset();
+        }
+        while (query && query->step())
+            read << query->int64(0);
+    } catch (const DataError &error) {
+        failure = error.message();
+    }
+    if (between == u"dropped")
+        QCOMPARE(read, fails ? (QList<qint64>{3, 6}) : (QList<qint64>{6, 12}));
+    else
+        QCOMPARE(read, fails ? (QList<qint64>{3, 6}) : (QList<qint64>{6, 12, 18, 24, 30}));
+    QCOMPARE(failure.contains(u"division by zero"_s), fails && between != u"dropped");
+    const auto next = db.prepare(u"SELECT 9"_s);
+    QVERIFY(next->step());
+    QCOMPARE(next->int64(0), 9);
 }
 
 void TestServer::openingRefusesWhatIsNoDatabaseOfTheProgram_data()

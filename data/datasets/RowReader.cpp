@@ -20,6 +20,13 @@ RowReader::RowReader(const FieldList &fields, QString source, QString table, Not
 std::unique_ptr<RowStore> RowReader::read(Query &query, DerivedCells &derived,
                                           std::unique_ptr<RowBlocks> spare)
 {
+    // With every looked-into dataset open, the lookup and calculated cells of a row are made as
+    // soon as it is read, while it is at hand; else at the first read of one. What that needs is
+    // read before the query runs: its rows come as the query reads them (Query::streamRows), and
+    // a statement run in between would have to hold them all.
+    derived.rowsReplaced();
+    const bool deriveNow = derived.prepareForReading();
+    query.streamRows();
     // Column of the result for each data field.
     QVector<int> columnOf(m_fields.data().size(), -1);
     QHash<QString, int> columnByName;
@@ -55,10 +62,6 @@ std::unique_ptr<RowStore> RowReader::read(Query &query, DerivedCells &derived,
     auto store = std::make_unique<RowStore>(m_fields.storeTypes());
     if (spare)
         store->reuse(std::move(*spare));
-    derived.rowsReplaced();
-    // With every looked-into dataset open, the lookup and calculated cells of a row are made as
-    // soon as it is read, while it is at hand; else at the first read of one.
-    const bool deriveNow = derived.prepareForReading();
     const int fieldCount = int(cells.size());
     const int keyColumn = m_fields.key() ? columnOf.at(m_fields.key()->slot()) : -1;
     std::vector<int> resultColumns;

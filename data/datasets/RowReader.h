@@ -19,8 +19,9 @@ class StoredValue;
 // left to the derived cells.
 //
 // Contract of read():
-//  - the query is prepared and its parameters bound; it must have a column for every data field
-//    (else DataError, nothing read), and there are at most RowStore::MaxColumns fields.
+//  - the query is prepared and its parameters bound, not run yet; it must have a column for every
+//    data field (else DataError, nothing read), and there are at most RowStore::MaxColumns
+//    fields. Its rows are read once, as the engine hands them over (Query::streamRows).
 //  - each cell in the form the program writes it is taken as it is. A cell in another form holds
 //    its value if its field reads it exactly (Field::fromStored), else a null and a note; either
 //    way the store keeps what was stored, for the unchanged-row condition of an update.

@@ -176,7 +176,12 @@ public:
         m_values.resize(size_t(m_names.size()));
         m_nulls.assign(size_t(m_names.size()), true);
     }
-    ~PostgresQuery() override { PQclear(m_result); }
+    ~PostgresQuery() override
+    {
+        if (m_stream)
+            m_db.dropRows(m_stream);
+        PQclear(m_result);
+    }
 
     using Query::bind;
     void bind(int index, const QVariant &value) override
@@ -235,10 +240,16 @@ public:
         if (!m_result)
             run();
         ++m_row;
-        return m_row < m_rows;
+        if (m_row < m_rows)
+            return true;
+        return m_stream && nextResult();
     }
+    void streamRows() override { m_streamRows = true; }
     void reset() override
     {
+        if (m_stream)
+            m_db.dropRows(m_stream);
+        m_stream = 0;
         PQclear(m_result);
         m_result = nullptr;
         m_row = -1;
@@ -459,7 +470,13 @@ public:
 private:
     void run()
     {
-        m_result = m_db.run(m_sql, m_values, m_nulls, true);
+        if (m_streamRows) {
+            m_stream = m_db.startRows(m_sql, m_values, m_nulls);
+            // The first result gives the columns, with the first row when there is one.
+            m_result = m_db.nextRows(m_stream);
+        } else {
+            m_result = m_db.run(m_sql, m_values, m_nulls, true);
+        }
         m_rows = PQntuples(m_result);
         m_row = -1;
         const int columns = PQnfields(m_result);
@@ -468,7 +485,25 @@ private:
             m_types[size_t(c)] = PQftype(m_result, c);
     }
 
+    // The stream's next result with rows in place of the current one; false at its end.
+    bool nextResult()
+    {
+        while (PGresult *next = m_db.nextRows(m_stream)) {
+            PQclear(m_result);
+            m_result = next;
+            m_rows = PQntuples(m_result);
+            m_row = 0;
+            if (m_rows > 0)
+                return true;
+        }
+        m_db.dropRows(m_stream);
+        m_stream = 0;
+        return false;
+    }
+
     PostgresDatabase &m_db;
+    bool m_streamRows = false; // asked for
+    int m_stream = 0; // the stream of the rows still to come, 0 when all are here
     QByteArray m_sql;
     QStringList m_names;
     std::vector<QByteArray> m_values;
@@ -765,6 +800,8 @@ void PostgresDatabase::watchSocket()
 
 void PostgresDatabase::close()
 {
+    if (m_conn)
+        settleRows();
     m_notifier.reset();
     if (m_conn) {
         PQfinish(m_conn);
@@ -866,6 +903,7 @@ QString PostgresDatabase::noRightsText() const
 PGresult *PostgresDatabase::run(const QByteArray &sql, const std::vector<QByteArray> &values,
                                 const std::vector<bool> &nulls, bool binaryResult)
 {
+    settleRows();
     if (!m_inTransaction)
         ensureConnected();
     else if (PQstatus(m_conn) != CONNECTION_OK)
@@ -886,6 +924,90 @@ PGresult *PostgresDatabase::run(const QByteArray &sql, const std::vector<QByteAr
     return result;
 }
 
+int PostgresDatabase::startRows(const QByteArray &sql, const std::vector<QByteArray> &values,
+                                const std::vector<bool> &nulls)
+{
+    settleRows();
+    if (!m_inTransaction)
+        ensureConnected();
+    else if (PQstatus(m_conn) != CONNECTION_OK)
+        throwLost({});
+    noteStatement(sql.constData());
+    std::vector<const char *> pointers(values.size());
+    std::vector<int> lengths(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        pointers[i] = nulls[i] ? nullptr : values[i].constData();
+        lengths[i] = int(values[i].size());
+    }
+    if (!PQsendQueryParams(m_conn, sql.constData(), int(values.size()), nullptr, pointers.data(),
+                           lengths.data(), nullptr, 1))
+        throwResultError(nullptr);
+    // Without the single-row mode the rows come as one result, which nextRows() hands over
+    // as well.
+    PQsetSingleRowMode(m_conn);
+    m_liveStream = ++m_lastStream;
+    return m_liveStream;
+}
+
+PGresult *PostgresDatabase::nextRows(int stream)
+{
+    PGresult *result = nullptr;
+    if (stream == m_liveStream) {
+        result = PQgetResult(m_conn);
+        if (!result) {
+            endLiveStream();
+            return nullptr;
+        }
+    } else {
+        const auto kept = m_keptRows.find(stream);
+        if (kept == m_keptRows.end())
+            return nullptr;
+        if (kept->empty()) {
+            m_keptRows.erase(kept);
+            return nullptr;
+        }
+        result = kept->front();
+        kept->pop_front();
+    }
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        return result;
+    dropRows(stream);
+    throwResultError(result);
+}
+
+void PostgresDatabase::dropRows(int stream)
+{
+    if (stream == m_liveStream) {
+        while (PGresult *result = PQgetResult(m_conn))
+            PQclear(result);
+        endLiveStream();
+        return;
+    }
+    const auto kept = m_keptRows.find(stream);
+    if (kept == m_keptRows.end())
+        return;
+    for (PGresult *result : *kept)
+        PQclear(result);
+    m_keptRows.erase(kept);
+}
+
+void PostgresDatabase::endLiveStream()
+{
+    m_liveStream = 0;
+    readNotifications();
+}
+
+void PostgresDatabase::settleRows()
+{
+    if (!m_liveStream)
+        return;
+    std::deque<PGresult *> &kept = m_keptRows[m_liveStream];
+    while (PGresult *result = PQgetResult(m_conn))
+        kept.push_back(result);
+    endLiveStream();
+}
+
 std::unique_ptr<Query> PostgresDatabase::prepare(const QString &sql, QStringList *tablesRead)
 {
     if (tablesRead) {
@@ -904,6 +1026,7 @@ std::unique_ptr<Query> PostgresDatabase::prepare(const QString &sql, QStringList
 
 void PostgresDatabase::exec(const QString &sql)
 {
+    settleRows();
     if (!m_inTransaction)
         ensureConnected();
     else if (PQstatus(m_conn) != CONNECTION_OK)
@@ -945,6 +1068,8 @@ void PostgresDatabase::rollback()
 {
     const bool was = m_inTransaction;
     m_inTransaction = false;
+    if (m_conn)
+        settleRows();
     if (was && m_conn && PQstatus(m_conn) == CONNECTION_OK)
         PQclear(PQexec(m_conn, "ROLLBACK"));
 }
@@ -975,6 +1100,7 @@ bool PostgresDatabase::mayWrite(const QString &table) const
 qint64 PostgresDatabase::dataVersion()
 {
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK && !m_inTransaction) {
+        settleRows();
         // A round trip: the server hands over the notifications of every commit before it.
         PGresult *result = PQexec(m_conn, "");
         PQclear(result);
@@ -1024,6 +1150,8 @@ void appendEscaped(QByteArray &out, const char *text, qsizetype bytes)
 std::unique_ptr<PostgresCopyIn> PostgresDatabase::copyIn(const QString &table,
                                                          const QStringList &columns)
 {
+    // The connection is the copy's from here on: a stream still being read keeps its rest.
+    settleRows();
     return std::make_unique<PostgresCopyIn>(*this, table, columns);
 }
 

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,6 +69,19 @@ public:
     // is the caller's to PQclear.
     pg_result *run(const QByteArray &sql, const std::vector<QByteArray> &values,
                    const std::vector<bool> &nulls, bool binaryResult);
+    // Starts one statement as run() does, its rows in binary handed over one at a time as they
+    // arrive (libpq's single-row mode), so that no result holds them all; returns the stream's
+    // number. Until its last row is taken the connection is the stream's: another statement
+    // first takes the rest of them and keeps them for the stream, so that streams and other
+    // statements may interleave as with results held whole.
+    int startRows(const QByteArray &sql, const std::vector<QByteArray> &values,
+                  const std::vector<bool> &nulls);
+    // The stream's next result: its rows, one result each, then the statement's end (a result
+    // without rows), then nullptr. A failure of the statement is thrown as DataError, the rest of
+    // its results dropped. Each result is the caller's to PQclear.
+    pg_result *nextRows(int stream);
+    // Drops what the stream has not handed over yet.
+    void dropRows(int stream);
 
     // Starts writing rows into the given columns of a table by COPY … FROM STDIN (below).
     std::unique_ptr<PostgresCopyIn> copyIn(const QString &table, const QStringList &columns);
@@ -96,6 +110,9 @@ private:
     [[noreturn]] void throwResultError(pg_result *result);
     // A login that may read none of the program's tables: no role of the program was given it.
     QString noRightsText() const;
+    // Before another statement: the live stream's rest taken from the connection and kept.
+    void settleRows();
+    void endLiveStream();
 
     pg_conn *m_conn = nullptr;
     QByteArray m_connectionString;
@@ -107,6 +124,9 @@ private:
     bool m_programTables = false; // whether the database holds any of them
     std::function<void(const QString &)> m_listener;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_liveStream = 0; // the stream whose results the connection still has, 0 for none
+    int m_lastStream = 0;
+    QHash<int, std::deque<pg_result *>> m_keptRows; // of streams that were not live any more
 };
 
 // A statement in the program's dialect as the server runs it. Outside quotes and comments, a bare

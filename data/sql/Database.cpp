@@ -57,6 +57,8 @@ bool StoredValue::operator==(const StoredValue &other) const
 
 Query::~Query() = default;
 
+void Query::streamRows() { }
+
 void Query::bind(const QString &name, const QVariant &value)
 {
     for (int i = 1; i <= parameterCount(); ++i) {

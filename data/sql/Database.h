@@ -68,6 +68,10 @@ public:
 
     // Runs the statement at its first call and advances to the next row; false when done.
     virtual bool step() = 0;
+    // Told before the statement runs that its rows will be read once, from the first to the
+    // last: an engine may then hand them over as they come instead of holding the whole result.
+    // Nothing by default.
+    virtual void streamRows();
     // Ready to run again, parameters cleared.
     virtual void reset() = 0;
 
