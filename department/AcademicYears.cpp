@@ -153,43 +153,90 @@ CopyResult copyRows(Database &db, const QString &fromName, const QString &toName
     if (targetChecked)
         targetChecked();
 
-    const std::unique_ptr<Query> source = db.prepare(QStringLiteral(
-            "SELECT u.ID, u.Semestr, u.ID_spec, u.ID_grupi, u.ID_discip, u.ID_prepoda,"
-            " u.Lekcii, u.Praktika, u.Lab_rab, u.Samost_rab, u.Forma_kontr, u.Kurs_rab,"
-            " u.Forma_obuch,"
-            " CASE WHEN u.ID_grupi IS NOT NULL AND g.ID_grupi IS NULL THEN 1 ELSE 0 END,"
-            " CASE WHEN u.ID_prepoda IS NOT NULL AND p.ID_prepoda IS NULL THEN 1 ELSE 0"
-            " END,"
-            " d.Name_discip"
-            " FROM Uch_plan u"
-            " LEFT JOIN Grups g ON g.ID_grupi = u.ID_grupi"
-            " LEFT JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda"
-            " LEFT JOIN Disciplins d ON d.ID_discip = u.ID_discip"
-            " WHERE u.ID_year = :from ORDER BY u.ID"));
+    // Each cell as it is stored, whatever its form: the row's own columns but its key, year and
+    // review mark.
+    const QStringList copied{
+            QStringLiteral("Semestr"),
+            QStringLiteral("ID_spec"),
+            QStringLiteral("ID_grupi"),
+            QStringLiteral("ID_discip"),
+            QStringLiteral("ID_prepoda"),
+            QStringLiteral("Lekcii"),
+            QStringLiteral("Praktika"),
+            QStringLiteral("Lab_rab"),
+            QStringLiteral("Samost_rab"),
+            QStringLiteral("Forma_kontr"),
+            QStringLiteral("Kurs_rab"),
+            QStringLiteral("Forma_obuch"),
+            QStringLiteral("Podgrupp"),
+            QStringLiteral("Podgrupp_vsego"),
+            QStringLiteral("Kurs_proekt"),
+            QStringLiteral("Kontr_rab"),
+            QStringLiteral("RGR"),
+            QStringLiteral("VKR_studs"),
+            QStringLiteral("GEK_studs"),
+            QStringLiteral("Aspiranty"),
+            QStringLiteral("Magistranty"),
+            QStringLiteral("Uch_praktika"),
+            QStringLiteral("Proizv_praktika"),
+            QStringLiteral("Konsult_hand"),
+            QStringLiteral("Ekzamen_hand"),
+            QStringLiteral("Zachet_hand"),
+    };
+    const int copiedColumns = int(copied.size());
+    QStringList sourceColumns, placeholders;
+    for (const QString &column : copied) {
+        sourceColumns.append(QStringLiteral("u.") + column);
+        placeholders.append(QStringLiteral("?"));
+    }
+    // Columns: the key, the copied ones, then the group's and the teacher's absence and the
+    // discipline's name.
+    const int groupMissingColumn = copiedColumns + 1;
+    const int teacherMissingColumn = copiedColumns + 2;
+    const int disciplineColumn = copiedColumns + 3;
+    const std::unique_ptr<Query> source = db.prepare(
+            QStringLiteral("SELECT u.ID, %1,"
+                           " CASE WHEN u.ID_grupi IS NOT NULL AND g.ID_grupi IS NULL THEN 1 ELSE 0"
+                           " END,"
+                           " CASE WHEN u.ID_prepoda IS NOT NULL AND p.ID_prepoda IS NULL THEN 1"
+                           " ELSE 0 END,"
+                           " d.Name_discip"
+                           " FROM Uch_plan u"
+                           " LEFT JOIN Grups g ON g.ID_grupi = u.ID_grupi"
+                           " LEFT JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda"
+                           " LEFT JOIN Disciplins d ON d.ID_discip = u.ID_discip"
+                           " WHERE u.ID_year = :from ORDER BY u.ID")
+                    .arg(sourceColumns.join(QStringLiteral(", "))));
     source->bind(QStringLiteral("from"), result.from.id);
     const std::unique_ptr<Query> insert = db.prepare(
-            QStringLiteral("INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip,"
-                           " ID_prepoda, Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr,"
-                           " Kurs_rab, Forma_obuch, ID_year, Needs_review)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            QStringLiteral("INSERT INTO Uch_plan (%1, ID_year, Needs_review)"
+                           " VALUES (%2, ?, ?)")
+                    .arg(copied.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))
             + db.returningKey(QStringLiteral("ID")));
-    constexpr int CopiedColumns = 12; // Semestr .. Forma_obuch
+    // The stream's groups go with the row, to its new key.
+    const std::unique_ptr<Query> copyStream = db.prepare(
+            QStringLiteral("INSERT INTO Uch_plan_grups (ID_plan, ID_grupi)"
+                           " SELECT :copy, ID_grupi FROM Uch_plan_grups WHERE ID_plan = :row"
+                           " ORDER BY ID_link"));
     while (source->step()) {
-        // Each cell as it is stored, whatever its form.
-        for (int c = 0; c < CopiedColumns; ++c)
+        for (int c = 0; c < copiedColumns; ++c)
             insert->bind(c + 1, QVariant::fromValue(source->stored(c + 1)));
-        const bool groupMissing = source->int64(13) != 0;
-        const bool teacherMissing = source->int64(14) != 0;
-        insert->bind(CopiedColumns + 1, result.to.id);
-        insert->bind(CopiedColumns + 2, (groupMissing || teacherMissing) ? 1 : 0);
+        const bool groupMissing = source->int64(groupMissingColumn) != 0;
+        const bool teacherMissing = source->int64(teacherMissingColumn) != 0;
+        insert->bind(copiedColumns + 1, result.to.id);
+        insert->bind(copiedColumns + 2, (groupMissing || teacherMissing) ? 1 : 0);
         insert->step();
         const qint64 newKey = insert->insertedKey();
         insert->reset();
+        copyStream->bind(QStringLiteral("copy"), newKey);
+        copyStream->bind(QStringLiteral("row"), source->int64(0));
+        copyStream->step();
+        copyStream->reset();
         ++result.copied;
         if (groupMissing || teacherMissing)
-            result.marked.append({source->int64(0), newKey, int(source->int64(1)), source->text(15),
-                                  source->value(3), source->value(5), groupMissing,
-                                  teacherMissing});
+            result.marked.append({source->int64(0), newKey, int(source->int64(1)),
+                                  source->text(disciplineColumn), source->value(3),
+                                  source->value(5), groupMissing, teacherMissing});
     }
     return result;
 }

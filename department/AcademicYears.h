@@ -69,12 +69,13 @@ struct CopyResult
 };
 
 // Copies every curriculum row of one year into another, in one transaction: new keys, the same
-// semester, specialty, group, discipline, teacher, hours and forms. The target year is created
-// when it is not stored. A target year that has rows already is refused unless addToRows. A row
-// whose group or teacher key finds no row is copied with the key as it is and marked for review
-// (Uch_plan.Needs_review = 1; every other copy gets 0), and listed in the result. Throws
-// DataError with a message for the user, and then nothing is changed: a source year that is not
-// stored or has no rows, the same year twice, a bad name, a refused target, a database failure.
+// semester, specialty, group, discipline, teacher, hours, forms, subgroups, further kinds and
+// hand corrections, and the groups of its stream (Uch_plan_grups, to the copy's key). The target
+// year is created when it is not stored. A target year that has rows already is refused unless
+// addToRows. A row whose group or teacher key finds no row is copied with the key as it is and
+// marked for review (Uch_plan.Needs_review = 1; every other copy gets 0), and listed in the result.
+// Throws DataError with a message for the user, and then nothing is changed: a source year that is
+// not stored or has no rows, the same year twice, a bad name, a refused target, a database failure.
 // Two copies at once into the same year, from any clients, run one after the other: the second
 // finds the first one's rows. `targetChecked`, for tests, runs inside the transaction once the
 // target year has been checked (and created), before any row is copied.

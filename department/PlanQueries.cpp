@@ -59,17 +59,31 @@ void showAll(Dataset *plan)
     openAll(plan);
 }
 
+namespace {
+
+QStringList groupSemesterRows()
+{
+    return {QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan"),
+            ofTheYearWhere(QStringLiteral(
+                    "Semestr = :Semestr AND (ID_grupi = :ID_grupi OR ID IN (SELECT ID_plan "
+                    "FROM Uch_plan_grups WHERE ID_grupi = :Stream_group))"))};
+}
+
+} // namespace
+
 void openGroupSemester(Dataset *plan, int semester, const QVariant &group)
 {
-    replaceQuery(plan,
-                 {QStringLiteral("SELECT *"), QStringLiteral("FROM Uch_plan"),
-                  ofTheYearWhere(QStringLiteral(
-                          "Semestr = :Semestr AND (ID_grupi = :ID_grupi OR ID IN (SELECT ID_plan "
-                          "FROM Uch_plan_grups WHERE ID_grupi = :Stream_group))"))});
+    replaceQuery(plan, groupSemesterRows());
     plan->setParamValue(QStringLiteral("Semestr"), semester);
     plan->setParamValue(QStringLiteral("ID_grupi"), group);
     plan->setParamValue(QStringLiteral("Stream_group"), group);
     plan->open();
+}
+
+QVariant groupOfSemesterPlan(const Dataset *plan)
+{
+    return plan->sql() == groupSemesterRows() ? plan->paramValue(QStringLiteral("ID_grupi"))
+                                              : QVariant();
 }
 
 void openTeacher(Dataset *plan, const QVariant &teacher)

@@ -28,6 +28,8 @@ void setAll(Dataset *plan);
 void showAll(Dataset *plan);
 // The rows of one semester of one group: its own and those whose stream holds it.
 void openGroupSemester(Dataset *plan, int semester, const QVariant &group);
+// The group whose semester plan openGroupSemester put in force; null while another query is.
+QVariant groupOfSemesterPlan(const Dataset *plan);
 // The rows of one teacher.
 void openTeacher(Dataset *plan, const QVariant &teacher);
 

@@ -3,6 +3,7 @@
 #include "data/sql/DataError.h"
 #include "department/DataModule.h"
 #include "reporting/DatasetReportSource.h"
+#include "reporting/PlanGroupSource.h"
 #include "reporting/PlanTeacherSource.h"
 #include "reporting/ReportSheets.h"
 #include "reporting/ReportTitles.h"
@@ -22,6 +23,8 @@ ReportSet::ReportSet(DataModule &module)
       m_planTeacherSource(std::make_unique<PlanTeacherSource>(QStringLiteral("frxDBPlanPrepod"),
                                                               module.curriculum.dataset,
                                                               module.teachers.dataset)),
+      m_planGroupSource(std::make_unique<PlanGroupSource>(QStringLiteral("frxDBPlanGroup"),
+                                                          module.curriculum.dataset)),
       m_teacherCard(std::make_unique<Report>(teacherCardTemplate())),
       m_teachersList(std::make_unique<Report>(teachersListTemplate())),
       m_semesterPlan(std::make_unique<Report>(semesterPlanTemplate())),
@@ -30,11 +33,12 @@ ReportSet::ReportSet(DataModule &module)
     m_teacherCard->addDataSource(m_teachersSource.get());
     m_teachersList->addDataSource(m_teachersSource.get());
     m_semesterPlan->addDataSource(m_planSource.get());
+    m_semesterPlan->addDataSource(m_planGroupSource.get());
     m_individualPlan->addDataSource(m_planTeacherSource.get());
     m_individualPlan->addDataSource(m_planSource.get());
 
     // Each title names what the report's dataset stands on: the teacher of the card, the group
-    // and semester of the plan's rows (all of one group and semester), the plan's teacher.
+    // and semester of the plan (its rows are of one semester), the plan's teacher.
     // A title never stops a save: a value that cannot be read leaves the subject out.
     const auto text = [](const Field *field) {
         const Dataset *dataset = field->dataset();
@@ -49,8 +53,12 @@ ReportSet::ReportSet(DataModule &module)
     m_teacherCard->setTitleSource(
             [&teachers, text] { return ReportTitles::teacherCard(text(teachers.fullName)); });
     m_teachersList->setTitleSource([] { return ReportTitles::teachersList(); });
-    m_semesterPlan->setTitleSource([&plan, text] {
-        return ReportTitles::semesterPlan(text(plan.groupName), text(plan.semester).toInt(),
+    m_semesterPlan->setTitleSource([&plan, text, group = m_planGroupSource.get()] {
+        QString groupName;
+        try {
+            groupName = group->displayText(group->fieldIndex(QStringLiteral("Grupa")));
+        } catch (const DataError &) { }
+        return ReportTitles::semesterPlan(groupName, text(plan.semester).toInt(),
                                           text(plan.yearName));
     });
     m_individualPlan->setTitleSource([&plan, text] {

@@ -4,6 +4,7 @@
 
 class DataModule;
 class DatasetReportSource;
+class PlanGroupSource;
 class PlanTeacherSource;
 class Report;
 
@@ -35,6 +36,7 @@ private:
     std::unique_ptr<DatasetReportSource> m_teachersSource;
     std::unique_ptr<DatasetReportSource> m_planSource;
     std::unique_ptr<PlanTeacherSource> m_planTeacherSource;
+    std::unique_ptr<PlanGroupSource> m_planGroupSource;
     std::unique_ptr<Report> m_teacherCard;
     std::unique_ptr<Report> m_teachersList;
     std::unique_ptr<Report> m_semesterPlan;

@@ -139,6 +139,8 @@ private slots:
     void pickingSpecialtyKeepsGroup();
     void deleteRow_data();
     void deleteRow();
+    void assessmentFormGivesItsLoad_data();
+    void assessmentFormGivesItsLoad();
     void enterSavesTheRow_data();
     void enterSavesTheRow();
     void closingAsksAboutPending_data();
@@ -170,7 +172,7 @@ void TestCurriculum::windowLayout()
                           u"9"_qs, u"10"_qs}));
     QCOMPARE(f.w<QComboBox>("semesterChooser")->maxVisibleItems(), 10);
     QCOMPARE(items(f.w<QComboBox>("assessmentFormChooser")),
-             QStringList({u"Зачет"_qs, u"Экзамен"_qs}));
+             QStringList({u"Зачет"_qs, u"Экзамен"_qs, u"Зачет с оценкой"_qs, u"—"_qs}));
     QCOMPARE(items(f.w<QComboBox>("studyFormChooser")), QStringList({u"Очная"_qs, u"Заочная"_qs}));
     QCOMPARE(f.w<QGroupBox>("sortSelector")->title(), u" Сортировать таблицу по полю "_qs);
 
@@ -696,6 +698,47 @@ void TestCurriculum::enterSavesTheRow()
     QCOMPARE(f.stored(3, column), stored);
     QCOMPARE(f.window->statusText(), u"Запись сохранена"_qs);
     saveRendering(*f.window, u"curriculum-saved-by-enter-"_qs + editor);
+}
+
+void TestCurriculum::assessmentFormGivesItsLoad_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<double>("consultations");
+    QTest::addColumn<double>("examination");
+    QTest::addColumn<double>("credit");
+    QTest::addColumn<double>("gradedCredit");
+    // Row 3: 72 lecture hours, ПИ-21 of 30 students, full-time, default norms.
+    QTest::newRow("Экзамен") << u"Экзамен"_qs << 5.6 << 15.0 << 0.0 << 0.0;
+    QTest::newRow("Зачет с оценкой") << u"Зачет с оценкой"_qs << 3.6 << 0.0 << 0.0 << 7.5;
+    QTest::newRow("none") << u"—"_qs << 3.6 << 0.0 << 0.0 << 0.0;
+}
+
+// Each assessment the chooser offers is stored as chosen and gives its own hours: "—" none and
+// no exam consultation, a graded credit its own kind.
+void TestCurriculum::assessmentFormGivesItsLoad()
+{
+    QFETCH(QString, form);
+    QFETCH(double, consultations);
+    QFETCH(double, examination);
+    QFETCH(double, credit);
+    QFETCH(double, gradedCredit);
+    Fixture f;
+    f.show();
+    MessageRecorder messages;
+    f.clickRow(3);
+    QVERIFY(pickFromList(f.w<QComboBox>("assessmentFormChooser"), form));
+    f.click("applyButton");
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(f.plan->state(), DatasetState::Browse);
+    QCOMPARE(f.stored(3, u"Forma_kontr"_qs), form);
+    const CurriculumTable &c = f.module->curriculum;
+    QVERIFY(f.plan->locate(u"ID"_qs, 3));
+    QCOMPARE(c.consultations->value().toDouble(), consultations);
+    QCOMPARE(c.examinations->value().toDouble(), examination);
+    QCOMPARE(c.creditTests->value().toDouble(), credit);
+    QCOMPARE(c.gradedCredit->value().toDouble(), gradedCredit);
+    saveRendering(*f.window,
+                  u"curriculum-assessment-"_qs + QString::fromUtf8(QTest::currentDataTag()));
 }
 
 void TestCurriculum::closingAsksAboutPending_data()

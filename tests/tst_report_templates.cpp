@@ -47,6 +47,8 @@ private slots:
     void semesterPlanRowsPerPage_data();
     void semesterPlanRowsPerPage();
     void semesterPlanTitleAndCells();
+    void semesterPlanNamesItsGroup_data();
+    void semesterPlanNamesItsGroup();
     void individualPlanRowsPerPage_data();
     void individualPlanRowsPerPage();
     void individualPlanNumberForms_data();
@@ -475,6 +477,64 @@ void TestReportTemplates::semesterPlanTitleAndCells()
     QCOMPARE(texts(page, u"frxDBUch_planKurs_rab"_s), (QStringList{u"Да"_s, QString()}));
     QCOMPARE(texts(page, u"frxDBUch_planPrepod"_s),
              (QStringList{LongTeacher, u"Иванов Иван Иванович"_s}));
+}
+
+void TestReportTemplates::semesterPlanNamesItsGroup_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("groupName");
+    QTest::addColumn<QString>("specialty");
+    QTest::addColumn<QStringList>("disciplines");
+    QTest::newRow("the stream's first group")
+            << 1 << u"ИС-21"_s << u"Информационные системы"_s
+            << QStringList{u"Программирование"_s, u"Базы данных"_s};
+    QTest::newRow("another group of the stream")
+            << 2 << u"ИС-22"_s << u"Информационные системы"_s << QStringList{u"Программирование"_s};
+    QTest::newRow("a group of another specialty")
+            << 3 << u"ПИ-21"_s << u"Прикладная информатика"_s
+            << QStringList{u"Программирование"_s, u"Микроэкономика"_s};
+}
+
+// A stream's row names its first group and that group's specialty; the plan of any group of the
+// stream is headed by that group and its own specialty, on the pages, in the PDF and in the
+// report's title.
+void TestReportTemplates::semesterPlanNamesItsGroup()
+{
+    QFETCH(int, group);
+    QFETCH(QString, groupName);
+    QFETCH(QString, specialty);
+    QFETCH(QStringList, disciplines);
+    m_db->exec(u"INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
+               " Lekcii, Forma_kontr, Forma_obuch, ID_year) VALUES"
+               " (101, 5, 1, 1, 2, 1, 32, 'Экзамен', 'Очная', 1),"
+               " (102, 5, 1, 1, 1, 1, 16, 'Зачет', 'Очная', 1),"
+               " (103, 5, 2, 3, 3, 2, 16, 'Зачет', 'Очная', 1);"
+               "INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (101, 1), (101, 2),"
+               " (101, 3), (102, 1), (103, 3)"_s);
+    const PreparedPages &pages = prepareSemesterPlan(5, group);
+    QCOMPARE(pages.size(), 1);
+    const PreparedPage &page = pages.first();
+    // The rows in the order the database returns them.
+    QStringList printed = texts(page, u"frxDBUch_planDiscip"_s);
+    printed.sort();
+    disciplines.sort();
+    QCOMPARE(printed, disciplines);
+    QCOMPARE(texts(page, u"frxDBUch_planGrupa"_s), QStringList{groupName});
+    QCOMPARE(texts(page, u"frxDBUch_planSpec"_s), QStringList{specialty});
+    QCOMPARE(reports().semesterPlan().title(),
+             u"Семестровый план — %1, семестр 5, 2026/2027"_s.arg(groupName));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"plan.pdf"_s);
+    QString error;
+    QVERIFY2(PdfExport::write(pages, file, reports().semesterPlan().title(), &error),
+             qPrintable(error));
+    const PdfText pdf = readPdf(file);
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    QCOMPARE(pdf.pages.size(), 1);
+    const QStringList lines = pdf.pages.first().split(u'\n');
+    QCOMPARE(lines.value(0).trimmed(), groupName);
+    QCOMPARE(lines.value(1).trimmed(), specialty);
 }
 
 void TestReportTemplates::individualPlanRowsPerPage_data()

@@ -173,6 +173,7 @@ private slots:
     void copyRefusedChangesNothing_data();
     void copyRefusedChangesNothing();
     void copyAddsToRowsOnPurpose();
+    void copyCarriesStreamsAndEveryColumn();
     void copyMarksRowsWhoseGroupOrTeacherIsGone();
     void copyFailureRollsBack();
 
@@ -896,6 +897,60 @@ void TestYears::copyAddsToRowsOnPurpose()
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Uch_plan WHERE ID_year = 2"_s), u"5"_s);
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Uch_plan WHERE ID_year = 1"_s), u"4"_s);
     QVERIFY(AcademicYears::describe(result).contains(u"добавлены к 1 строкам"_s));
+}
+
+// A row of a stream of three groups keeps its groups, under the copy's key, and so its load for
+// the stream; every stored column but the key, the year and the review mark is copied as stored.
+void TestYears::copyCarriesStreamsAndEveryColumn()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (1, 1), (1, 3), (1, 2),"
+            " (2, 1), (3, 3);"
+            "UPDATE Uch_plan SET Podgrupp = 2, Podgrupp_vsego = 3, Kurs_proekt = 1, Kontr_rab = 0,"
+            " RGR = 1, VKR_studs = 4, GEK_studs = 5, Aspiranty = 1, Magistranty = 2,"
+            " Uch_praktika = 6, Proizv_praktika = 7, Zachet_hand = '1,5' WHERE ID = 1;"
+            "UPDATE Uch_plan SET Konsult_hand = '3,25', Ekzamen_hand = '' WHERE ID = 4"_s);
+    auto module = db.openModule();
+    QCOMPARE(module->copyYear(u"2026/2027"_s, u"2027/2028"_s, false).copied, 4);
+
+    // The links of each year's rows, by the rows' order in their year.
+    const auto links = [&](int year) {
+        return db.scalar(
+                u"SELECT group_concat(Cell) FROM (SELECT u.Semestr || ':'"
+                " || l.ID_grupi AS Cell FROM Uch_plan u JOIN Uch_plan_grups l"
+                " ON l.ID_plan = u.ID WHERE u.ID_year = %1 ORDER BY u.ID, l.ID_link) t"_s.arg(
+                        year));
+    };
+    QCOMPARE(links(1), u"1:1,1:3,1:2,1:1,2:3"_s);
+    QCOMPARE(links(2), links(1));
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Uch_plan_grups l JOIN Uch_plan u ON u.ID = l.ID_plan"
+                       " WHERE u.ID_year = 2"_s),
+             u"5"_s);
+
+    QStringList columns;
+    for (const ColumnDecl &column : Schema::table(u"Uch_plan"_s)->columns)
+        if (column.type != ColumnType::AutoNumber && column.name != u"ID_year"
+            && column.name != u"Needs_review")
+            columns.append(u"COALESCE(CAST(\"%1\" AS VARCHAR(255)), '(null)')"_s.arg(column.name));
+    const auto rows = [&](int year) {
+        return db.scalar(u"SELECT group_concat(Cells) FROM (SELECT %1 AS Cells FROM Uch_plan"
+                         " WHERE ID_year = %2 ORDER BY ID) t"_s.arg(columns.join(u" || '|' || "_s))
+                                 .arg(year));
+    };
+    QVERIFY(rows(1).contains(u"|2|3|"_s));
+    QCOMPARE(rows(2), rows(1));
+
+    // The stream's three groups (75 students) give the copy the stream's consultations and exam.
+    for (const QString &year : {u"2026/2027"_s, u"2027/2028"_s}) {
+        module->setYear(year);
+        QVERIFY(module->curriculum.dataset->locate(u"Lekcii"_s, 36));
+        QCOMPARE(module->curriculum.streamGroups->displayText(), u"ИС-21, ИС-22, ПИ-21"_s);
+        QCOMPARE(module->curriculum.streamStudents->displayText(), u"75"_s);
+        QCOMPARE(module->curriculum.consultations->displayText(), u"11,4"_s);
+        QCOMPARE(module->curriculum.examinations->displayText(), u"37,5"_s);
+        QCOMPARE(module->curriculum.creditTests->displayText(), u"1,5"_s);
+    }
 }
 
 // Rows whose group or teacher no longer exists are copied as they are, keys included, and marked;

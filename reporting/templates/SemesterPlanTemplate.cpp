@@ -10,6 +10,8 @@ using Reports::mmRect;
 namespace {
 
 const QString Source = u"frxDBUch_plan"_s;
+// The group the plan is for (ReportSet's PlanGroupSource): a stream's row names its first group.
+const QString GroupSource = u"frxDBPlanGroup"_s;
 
 // Title cells and row cells share one column geometry; both are as high as their band. Each
 // title keeps a millimetre or more between its longest line and the cell's sides.
@@ -47,11 +49,12 @@ ReportText tableCell(const QString &name, double left, double width)
                       .frame = FrameSide::AllSides};
 }
 
-ReportText titleLine(const QString &name, double top, const QString &field, bool bold)
+ReportText titleLine(const QString &name, double top, const QString &field, bool bold,
+                     const QString &source = Source)
 {
     ReportText text{.name = name,
                     .rect = mmRect(10, top, TableWidth, 5),
-                    .text = fieldExpression(Source, field),
+                    .text = fieldExpression(source, field),
                     .font = ReportFont{.pixelHeight = 13, .bold = bold},
                     .hAlign = HAlign::Center};
     return text;
@@ -67,11 +70,11 @@ ReportTemplate semesterPlanTemplate()
                                   .margins = QMarginsF(20, 30, 20, 15)};
 
     ReportBand title{.name = u"ReportTitle1"_s, .kind = BandKind::ReportTitle, .height = mm(18)};
-    ReportText grupa = titleLine(u"frxDBUch_planGrupa"_s, 0, u"Grupa"_s, true);
-    grupa.dataSource = Source;
+    ReportText grupa = titleLine(u"frxDBUch_planGrupa"_s, 0, u"Grupa"_s, true, GroupSource);
+    grupa.dataSource = GroupSource;
     grupa.dataField = u"Grupa"_s;
-    ReportText spec = titleLine(u"frxDBUch_planSpec"_s, 5, u"Spec"_s, false);
-    spec.dataSource = Source;
+    ReportText spec = titleLine(u"frxDBUch_planSpec"_s, 5, u"Spec"_s, false, GroupSource);
+    spec.dataSource = GroupSource;
     spec.dataField = u"Spec"_s;
     ReportText semestr = titleLine(u"frxDBUch_planSemestr"_s, 10, u"Semestr"_s, true);
     // The plan is that of one academic year: the rows' own.
