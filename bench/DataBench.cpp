@@ -88,6 +88,21 @@ struct PlanRow
     std::string studyForm;
     qint64 idYear = 0;
     bool needsReview = false;
+    // Subgroups, the further kinds of load and the hand corrections.
+    int subgroups = 0;
+    int streamSubgroups = 0;
+    bool courseProject = false;
+    bool controlWork = false;
+    bool calculationWork = false;
+    int thesisStudents = 0;
+    int examBoardStudents = 0;
+    int postgraduates = 0;
+    int masters = 0;
+    int teachingPractice = 0;
+    int workPractice = 0;
+    std::string consultationsByHand;
+    std::string examByHand;
+    std::string testByHand;
 };
 
 struct Environment
@@ -117,7 +132,10 @@ std::vector<PlanRow> readPlanRows(sqlite3 *db)
     if (sqlite3_prepare_v2(db,
                            "SELECT ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, "
                            "Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, "
-                           "Forma_obuch, ID_year, Needs_review FROM Uch_plan WHERE ID_year = ?",
+                           "Forma_obuch, ID_year, Needs_review, Podgrupp, Podgrupp_vsego, "
+                           "Kurs_proekt, Kontr_rab, RGR, VKR_studs, GEK_studs, Aspiranty, "
+                           "Magistranty, Uch_praktika, Proizv_praktika, Konsult_hand, "
+                           "Ekzamen_hand, Zachet_hand FROM Uch_plan WHERE ID_year = ?",
                            -1, &stmt, nullptr)
         != SQLITE_OK)
         throw DataError(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -140,6 +158,20 @@ std::vector<PlanRow> readPlanRows(sqlite3 *db)
         row.studyForm = columnText(stmt, 12);
         row.idYear = sqlite3_column_int64(stmt, 13);
         row.needsReview = sqlite3_column_int(stmt, 14) != 0;
+        row.subgroups = sqlite3_column_int(stmt, 15);
+        row.streamSubgroups = sqlite3_column_int(stmt, 16);
+        row.courseProject = sqlite3_column_int(stmt, 17) != 0;
+        row.controlWork = sqlite3_column_int(stmt, 18) != 0;
+        row.calculationWork = sqlite3_column_int(stmt, 19) != 0;
+        row.thesisStudents = sqlite3_column_int(stmt, 20);
+        row.examBoardStudents = sqlite3_column_int(stmt, 21);
+        row.postgraduates = sqlite3_column_int(stmt, 22);
+        row.masters = sqlite3_column_int(stmt, 23);
+        row.teachingPractice = sqlite3_column_int(stmt, 24);
+        row.workPractice = sqlite3_column_int(stmt, 25);
+        row.consultationsByHand = columnText(stmt, 26);
+        row.examByHand = columnText(stmt, 27);
+        row.testByHand = columnText(stmt, 28);
         rows.push_back(std::move(row));
     }
     sqlite3_finalize(stmt);
