@@ -10,6 +10,7 @@
 #include "controls/LookupComboBox.h"
 #include "curriculum/CurriculumWindow.h"
 #include "department/DataModule.h"
+#include "department/LoadNorms.h"
 
 #include <QAbstractItemView>
 #include <QGroupBox>
@@ -141,6 +142,8 @@ private slots:
     void deleteRow();
     void assessmentFormGivesItsLoad_data();
     void assessmentFormGivesItsLoad();
+    void studyFormGivesItsRate_data();
+    void studyFormGivesItsRate();
     void enterSavesTheRow_data();
     void enterSavesTheRow();
     void closingAsksAboutPending_data();
@@ -173,7 +176,8 @@ void TestCurriculum::windowLayout()
     QCOMPARE(f.w<QComboBox>("semesterChooser")->maxVisibleItems(), 10);
     QCOMPARE(items(f.w<QComboBox>("assessmentFormChooser")),
              QStringList({u"Зачет"_qs, u"Экзамен"_qs, u"Зачет с оценкой"_qs, u"—"_qs}));
-    QCOMPARE(items(f.w<QComboBox>("studyFormChooser")), QStringList({u"Очная"_qs, u"Заочная"_qs}));
+    QCOMPARE(items(f.w<QComboBox>("studyFormChooser")),
+             QStringList({u"Очная"_qs, u"Заочная"_qs, u"Очно-заочная"_qs}));
     QCOMPARE(f.w<QGroupBox>("sortSelector")->title(), u" Сортировать таблицу по полю "_qs);
 
     // The four radio items in four columns of one row.
@@ -739,6 +743,42 @@ void TestCurriculum::assessmentFormGivesItsLoad()
     QCOMPARE(c.gradedCredit->value().toDouble(), gradedCredit);
     saveRendering(*f.window,
                   u"curriculum-assessment-"_qs + QString::fromUtf8(QTest::currentDataTag()));
+}
+
+void TestCurriculum::studyFormGivesItsRate_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<double>("consultations");
+    // Row 3: 72 lecture hours, a test; the year's part-time rate is set to 0,1, so that it
+    // differs from the extramural one (0,15) and the full-time one (0,05).
+    QTest::newRow("Очная") << u"Очная"_qs << 3.6;
+    QTest::newRow("Заочная") << u"Заочная"_qs << 10.8;
+    QTest::newRow("Очно-заочная") << u"Очно-заочная"_qs << 7.2;
+}
+
+// Each study form the chooser offers is stored as chosen and takes its own consultation rate.
+void TestCurriculum::studyFormGivesItsRate()
+{
+    QFETCH(QString, form);
+    QFETCH(double, consultations);
+    Fixture f;
+    QStringList texts = Norms::defaultTexts();
+    const QList<NormDecl> &norms = Norms::declarations();
+    for (int i = 0; i < norms.size(); ++i) {
+        if (norms[i].value == &LoadNorms::consultationPartTime)
+            texts[i] = u"0,1"_qs;
+    }
+    f.module->setNorms(f.module->year(), texts);
+    f.show();
+    MessageRecorder messages;
+    f.clickRow(3);
+    QVERIFY(pickFromList(f.w<QComboBox>("studyFormChooser"), form));
+    f.click("applyButton");
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(f.plan->state(), DatasetState::Browse);
+    QCOMPARE(f.stored(3, u"Forma_obuch"_qs), form);
+    QVERIFY(f.plan->locate(u"ID"_qs, 3));
+    QCOMPARE(f.module->curriculum.consultations->value().toDouble(), consultations);
 }
 
 void TestCurriculum::closingAsksAboutPending_data()
