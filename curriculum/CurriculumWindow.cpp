@@ -5,6 +5,7 @@
 #include "controls/Guard.h"
 #include "controls/YearChooser.h"
 #include "curriculum/LoadNormsDialog.h"
+#include "curriculum/StreamDialog.h"
 #include "department/AcademicYears.h"
 #include "department/DataModule.h"
 
@@ -97,6 +98,14 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     connectHandler(ui->copyYearButton, &QPushButton::clicked, this,
                    &CurriculumWindow::copyPlanToNextYear);
     connectHandler(ui->normsButton, &QPushButton::clicked, this, &CurriculumWindow::editNorms);
+    connectHandler(ui->streamButton, &QPushButton::clicked, this, &CurriculumWindow::editStream);
+    // The stream's label follows the current row and its derived values.
+    DataSource *source = m_module.curriculum.source;
+    for (auto signal : {&DataSource::activeChanged, &DataSource::dataSetChanged,
+                        &DataSource::scrolled, &DataSource::stateChanged})
+        connect(source, signal, this, &CurriculumWindow::showStream);
+    connect(source, &DataSource::recordChanged, this, &CurriculumWindow::showStream);
+    showStream();
     // Another year's rows are read anew: they keep the order the selector shows.
     connect(&m_module, &DataModule::yearChanged, this,
             [this] { runGuarded(this, [this] { sortBySelectedField(); }); });
@@ -248,4 +257,39 @@ void CurriculumWindow::editNorms()
 {
     m_module.curriculum.dataset->checkBrowseMode();
     m_normsDialog->exec();
+}
+
+void CurriculumWindow::showStream()
+{
+    const CurriculumTable &plan = m_module.curriculum;
+    const bool stream = plan.dataset->isActive() && !plan.dataset->isEmpty()
+            && plan.groupCount->asInteger() > 1;
+    const QString text = stream ? u"Поток: "_qs + plan.streamGroups->asString() : QString();
+    ui->streamLabel->setText(text);
+    ui->streamLabel->setToolTip(text);
+}
+
+void CurriculumWindow::editStream()
+{
+    const CurriculumTable &plan = m_module.curriculum;
+    Dataset *dataset = plan.dataset;
+    if (!dataset->isActive() || dataset->isEmpty()) {
+        Messages::warning(this,
+                          u"Нет строки учебного плана, группы потока которой нужно выбрать."_qs);
+        return;
+    }
+    // A pending row without its group is posted first: the check names what is missing.
+    if (dataset->isEditing() && plan.groupId->isNull() && !saveChanges())
+        return;
+    const qint64 planId = plan.id->isNull() ? 0 : plan.id->asInteger();
+    StreamDialog dialog(m_module.streamChoices(planId, plan.groupId->asInteger(),
+                                               plan.specialtyId->asInteger()),
+                        this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The stream is that of a stored row: a pending one is posted as «Применить» posts it.
+    if (dataset->isEditing() && !saveChanges())
+        return;
+    m_module.setStreamGroups(plan.id->asInteger(), plan.groupId->asInteger(), dialog.otherGroups());
+    showStream();
 }

@@ -26,6 +26,10 @@ class CurriculumWindow;
 // next year after asking, and asks again before adding to a year that has rows; it then shows
 // the new year and says how many rows it copied and which were marked for review. "Нормы
 // нагрузки…" opens the norms of the year (LoadNormsDialog, a child of this window).
+//
+// "Поток…" chooses the groups of the current row's stream (StreamDialog): OK posts a pending row
+// first, as «Применить» does, then stores the stream (DataModule::setStreamGroups); the label
+// beside the button names the stream's groups when there is more than one.
 class CurriculumWindow : public EditingWindow
 {
     Q_OBJECT
@@ -46,12 +50,15 @@ public:
     void deleteRow();
     void copyPlanToNextYear();
     void editNorms();
+    void editStream();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void bindData();
+    // "Поток: ИС-21, ИС-22" under the year row when the current row is of more than one group.
+    void showStream();
 
     std::unique_ptr<Ui::CurriculumWindow> ui;
     DataModule &m_module;

@@ -7,6 +7,8 @@
 #include "department/PlanQueries.h"
 #include "department/TeachingLoad.h"
 
+#include <QSet>
+
 namespace {
 
 // Every text holds as much as its column; a grid or a list shows it in the width the 50
@@ -244,6 +246,73 @@ void DataModule::setNorms(const QVariant &yearKey, const QStringList &texts)
         loadNorms.dataset->close();
         loadNorms.dataset->open();
     }
+}
+
+QList<DataModule::StreamChoice> DataModule::streamChoices(qint64 planId, qint64 groupId,
+                                                          qint64 specialtyId)
+{
+    Database &db = connection->database();
+    QSet<qint64> linked{groupId};
+    {
+        const std::unique_ptr<Query> links = db.prepare(
+                QStringLiteral("SELECT ID_grupi FROM Uch_plan_grups WHERE ID_plan = :plan"));
+        links->bind(QStringLiteral("plan"), planId);
+        while (links->step())
+            linked.insert(links->int64(0));
+    }
+    const std::unique_ptr<Query> query = db.prepare(QStringLiteral(
+            "SELECT g.ID_grupi, g.Name_grupi FROM Grups g"
+            " LEFT JOIN Specials s ON s.ID_spec = g.ID_spec"
+            " WHERE g.ID_grupi = :grp"
+            " OR (SELECT ID_kafedri FROM Specials WHERE ID_spec = :spec) IS NULL"
+            " OR s.ID_kafedri = (SELECT ID_kafedri FROM Specials WHERE ID_spec = :spec2)"
+            " ORDER BY g.Name_grupi, g.ID_grupi"));
+    query->bind(QStringLiteral("grp"), groupId);
+    query->bind(QStringLiteral("spec"), specialtyId);
+    query->bind(QStringLiteral("spec2"), specialtyId);
+    QList<StreamChoice> choices;
+    while (query->step()) {
+        StreamChoice choice{query->int64(0), query->isNull(1) ? QString() : query->text(1), false};
+        choice.inStream = linked.contains(choice.id);
+        if (choice.id == groupId)
+            choices.prepend(choice);
+        else
+            choices.append(choice);
+    }
+    return choices;
+}
+
+void DataModule::setStreamGroups(qint64 planId, qint64 groupId, const QList<qint64> &otherGroupIds)
+{
+    connection->checkMayWrite(QStringLiteral("Uch_plan_grups"));
+    QList<qint64> stream{groupId};
+    for (qint64 id : otherGroupIds) {
+        if (!stream.contains(id))
+            stream.append(id);
+    }
+    Database &db = connection->database();
+    db.beginWrite();
+    try {
+        const std::unique_ptr<Query> clear
+                = db.prepare(QStringLiteral("DELETE FROM Uch_plan_grups WHERE ID_plan = :plan"));
+        clear->bind(QStringLiteral("plan"), planId);
+        clear->step();
+        if (stream.size() > 1) {
+            for (qint64 id : std::as_const(stream)) {
+                const std::unique_ptr<Query> insert
+                        = db.prepare(QStringLiteral("INSERT INTO Uch_plan_grups (ID_plan, ID_grupi)"
+                                                    " VALUES (:plan, :grp)"));
+                insert->bind(QStringLiteral("plan"), planId);
+                insert->bind(QStringLiteral("grp"), id);
+                insert->step();
+            }
+        }
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    connection->notifyTableChanged(QStringLiteral("Uch_plan_grups"));
 }
 
 void DataModule::refreshNorms()

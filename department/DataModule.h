@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QList>
 #include <QObject>
 
 // Each table of the database as the program holds it: its dataset, the data source that controls
@@ -242,6 +243,22 @@ public:
     // Stores a year's norms as texts (Norms::write: each checked first, nothing written when one
     // is refused) and calculates the curriculum rows anew.
     void setNorms(const QVariant &yearKey, const QStringList &texts);
+
+    // A group a curriculum row's stream may take: those of the specialties of the department
+    // of the row's specialty (every group when the specialty names no department), by name,
+    // the row's own group first; inStream for the groups of the row's stream as stored (the
+    // row's own group always).
+    struct StreamChoice
+    {
+        qint64 id = 0;
+        QString name;
+        bool inStream = false;
+    };
+    QList<StreamChoice> streamChoices(qint64 planId, qint64 groupId, qint64 specialtyId);
+    // Replaces the stream of a stored curriculum row by these groups, in one transaction: the
+    // row's own group (its ID_grupi, which stays the stream's first) and the others, each once.
+    // A stream of the row's group alone keeps no link rows. The rows are derived anew.
+    void setStreamGroups(qint64 planId, qint64 groupId, const QList<qint64> &otherGroupIds);
 
 signals:
     // The curriculum works on another year (setYear), or the stored years changed (copyYear).

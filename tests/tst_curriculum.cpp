@@ -14,6 +14,8 @@
 
 #include <QAbstractItemView>
 #include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -144,6 +146,8 @@ private slots:
     void assessmentFormGivesItsLoad();
     void studyFormGivesItsRate_data();
     void studyFormGivesItsRate();
+    void streamDialogStoresTheStream_data();
+    void streamDialogStoresTheStream();
     void enterSavesTheRow_data();
     void enterSavesTheRow();
     void closingAsksAboutPending_data();
@@ -212,7 +216,8 @@ void TestCurriculum::windowLayout()
                                u"deleteButton"_qs,
                                u"yearChooser"_qs,
                                u"copyYearButton"_qs,
-                               u"normsButton"_qs};
+                               u"normsButton"_qs,
+                               u"streamButton"_qs};
     QStringList chain;
     QWidget *start = f.w("semesterChooser");
     QWidget *widget = start;
@@ -779,6 +784,79 @@ void TestCurriculum::studyFormGivesItsRate()
     QCOMPARE(f.stored(3, u"Forma_obuch"_qs), form);
     QVERIFY(f.plan->locate(u"ID"_qs, 3));
     QCOMPARE(f.module->curriculum.consultations->value().toDouble(), consultations);
+}
+
+void TestCurriculum::streamDialogStoresTheStream_data()
+{
+    QTest::addColumn<QString>("lectures"); // typed before the dialog opens; empty: none
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("links");
+    QTest::addColumn<double>("consultations");
+    QTest::addColumn<double>("examination");
+    QTest::addColumn<QString>("label");
+    // Row 1: ИС-21 of 25 students, 36 lecture hours, an exam, full-time; ИС-22 has 20 students,
+    // ПИ-21 30 (the groups of department 1).
+    const QString stream = u"Поток: ИС-21, ИС-22, ПИ-21"_qs;
+    QTest::newRow("stored row") << QString() << true << 3 << 11.4 << 37.5 << stream;
+    QTest::newRow("pending row posted first") << u"40"_qs << true << 3 << 12.0 << 37.5 << stream;
+    QTest::newRow("Отмена") << QString() << false << 0 << 3.8 << 12.5 << QString();
+}
+
+// "Поток…" lists the groups of the row's department, its own first and fixed; OK stores the
+// checked ones as the row's stream (a pending row posted first) and the row's hours are the
+// stream's; «Отмена» changes nothing.
+void TestCurriculum::streamDialogStoresTheStream()
+{
+    QFETCH(QString, lectures);
+    QFETCH(bool, accept);
+    QFETCH(int, links);
+    QFETCH(double, consultations);
+    QFETCH(double, examination);
+    QFETCH(QString, label);
+    Fixture f;
+    f.show();
+    MessageRecorder messages;
+    f.clickRow(1);
+    if (!lectures.isEmpty()) {
+        type(f.w<FieldEdit>("lecturesEdit"), lectures);
+        QCOMPARE(f.plan->state(), DatasetState::Edit);
+    }
+    QStringList listed;
+    bool firstFixed = false;
+    ModalRunner choose([&](QWidget *modal) {
+        auto *list = child<QListWidget>(*modal, "groupList");
+        for (int i = 0; i < list->count(); ++i)
+            listed.append(list->item(i)->text());
+        QListWidgetItem *own = list->item(0);
+        firstFixed = own->checkState() == Qt::Checked && !(own->flags() & Qt::ItemIsUserCheckable);
+        for (int i = 1; i < list->count(); ++i)
+            list->item(i)->setCheckState(Qt::Checked);
+        QTest::mouseClick(child<QPushButton>(*modal, accept ? "okButton" : "cancelButton"),
+                          Qt::LeftButton);
+    });
+    f.click("streamButton");
+    QVERIFY(choose.ran());
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(listed, QStringList({u"ИС-21"_qs, u"ИС-22"_qs, u"ПИ-21"_qs}));
+    QVERIFY(firstFixed);
+    QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM Uch_plan_grups WHERE ID_plan = 1"_qs),
+             QString::number(links));
+    if (links) {
+        QCOMPARE(f.db.scalar(u"SELECT ID_grupi FROM Uch_plan_grups WHERE ID_plan = 1"
+                             " ORDER BY ID_link LIMIT 1"_qs),
+                 u"1"_qs);
+    }
+    QCOMPARE(f.stored(1, u"ID_grupi"_qs), u"1"_qs);
+    // Posted with the dialog's OK, else still pending after «Отмена».
+    QCOMPARE(f.plan->state(),
+             !lectures.isEmpty() && !accept ? DatasetState::Edit : DatasetState::Browse);
+    QCOMPARE(f.stored(1, u"Lekcii"_qs), accept && !lectures.isEmpty() ? lectures : u"36"_qs);
+    const CurriculumTable &c = f.module->curriculum;
+    QCOMPARE(c.id->asInteger(), 1);
+    QCOMPARE(c.consultations->value().toDouble(), consultations);
+    QCOMPARE(c.examinations->value().toDouble(), examination);
+    QCOMPARE(f.w<QLabel>("streamLabel")->text(), label);
+    saveRendering(*f.window, u"curriculum-stream-"_qs + QString::fromUtf8(QTest::currentDataTag()));
 }
 
 void TestCurriculum::closingAsksAboutPending_data()
