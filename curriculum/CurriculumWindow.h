@@ -29,7 +29,7 @@ class CurriculumWindow;
 //
 // "Поток…" chooses the groups of the current row's stream (StreamDialog): OK posts a pending row
 // first, as «Применить» does, then stores the stream (DataModule::setStreamGroups); the label
-// beside the button names the stream's groups when there is more than one.
+// under the group chooser names the stream's groups when there is more than one.
 class CurriculumWindow : public EditingWindow
 {
     Q_OBJECT
@@ -57,7 +57,7 @@ protected:
 
 private:
     void bindData();
-    // "Поток: ИС-21, ИС-22" under the year row when the current row is of more than one group.
+    // "Поток: ИС-21, ИС-22" under the group chooser when the current row is of more than one group.
     void showStream();
 
     std::unique_ptr<Ui::CurriculumWindow> ui;
