@@ -16,6 +16,22 @@
 
 namespace {
 
+// A statement's parameters as libpq takes them: each value's bytes (a null pointer for NULL) and
+// length. The values must outlive it.
+struct StatementParameters
+{
+    StatementParameters(const std::vector<QByteArray> &values, const std::vector<bool> &nulls)
+        : pointers(values.size()), lengths(values.size())
+    {
+        for (size_t i = 0; i < values.size(); ++i) {
+            pointers[i] = nulls[i] ? nullptr : values[i].constData();
+            lengths[i] = int(values[i].size());
+        }
+    }
+    std::vector<const char *> pointers;
+    std::vector<int> lengths;
+};
+
 // Type OIDs of the server's built-in types (pg_type.dat), fixed since their introduction.
 enum : Oid {
     BoolOid = 16,
@@ -909,14 +925,10 @@ PGresult *PostgresDatabase::run(const QByteArray &sql, const std::vector<QByteAr
     else if (PQstatus(m_conn) != CONNECTION_OK)
         throwLost({});
     noteStatement(sql.constData());
-    std::vector<const char *> pointers(values.size());
-    std::vector<int> lengths(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        pointers[i] = nulls[i] ? nullptr : values[i].constData();
-        lengths[i] = int(values[i].size());
-    }
+    const StatementParameters parameters(values, nulls);
     PGresult *result = PQexecParams(m_conn, sql.constData(), int(values.size()), nullptr,
-                                    pointers.data(), lengths.data(), nullptr, binaryResult ? 1 : 0);
+                                    parameters.pointers.data(), parameters.lengths.data(), nullptr,
+                                    binaryResult ? 1 : 0);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         throwResultError(result);
@@ -933,14 +945,9 @@ int PostgresDatabase::startRows(const QByteArray &sql, const std::vector<QByteAr
     else if (PQstatus(m_conn) != CONNECTION_OK)
         throwLost({});
     noteStatement(sql.constData());
-    std::vector<const char *> pointers(values.size());
-    std::vector<int> lengths(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-        pointers[i] = nulls[i] ? nullptr : values[i].constData();
-        lengths[i] = int(values[i].size());
-    }
-    if (!PQsendQueryParams(m_conn, sql.constData(), int(values.size()), nullptr, pointers.data(),
-                           lengths.data(), nullptr, 1))
+    const StatementParameters parameters(values, nulls);
+    if (!PQsendQueryParams(m_conn, sql.constData(), int(values.size()), nullptr,
+                           parameters.pointers.data(), parameters.lengths.data(), nullptr, 1))
         throwResultError(nullptr);
     // Without the single-row mode the rows come as one result, which nextRows() hands over
     // as well.
