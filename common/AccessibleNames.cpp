@@ -84,6 +84,18 @@ QAccessibleInterface *chooserFactory(const QString &, QObject *object)
 
 } // namespace
 
+QString nameOfLabel(QString text)
+{
+    // "&&" is a literal ampersand; a single one marks the shortcut.
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(u'&');
+    text.replace(u'\x01', u'&');
+    text = text.trimmed();
+    if (text.endsWith(u':'))
+        text.chop(1);
+    return text.trimmed();
+}
+
 void nameChoosersByTheirLabels(QWidget *window)
 {
     static const bool installed = [] {
@@ -95,16 +107,8 @@ void nameChoosersByTheirLabels(QWidget *window)
         auto *chooser = qobject_cast<QComboBox *>(label->buddy());
         if (!chooser || !chooser->accessibleName().isEmpty())
             continue;
-        QString name = label->text();
-        // "&&" is a literal ampersand; a single one marks the shortcut.
-        name.replace(QLatin1String("&&"), QStringLiteral("\x01"));
-        name.remove(u'&');
-        name.replace(u'\x01', u'&');
-        name = name.trimmed();
-        if (name.endsWith(u':'))
-            name.chop(1);
         chooser->setProperty(NamedByLabel, true);
-        chooser->setAccessibleName(name.trimmed());
+        chooser->setAccessibleName(nameOfLabel(label->text()));
         // Qt made the combo box's interface as it was built (every change of it asks for one):
         // the one of Qt's is dropped for this one.
         QAccessibleInterface *made = QAccessible::queryAccessibleInterface(chooser);

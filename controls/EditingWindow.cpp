@@ -479,10 +479,7 @@ EditingWindow::RequiredField EditingWindow::required(const Field *field,
         if (label->buddy() == editor)
             name = label->text();
     }
-    name.remove(u'&');
-    name = name.trimmed();
-    if (name.endsWith(u':'))
-        name.chop(1);
+    name = nameOfLabel(name);
     if (name.isEmpty() && field)
         name = field->displayLabel();
     return {field, name};
