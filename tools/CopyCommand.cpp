@@ -151,6 +151,15 @@ void checkEmpty(Database &db, const DatabaseLocation &to)
     }
 }
 
+// The declared columns of a table, quoted and joined for a statement: "a", "b".
+QString quotedColumns(const TableDecl &table)
+{
+    QStringList quoted;
+    for (const ColumnDecl &column : table.columns)
+        quoted.append(Database::quotedName(column.name));
+    return quoted.join(QStringLiteral(", "));
+}
+
 // The rows of a table in key order (by the first column in a table without a key), every
 // declared column: a file then receives them at the end of its table, page after page. From a
 // server they come through a cursor, a piece at a time, so that a million rows are never held
@@ -158,17 +167,12 @@ void checkEmpty(Database &db, const DatabaseLocation &to)
 class SourceRows
 {
 public:
-    SourceRows(Database &source, const TableDecl &table, QStringList *names) : m_source(source)
+    SourceRows(Database &source, const TableDecl &table) : m_source(source)
     {
-        for (const ColumnDecl &column : table.columns)
-            names->append(column.name);
-        QStringList quoted;
-        for (const QString &name : std::as_const(*names))
-            quoted.append(Database::quotedName(name));
         const QString order
                 = table.keyColumn().isEmpty() ? table.columns.first().name : table.keyColumn();
         const QString select = QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"%3\"")
-                                       .arg(quoted.join(QStringLiteral(", ")), table.name, order);
+                                       .arg(quotedColumns(table), table.name, order);
         if (source.engine() == Database::Engine::PostgreSql) {
             source.exec(QStringLiteral("DECLARE copied_rows NO SCROLL CURSOR FOR ") + select);
             m_cursor = true;
@@ -235,16 +239,12 @@ constexpr int RowsPerInsert = 64;
 // one), each cell bound as the source holds it.
 qint64 copyIntoFile(Database &source, SqliteDatabase &target, const TableDecl &table)
 {
-    QStringList names;
-    SourceRows read(source, table, &names);
-    const int width = int(names.size());
-    QStringList quoted;
-    for (const QString &name : std::as_const(names))
-        quoted.append(Database::quotedName(name));
+    SourceRows read(source, table);
+    const int width = int(table.columns.size());
     const QString row = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(u',')
             + QLatin1Char(')');
     const QString insert = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES ")
-                                   .arg(table.name, quoted.join(QStringLiteral(", ")));
+                                   .arg(table.name, quotedColumns(table));
     SqliteStatement many(target, insert + QStringList(RowsPerInsert, row).join(u','));
     SqliteStatement one(target, insert + row);
     std::vector<int> columns(static_cast<size_t>(width));
@@ -311,13 +311,15 @@ qint64 copyIntoFile(Database &source, SqliteDatabase &target, const TableDecl &t
 // Into a server: COPY … FROM STDIN, each value checked first against what its column holds.
 qint64 copyIntoServer(Database &source, PostgresDatabase &target, const TableDecl &table)
 {
-    QStringList names;
-    SourceRows read(source, table, &names);
-    const int width = int(names.size());
+    SourceRows read(source, table);
+    const int width = int(table.columns.size());
     const int key = keyIndex(table);
     std::vector<char> references;
     for (const ColumnDecl &column : table.columns)
         references.push_back(Schema::isReference(table.name, column.name));
+    QStringList names;
+    for (const ColumnDecl &column : table.columns)
+        names.append(column.name);
     const auto copy = target.copyIn(table.name, names);
     while (read.step()) {
         const StoredValue keyValue = read.row().stored(key);
