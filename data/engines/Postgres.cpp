@@ -862,6 +862,14 @@ void PostgresDatabase::throwLost(const QString &reason)
     throw DataError(text, DataError::Kind::ConnectionLost);
 }
 
+void PostgresDatabase::ensureUsable()
+{
+    if (!m_inTransaction)
+        ensureConnected();
+    else if (PQstatus(m_conn) != CONNECTION_OK)
+        throwLost({});
+}
+
 void PostgresDatabase::ensureConnected()
 {
     if (!m_conn)
@@ -920,10 +928,7 @@ PGresult *PostgresDatabase::run(const QByteArray &sql, const std::vector<QByteAr
                                 const std::vector<bool> &nulls, bool binaryResult)
 {
     settleRows();
-    if (!m_inTransaction)
-        ensureConnected();
-    else if (PQstatus(m_conn) != CONNECTION_OK)
-        throwLost({});
+    ensureUsable();
     noteStatement(sql.constData());
     const StatementParameters parameters(values, nulls);
     PGresult *result = PQexecParams(m_conn, sql.constData(), int(values.size()), nullptr,
@@ -940,10 +945,7 @@ int PostgresDatabase::startRows(const QByteArray &sql, const std::vector<QByteAr
                                 const std::vector<bool> &nulls)
 {
     settleRows();
-    if (!m_inTransaction)
-        ensureConnected();
-    else if (PQstatus(m_conn) != CONNECTION_OK)
-        throwLost({});
+    ensureUsable();
     noteStatement(sql.constData());
     const StatementParameters parameters(values, nulls);
     if (!PQsendQueryParams(m_conn, sql.constData(), int(values.size()), nullptr,
@@ -1034,10 +1036,7 @@ std::unique_ptr<Query> PostgresDatabase::prepare(const QString &sql, QStringList
 void PostgresDatabase::exec(const QString &sql)
 {
     settleRows();
-    if (!m_inTransaction)
-        ensureConnected();
-    else if (PQstatus(m_conn) != CONNECTION_OK)
-        throwLost({});
+    ensureUsable();
     const QByteArray utf8 = toServerDialect(sql, nullptr);
     noteStatement(utf8.constData());
     PGresult *result = PQexec(m_conn, utf8.constData());
@@ -1166,10 +1165,7 @@ PostgresCopyIn::PostgresCopyIn(PostgresDatabase &db, const QString &table,
                                const QStringList &columns)
     : m_db(db)
 {
-    if (!db.m_inTransaction)
-        db.ensureConnected();
-    else if (PQstatus(db.m_conn) != CONNECTION_OK)
-        db.throwLost({});
+    db.ensureUsable();
     QStringList names;
     for (const QString &column : columns)
         names.append(Database::quotedName(column));

@@ -103,6 +103,9 @@ private:
     void connectOnce(const QByteArray &password);
     // Connects again when the connection was lost; throws when the server is still away.
     void ensureConnected();
+    // Before a statement: outside a transaction a lost connection is made again; inside one
+    // the loss is thrown, as the transaction went with it.
+    void ensureUsable();
     void prepareSession();
     void watchSocket();
     void readNotifications();
