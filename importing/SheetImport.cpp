@@ -692,8 +692,12 @@ private:
         return rows.isEmpty() ? -1 : rows.takeFirst();
     }
 
+    // A new row starts as one appended in the list would (a group takes the specialty it is
+    // listed under, a curriculum row the year), a curriculum row unmarked for review.
     void addDefaults(QVector<QVariant> &values) const
     {
+        for (int f = 0; f < m_dataFields.size(); ++f)
+            values[f] = m_dataset.newRowValue(m_dataFields.at(f));
         if (m_table != u"Uch_plan")
             return;
         const auto set = [&](const QString &column, const QVariant &value) {
