@@ -134,8 +134,9 @@ QString shown(const QVariant &value)
     return value.toString();
 }
 
-// A cell as the value of a data field, or *error set.
-QVariant parsed(const Field &field, const QVariant &cell, QString *error)
+// A cell as the value of a data field, or *error set. digits: of a text column of digits kept
+// as typed (ColumnDecl::digits), whose number a spreadsheet may have made of it ("0512" -> 512).
+QVariant parsed(const Field &field, const QVariant &cell, QString *error, int digits = 0)
 {
     if (!cell.isValid())
         return QVariant();
@@ -211,6 +212,9 @@ QVariant parsed(const Field &field, const QVariant &cell, QString *error)
     }
     case FieldType::Text: {
         QString value = cell.typeId() == QMetaType::Double ? shown(cell) : cell.toString();
+        if (digits > 0 && cell.typeId() == QMetaType::Double
+            && cell.toDouble() == std::floor(cell.toDouble()))
+            value = Schema::paddedDigits(qint64(cell.toDouble()), digits);
         if (cell.typeId() == QMetaType::QDate || cell.typeId() == QMetaType::Bool)
             value = shown(cell);
         if (value.isEmpty())
@@ -554,7 +558,11 @@ private:
                 continue;
             QString error;
             const int column = m_columnOf.value(field);
-            const QVariant value = parsed(*field, cellAt(row, column), &error);
+            const ColumnDecl *declared = Schema::table(m_table)
+                    ? Schema::table(m_table)->column(field->fieldName())
+                    : nullptr;
+            const QVariant value
+                    = parsed(*field, cellAt(row, column), &error, declared ? declared->digits : 0);
             if (!error.isEmpty())
                 m_refusals.add(sheetRow, column, m_titleOf.value(field), error);
             else

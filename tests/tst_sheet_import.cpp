@@ -103,6 +103,7 @@ private slots:
     void curriculumRowsWithoutKey();
     void refusals_data();
     void refusals();
+    void digitsKeptAsTyped();
     void oneTransaction();
     void commandLine();
 
@@ -364,6 +365,11 @@ void TestSheetImport::refusals_data()
             << u"Prepods"_s
             << QList<QVariantList>{{u"ФИО"_s, u"Дата рождения"_s}, {u"Кто-то"_s, u"31.02.1970"_s}}
             << u"Строка 2, столбец «Дата рождения» (B2): «31.02.1970» — не дата (ДД.ММ.ГГГГ)"_s;
+    QTest::newRow("mask not filled, a number padded to its digits first")
+            << u"Prepods"_s
+            << QList<QVariantList>{{u"ФИО"_s, u"Серия паспорта"_s, u"Номер паспорта"_s},
+                                   {u"Кто-то"_s, 512.0, 1234567.0}}
+            << u"Строка 2, столбец «Номер паспорта» (C2): «1234567» не заполняет маску «999999»"_s;
     QTest::newRow("mask not filled")
             << u"Prepods"_s << QList<QVariantList>{{u"ФИО"_s, u"ИНН"_s}, {u"Кто-то"_s, u"12345"_s}}
             << u"Строка 2, столбец «ИНН» (B2): «12345» не заполняет маску «999999999999»"_s;
@@ -393,6 +399,21 @@ void TestSheetImport::refusals()
     Dataset &dataset = wholeTable(*m_module, table);
     const QString message = refusalOf(dataset, sheetOf(rows), m_module->year());
     QVERIFY2(message.contains(refusal), qPrintable(message));
+}
+
+void TestSheetImport::digitsKeptAsTyped()
+{
+    // A spreadsheet that made the series "0512" a number gives 512: it is the series 0512.
+    Dataset &teachers = wholeTable(*m_module, u"Prepods"_s);
+    const SheetImport::Plan plan
+            = SheetImport::prepare(teachers,
+                                   sheetOf({{u"ФИО"_s, u"Серия паспорта"_s, u"Номер паспорта"_s},
+                                            {u"Новый Н. Н."_s, 512.0, 12345.0}}));
+    QCOMPARE(plan.count(SheetImport::Outcome::Added), 1);
+    SheetImport::apply(teachers, plan);
+    QCOMPARE(m_database->scalar(u"SELECT Seriya || ' ' || N_pasporta FROM Prepods WHERE FIO = "
+                                "'Новый Н. Н.'"_s),
+             u"0512 012345"_s);
 }
 
 void TestSheetImport::oneTransaction()
