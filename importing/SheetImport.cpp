@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -257,6 +258,10 @@ QString identityText(const QVariant &value)
     return shown(value);
 }
 
+// The curriculum's calculated field of its stream's group names, and the groups of a stored
+// curriculum row's stream beside its own.
+constexpr char16_t StreamField[] = u"Potok";
+
 // The importer over one dataset and one sheet.
 class Importer
 {
@@ -361,6 +366,10 @@ private:
             plan.foundTitles.append(title);
             m_columnOf.insert(field, c);
             m_titleOf.insert(field, title);
+            if (m_table == u"Uch_plan" && field->fieldName() == StreamField) {
+                m_streamColumn = c;
+                continue;
+            }
             if (field->kind() == FieldKind::Calculated
                 || (field->kind() == FieldKind::Lookup && field->type() != FieldType::Text)
                 || (field->kind() == FieldKind::Lookup && !referenceField(field)))
@@ -432,6 +441,81 @@ private:
                 reference.keys.insert(keys->int64(0));
             m_references.append(reference);
         }
+        if (m_streamColumn >= 0)
+            readStreams(db);
+    }
+
+    void readStreams(Database &db)
+    {
+        const std::unique_ptr<Query> groups
+                = db.prepare(u"SELECT ID_grupi, Name_grupi FROM Grups"_s);
+        while (groups->step()) {
+            const qint64 key = groups->int64(0);
+            const QString name = groups->text(1);
+            m_groups.keysByName[name.trimmed()].append(key);
+            m_groups.keysByFolded[folded(name)].append(key);
+            m_groups.nameOfKey.insert(key, name);
+        }
+        const std::unique_ptr<Query> links
+                = db.prepare(u"SELECT ID_plan, ID_grupi FROM Uch_plan_grups ORDER BY ID_link"_s);
+        while (links->step())
+            m_storedStreams[links->int64(0)].insert(links->int64(1));
+    }
+
+    // The stream's groups beside the row's own, by name, as its column gives them.
+    QString streamText(const QSet<qint64> &others) const
+    {
+        QStringList names;
+        for (qint64 key : others)
+            names.append(m_groups.nameOfKey.value(key));
+        names.sort(Qt::CaseInsensitive);
+        return names.join(u", "_s);
+    }
+
+    // The stream of a row whose values are planned: false after a refusal.
+    bool planStream(int row, SheetImport::RowPlan &rowPlan)
+    {
+        const int f = m_dataFields.indexOf(m_dataset.findField(u"ID_grupi"_s));
+        const QVariant own = f >= 0 ? rowPlan.values.at(f) : QVariant();
+        const QString title = m_titleOf.value(m_dataset.findField(QString::fromUtf16(StreamField)));
+        QSet<qint64> others;
+        const QString text = shown(cellAt(row, m_streamColumn));
+        for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+            const QString name = part.trimmed();
+            if (name.isEmpty())
+                continue;
+            QList<qint64> keys = m_groups.keysByName.value(name);
+            if (keys.isEmpty())
+                keys = m_groups.keysByFolded.value(folded(name));
+            if (keys.size() != 1) {
+                m_refusals.add(
+                        row + 1, m_streamColumn, title,
+                        keys.isEmpty()
+                                ? u"в таблице «Группы» нет «%1»"_s.arg(name)
+                                : u"«%1» — таких в таблице «Группы» несколько (%2)"_s.arg(name).arg(
+                                        keys.size()));
+                return false;
+            }
+            if (!own.isValid() || keys.first() != own.toLongLong())
+                others.insert(keys.first());
+        }
+        QSet<qint64> stored;
+        qint64 storedOwn = 0;
+        if (rowPlan.datasetRow >= 0) {
+            stored = m_storedStreams.value(rowPlan.key.toLongLong());
+            storedOwn = m_dataset.valueAt(rowPlan.datasetRow, m_dataFields.at(f)).toLongLong();
+            stored.remove(storedOwn);
+        }
+        const bool ownChanged = rowPlan.datasetRow >= 0 && own.toLongLong() != storedOwn;
+        rowPlan.streamChanged = others != stored || (ownChanged && !others.isEmpty());
+        if (others != stored && rowPlan.datasetRow >= 0)
+            rowPlan.changes.append(
+                    u"%1: «%2» → «%3»"_s.arg(title, streamText(stored), streamText(others)));
+        rowPlan.stream = {own.toLongLong()};
+        QList<qint64> sorted(others.cbegin(), others.cend());
+        std::sort(sorted.begin(), sorted.end());
+        rowPlan.stream += sorted;
+        return true;
     }
 
     void indexStoredRows()
@@ -609,6 +693,8 @@ private:
             m_refusals.addRow(sheetRow, u"не заполнены поля: "_s + empty.join(u", "_s));
             return;
         }
+        if (m_streamColumn >= 0 && !planStream(row, rowPlan))
+            return;
         rowPlan.outcome = rowPlan.datasetRow < 0 ? SheetImport::Outcome::Added
                 : rowPlan.changes.isEmpty()      ? SheetImport::Outcome::Unchanged
                                                  : SheetImport::Outcome::Changed;
@@ -766,6 +852,9 @@ private:
     QHash<const Field *, int> m_columnOf;
     QHash<const Field *, QString> m_titleOf;
     int m_headingRow = -1;
+    int m_streamColumn = -1;
+    NameColumn m_groups;
+    QHash<qint64, QSet<qint64>> m_storedStreams; // by curriculum row key, with its own group
     const Field *m_key = nullptr;
     int m_keyColumn = -1;
     QList<Reference> m_references;
@@ -795,6 +884,29 @@ Plan prepare(Dataset &dataset, const SheetReader::Table &sheet,
     return Importer(dataset, sheet, extraTitles, yearKey).prepare();
 }
 
+namespace {
+
+// As DataModule::setStreamGroups stores a stream, inside the caller's transaction.
+void writeStream(Database &db, qint64 planKey, const QList<qint64> &stream)
+{
+    const std::unique_ptr<Query> clear
+            = db.prepare(u"DELETE FROM Uch_plan_grups WHERE ID_plan = :plan"_s);
+    clear->bind(u"plan"_s, planKey);
+    clear->step();
+    if (stream.size() < 2)
+        return;
+    const std::unique_ptr<Query> insert
+            = db.prepare(u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (:plan, :grp)"_s);
+    for (qint64 group : stream) {
+        insert->reset();
+        insert->bind(u"plan"_s, planKey);
+        insert->bind(u"grp"_s, group);
+        insert->step();
+    }
+}
+
+} // namespace
+
 void apply(Dataset &dataset, const Plan &plan)
 {
     if (plan.count(Outcome::Added) == 0 && plan.count(Outcome::Changed) == 0)
@@ -816,9 +928,11 @@ void apply(Dataset &dataset, const Plan &plan)
     Database &db = connection->database();
     db.beginWrite();
     try {
+        bool streams = false;
         for (const RowPlan &row : plan.rows) {
+            qint64 key = row.key.toLongLong();
             if (row.outcome == Outcome::Added) {
-                writer.insert(row.values);
+                key = writer.insert(row.values);
             } else if (row.outcome == Outcome::Changed) {
                 QVector<QVariant> read(fields.size());
                 QVector<bool> changed(fields.size());
@@ -828,8 +942,14 @@ void apply(Dataset &dataset, const Plan &plan)
                 }
                 writer.update(row.values, changed, read);
             }
+            if (row.streamChanged && row.outcome != Outcome::Unchanged) {
+                writeStream(db, key, row.stream);
+                streams = true;
+            }
         }
         db.commit();
+        if (streams)
+            connection->notifyTableChanged(u"Uch_plan_grups"_s);
     } catch (...) {
         db.rollback();
         throw;

@@ -17,7 +17,9 @@ class Dataset;
 // spaces and ё aside): a field's title in the export (DatasetSheet::fieldTitle), its display
 // label, its column name ("FIO"), or a title the caller adds (a grid's header). A title that
 // names no field is listed and ignored; so are calculated and other derived columns (the load,
-// the stream's groups, a group's student count in the curriculum), which the program works out.
+// a group's student count in the curriculum), which the program works out. The curriculum's
+// "Группы потока" (group names, ", " between) gives a row's stream: the row's own group is
+// always in it, and a stream of that group alone keeps no link rows.
 //
 // Rows: with the key column ("Код группы") a row with a key changes that row of the dataset (a
 // key it does not hold is refused) and a row without one is added. Without the key column, rows
@@ -44,6 +46,10 @@ struct RowPlan
     QVariant key; // its key
     QVector<QVariant> values; // the row to be written, by data field of the dataset
     QStringList changes; // "Название: «А» → «Б»"
+    // A curriculum row's stream as the sheet gives it: its own group first, then the others
+    // (Uch_plan_grups); written when streamChanged.
+    QList<qint64> stream;
+    bool streamChanged = false;
     QString label; // the row in words: its first column's text
 };
 

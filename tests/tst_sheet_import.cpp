@@ -101,6 +101,7 @@ private slots:
     void renamedReorderedAndUnknownColumns();
     void referencesByCodeAndName();
     void curriculumRowsWithoutKey();
+    void streams();
     void refusals_data();
     void refusals();
     void digitsKeptAsTyped();
@@ -176,9 +177,11 @@ void TestSheetImport::roundTripChangesNothing()
     QCOMPARE(plan.count(SheetImport::Outcome::Unchanged), rows);
     QVERIFY(plan.unknownTitles.isEmpty());
     if (table == u"Uch_plan") {
-        for (const QString &derived : {u"ИТОГО"_s, u"Группы потока"_s, u"Кол-во ставок"_s})
+        for (const QString &derived : {u"ИТОГО"_s, u"Кол-во студ."_s, u"Кол-во ставок"_s})
             QVERIFY2(plan.derivedTitles.contains(derived), qPrintable(describe(plan)));
+        QVERIFY(!plan.derivedTitles.contains(u"Группы потока"_s));
         QVERIFY(describe(plan).contains(u"вычисляет сама"_s));
+        QVERIFY2(m_database->count(u"Uch_plan_grups"_s) > 0, "the demo data has streams");
     }
     SheetImport::apply(dataset, plan);
     QCOMPARE(tableDump(*m_database, table), before);
@@ -311,6 +314,79 @@ void TestSheetImport::curriculumRowsWithoutKey()
                                 " AND ID_prepoda IS NULL AND Lekcii = 6 AND NOT Kurs_rab"
                                 " AND NOT Needs_review"_s),
              u"1"_s);
+}
+
+void TestSheetImport::streams()
+{
+    // Row 1 is heard by groups 1 and 2; the sheet adds group 3 to it, takes row 2's stream
+    // apart, names a stream for a new row, and a group that is not there for another.
+    m_database->exec(
+            u"DELETE FROM Uch_plan_grups;"
+            "INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (1, 1), (1, 2);"
+            "INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) SELECT 2, ID_grupi FROM Uch_plan"
+            " WHERE ID = 2;"
+            "INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (2, 3)"_s);
+    m_module = m_database->openModule();
+    m_module->setYear(u"2026/2027"_s);
+    Dataset &plan = wholeTable(*m_module, u"Uch_plan"_s);
+    const auto group = [&](int key) {
+        return m_database->scalar(u"SELECT Name_grupi FROM Grups WHERE ID_grupi = %1"_s.arg(key));
+    };
+    const QString planGroup = m_database->scalar(
+            u"SELECT g.Name_grupi FROM Uch_plan p JOIN Grups g ON g.ID_grupi = p.ID_grupi"
+            " WHERE p.ID = 2"_s);
+    const Spreadsheet::Sheet exported
+            = DatasetSheet::make(plan, DatasetSheet::visibleFields(plan), u"План"_s);
+    const QString file = m_database->dir() + u"/streams.xlsx"_s;
+    QString error;
+    QVERIFY(XlsxWriter::write({exported}, file, &error));
+    SheetReader::Table sheet;
+    QVERIFY(SheetReader::readXlsx(file, &sheet, &error));
+    const int streamColumn = sheet.rows.first().indexOf(u"Группы потока"_s);
+    const int keyRow1 = 1; // rows come by key: the first row is ID 1
+    QVERIFY(streamColumn >= 0);
+    QVERIFY2(sheet.rows.at(keyRow1).value(streamColumn).toString().contains(group(2)),
+             qPrintable(sheet.rows.at(keyRow1).value(streamColumn).toString()));
+    sheet.rows[keyRow1][streamColumn] = u"%1, %2,%3"_s.arg(group(1), group(3), group(2));
+    sheet.rows[keyRow1 + 1][streamColumn] = planGroup;
+    QVariantList added = sheet.rows.at(keyRow1);
+    added[sheet.rows.first().indexOf(u"Семестр"_s)] = u"7"_s;
+    added[streamColumn] = group(4);
+    sheet.rows.append(added);
+
+    SheetReader::Table refused = sheet;
+    refused.rows.last()[streamColumn] = QString(group(1) + u", Нет-такой"_s);
+    const QString refusal = refusalOf(plan, refused, m_module->year());
+    QVERIFY2(refusal.contains(
+                     u"Строка %1, столбец «Группы потока» (%2): в таблице «Группы» нет "
+                     "«Нет-такой»"_s.arg(sheet.rows.size())
+                             .arg(SheetReader::cellName(sheet.rows.size() - 1, streamColumn))),
+             qPrintable(refusal));
+
+    const SheetImport::Plan made = SheetImport::prepare(plan, sheet, {}, m_module->year());
+    QCOMPARE(made.count(SheetImport::Outcome::Changed), 2);
+    QCOMPARE(made.count(SheetImport::Outcome::Added), 1);
+    QVERIFY2(made.rows.first().changes.first().startsWith(
+                     u"Группы потока: «%1» → «"_s.arg(group(2))),
+             qPrintable(made.rows.first().changes.join(u'\n')));
+    SheetImport::apply(plan, made);
+    const auto stream = [&](const QString &planKey) {
+        const std::unique_ptr<Query> query = m_database->database().prepare(
+                u"SELECT ID_grupi FROM Uch_plan_grups WHERE ID_plan = %1 ORDER BY ID_grupi"_s.arg(
+                        planKey));
+        QStringList groups;
+        while (query->step())
+            groups.append(query->text(0));
+        return groups.join(u',');
+    };
+    QCOMPARE(stream(u"1"_s), u"1,2,3"_s);
+    QCOMPARE(stream(u"2"_s), QString());
+    const QString newRow = m_database->scalar(u"SELECT MAX(ID) FROM Uch_plan"_s);
+    QCOMPARE(stream(newRow),
+             u"%1,4"_s.arg(m_database->scalar(u"SELECT ID_grupi FROM Uch_plan WHERE ID = 1"_s)));
+    // What was written reads back as it was given: nothing more to change.
+    const SheetImport::Plan again = SheetImport::prepare(plan, sheet, {}, m_module->year());
+    QCOMPARE(again.count(SheetImport::Outcome::Changed), 0);
 }
 
 void TestSheetImport::refusals_data()
