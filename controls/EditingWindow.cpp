@@ -338,8 +338,13 @@ void EditingWindow::importList(const ListKeys &list)
                                                           xlsxFilter + u";;" + csvFilter, &filter);
     if (fileName.isEmpty())
         return;
-    // A row being edited is settled first: the sheet is compared with what is stored.
+    // A row being edited is settled first: the sheet is compared with what is stored. The sheet
+    // is compared with the whole list, not with the rows a search or a filter leaves.
     dataset->checkBrowseMode();
+    if (m_searchBox && !m_searchBox->text().isEmpty())
+        m_searchBox->clear();
+    if (dataset->isFiltered())
+        dataset->setFilter(dataset->filterField(), {});
     SheetReader::Table sheet;
     QString error;
     const bool csv = QFileInfo(fileName).suffix().compare(u"csv", Qt::CaseInsensitive) == 0;

@@ -206,6 +206,7 @@ private slots:
     void copiesTheSelectedRow();
     void importsIntoTheList_data();
     void importsIntoTheList();
+    void importComparesWithTheWholeList();
     void refusedSheetWritesNothing();
 };
 
@@ -681,6 +682,36 @@ void TestListExport::importsIntoTheList()
     QCOMPARE(list->model()->rowCount(), load ? rows + 1 : rows);
     if (load)
         QCOMPARE(w->statusText(), u"Загружено из «back.csv»: добавлено строк 1, изменено 0"_s);
+}
+
+// A search narrows the list: the sheet is still compared with every teacher, so the whole
+// list's export changes nothing and adds nobody.
+void TestListExport::importComparesWithTheWholeList()
+{
+    MainWindowFixture f;
+    QTemporaryDir folder;
+    auto *w = child<EditingWindow>(*f.window, u"TeacherListWindow"_s);
+    QVERIFY(showActive(*w));
+    auto *list = child<DatasetGrid>(w, u"teachersGrid"_s);
+    const int rows = list->model()->rowCount();
+    QVERIFY(rows >= 2);
+    const QString file = folder.filePath(u"all.csv"_s);
+    QVERIFY(writeSheet(exportedSheet(list, file), file));
+    const Dataset *teachers = list->tableModel()->dataset();
+    child<QLineEdit>(w, "searchEdit")
+            ->setText(teachers->displayTextAt(0, teachers->findField(u"FIO"_s)));
+    QTRY_VERIFY(list->model()->rowCount() >= 1 && list->model()->rowCount() < rows);
+    const qint64 stored = f.db.count(u"Prepods"_s);
+    MessageRecorder messages;
+    ImportAnswers answers(file, true);
+    QVERIFY(chooseFromContextMenu(list, u"Импорт из Excel"_s));
+    QTRY_VERIFY(!answers.preview.isEmpty());
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY2(answers.preview.contains(
+                     u"добавить строк 0, изменить 0, оставить без изменений %1"_s.arg(rows)),
+             qPrintable(answers.preview));
+    QVERIFY(!answers.loadEnabled);
+    QCOMPARE(f.db.count(u"Prepods"_s), stored);
 }
 
 // A sheet with a name that finds no row is refused with a warning naming the cell, before any
