@@ -813,7 +813,7 @@ private:
             for (const Field *shownField : fieldsShowing(field)) {
                 const QVariant cell = cellAt(row, m_columnOf.value(shownField, -1));
                 if (cell.isValid()) {
-                    parts.append(shown(cell));
+                    parts.append(column == u"Semestr" ? u"семестр "_s + shown(cell) : shown(cell));
                     break;
                 }
             }
