@@ -6,13 +6,20 @@
 #include "common/Settings.h"
 #include "common/WindowPlacement.h"
 #include "controls/DatasetGrid.h"
+#include "controls/DatasetTableModel.h"
 #include "controls/FieldEdit.h"
 #include "controls/GridExport.h"
 #include "controls/Guard.h"
 #include "controls/HintDisplay.h"
+#include "controls/SheetImportDialog.h"
 #include "data/datasets/Connection.h"
 #include "data/datasets/Dataset.h"
 #include "data/datasets/Field.h"
+#include "data/sql/DataError.h"
+#include "department/PlanQueries.h"
+#include "exporting/DatasetSheet.h"
+#include "importing/SheetImport.h"
+#include "spreadsheet/SheetReader.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -171,7 +178,11 @@ void EditingWindow::addListKeys(DatasetGrid *grid, QAbstractButton *addButton,
     exportAction->setObjectName(QStringLiteral("exportAction"));
     connect(exportAction, &QAction::triggered, this,
             [this, index] { runGuarded(this, [this, index] { exportList(m_lists.at(index)); }); });
-    grid->addActions({copyAction, exportAction});
+    auto *importAction = new QAction(QStringLiteral("Импорт из Excel…"), grid);
+    importAction->setObjectName(QStringLiteral("importAction"));
+    connect(importAction, &QAction::triggered, this,
+            [this, index] { runGuarded(this, [this, index] { importList(m_lists.at(index)); }); });
+    grid->addActions({copyAction, exportAction, importAction});
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     if (m_lists.size() == 1) {
@@ -311,6 +322,62 @@ void EditingWindow::exportList(const ListKeys &list)
                           notice
                                   + QStringLiteral("\n\nВ файле «%1» эти значения пусты.")
                                             .arg(QDir::toNativeSeparators(fileName)));
+}
+
+void EditingWindow::importList(const ListKeys &list)
+{
+    const DatasetTableModel *model = list.grid->tableModel();
+    Dataset *dataset = model->dataset();
+    if (!dataset || !dataset->isActive())
+        return;
+    const QString xlsxFilter = QStringLiteral("Книга Excel (*.xlsx)");
+    const QString csvFilter = QStringLiteral("Текст CSV, разделитель «;» (*.csv)");
+    QString filter = xlsxFilter;
+    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Импорт из Excel"),
+                                                          Settings().exportFolder(),
+                                                          xlsxFilter + u";;" + csvFilter, &filter);
+    if (fileName.isEmpty())
+        return;
+    // A row being edited is settled first: the sheet is compared with what is stored. The sheet
+    // is compared with the whole list, not with the rows a search or a filter leaves.
+    dataset->checkBrowseMode();
+    if (m_searchBox && !m_searchBox->text().isEmpty())
+        m_searchBox->clear();
+    if (dataset->isFiltered())
+        dataset->setFilter(dataset->filterField(), {});
+    SheetReader::Table sheet;
+    QString error;
+    const bool csv = QFileInfo(fileName).suffix().compare(u"csv", Qt::CaseInsensitive) == 0;
+    if (!(csv ? SheetReader::readCsv(fileName, &sheet, &error)
+              : SheetReader::readXlsx(fileName, &sheet, &error))) {
+        Messages::warning(this, error);
+        return;
+    }
+    // The grid's own titles name its columns too: a sheet exported from it comes back.
+    QList<DatasetSheet::ColumnChoice> titles;
+    for (int column = 0; column < model->columnCount(); ++column)
+        titles.append({model->columnFieldName(column),
+                       model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()});
+    SheetImport::Plan plan;
+    try {
+        plan = SheetImport::prepare(
+                *dataset, sheet, titles,
+                dataset->paramValue(QString::fromUtf16(PlanQueries::YearParameter)));
+    } catch (const DataError &refusal) {
+        if (refusal.kind() != DataError::Kind::Incomplete)
+            throw;
+        Messages::warning(this, refusal.message());
+        return;
+    }
+    SheetImportDialog preview(plan, fileName, this);
+    if (preview.exec() != QDialog::Accepted)
+        return;
+    SheetImport::apply(*dataset, plan);
+    Settings().rememberReportFolder(QFileInfo(fileName).absolutePath());
+    showStatus(QStringLiteral("Загружено из «%1»: добавлено строк %2, изменено %3")
+                       .arg(QFileInfo(fileName).fileName())
+                       .arg(plan.count(SheetImport::Outcome::Added))
+                       .arg(plan.count(SheetImport::Outcome::Changed)));
 }
 
 void EditingWindow::focusSearchBox()

@@ -179,6 +179,9 @@ private:
     const ListKeys &focusedList() const;
     void copyRows(const DatasetGrid *grid);
     void exportList(const ListKeys &list);
+    // Reads a spreadsheet chosen in a file dialog into the list's dataset (SheetImport), after
+    // a preview of what it would add and change.
+    void importList(const ListKeys &list);
     void describeKeys();
     // Reads again those of m_rereadDatasets that are in which (all of them: the lot).
     void reread(const QList<Dataset *> &which);

@@ -1,6 +1,8 @@
 // The lists of the windows taken out as a user takes them: Ctrl+E or the grid's context menu, the
 // file dialog answered, the XLSX read back with openpyxl (and once with LibreOffice), the CSV by
 // its bytes, both against what the grid shows; Ctrl+C and the text it leaves on the clipboard.
+// And back in: "Импорт из Excel…" in the grid's menu, the file chosen, the preview read and
+// answered, the rows written or not.
 
 #include "FileFaults.h"
 #include "MainWindowFixture.h"
@@ -11,8 +13,11 @@
 #include "controls/DatasetGrid.h"
 #include "controls/DatasetTableModel.h"
 #include "controls/EditingWindow.h"
+#include "controls/GridExport.h"
 #include "data/datasets/Dataset.h"
 #include "data/datasets/Field.h"
+#include "spreadsheet/CsvWriter.h"
+#include "spreadsheet/SheetReader.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -21,7 +26,9 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -113,6 +120,67 @@ ModalRunner::Action answerSaveDialog(DialogSeen *seen, const QString &filter, co
 
 const QStringList Filters{u"Книга Excel (*.xlsx)"_s, u"Текст CSV, разделитель «;» (*.csv)"_s};
 
+// Answers the modal windows of an import as they come: the open dialog with the file's name,
+// then the preview (its text kept) with "Загрузить" or "Отмена".
+class ImportAnswers
+{
+public:
+    ImportAnswers(const QString &fileName, bool load)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, fileName, load] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_answered)
+                return;
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                m_answered = modal;
+                fileDialogTitle = dialog->windowTitle();
+                auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+                edit->setText(fileName);
+                QTest::keyClick(edit, Qt::Key_Return);
+            } else if (modal->objectName() == u"SheetImportDialog") {
+                m_answered = modal;
+                preview = modal->findChild<QPlainTextEdit *>(u"previewText"_s)->toPlainText();
+                auto *button = modal->findChild<QPushButton *>(u"loadButton"_s);
+                loadEnabled = button->isEnabled();
+                if (load && loadEnabled)
+                    button->click();
+                else
+                    qobject_cast<QDialog *>(modal)->reject();
+            }
+        });
+        m_poll.start(20);
+    }
+
+    QString fileDialogTitle;
+    QString preview;
+    bool loadEnabled = false;
+
+private:
+    QTimer m_poll;
+    QPointer<QWidget> m_answered;
+};
+
+// The grid's rows as its export writes them, read back as a sheet.
+SheetReader::Table exportedSheet(DatasetGrid *grid, const QString &file)
+{
+    QString error;
+    SheetReader::Table table;
+    if (!GridExport::write(*grid, u"Список"_s, file, GridExport::Format::Csv, &error)
+        || !SheetReader::readCsv(file, &table, &error))
+        qWarning() << error;
+    return table;
+}
+
+bool writeSheet(const SheetReader::Table &table, const QString &file)
+{
+    Spreadsheet::Sheet sheet;
+    for (const QVariant &title : table.rows.first())
+        sheet.columns.append({title.toString()});
+    sheet.rows = table.rows.mid(1);
+    QString error;
+    return CsvWriter::write(sheet, file, &error);
+}
+
 } // namespace
 
 class TestListExport : public QObject
@@ -136,6 +204,10 @@ private slots:
     void failedWriteSaysSoAndLeavesNothing();
     void copiesTheSelectedRow_data();
     void copiesTheSelectedRow();
+    void importsIntoTheList_data();
+    void importsIntoTheList();
+    void importComparesWithTheWholeList();
+    void refusedSheetWritesNothing();
 };
 
 void TestListExport::exportsTheGrid_data()
@@ -532,6 +604,140 @@ void TestListExport::copiesTheSelectedRow()
         QTest::keySequence(editor, QKeySequence::Copy);
         QCOMPARE(QApplication::clipboard()->text(), u"из поля"_s);
     }
+}
+
+void TestListExport::importsIntoTheList_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("changed"); // the column of the copied row made new
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("load");
+    QTest::newRow("faculties") << u"FacultiesWindow"_s << u"namesGrid"_s << u"Fakultets"_s
+                               << u"Название факультета"_s << QVariant(u"Новый факультет"_s)
+                               << true;
+    QTest::newRow("departments, cancelled")
+            << u"DepartmentsWindow"_s << u"departmentsGrid"_s << u"Kafedri"_s
+            << u"Название кафедры"_s << QVariant(u"Новая кафедра"_s) << false;
+    QTest::newRow("teachers") << u"TeacherListWindow"_s << u"teachersGrid"_s << u"Prepods"_s
+                              << u"ФИО"_s << QVariant(u"Новиков Олег Ильич"_s) << true;
+    QTest::newRow("curriculum, another semester")
+            << u"CurriculumWindow"_s << u"curriculumGrid"_s << u"Uch_plan"_s << u"Семестр"_s
+            << QVariant(u"8"_s) << true;
+    QTest::newRow("groups of a specialty")
+            << u"SpecialtiesWindow"_s << u"groupsGrid"_s << u"Grups"_s << u"Группа"_s
+            << QVariant(u"ИС-29"_s) << true;
+}
+
+// The list's own export with one row more comes back: the preview names the new row, and only
+// "Загрузить" writes it; the grid then shows it.
+void TestListExport::importsIntoTheList()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, grid);
+    QFETCH(QString, table);
+    QFETCH(QString, changed);
+    QFETCH(QVariant, value);
+    QFETCH(bool, load);
+
+    MainWindowFixture f;
+    QTemporaryDir folder;
+    auto *w = child<EditingWindow>(*f.window, window);
+    QVERIFY(showActive(*w));
+    auto *list = child<DatasetGrid>(w, grid);
+    const int rows = list->model()->rowCount();
+    QVERIFY(rows >= 1);
+    SheetReader::Table sheet = exportedSheet(list, folder.filePath(u"list.csv"_s));
+    QCOMPARE(sheet.rows.size(), rows + 1);
+    const QVariantList heading = sheet.rows.first();
+    const int column = heading.indexOf(changed);
+    QVERIFY2(column >= 0, qPrintable(heading.value(0).toString()));
+    QVariantList added = sheet.rows.last();
+    added[column] = value;
+    // A key shown in the grid is left empty: the row is a new one.
+    const DatasetTableModel *model = list->tableModel();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->fieldAt(c) == model->dataset()->keyField())
+            added[heading.indexOf(model->headerData(c, Qt::Horizontal))] = QVariant();
+    }
+    sheet.rows.append(added);
+    const QString file = folder.filePath(u"back.csv"_s);
+    QVERIFY(writeSheet(sheet, file));
+    const qint64 stored = f.db.count(table);
+
+    MessageRecorder messages;
+    ImportAnswers answers(file, load);
+    QVERIFY(chooseFromContextMenu(list, u"Импорт из Excel"_s));
+    QTRY_VERIFY(!answers.preview.isEmpty());
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(answers.fileDialogTitle, u"Импорт из Excel"_s);
+    QVERIFY2(answers.preview.contains(
+                     u"добавить строк 1, изменить 0, оставить без изменений %1"_s.arg(rows)),
+             qPrintable(answers.preview));
+    QVERIFY2(answers.preview.contains(u"Будут добавлены:\n  строка %1: "_s.arg(rows + 2)),
+             qPrintable(answers.preview));
+    QVERIFY(answers.loadEnabled);
+    QCOMPARE(f.db.count(table), load ? stored + 1 : stored);
+    QCOMPARE(list->model()->rowCount(), load ? rows + 1 : rows);
+    if (load)
+        QCOMPARE(w->statusText(), u"Загружено из «back.csv»: добавлено строк 1, изменено 0"_s);
+}
+
+// A search narrows the list: the sheet is still compared with every teacher, so the whole
+// list's export changes nothing and adds nobody.
+void TestListExport::importComparesWithTheWholeList()
+{
+    MainWindowFixture f;
+    QTemporaryDir folder;
+    auto *w = child<EditingWindow>(*f.window, u"TeacherListWindow"_s);
+    QVERIFY(showActive(*w));
+    auto *list = child<DatasetGrid>(w, u"teachersGrid"_s);
+    const int rows = list->model()->rowCount();
+    QVERIFY(rows >= 2);
+    const QString file = folder.filePath(u"all.csv"_s);
+    QVERIFY(writeSheet(exportedSheet(list, file), file));
+    const Dataset *teachers = list->tableModel()->dataset();
+    child<QLineEdit>(w, "searchEdit")
+            ->setText(teachers->displayTextAt(0, teachers->findField(u"FIO"_s)));
+    QTRY_VERIFY(list->model()->rowCount() >= 1 && list->model()->rowCount() < rows);
+    const qint64 stored = f.db.count(u"Prepods"_s);
+    MessageRecorder messages;
+    ImportAnswers answers(file, true);
+    QVERIFY(chooseFromContextMenu(list, u"Импорт из Excel"_s));
+    QTRY_VERIFY(!answers.preview.isEmpty());
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY2(answers.preview.contains(
+                     u"добавить строк 0, изменить 0, оставить без изменений %1"_s.arg(rows)),
+             qPrintable(answers.preview));
+    QVERIFY(!answers.loadEnabled);
+    QCOMPARE(f.db.count(u"Prepods"_s), stored);
+}
+
+// A sheet with a name that finds no row is refused with a warning naming the cell, before any
+// preview; nothing is written.
+void TestListExport::refusedSheetWritesNothing()
+{
+    MainWindowFixture f;
+    QTemporaryDir folder;
+    auto *w = child<EditingWindow>(*f.window, u"DepartmentsWindow"_s);
+    QVERIFY(showActive(*w));
+    auto *list = child<DatasetGrid>(w, u"departmentsGrid"_s);
+    SheetReader::Table sheet;
+    sheet.rows = {{u"Название кафедры"_s, u"Факультет"_s}, {u"Новая"_s, u"Факультет магии"_s}};
+    const QString file = folder.filePath(u"refused.csv"_s);
+    QVERIFY(writeSheet(sheet, file));
+    const qint64 stored = f.db.count(u"Kafedri"_s);
+    MessageRecorder messages;
+    ImportAnswers answers(file, true);
+    QVERIFY(chooseFromContextMenu(list, u"Импорт из Excel"_s));
+    QTRY_COMPARE(messages.count(), 1);
+    QVERIFY2(messages.texts().first().contains(
+                     u"Строка 2, столбец «Факультет» (B2): в таблице «Факультеты» нет «Факультет "
+                     "магии»"_s),
+             qPrintable(messages.texts().first()));
+    QVERIFY(answers.preview.isEmpty());
+    QCOMPARE(f.db.count(u"Kafedri"_s), stored);
 }
 
 QTEST_MAIN(TestListExport)

@@ -7,6 +7,7 @@
 #include "tools/ExportCommand.h"
 #include "tools/ImportAccessCommand.h"
 #include "tools/ImportPlanCommand.h"
+#include "tools/ImportSheetCommand.h"
 #include "tools/InitCommand.h"
 #include "tools/RepairCommand.h"
 #include "tools/ReportCommand.h"
@@ -20,6 +21,7 @@ const QList<Command> &commands()
             {QStringLiteral("init"), initSynopsis(), &runInit},
             {QStringLiteral("report"), reportSynopsis(), &runReport},
             {QStringLiteral("export"), exportSynopsis(), &runExport},
+            {QStringLiteral("import"), importSheetSynopsis(), &runImportSheet},
             {QStringLiteral("import-access"), importAccessSynopsis(), &runImportAccess},
             {QStringLiteral("copy"), copySynopsis(), &runCopy},
             {QStringLiteral("upgrade"), upgradeSynopsis(), &runUpgrade},

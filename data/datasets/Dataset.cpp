@@ -606,6 +606,15 @@ void Dataset::append()
     emit scrolled();
 }
 
+QVariant Dataset::newRowValue(const Field *field) const
+{
+    if (!field || field->kind() != FieldKind::Data || field->dataset() != this)
+        return {};
+    if (m_masterSource && m_masterKey.isValid() && field == findField(m_indexFieldNames))
+        return field->coerce(m_masterKey);
+    return m_insertValues.value(field->slot());
+}
+
 void Dataset::edit()
 {
     checkActive();

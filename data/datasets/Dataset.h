@@ -117,6 +117,9 @@ public:
     // The value a data field of a new row starts with (as a detail row takes its master's key);
     // an invalid value drops it.
     void setInsertValue(const Field *field, const QVariant &value);
+    // The value a data field of a row appended now starts with: its insert value, or in a detail
+    // dataset the master row's key; invalid for none.
+    QVariant newRowValue(const Field *field) const;
 
     // Detail link: the dataset holds only the rows whose indexFieldNames equal masterFields of the
     // current row of master, the dataset of the master source. The source makes the link
