@@ -117,19 +117,21 @@ QString describe(const RowLoad &part)
                            .arg(part.labs);
     if (part.labs > 0 || part.subgroups > 0)
         text += u" (%1)"_s.arg(countOf(part.subgroups, u"подгруппа", u"подгруппы", u"подгрупп"));
-    text += u", контроль: "_s + (part.assessment.isEmpty() ? u"не указан"_s : part.assessment);
-    QStringList works;
+    return text + u", контроль: "_s + assessmentOf(part);
+}
+
+QString assessmentOf(const RowLoad &part)
+{
+    QStringList parts{part.assessment.isEmpty() ? u"не указан"_s : part.assessment};
     if (part.coursework)
-        works.append(u"курсовая работа"_s);
+        parts.append(u"курсовая работа"_s);
     if (part.courseProject)
-        works.append(u"курсовой проект"_s);
+        parts.append(u"курсовой проект"_s);
     if (part.controlWork)
-        works.append(u"контрольная работа"_s);
+        parts.append(u"контрольная работа"_s);
     if (part.calculationWork)
-        works.append(u"РГР"_s);
-    if (!works.isEmpty())
-        text += u", "_s + works.join(u", "_s);
-    return text;
+        parts.append(u"РГР"_s);
+    return parts.join(u", "_s);
 }
 
 RowLoad read(Database &db, qint64 planId)

@@ -69,6 +69,9 @@ int labHoursOf(const RowLoad &row, int subgroups);
 // has hours corrected by hand (which part they belong to is not known).
 Parts split(const RowLoad &row, const Share &share);
 
+// The assessment with its works: "Экзамен, курсовая работа"; "—" for none.
+QString assessmentOf(const RowLoad &part);
+
 // "лекции 36, практические 0, лабораторные 12 (2 подгруппы), контроль: Экзамен, курсовая работа"
 QString describe(const RowLoad &part);
 

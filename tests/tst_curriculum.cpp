@@ -217,7 +217,9 @@ void TestCurriculum::windowLayout()
                                u"yearChooser"_qs,
                                u"copyYearButton"_qs,
                                u"normsButton"_qs,
-                               u"streamButton"_qs};
+                               u"streamButton"_qs,
+                               u"splitButton"_qs,
+                               u"importPlanButton"_qs};
     QStringList chain;
     QWidget *start = f.w("semesterChooser");
     QWidget *widget = start;
