@@ -353,8 +353,8 @@ void CurriculumWindow::splitRow()
     SplitRowDialog dialog(row, teachers, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_module.connection->checkMayWrite(u"Uch_plan"_qs);
     try {
+        m_module.connection->checkMayWrite(u"Uch_plan"_qs);
         LoadSplit::apply(db, planId, dialog.teacher(), dialog.share());
     } catch (const DataError &error) {
         Messages::warning(this, u"Строка не разделена: "_qs + error.message());
