@@ -1092,10 +1092,20 @@ void TestCurriculum::planImportRefusesAFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message"); // after "Файл «plan.plx» не прочитан как учебный план: "
+    QFile file(planPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray plan = file.readAll();
     QTest::newRow("not XML") << QByteArray("Учебный план")
                              << u"это не документ XML в кодировке UTF-16, какими программа "
                                 u"планирования сохраняет планы (.plx)."_qs;
-    QTest::newRow("truncated") << QByteArray() << u"файл пуст."_qs;
+    QTest::newRow("empty") << QByteArray() << u"файл пуст."_qs;
+    QTest::newRow("truncated") << plan.left(
+            400000) << u"он обрывается (строка 495): записан не полностью или повреждён."_qs;
+    // The real plan as another program re-saves it: UTF-8 with a byte-order mark.
+    const QString text = QString::fromUtf16(
+            reinterpret_cast<const char16_t *>(plan.constData() + 2), (plan.size() - 2) / 2);
+    QTest::newRow("UTF-8 instead of UTF-16") << QByteArray("\xEF\xBB\xBF")
+                    + text.toUtf8() << u"Сохраните план заново в программе планирования."_qs;
 }
 
 // A refused file is named in a warning, leaves nothing to choose and writes nothing.
@@ -1125,8 +1135,9 @@ void TestCurriculum::planImportRefusesAFile()
     QVERIFY(run.ran());
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.last().kind, Messages::Kind::Warning);
-    QVERIFY2(messages.last().text.endsWith(message), qPrintable(messages.last().text));
-    QVERIFY2(messages.last().text.contains(u"не прочитан как учебный план"_qs),
+    QVERIFY2(messages.last().text.startsWith(
+                     u"Файл «%1» не прочитан как учебный план: "_qs.arg(fileName))
+                     && messages.last().text.endsWith(message),
              qPrintable(messages.last().text));
     QCOMPARE(semesters, 0);
     QVERIFY(!importEnabled);
