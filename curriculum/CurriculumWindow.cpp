@@ -11,6 +11,7 @@
 #include "department/AcademicYears.h"
 #include "department/DataModule.h"
 #include "department/LoadSplit.h"
+#include "department/PlanQueries.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -342,14 +343,10 @@ void CurriculumWindow::splitRow()
     Database &db = m_module.connection->database();
     const qint64 planId = plan.id->asInteger();
     const LoadSplit::RowLoad row = LoadSplit::read(db, planId);
-    QList<SplitRowDialog::Teacher> teachers;
-    {
-        const std::unique_ptr<Query> query
-                = db.prepare(u"SELECT ID_prepoda, FIO FROM Prepods ORDER BY FIO, ID_prepoda"_qs);
-        while (query->step())
-            if (!row.teacher.isValid() || query->int64(0) != row.teacher.toLongLong())
-                teachers.append({query->int64(0), query->isNull(1) ? QString() : query->text(1)});
-    }
+    QList<PlanQueries::Named> teachers = PlanQueries::teachersByName(db);
+    teachers.removeIf([&row](const PlanQueries::Named &teacher) {
+        return row.teacher.isValid() && teacher.id == row.teacher.toLongLong();
+    });
     SplitRowDialog dialog(row, teachers, this);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "controls/Guard.h"
 #include "department/DataModule.h"
+#include "department/PlanQueries.h"
 #include "importing/PlanImport.h"
 
 #include <QDir>
@@ -54,13 +55,9 @@ PlanImportDialog::PlanImportDialog(DataModule &module, QWidget *parent)
     ui->previewTable->horizontalHeader()->setStretchLastSection(true);
 
     // The groups a plan may be given for: every group, by name.
-    {
-        const std::unique_ptr<Query> query = m_module.connection->database().prepare(
-                u"SELECT ID_grupi, Name_grupi FROM Grups ORDER BY Name_grupi, ID_grupi"_s);
-        while (query->step())
-            checkable(ui->groupList, query->isNull(1) ? QString() : query->text(1),
-                      QVariant(query->int64(0)), false);
-    }
+    for (const PlanQueries::Named &group :
+         PlanQueries::groupsByName(m_module.connection->database()))
+        checkable(ui->groupList, group.name, QVariant(group.id), false);
     const QString year = m_module.yearName();
     ui->yearLabel->setText(year.isEmpty()
                                    ? u"Учебный год не выбран: выберите его в окне учебного плана."_s

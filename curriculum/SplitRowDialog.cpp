@@ -14,8 +14,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-SplitRowDialog::SplitRowDialog(const LoadSplit::RowLoad &row, const QList<Teacher> &teachers,
-                               QWidget *parent)
+SplitRowDialog::SplitRowDialog(const LoadSplit::RowLoad &row,
+                               const QList<PlanQueries::Named> &teachers, QWidget *parent)
     : QDialog(parent), m_row(row), m_teacherChooser(new QComboBox(this)),
       m_lectures(new QCheckBox(this)), m_practicals(new QCheckBox(this)),
       m_labSubgroups(new QSpinBox(this)), m_labHours(new QLabel(this)),
@@ -29,7 +29,7 @@ SplitRowDialog::SplitRowDialog(const LoadSplit::RowLoad &row, const QList<Teache
 
     m_teacherChooser->setObjectName(u"teacherChooser"_s);
     m_teacherChooser->addItem(QString(), QVariant(qint64(0)));
-    for (const Teacher &teacher : teachers)
+    for (const PlanQueries::Named &teacher : teachers)
         m_teacherChooser->addItem(teacher.name, QVariant(teacher.id));
     form->addRow(u"Преподаватель:"_s, m_teacherChooser);
 

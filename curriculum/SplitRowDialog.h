@@ -1,6 +1,7 @@
 #pragma once
 
 #include "department/LoadSplit.h"
+#include "department/PlanQueries.h"
 
 #include <QDialog>
 #include <QList>
@@ -22,14 +23,8 @@ class SplitRowDialog : public QDialog
     Q_OBJECT
 
 public:
-    struct Teacher
-    {
-        qint64 id = 0;
-        QString name;
-    };
-
     // teachers: those the share may go to (the row's own left out by the caller).
-    SplitRowDialog(const LoadSplit::RowLoad &row, const QList<Teacher> &teachers,
+    SplitRowDialog(const LoadSplit::RowLoad &row, const QList<PlanQueries::Named> &teachers,
                    QWidget *parent = nullptr);
 
     LoadSplit::Share share() const;

@@ -134,6 +134,32 @@ QString describeUnassigned(const QList<std::pair<int, qint64>> &counts)
             + (parts.isEmpty() ? QStringLiteral("нет строк") : parts.join(QStringLiteral(", ")));
 }
 
+namespace {
+
+QList<Named> named(Database &db, const QString &sql)
+{
+    const std::unique_ptr<Query> query = db.prepare(sql);
+    QList<Named> rows;
+    while (query->step())
+        rows.append({query->int64(0), query->isNull(1) ? QString() : query->text(1)});
+    return rows;
+}
+
+} // namespace
+
+QList<Named> groupsByName(Database &db)
+{
+    return named(
+            db,
+            QStringLiteral("SELECT ID_grupi, Name_grupi FROM Grups ORDER BY Name_grupi, ID_grupi"));
+}
+
+QList<Named> teachersByName(Database &db)
+{
+    return named(db,
+                 QStringLiteral("SELECT ID_prepoda, FIO FROM Prepods ORDER BY FIO, ID_prepoda"));
+}
+
 bool groupExists(Database &db, int group)
 {
     const std::unique_ptr<Query> query

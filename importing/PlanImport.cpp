@@ -230,9 +230,10 @@ QList<Group> groupsOf(Database &db, const QList<qint64> &keys)
     return groups;
 }
 
-// The lines to import and how they were chosen.
+// The department's own taught lines, else all of them, and how they were chosen.
 QList<const PlanFile::Line *> ownLines(Database &db, const PlanFile::Plan &plan, QString &choice);
 
+// The lines to import and how they were chosen.
 QList<const PlanFile::Line *> chosenLines(Database &db, const PlanFile::Plan &plan,
                                           const Request &request, QString &choice)
 {
