@@ -121,7 +121,8 @@ struct Fixture
 } // namespace
 
 // The curriculum window driven through its widgets: the required-field check, add, apply,
-// delete, close, the sort selector, and the choosers that follow the current row.
+// delete, close, the sort selector, the choosers that follow the current row, the stream, the
+// import of a plan file and the split of a row between two teachers.
 class TestCurriculum : public QObject
 {
     Q_OBJECT

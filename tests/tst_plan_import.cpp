@@ -5,9 +5,11 @@
 //    that repeat their lines' hours.
 //  - Files refused with their messages: not XML, another XML, cut short, in UTF-8, damaged, with
 //    references that find no row.
-//  - The import on both engines: exactly the expected rows in the year, with no teacher, the
-//    disciplines missing from the database added by name, the same plan twice adding nothing,
-//    the department's own disciplines, refused requests and a failure midway leaving nothing.
+//  - The import on both engines: exactly the expected rows in the year, with no teacher, one
+//    row of a stream for several groups, each assessment form and work in its column, names of
+//    up to 255 characters whole, the disciplines missing from the database added by name, the
+//    same plan twice adding nothing (through a stream's groups too), the department's own
+//    disciplines, refused requests and a failure midway leaving nothing.
 //  - orventa-cli import-plan end to end.
 
 #include "CliRun.h"
