@@ -32,6 +32,8 @@ constexpr Topic Topics[] = {
         {"TeacherListWindow", u"teachers.html"},
         {"TeacherCardDialog", u"teachers.html#card"},
         {"LoadNormsDialog", u"curriculum.html#norms"},
+        {"PlanImportDialog", u"curriculum.html#import"},
+        {"SplitRowDialog", u"curriculum.html#split"},
         {"CurriculumWindow", u"curriculum.html"},
         {"ReportPreview", u"reports.html#preview"},
 };

@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
@@ -375,10 +376,34 @@ void MainWindow::openWindows(DataModule &module, ReportSet &reports)
     restoreReportChoices();
     restoreAcademicYear();
     new YearChooser(ui->reportYearChooser, module, this);
+    m_unassignedLabel = new QLabel(ui->reportsPage);
+    m_unassignedLabel->setObjectName(u"unassignedLabel"_qs);
+    m_unassignedLabel->setWordWrap(true);
+    // Beside the year chooser, in the room its row leaves.
+    const int afterChooser = ui->reportYearLayout->indexOf(ui->reportYearChooser) + 1;
+    ui->reportYearLayout->insertSpacing(afterChooser, 12);
+    ui->reportYearLayout->insertWidget(afterChooser + 1, m_unassignedLabel, 1);
+    connect(&module, &DataModule::yearChanged, this, &MainWindow::showUnassignedRows);
+    connect(module.connection, &Connection::tableChanged, this, [this](const QString &table) {
+        if (table.compare(u"Uch_plan", Qt::CaseInsensitive) == 0)
+            showUnassignedRows();
+    });
+    showUnassignedRows();
     // The year chosen here or in the curriculum window is the one the file opens on next time.
     connect(&module, &DataModule::yearChanged, this, [this] {
         if (!m_databaseFile.isEmpty() && !m_module->yearName().isEmpty())
             m_settings.rememberAcademicYear(m_databaseFile, m_module->yearName());
+    });
+}
+
+void MainWindow::showUnassignedRows()
+{
+    runGuarded(this, [this] {
+        const QVariant year = m_module->year();
+        m_unassignedLabel->setText(
+                year.isValid() ? PlanQueries::describeUnassigned(
+                        PlanQueries::unassignedBySemester(m_module->connection->database(), year))
+                               : QString());
     });
 }
 

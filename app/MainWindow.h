@@ -12,6 +12,7 @@ class FacultiesWindow;
 class HintDisplay;
 class LinkLabel;
 class QButtonGroup;
+class QLabel;
 class QMenu;
 class ReportSet;
 class Settings;
@@ -41,6 +42,9 @@ class MainWindow;
 // their keys in their tool tips. The window and those it opens come back where and as large as
 // they were last closed (the settings keep it). On a screen smaller than the window (a scaled
 // display) it opens as large as the screen allows and its contents scroll.
+//
+// Beside the year chooser of the Reports page, the rows of that year without a teacher, per
+// semester, counted again whenever the year or the curriculum changes.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -118,6 +122,7 @@ private:
     void scrollContents();
     void fillDatabaseMenu();
     void showDatabaseFile();
+    void showUnassignedRows();
     void restoreReportChoices();
     // printIndividualPlan() with "Все преподаватели" chosen.
     void printEveryIndividualPlan();
@@ -128,6 +133,7 @@ private:
     QMenu *m_databaseMenu;
     QString m_databaseFile;
     bool m_restoringChoices = false;
+    QLabel *m_unassignedLabel = nullptr;
 
     // Set by openWindows().
     DataModule *m_module = nullptr;

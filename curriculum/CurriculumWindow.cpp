@@ -5,10 +5,15 @@
 #include "controls/Guard.h"
 #include "controls/YearChooser.h"
 #include "curriculum/LoadNormsDialog.h"
+#include "curriculum/PlanImportDialog.h"
+#include "curriculum/SplitRowDialog.h"
 #include "curriculum/StreamDialog.h"
 #include "department/AcademicYears.h"
 #include "department/DataModule.h"
+#include "department/LoadSplit.h"
+#include "department/PlanQueries.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QIcon>
 #include <QShowEvent>
@@ -99,6 +104,29 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
                    &CurriculumWindow::copyPlanToNextYear);
     connectHandler(ui->normsButton, &QPushButton::clicked, this, &CurriculumWindow::editNorms);
     connectHandler(ui->streamButton, &QPushButton::clicked, this, &CurriculumWindow::editStream);
+    // After «Удалить», in the room of the spacer before «Закрыть»; added here rather than in
+    // the layout of the .ui. The grid's menu names the import in full.
+    int place = ui->horizontalLayout_6->indexOf(ui->deleteButton) + 1;
+    for (const auto &[name, text, tip, handler] :
+         {std::tuple{u"splitButton"_qs, u"Разделить…"_qs,
+                     u"Передать часть строки другому преподавателю"_qs,
+                     &CurriculumWindow::splitRow},
+          std::tuple{u"importPlanButton"_qs, u"Импорт плана…"_qs,
+                     u"Импорт учебного плана из файла .plx"_qs, &CurriculumWindow::importPlan}}) {
+        auto *button = new QPushButton(text, this);
+        button->setObjectName(name);
+        button->setToolTip(tip);
+        button->setAutoDefault(false);
+        button->setMinimumSize(89, 25);
+        ui->horizontalLayout_6->insertSpacing(place++, 7);
+        ui->horizontalLayout_6->insertWidget(place++, button, 0, Qt::AlignLeft | Qt::AlignTop);
+        connectHandler(button, &QPushButton::clicked, this, handler);
+    }
+    ui->spacer46->changeSize(7, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
+    auto *importAction = new QAction(u"Импорт учебного плана…"_qs, grid);
+    importAction->setObjectName(u"importPlanAction"_qs);
+    connectHandler(importAction, &QAction::triggered, this, &CurriculumWindow::importPlan);
+    grid->addAction(importAction);
     // The stream's label follows the current row and its derived values.
     DataSource *source = m_module.curriculum.source;
     for (auto signal : {&DataSource::activeChanged, &DataSource::dataSetChanged,
@@ -292,4 +320,42 @@ void CurriculumWindow::editStream()
         return;
     m_module.setStreamGroups(plan.id->asInteger(), plan.groupId->asInteger(), dialog.otherGroups());
     showStream();
+}
+
+void CurriculumWindow::importPlan()
+{
+    m_module.curriculum.dataset->checkBrowseMode();
+    PlanImportDialog dialog(m_module, this);
+    dialog.exec();
+}
+
+void CurriculumWindow::splitRow()
+{
+    const CurriculumTable &plan = m_module.curriculum;
+    Dataset *dataset = plan.dataset;
+    if (!dataset->isActive() || dataset->isEmpty()) {
+        Messages::warning(this, u"Нет строки учебного плана, часть которой нужно передать."_qs);
+        return;
+    }
+    // The row split is the stored one: a pending row is posted as «Применить» posts it.
+    if (dataset->isEditing() && !saveChanges())
+        return;
+    Database &db = m_module.connection->database();
+    const qint64 planId = plan.id->asInteger();
+    const LoadSplit::RowLoad row = LoadSplit::read(db, planId);
+    QList<PlanQueries::Named> teachers = PlanQueries::teachersByName(db);
+    teachers.removeIf([&row](const PlanQueries::Named &teacher) {
+        return row.teacher.isValid() && teacher.id == row.teacher.toLongLong();
+    });
+    SplitRowDialog dialog(row, teachers, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
+        m_module.connection->checkMayWrite(u"Uch_plan"_qs);
+        LoadSplit::apply(db, planId, dialog.teacher(), dialog.share());
+    } catch (const DataError &error) {
+        Messages::warning(this, u"Строка не разделена: "_qs + error.message());
+        return;
+    }
+    m_module.rereadAfterWrite({u"Uch_plan"_qs, u"Uch_plan_grups"_qs});
 }

@@ -30,6 +30,11 @@ class CurriculumWindow;
 // "Поток…" chooses the groups of the current row's stream (StreamDialog): OK posts a pending row
 // first, as «Применить» does, then stores the stream (DataModule::setStreamGroups); the label
 // under the group chooser names the stream's groups when there is more than one.
+//
+// "Импорт учебного плана…" makes rows of the year shown from a working plan file
+// (PlanImportDialog). "Разделить…" gives part of the current row to another teacher
+// (SplitRowDialog, LoadSplit): a pending row is posted first, and the share becomes a row of
+// its own.
 class CurriculumWindow : public EditingWindow
 {
     Q_OBJECT
@@ -51,6 +56,8 @@ public:
     void copyPlanToNextYear();
     void editNorms();
     void editStream();
+    void importPlan();
+    void splitRow();
 
 protected:
     void showEvent(QShowEvent *event) override;

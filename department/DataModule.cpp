@@ -231,6 +231,23 @@ AcademicYears::CopyResult DataModule::copyYear(const QString &from, const QStrin
     return result;
 }
 
+void DataModule::rereadAfterWrite(const QStringList &tables)
+{
+    for (const QString &table : tables)
+        connection->notifyTableChanged(table);
+    const QVariant current = curriculum.dataset->isActive() && !curriculum.dataset->isEmpty()
+            ? curriculum.id->value()
+            : QVariant();
+    for (Dataset *dataset : {disciplines.dataset, academicYears.dataset, curriculum.dataset}) {
+        if (dataset->isActive()) {
+            dataset->close();
+            dataset->open();
+        }
+    }
+    if (current.isValid())
+        curriculum.dataset->locate(QStringLiteral("ID"), current);
+}
+
 LoadNorms DataModule::normsOf(const QVariant &yearKey) const
 {
     return yearKey.isValid() ? m_norms.value(yearKey.toLongLong()) : LoadNorms{};

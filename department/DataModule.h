@@ -260,6 +260,12 @@ public:
     // A stream of the row's group alone keeps no link rows. The rows are derived anew.
     void setStreamGroups(qint64 planId, qint64 groupId, const QList<qint64> &otherGroupIds);
 
+    // Rows written straight through the connection (a plan imported, a row split) in these
+    // tables: announces the change, so that lookups and streams follow, and reads the open
+    // curriculum, years and disciplines anew, the curriculum staying on its current row when it
+    // is still there.
+    void rereadAfterWrite(const QStringList &tables);
+
 signals:
     // The curriculum works on another year (setYear), or the stored years changed (copyYear).
     void yearChanged();

@@ -2,6 +2,7 @@
 
 #include "data/datasets/Dataset.h"
 #include "data/sql/Database.h"
+#include "text/Plural.h"
 
 namespace PlanQueries {
 
@@ -107,6 +108,56 @@ QList<qint64> teachersWithRows(Database &db, const QVariant &year)
     while (query->step())
         teachers << query->int64(0);
     return teachers;
+}
+
+QList<std::pair<int, qint64>> unassignedBySemester(Database &db, const QVariant &year)
+{
+    const std::unique_ptr<Query> query = db.prepare(
+            QStringLiteral("SELECT COALESCE(Semestr, 0), COUNT(*) FROM Uch_plan"
+                           " WHERE ID_year = :year AND ID_prepoda IS NULL"
+                           " GROUP BY COALESCE(Semestr, 0) ORDER BY COALESCE(Semestr, 0)"));
+    query->bind(QStringLiteral("year"), year);
+    QList<std::pair<int, qint64>> counts;
+    while (query->step())
+        counts.append({int(query->int64(0)), query->int64(1)});
+    return counts;
+}
+
+QString describeUnassigned(const QList<std::pair<int, qint64>> &counts)
+{
+    QStringList parts;
+    for (const auto &[semester, rows] : counts)
+        parts.append((semester > 0 ? QStringLiteral("%1 сем.").arg(semester)
+                                   : QStringLiteral("без семестра"))
+                     + QStringLiteral(" — ") + countOf(rows, u"строка", u"строки", u"строк"));
+    return QStringLiteral("Без преподавателя: ")
+            + (parts.isEmpty() ? QStringLiteral("нет строк") : parts.join(QStringLiteral(", ")));
+}
+
+namespace {
+
+QList<Named> named(Database &db, const QString &sql)
+{
+    const std::unique_ptr<Query> query = db.prepare(sql);
+    QList<Named> rows;
+    while (query->step())
+        rows.append({query->int64(0), query->isNull(1) ? QString() : query->text(1)});
+    return rows;
+}
+
+} // namespace
+
+QList<Named> groupsByName(Database &db)
+{
+    return named(
+            db,
+            QStringLiteral("SELECT ID_grupi, Name_grupi FROM Grups ORDER BY Name_grupi, ID_grupi"));
+}
+
+QList<Named> teachersByName(Database &db)
+{
+    return named(db,
+                 QStringLiteral("SELECT ID_prepoda, FIO FROM Prepods ORDER BY FIO, ID_prepoda"));
 }
 
 bool groupExists(Database &db, int group)

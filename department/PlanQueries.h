@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QVariant>
+
+#include <utility>
 
 class Database;
 class Dataset;
@@ -35,6 +38,21 @@ void openTeacher(Dataset *plan, const QVariant &teacher);
 
 // The keys of the teachers with curriculum rows in a year, by name, then by key.
 QList<qint64> teachersWithRows(Database &db, const QVariant &year);
+// The rows of a year without a teacher (ID_prepoda null), counted per semester: (semester,
+// rows) by semester, only semesters that have such rows; rows without a semester under 0.
+QList<std::pair<int, qint64>> unassignedBySemester(Database &db, const QVariant &year);
+// "Без преподавателя: 1 сем. — 12 строк, 2 сем. — 9 строк"; "Без преподавателя: нет строк".
+QString describeUnassigned(const QList<std::pair<int, qint64>> &counts);
+// A row a dialog offers by its key and name.
+struct Named
+{
+    qint64 id = 0;
+    QString name;
+};
+// Every group (Grups), by name, then by key: those a plan may be imported for.
+QList<Named> groupsByName(Database &db);
+// Every teacher (Prepods), by name, then by key: those a share of a row may go to.
+QList<Named> teachersByName(Database &db);
 // Whether a group with this key exists.
 bool groupExists(Database &db, int group);
 } // namespace PlanQueries

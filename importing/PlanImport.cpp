@@ -1,8 +1,10 @@
 #include "importing/PlanImport.h"
 
+#include "data/schema/Schema.h"
 #include "data/sql/DataError.h"
 #include "data/sql/Database.h"
 #include "department/AcademicYears.h"
+#include "department/TeachingLoad.h"
 
 #include <QHash>
 #include <QLocale>
@@ -18,8 +20,8 @@ namespace PlanImport {
 
 namespace {
 
-// The characters Disciplins.Name_discip holds.
-constexpr qsizetype NameLength = 50;
+// The characters a text column (Disciplins.Name_discip, Uch_plan.Forma_obuch) holds.
+constexpr qsizetype NameLength = Schema::TextSize;
 
 QString folded(const QString &name)
 {
@@ -61,13 +63,17 @@ struct Entry
     int practicals = 0;
     int labs = 0;
     int independentWork = 0;
-    QString assessment;
+    QString assessment; // never empty: "—" without one
     bool coursework = false;
+    bool courseProject = false;
+    bool controlWork = false;
+    bool calculationWork = false;
 
     bool carriesAnything() const
     {
         return lectures > 0 || practicals > 0 || labs > 0 || independentWork > 0
-                || !assessment.isEmpty() || coursework;
+                || assessment != AssessmentForms::None || coursework || courseProject || controlWork
+                || calculationWork;
     }
 };
 
@@ -75,29 +81,33 @@ struct Entry
 constexpr int CarriedHours[] = {PlanFile::Kind::Lectures, PlanFile::Kind::Practicals,
                                 PlanFile::Kind::Labs, PlanFile::Kind::IndependentWork};
 
-// The rows of one entry for the chosen groups: one row per group while a curriculum row belongs
-// to one group. When the curriculum holds streams, this is where a stream becomes one row.
-QList<Row> rowsOfStream(const Entry &entry, const QList<Group> &groups, const QString &studyForm)
+// The one row of an entry: the chosen groups are its stream, the first of them its own group
+// (ID_grupi) and specialty.
+Row rowOfStream(const Entry &entry, const QList<Group> &groups, const QString &studyForm)
 {
-    QList<Row> rows;
+    Row row;
+    row.semester = entry.semester;
+    row.code = entry.line->code;
+    row.discipline = entry.discipline;
+    row.group = groups.first().key;
+    row.specialty = groups.first().specialty;
+    QStringList names;
     for (const Group &group : groups) {
-        Row row;
-        row.semester = entry.semester;
-        row.code = entry.line->code;
-        row.discipline = entry.discipline;
-        row.group = group.key;
-        row.groupName = group.name;
-        row.specialty = group.specialty;
-        row.lectures = entry.lectures;
-        row.practicals = entry.practicals;
-        row.labs = entry.labs;
-        row.independentWork = entry.independentWork;
-        row.assessment = entry.assessment;
-        row.coursework = entry.coursework;
-        row.studyForm = studyForm;
-        rows.append(row);
+        row.stream.append(group.key);
+        names.append(group.name);
     }
-    return rows;
+    row.groupName = names.join(u", "_s);
+    row.lectures = entry.lectures;
+    row.practicals = entry.practicals;
+    row.labs = entry.labs;
+    row.independentWork = entry.independentWork;
+    row.assessment = entry.assessment;
+    row.coursework = entry.coursework;
+    row.courseProject = entry.courseProject;
+    row.controlWork = entry.controlWork;
+    row.calculationWork = entry.calculationWork;
+    row.studyForm = studyForm;
+    return row;
 }
 
 // Maps one semester of a line onto the columns, noting what does not fit.
@@ -124,30 +134,35 @@ Entry entryOf(const PlanFile::Plan &plan, const PlanFile::Line &line,
     entry.labs = whole(Kind::Labs, u"лабораторные занятия"_s);
     entry.independentWork = whole(Kind::IndependentWork, u"самостоятельная работа"_s);
 
-    const bool anyCredit = semester.has(Kind::Credit) || semester.has(Kind::GradedCredit);
+    const bool credit = semester.has(Kind::Credit);
+    const bool gradedCredit = semester.has(Kind::GradedCredit);
     if (semester.has(Kind::Exam)) {
-        entry.assessment = u"Экзамен"_s;
-        if (anyCredit)
+        entry.assessment = QString::fromUtf16(AssessmentForms::Exam);
+        if (credit || gradedCredit)
             note(u"зачёт в том же семестре, что и экзамен, не перенесён: форма контроля — "
                  u"«Экзамен»"_s);
-    } else if (anyCredit) {
-        entry.assessment = u"Зачет"_s;
-        if (semester.has(Kind::GradedCredit))
-            note(u"зачёт с оценкой записан как «Зачет»"_s);
+    } else if (gradedCredit) {
+        entry.assessment = QString::fromUtf16(AssessmentForms::GradedTest);
+        if (credit)
+            note(u"зачёт в том же семестре, что и зачёт с оценкой, не перенесён: форма "
+                 u"контроля — «Зачет с оценкой»"_s);
+    } else if (credit) {
+        entry.assessment = QString::fromUtf16(AssessmentForms::Test);
+    } else {
+        // Neither: no exam is derived for the row.
+        entry.assessment = QString::fromUtf16(AssessmentForms::None);
     }
-    entry.coursework = semester.has(Kind::CourseWork) || semester.has(Kind::CourseProject);
-    if (semester.has(Kind::CourseProject))
-        note(semester.has(Kind::CourseWork)
-                     ? u"курсовой проект и курсовая работа записаны одной отметкой «Курсовая "
-                       u"работа»"_s
-                     : u"курсовой проект записан как курсовая работа"_s);
+    entry.coursework = semester.has(Kind::CourseWork);
+    entry.courseProject = semester.has(Kind::CourseProject);
+    entry.controlWork = semester.has(Kind::ControlWork);
+    entry.calculationWork = semester.has(Kind::CalculationWork);
 
     QStringList left;
     for (auto it = semester.forms.constBegin(); it != semester.forms.constEnd(); ++it) {
         const int form = it.key();
         if (it.value() > 0 && form != Kind::Exam && form != Kind::Credit
-            && form != Kind::GradedCredit && form != Kind::CourseWork
-            && form != Kind::CourseProject)
+            && form != Kind::GradedCredit && form != Kind::CourseWork && form != Kind::CourseProject
+            && form != Kind::ControlWork && form != Kind::CalculationWork)
             left.append(plan.workKindName(form));
     }
     for (auto it = semester.hours.constBegin(); it != semester.hours.constEnd(); ++it) {
@@ -162,8 +177,6 @@ Entry entryOf(const PlanFile::Plan &plan, const PlanFile::Line &line,
             left.append(u"%1: %2"_s.arg(plan.workKindName(it.key()), hoursText(it.value())));
     if (!left.isEmpty())
         note(u"не перенесено: "_s + left.join(u", "_s));
-    if (entry.assessment.isEmpty() && entry.carriesAnything())
-        note(u"ни экзамена, ни зачёта: форма контроля оставлена пустой"_s);
     if (!said.isEmpty())
         notes.append({semester.number, line.code, said.join(u"; "_s)});
     return entry;
@@ -217,15 +230,31 @@ QList<Group> groupsOf(Database &db, const QList<qint64> &keys)
     return groups;
 }
 
+// The department's own taught lines, else all of them, and how they were chosen.
+QList<const PlanFile::Line *> ownLines(Database &db, const PlanFile::Plan &plan, QString &choice);
+
 // The lines to import and how they were chosen.
 QList<const PlanFile::Line *> chosenLines(Database &db, const PlanFile::Plan &plan,
-                                          const QStringList &codes, QString &choice)
+                                          const Request &request, QString &choice)
 {
     QList<const PlanFile::Line *> chosen;
     const auto add = [&chosen](const PlanFile::Line *line) {
         if (!chosen.contains(line))
             chosen.append(line);
     };
+    if (!request.lineKeys.isEmpty()) {
+        for (const qint64 key : request.lineKeys) {
+            const auto found
+                    = std::find_if(plan.lines.cbegin(), plan.lines.cend(),
+                                   [key](const PlanFile::Line &l) { return l.key == key; });
+            if (found == plan.lines.cend() || !found->isTaught())
+                throw DataError(u"В плане нет дисциплины с ключом %1."_s.arg(key));
+            add(&*found);
+        }
+        choice = u"выбранные (%1)"_s.arg(chosen.size());
+        return chosen;
+    }
+    const QStringList &codes = request.disciplineCodes;
     if (!codes.isEmpty()) {
         for (const QString &code : codes) {
             const QString key = codeKey(code);
@@ -252,7 +281,12 @@ QList<const PlanFile::Line *> chosenLines(Database &db, const PlanFile::Plan &pl
         choice = u"по кодам: "_s + codes.join(u", "_s);
         return chosen;
     }
+    return ownLines(db, plan, choice);
+}
 
+QList<const PlanFile::Line *> ownLines(Database &db, const PlanFile::Plan &plan, QString &choice)
+{
+    QList<const PlanFile::Line *> chosen;
     QSet<QString> fileDepartments;
     for (const PlanFile::Line &line : plan.lines)
         if (line.isTaught() && !line.department.isEmpty())
@@ -272,7 +306,7 @@ QList<const PlanFile::Line *> chosenLines(Database &db, const PlanFile::Plan &pl
     }
     for (const PlanFile::Line &line : plan.lines)
         if (line.isTaught() && (ours.isEmpty() || ours.contains(folded(line.department))))
-            add(&line);
+            chosen.append(&line);
     if (!ours.isEmpty())
         choice = u"закреплённые в плане за кафедрой базы %1"_s.arg(oursNamed.join(u", "_s));
     else if (!fileDepartments.isEmpty())
@@ -315,8 +349,7 @@ Preview makePreview(Database &db, const PlanFile::Plan &plan, const Request &req
             throw DataError(u"В плане нет занятий в семестре %1; семестры плана: %2."_s.arg(s).arg(
                     listed(inPlan)));
     const QList<int> semesters = request.semesters.isEmpty() ? inPlan : request.semesters;
-    const QList<const PlanFile::Line *> lines
-            = chosenLines(db, plan, request.disciplineCodes, preview.choice);
+    const QList<const PlanFile::Line *> lines = chosenLines(db, plan, request, preview.choice);
 
     preview.planTitle = plan.programmeCode.isEmpty()
             ? u"учебный план"_s
@@ -343,12 +376,15 @@ Preview makePreview(Database &db, const PlanFile::Plan &plan, const Request &req
             if (!query->isNull(1) && !stored.contains(folded(query->text(1))))
                 stored.insert(folded(query->text(1)), query->int64(0));
     }
-    // What the year has already: group, discipline, semester.
+    // What the year has already: group, discipline, semester, for every group of a row's stream.
     QSet<QString> present;
     if (year) {
         const std::unique_ptr<Query> query = db.prepare(
-                u"SELECT ID_grupi, ID_discip, Semestr FROM Uch_plan WHERE ID_year = :year"_s);
+                u"SELECT ID_grupi, ID_discip, Semestr FROM Uch_plan WHERE ID_year = :year"
+                u" UNION ALL SELECT l.ID_grupi, u.ID_discip, u.Semestr FROM Uch_plan_grups l"
+                u" JOIN Uch_plan u ON u.ID = l.ID_plan WHERE u.ID_year = :linkYear"_s);
         query->bind(u"year"_s, year->id);
+        query->bind(u"linkYear"_s, year->id);
         while (query->step())
             if (!query->isNull(0) && !query->isNull(1) && !query->isNull(2))
                 present.insert(u"%1/%2/%3"_s.arg(query->int64(0))
@@ -373,15 +409,15 @@ Preview makePreview(Database &db, const PlanFile::Plan &plan, const Request &req
                 adding.insert(folded(entry.discipline));
                 preview.addedDisciplines.append(entry.discipline);
             }
-            for (Row row : rowsOfStream(entry, groups, plan.studyForm)) {
-                row.disciplineKey = disciplineKey;
-                if (disciplineKey
-                    && present.contains(
-                            u"%1/%2/%3"_s.arg(row.group).arg(disciplineKey).arg(row.semester)))
-                    preview.present.append(row);
-                else
-                    preview.rows.append(row);
-            }
+            Row row = rowOfStream(entry, groups, plan.studyForm);
+            row.disciplineKey = disciplineKey;
+            const bool there
+                    = disciplineKey
+                    && std::any_of(row.stream.cbegin(), row.stream.cend(), [&](qint64 group) {
+                           return present.contains(
+                                   u"%1/%2/%3"_s.arg(group).arg(disciplineKey).arg(row.semester));
+                       });
+            (there ? preview.present : preview.rows).append(row);
         }
     }
     if (preview.rows.isEmpty() && preview.present.isEmpty())
@@ -401,6 +437,16 @@ QString codeKey(const QString &code)
     for (QChar &c : key)
         c = lookAlikes.value(c, c);
     return key;
+}
+
+QList<const PlanFile::Line *> defaultLines(Database &db, const PlanFile::Plan &plan,
+                                           QString *choice)
+{
+    QString text;
+    QList<const PlanFile::Line *> lines = ownLines(db, plan, text);
+    if (choice)
+        *choice = text;
+    return lines;
 }
 
 Preview preview(Database &db, const PlanFile::Plan &plan, const Request &request)
@@ -430,9 +476,11 @@ Preview run(Database &db, const PlanFile::Plan &plan, const Request &request)
         const std::unique_ptr<Query> insert = db.prepare(
                 u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
                 u" Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch,"
-                u" ID_year, Needs_review)"
-                u" VALUES (?, ?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, 0)"_s
+                u" ID_year, Needs_review, Kurs_proekt, Kontr_rab, RGR)"
+                u" VALUES (?, ?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"_s
                 + db.returningKey(u"ID"_s));
+        const std::unique_ptr<Query> link = db.prepare(
+                u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (:plan, :grp)"_s);
         for (Row &row : made.rows) {
             if (!row.disciplineKey)
                 row.disciplineKey = added.value(folded(row.discipline));
@@ -444,13 +492,25 @@ Preview run(Database &db, const PlanFile::Plan &plan, const Request &request)
             insert->bind(6, row.practicals);
             insert->bind(7, row.labs);
             insert->bind(8, row.independentWork);
-            insert->bind(9, row.assessment.isEmpty() ? QVariant() : QVariant(row.assessment));
+            insert->bind(9, row.assessment);
             insert->bind(10, row.coursework ? 1 : 0);
             insert->bind(11, row.studyForm.isEmpty() ? QVariant() : QVariant(row.studyForm));
             insert->bind(12, year);
+            insert->bind(13, row.courseProject ? 1 : 0);
+            insert->bind(14, row.controlWork ? 1 : 0);
+            insert->bind(15, row.calculationWork ? 1 : 0);
             insert->step();
             row.key = insert->insertedKey();
             insert->reset();
+            // A stream of one group keeps no links, as the curriculum window stores it.
+            if (row.stream.size() > 1) {
+                for (const qint64 group : std::as_const(row.stream)) {
+                    link->bind(u"plan"_s, row.key);
+                    link->bind(u"grp"_s, group);
+                    link->step();
+                    link->reset();
+                }
+            }
         }
         db.commit();
         return made;
@@ -464,18 +524,32 @@ namespace {
 
 QString rowText(const Row &row)
 {
+    const QString works = worksOf(row);
     return u"  семестр %1, %2 «%3», %4: лекции %5, практические %6, лабораторные %7, "
-           u"самостоятельная %8, контроль: %9, курсовая: %10\n"_s.arg(row.semester)
+           u"самостоятельная %8, контроль: %9%10\n"_s.arg(row.semester)
                    .arg(row.code, row.discipline, row.groupName)
                    .arg(row.lectures)
                    .arg(row.practicals)
                    .arg(row.labs)
                    .arg(row.independentWork)
-                   .arg(row.assessment.isEmpty() ? u"нет"_s : row.assessment,
-                        row.coursework ? u"да"_s : u"нет"_s);
+                   .arg(row.assessment, works.isEmpty() ? QString() : u", "_s + works);
 }
 
 } // namespace
+
+QString worksOf(const Row &row)
+{
+    QStringList works;
+    if (row.coursework)
+        works.append(u"курсовая работа"_s);
+    if (row.courseProject)
+        works.append(u"курсовой проект"_s);
+    if (row.controlWork)
+        works.append(u"контрольная работа"_s);
+    if (row.calculationWork)
+        works.append(u"РГР"_s);
+    return works.join(u", "_s);
+}
 
 QString describe(const Preview &preview)
 {

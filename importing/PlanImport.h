@@ -10,27 +10,29 @@
 class Database;
 
 // A working plan (PlanFile) into the curriculum of one academic year: for each chosen line of the
-// plan and each chosen semester in which it has work, one Uch_plan row per chosen group, with no
-// teacher yet (ID_prepoda null) and not marked for review.
+// plan and each chosen semester in which it has work, one Uch_plan row whose stream is the chosen
+// groups (the first is its ID_grupi and gives its specialty; several are linked in
+// Uch_plan_grups), with no teacher yet (ID_prepoda null) and not marked for review.
 //
-// What goes where (the nearest that today's Uch_plan holds):
+// What goes where:
 //   lectures (101) -> Lekcii, practicals (103) -> Praktika, labs (102) -> Lab_rab,
 //   independent work (107) -> Samost_rab, each rounded to whole hours;
-//   exam -> Forma_kontr "Экзамен"; credit or graded credit -> "Зачет"; neither -> empty;
-//   course work or course project -> Kurs_rab;
-//   the plan's form of study -> Forma_obuch; the group's specialty -> ID_spec.
-// Everything else (consultations, hours for control, course design, other kinds of hours,
-// контрольная, РГР and other forms, a credit beside an exam, a graded credit's grade, a project
-// being a project) is listed as a note of its semester: not carried, or carried as the nearest.
+//   Forma_kontr: exam -> "Экзамен", else graded credit -> "Зачет с оценкой", else credit ->
+//   "Зачет", else "—" (no assessment, so that no exam is derived);
+//   course work -> Kurs_rab, course project -> Kurs_proekt, контрольная -> Kontr_rab,
+//   РГР -> RGR; the plan's form of study -> Forma_obuch.
+// Everything else (consultations, hours for control, course design, other kinds of hours and
+// forms, a credit beside an exam or a graded credit) is listed as a note of its semester.
 //
 // Only taught lines are made rows: modules and blocks of choice repeat their lines' hours. A
 // discipline is found in Disciplins by its name (case and spaces aside); one that is not there is
 // added. Lines of the plan sharing one name ("Учебная практика" of several modules) are told
-// apart by their codes: "Учебная практика (УП.01.01)". A name longer than the 50 characters a
+// apart by their codes: "Учебная практика (УП.01.01)". A name longer than the 255 characters a
 // discipline's name holds is cut at a word and ends with "…".
 //
-// A row of the year that already has the same group, discipline and semester is left as it is
-// and listed: importing the same plan twice adds nothing.
+// A row is left out and listed when one of its groups already has the discipline in that
+// semester in the year (through its own group or a stream): importing the same plan twice adds
+// nothing.
 namespace PlanImport {
 
 struct Request
@@ -42,6 +44,8 @@ struct Request
     // when the file links lines to departments and one of them is a department of the database
     // (Kafedri, by name), else every taught line.
     QStringList disciplineCodes;
+    // Lines by their keys (Line::key), taught ones only; when given, the codes are not looked at.
+    QList<qint64> lineKeys;
 };
 
 struct Row
@@ -50,15 +54,19 @@ struct Row
     QString code; // the plan's
     QString discipline; // as it is or will be stored in Disciplins
     qint64 disciplineKey = 0; // 0: to be added
-    qint64 group = 0;
-    QString groupName;
-    QVariant specialty; // the group's ID_spec, invalid when it has none
+    qint64 group = 0; // the stream's first
+    QString groupName; // the stream's groups, ", " between
+    QList<qint64> stream; // every chosen group, the first one included
+    QVariant specialty; // the first group's ID_spec, invalid when it has none
     int lectures = 0;
     int practicals = 0;
     int labs = 0;
     int independentWork = 0;
-    QString assessment; // "Экзамен", "Зачет" or empty
+    QString assessment; // "Экзамен", "Зачет с оценкой", "Зачет" or "—"
     bool coursework = false;
+    bool courseProject = false;
+    bool controlWork = false; // контрольная работа
+    bool calculationWork = false; // РГР
     QString studyForm;
     qint64 key = 0; // the new row's ID, once made
 };
@@ -92,6 +100,15 @@ Preview preview(Database &db, const PlanFile::Plan &plan, const Request &request
 // Makes the rows of the preview, in one transaction: the year, the disciplines to be added and
 // the rows, all or none. Returns what was made (the rows with their keys).
 Preview run(Database &db, const PlanFile::Plan &plan, const Request &request);
+
+// The taught lines chosen when no codes are given (Request::disciplineCodes), and how they were
+// chosen, for the user.
+QList<const PlanFile::Line *> defaultLines(Database &db, const PlanFile::Plan &plan,
+                                           QString *choice = nullptr);
+
+// The course work, course project, контрольная and РГР of a row: "курсовая работа, РГР"; empty
+// without any.
+QString worksOf(const Row &row);
 
 // The preview for the user, one row a line, then the disciplines to be added and the notes.
 QString describe(const Preview &preview);

@@ -12,12 +12,19 @@
 #include "department/DataModule.h"
 #include "department/LoadNorms.h"
 
+#include "data/sql/DataError.h"
+
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace {
@@ -114,7 +121,8 @@ struct Fixture
 } // namespace
 
 // The curriculum window driven through its widgets: the required-field check, add, apply,
-// delete, close, the sort selector, and the choosers that follow the current row.
+// delete, close, the sort selector, the choosers that follow the current row, the stream, the
+// import of a plan file and the split of a row between two teachers.
 class TestCurriculum : public QObject
 {
     Q_OBJECT
@@ -152,6 +160,12 @@ private slots:
     void enterSavesTheRow();
     void closingAsksAboutPending_data();
     void closingAsksAboutPending();
+    void planImportMakesTheRows();
+    void planImportRefusesAFile_data();
+    void planImportRefusesAFile();
+    void planImportFailingWritesNothing();
+    void splitGivesAShare_data();
+    void splitGivesAShare();
 };
 
 void TestCurriculum::windowLayout()
@@ -217,7 +231,9 @@ void TestCurriculum::windowLayout()
                                u"yearChooser"_qs,
                                u"copyYearButton"_qs,
                                u"normsButton"_qs,
-                               u"streamButton"_qs};
+                               u"streamButton"_qs,
+                               u"splitButton"_qs,
+                               u"importPlanButton"_qs};
     QStringList chain;
     QWidget *start = f.w("semesterChooser");
     QWidget *widget = start;
@@ -938,6 +954,315 @@ void TestCurriculum::closingAsksAboutPending()
         f.click("applyButton");
         QCOMPARE(f.stored(3, u"Lekcii"_qs), u"77"_qs);
         QCOMPARE(f.plan->state(), DatasetState::Browse);
+    }
+}
+
+namespace {
+
+QString planPath()
+{
+    return QStringLiteral(ORVENTA_SOURCE_DIR "/tests/data/plans/college-plan-2024.plx");
+}
+
+QStringList listTexts(const QListWidget *list, bool checkedOnly = false)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        if (!checkedOnly || list->item(i)->checkState() == Qt::Checked)
+            texts.append(list->item(i)->text());
+    return texts;
+}
+
+// Checks the items of a list whose text starts with one of these, unchecks the others.
+void checkOnly(QListWidget *list, const QStringList &starts)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        const bool wanted = std::any_of(starts.cbegin(), starts.cend(), [item](const QString &s) {
+            return item->text().startsWith(s);
+        });
+        item->setCheckState(wanted ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QStringList tableRows(const QTableWidget *table)
+{
+    QStringList rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells.append(table->item(r, c) ? table->item(r, c)->text() : QString());
+        rows.append(cells.join(u'|'));
+    }
+    return rows;
+}
+
+// Types the plan's file name in the import dialog and presses Enter.
+void openPlan(QWidget *dialog, const QString &fileName)
+{
+    auto *edit = child<QLineEdit>(*dialog, "fileEdit");
+    edit->setFocus();
+    edit->setText(fileName);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
+// "Импорт плана…" over the real plan file: every semester and, as the file links no discipline
+// to a department, every taught line chosen at first; two groups make a stream; the preview
+// shows the rows and the disciplines to be added; «Импортировать» writes them into the year
+// shown, and the window shows them.
+void TestCurriculum::planImportMakesTheRows()
+{
+    Fixture f;
+    f.show();
+    MessageRecorder messages;
+    QStringList groups, semesters, preview;
+    int disciplines = 0, checkedDisciplines = 0;
+    QString choice, notes, year, status;
+    bool importEnabledAtFirst = true;
+    ModalRunner run([&](QWidget *dialog) {
+        QCOMPARE(dialog->windowTitle(), u"Импорт учебного плана"_qs);
+        importEnabledAtFirst = child<QPushButton>(*dialog, "importButton")->isEnabled();
+        openPlan(dialog, planPath());
+        auto *groupList = child<QListWidget>(*dialog, "groupList");
+        auto *semesterList = child<QListWidget>(*dialog, "semesterList");
+        auto *disciplineList = child<QListWidget>(*dialog, "disciplineList");
+        groups = listTexts(groupList);
+        semesters = listTexts(semesterList, true);
+        disciplines = disciplineList->count();
+        checkedDisciplines = int(listTexts(disciplineList, true).size());
+        choice = child<QLabel>(*dialog, "choiceLabel")->text();
+        year = child<QLabel>(*dialog, "yearLabel")->text();
+        // No group yet: nothing to import.
+        status = child<QLabel>(*dialog, "statusLabel")->text();
+        checkOnly(groupList, {u"ИС-21"_qs, u"ИС-22"_qs});
+        checkOnly(semesterList, {u"2 "_qs});
+        checkOnly(disciplineList, {u"ОГСЭ.01 "_qs, u"МДК.01.01 "_qs});
+        preview = tableRows(child<QTableWidget>(*dialog, "previewTable"));
+        notes = child<QPlainTextEdit>(*dialog, "notesText")->toPlainText();
+        saveRendering(*dialog, u"plan-import"_qs);
+        QTest::mouseClick(child<QPushButton>(*dialog, "importButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(f.w<QPushButton>("importPlanButton"), Qt::LeftButton);
+    QVERIFY(run.ran());
+    QVERIFY(!importEnabledAtFirst);
+    QCOMPARE(groups,
+             QStringList({u"АС-21"_qs, u"ИС-21"_qs, u"ИС-22"_qs, u"ПИ-21"_qs, u"ЭК-21"_qs}));
+    QCOMPARE(semesters,
+             QStringList({u"1 семестр"_qs, u"2 семестр"_qs, u"3 семестр"_qs, u"4 семестр"_qs,
+                          u"5 семестр"_qs, u"6 семестр"_qs}));
+    QCOMPARE(disciplines, 53);
+    QCOMPARE(checkedDisciplines, 53);
+    QCOMPARE(choice,
+             u"Отмечены: все дисциплины плана (в файле они не закреплены за кафедрами)."_qs);
+    QCOMPARE(year, u"Строки будут добавлены в учебный год 2026/2027."_qs);
+    QCOMPARE(status, u"Отметьте группы, которые учатся по плану."_qs);
+    QCOMPARE(preview,
+             QStringList(
+                     {u"2|ОГСЭ.01|Основы философии|ИС-21, ИС-22|30|18|0|0|Зачет с оценкой|"_qs,
+                      u"2|МДК.01.01|Разработка программных модулей|ИС-21, ИС-22|46|48|0|2|—|"_qs}));
+    QVERIFY2(notes.startsWith(u"Будут добавлены в справочник дисциплин (2):\n"
+                              u"  «Основы философии»\n  «Разработка программных модулей»\n"_qs),
+             qPrintable(notes));
+    QVERIFY2(notes.contains(u"семестр 2, МДК.01.01: не перенесено: Другие формы контроля"_qs),
+             qPrintable(notes));
+
+    QCOMPARE(messages.texts(),
+             QStringList({u"Добавлено строк учебного плана: 2, в учебный год "
+                          u"2026/2027.\nДобавлено дисциплин в справочник: 2."_qs}));
+    QCOMPARE(messages.last().kind, Messages::Kind::Information);
+    QCOMPARE(f.db.count(u"Uch_plan"_qs), 7);
+    QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM Uch_plan WHERE ID > 5 AND ID_prepoda IS NULL"
+                         u" AND ID_grupi = 1 AND ID_year = 1"_qs),
+             u"2"_qs);
+    QCOMPARE(f.db.count(u"Uch_plan_grups"_qs), 4);
+    // The window shows the new rows, a stream each.
+    QCOMPARE(f.plan->rowCount(), 7);
+    const CurriculumTable &c = f.module->curriculum;
+    QVERIFY(f.plan->locate(u"Lekcii"_qs, 46));
+    QCOMPARE(c.disciplineName->asString(), u"Разработка программных модулей"_qs);
+    QCOMPARE(c.streamGroups->asString(), u"ИС-21, ИС-22"_qs);
+    QVERIFY(c.teacherName->asString().isEmpty());
+    // "—": no exam and no exam consultation for the stream.
+    QCOMPARE(c.examinations->value().toDouble(), 0.0);
+    QCOMPARE(c.consultations->value().toDouble(), 4.6);
+}
+
+void TestCurriculum::planImportRefusesAFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message"); // after "Файл «plan.plx» не прочитан как учебный план: "
+    QFile file(planPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray plan = file.readAll();
+    QTest::newRow("not XML") << QByteArray("Учебный план")
+                             << u"это не документ XML в кодировке UTF-16, какими программа "
+                                u"планирования сохраняет планы (.plx)."_qs;
+    QTest::newRow("empty") << QByteArray() << u"файл пуст."_qs;
+    QTest::newRow("truncated") << plan.left(
+            400000) << u"он обрывается (строка 495): записан не полностью или повреждён."_qs;
+    // The real plan as another program re-saves it: UTF-8 with a byte-order mark.
+    const QString text = QString::fromUtf16(
+            reinterpret_cast<const char16_t *>(plan.constData() + 2), (plan.size() - 2) / 2);
+    QTest::newRow("UTF-8 instead of UTF-16") << QByteArray("\xEF\xBB\xBF")
+                    + text.toUtf8() << u"Сохраните план заново в программе планирования."_qs;
+}
+
+// A refused file is named in a warning, leaves nothing to choose and writes nothing.
+void TestCurriculum::planImportRefusesAFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    Fixture f;
+    f.show();
+    MessageRecorder messages;
+    const QString fileName = f.db.dir() + u"/plan.plx"_qs;
+    {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    int semesters = -1;
+    bool importEnabled = true;
+    ModalRunner run([&](QWidget *dialog) {
+        openPlan(dialog, planPath());
+        openPlan(dialog, fileName);
+        semesters = child<QListWidget>(*dialog, "semesterList")->count();
+        importEnabled = child<QPushButton>(*dialog, "importButton")->isEnabled();
+        QTest::mouseClick(child<QPushButton>(*dialog, "cancelButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(f.w<QPushButton>("importPlanButton"), Qt::LeftButton);
+    QVERIFY(run.ran());
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.last().kind, Messages::Kind::Warning);
+    QVERIFY2(messages.last().text.startsWith(
+                     u"Файл «%1» не прочитан как учебный план: "_qs.arg(fileName))
+                     && messages.last().text.endsWith(message),
+             qPrintable(messages.last().text));
+    QCOMPARE(semesters, 0);
+    QVERIFY(!importEnabled);
+    QCOMPARE(f.db.count(u"Uch_plan"_qs), 5);
+    QCOMPARE(f.db.count(u"Disciplins"_qs), 3);
+}
+
+// An import that fails midway says why, writes nothing and leaves the dialog open.
+void TestCurriculum::planImportFailingWritesNothing()
+{
+    Fixture f;
+    f.show();
+    MessageRecorder messages;
+    int written = 0;
+    f.module->connection->database().setStatementObserver([&written](const QString &sql) {
+        if (sql.contains(u"Uch_plan_grups"_qs, Qt::CaseInsensitive)
+            && sql.startsWith(u"INSERT"_qs, Qt::CaseInsensitive) && ++written == 3)
+            throw DataError(u"Диск переполнен."_qs);
+    });
+    bool stillOpen = false;
+    ModalRunner run([&](QWidget *dialog) {
+        openPlan(dialog, planPath());
+        checkOnly(child<QListWidget>(*dialog, "groupList"), {u"ИС-21"_qs, u"ИС-22"_qs});
+        checkOnly(child<QListWidget>(*dialog, "semesterList"), {u"2 "_qs});
+        checkOnly(child<QListWidget>(*dialog, "disciplineList"), {u"ОГСЭ.01 "_qs, u"ОГСЭ.03 "_qs});
+        QTest::mouseClick(child<QPushButton>(*dialog, "importButton"), Qt::LeftButton);
+        stillOpen = dialog->isVisible();
+        QTest::mouseClick(child<QPushButton>(*dialog, "cancelButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(f.w<QPushButton>("importPlanButton"), Qt::LeftButton);
+    QVERIFY(run.ran());
+    f.module->connection->database().setStatementObserver({});
+    QCOMPARE(written, 3);
+    QVERIFY(stillOpen);
+    QCOMPARE(messages.texts(), QStringList({u"Учебный план не импортирован: Диск переполнен."_qs}));
+    QCOMPARE(f.db.count(u"Uch_plan"_qs), 5);
+    QCOMPARE(f.db.count(u"Uch_plan_grups"_qs), 0);
+    QCOMPARE(f.db.count(u"Disciplins"_qs), 3);
+    QCOMPARE(f.plan->rowCount(), 5);
+}
+
+void TestCurriculum::splitGivesAShare_data()
+{
+    QTest::addColumn<QString>("way"); // "split", "Отмена", "everything"
+    QTest::addColumn<QString>("shareText");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("lectures and one lab subgroup")
+            << u"split"_qs
+            << u"Передается: лекции 36, практические 0, лабораторные 9 (1 подгруппа), контроль: —."_qs
+            << 6;
+    QTest::newRow("Отмена") << u"Отмена"_qs
+                            << u"Передается: лекции 36, практические 0, лабораторные 9 (1 "
+                               u"подгруппа), контроль: —."_qs
+                            << 5;
+    QTest::newRow("everything is refused")
+            << u"everything"_qs
+            << u"Передается вся нагрузка строки: чтобы отдать ее другому преподавателю, выберите "
+               u"его в самой строке."_qs
+            << 5;
+}
+
+// "Разделить…" on row 1 (Иванов, 36 lectures, 18 practicals, 18 labs of 2 subgroups, an exam and
+// a course work, a stream of ИС-21 and ИС-22): the dialog offers the other teachers, says what
+// passes and what stays, and refuses a share of everything; the share is a row of its own.
+void TestCurriculum::splitGivesAShare()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, shareText);
+    QFETCH(int, rows);
+    Fixture f;
+    f.db.exec(u"UPDATE Uch_plan SET Podgrupp = 2 WHERE ID = 1;"
+              u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (1, 1), (1, 2)"_qs);
+    f.show();
+    MessageRecorder messages;
+    f.clickRow(1);
+    QStringList teachers;
+    QString labHours, shown, rest;
+    bool okEnabled = false;
+    ModalRunner run([&](QWidget *dialog) {
+        auto *chooser = child<QComboBox>(*dialog, "teacherChooser");
+        teachers = items(chooser);
+        QVERIFY(pickFromList(chooser, u"Петрова Анна Сергеевна"_qs));
+        clickItem(child<QCheckBox>(*dialog, "lecturesCheck"));
+        auto *subgroups = child<QSpinBox>(*dialog, "labSubgroupsEdit");
+        QCOMPARE(subgroups->maximum(), 2);
+        subgroups->setValue(1);
+        labHours = child<QLabel>(*dialog, "labHoursLabel")->text();
+        if (way == u"everything") {
+            clickItem(child<QCheckBox>(*dialog, "practicalsCheck"));
+            subgroups->setValue(2);
+            clickItem(child<QCheckBox>(*dialog, "assessmentCheck"));
+        }
+        shown = child<QLabel>(*dialog, "shareText")->text();
+        rest = child<QLabel>(*dialog, "restText")->text();
+        auto *ok = child<QPushButton>(*dialog, "okButton");
+        okEnabled = ok->isEnabled();
+        saveRendering(*dialog, u"split-row-"_qs + QString::fromUtf8(QTest::currentDataTag()));
+        QTest::mouseClick(way == u"split" ? ok : child<QPushButton>(*dialog, "cancelButton"),
+                          Qt::LeftButton);
+    });
+    f.click("splitButton");
+    QVERIFY(run.ran());
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(teachers,
+             QStringList({QString(), u"Петрова Анна Сергеевна"_qs, u"Сидоров Пётр Алексеевич"_qs}));
+    QCOMPARE(labHours, u"— 9 ч лабораторных из 18"_qs);
+    QCOMPARE(shown, shareText);
+    QCOMPARE(okEnabled, way != u"everything");
+    if (way != u"everything")
+        QCOMPARE(rest,
+                 u"Останется в строке: лекции 0, практические 18, лабораторные 9 (1 "
+                 u"подгруппа), контроль: Экзамен, курсовая работа."_qs);
+    QCOMPARE(f.db.count(u"Uch_plan"_qs), rows);
+    QCOMPARE(f.plan->rowCount(), rows);
+    QCOMPARE(f.stored(1, u"Lekcii"_qs), way == u"split" ? u"0"_qs : u"36"_qs);
+    if (way == u"split") {
+        QCOMPARE(f.db.scalar(u"SELECT ID_prepoda || '|' || Lekcii || '|' || Lab_rab || '|' ||"
+                             u" Forma_kontr FROM Uch_plan WHERE ID = 6"_qs),
+                 u"2|36|9|—"_qs);
+        QCOMPARE(f.db.scalar(u"SELECT COUNT(*) FROM Uch_plan_grups WHERE ID_plan = 6"_qs), u"2"_qs);
+        // The window stays on the row split, which keeps the exam of the stream's 45 students.
+        const CurriculumTable &c = f.module->curriculum;
+        QCOMPARE(c.id->asInteger(), 1);
+        QCOMPARE(c.examinations->value().toDouble(), 22.5);
     }
 }
 

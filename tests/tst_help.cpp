@@ -100,6 +100,8 @@ private slots:
     void f1InModalWindows();
     void f1InNestedModalWindow();
     void f1InTheNormsDialog();
+    void f1InTheCurriculumDialogs_data();
+    void f1InTheCurriculumDialogs();
     void helpPlacedBesideADialog_data();
     void helpPlacedBesideADialog();
 };
@@ -281,6 +283,37 @@ void TestHelp::f1InNestedModalWindow()
     QTest::mouseClick(child(program.window(), "teachersLink"), Qt::LeftButton);
     QVERIFY(openCard.ran());
     QCOMPARE(shown, u"teachers.html#card"_s);
+    QVERIFY(manualHas(shown));
+}
+
+void TestHelp::f1InTheCurriculumDialogs_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("plan import") << u"importPlanButton"_s << u"curriculum.html#import"_s;
+    QTest::newRow("splitting a row") << u"splitButton"_s << u"curriculum.html#split"_s;
+}
+
+// F1 in the plan import and in the split of a row shows the manual's section on each.
+void TestHelp::f1InTheCurriculumDialogs()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, page);
+    Program program;
+    QString shown;
+    ModalRunner inCurriculum([&](QWidget *curriculum) {
+        ModalRunner inDialog([&](QWidget *dialog) {
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_F1);
+            shown = program.helpWindow.isVisible() ? program.helpWindow.currentPage() : QString();
+            dialog->close();
+        });
+        QTest::mouseClick(child(curriculum, button), Qt::LeftButton);
+        QVERIFY(inDialog.ran());
+        curriculum->close();
+    });
+    QTest::mouseClick(child(program.window(), "curriculumLink"), Qt::LeftButton);
+    QVERIFY(inCurriculum.ran());
+    QCOMPARE(shown, page);
     QVERIFY(manualHas(shown));
 }
 

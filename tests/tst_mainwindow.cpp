@@ -139,6 +139,7 @@ private slots:
     void curriculumLinkReadsOnlyWhatChanged_data();
     void curriculumLinkReadsOnlyWhatChanged();
     void reportsPage();
+    void reportsPageCountsRowsWithoutTeacher();
     void manualButtonAsksForTheHelpWindow();
     void databaseButtonShowsTheFile();
     void databaseMenu();
@@ -519,6 +520,48 @@ void TestMainWindow::reportsPage()
              QStringList({u"groupChooser"_qs, u"semesterChooser"_qs, u"specialtyChooser"_qs,
                           u"semesterPlanButton"_qs, u"teacherChooser"_qs,
                           u"individualPlanButton"_qs, u"reportYearChooser"_qs}));
+}
+
+// Under the year chooser: the year's rows without a teacher per semester, counted again when a
+// row of the curriculum is given a teacher and when another year is chosen.
+void TestMainWindow::reportsPageCountsRowsWithoutTeacher()
+{
+    // Rows 1 and 2 of semester 1, 3 of semester 2 without a teacher, and one of 2027/2028.
+    Fixture f(u"UPDATE Uch_plan SET ID_prepoda = NULL WHERE ID IN (1, 3);"
+              "INSERT INTO AcademicYears (ID_year, Name_year, First_day)"
+              " VALUES (2, '2027/2028', '2027-09-01');"
+              "INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip, Lekcii, Praktika,"
+              " Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year, Needs_review)"
+              " VALUES (5, 1, 1, 2, 2, 10, 0, 0, 0, 'Зачет', 0, 'Очная', 1, 0),"
+              " (6, 3, 1, 1, 2, 10, 0, 0, 0, 'Зачет', 0, 'Очная', 2, 0)"_qs);
+    MainWindow &window = *f.window;
+    window.show();
+    QTest::mouseClick(child(window, "reportsTab"), Qt::LeftButton);
+    auto *label = child<QLabel>(window, "unassignedLabel");
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), u"Без преподавателя: 1 сем. — 2 строки, 2 сем. — 1 строка"_qs);
+    saveRendering(window, u"main-reports-unassigned"_qs);
+    QCOMPARE(cutWidgets(&window), QStringList());
+
+    const CurriculumTable &plan = f.module->curriculum;
+    QVERIFY(plan.dataset->locate(u"ID"_qs, 3));
+    plan.dataset->edit();
+    plan.teacherId->setValue(2);
+    plan.dataset->post();
+    QCOMPARE(label->text(), u"Без преподавателя: 1 сем. — 2 строки"_qs);
+
+    QVERIFY(pickFromList(child<QComboBox>(window, "reportYearChooser"), u"2027/2028"_qs));
+    QCOMPARE(label->text(), u"Без преподавателя: 3 сем. — 1 строка"_qs);
+    f.module->setYear(QVariant(qint64(1)));
+    QVERIFY(plan.dataset->locate(u"ID"_qs, 1));
+    plan.dataset->edit();
+    plan.teacherId->setValue(1);
+    plan.dataset->post();
+    QVERIFY(plan.dataset->locate(u"ID"_qs, 5));
+    plan.dataset->edit();
+    plan.teacherId->setValue(1);
+    plan.dataset->post();
+    QCOMPARE(label->text(), u"Без преподавателя: нет строк"_qs);
 }
 
 // The manual is asked of the desktop by its path in the current directory; nothing is reported.

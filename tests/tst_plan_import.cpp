@@ -5,9 +5,11 @@
 //    that repeat their lines' hours.
 //  - Files refused with their messages: not XML, another XML, cut short, in UTF-8, damaged, with
 //    references that find no row.
-//  - The import on both engines: exactly the expected rows in the year, with no teacher, the
-//    disciplines missing from the database added by name, the same plan twice adding nothing,
-//    the department's own disciplines, refused requests and a failure midway leaving nothing.
+//  - The import on both engines: exactly the expected rows in the year, with no teacher, one
+//    row of a stream for several groups, each assessment form and work in its column, names of
+//    up to 255 characters whole, the disciplines missing from the database added by name, the
+//    same plan twice adding nothing (through a stream's groups too), the department's own
+//    disciplines, refused requests and a failure midway leaving nothing.
 //  - orventa-cli import-plan end to end.
 
 #include "CliRun.h"
@@ -71,19 +73,29 @@ const PlanFile::Plan &realPlan()
 }
 
 // Every Uch_plan row of the database, in key order, as "semester|spec|group|discipline|teacher|
-// lectures|practicals|labs|independent|form|coursework|study form|year|review".
+// lectures|practicals|labs|independent|form|coursework|study form|year|review|course project|
+// контрольная|РГР|stream", the stream being the linked groups by key ("1,2"), empty without
+// links.
 QStringList curriculumRows(Database &db)
 {
+    QHash<qint64, QStringList> streams;
+    {
+        const std::unique_ptr<Query> links
+                = db.prepare(u"SELECT ID_plan, ID_grupi FROM Uch_plan_grups ORDER BY ID_link"_s);
+        while (links->step())
+            streams[links->int64(0)].append(links->text(1));
+    }
     const std::unique_ptr<Query> query = db.prepare(
             u"SELECT u.Semestr, u.ID_spec, u.ID_grupi, d.Name_discip, u.ID_prepoda, u.Lekcii,"
             " u.Praktika, u.Lab_rab, u.Samost_rab, u.Forma_kontr, u.Kurs_rab, u.Forma_obuch,"
-            " u.ID_year, u.Needs_review FROM Uch_plan u"
+            " u.ID_year, u.Needs_review, u.Kurs_proekt, u.Kontr_rab, u.RGR, u.ID FROM Uch_plan u"
             " LEFT JOIN Disciplins d ON d.ID_discip = u.ID_discip ORDER BY u.ID"_s);
     QStringList rows;
     while (query->step()) {
         QStringList cells;
-        for (int c = 0; c < 14; ++c)
+        for (int c = 0; c < 17; ++c)
             cells.append(query->isNull(c) ? u"∅"_s : query->text(c));
+        cells.append(streams.value(query->int64(17)).join(u','));
         rows.append(cells.join(u'|'));
     }
     return rows;
@@ -123,6 +135,9 @@ private slots:
     void rowsFromDiffgramBeforeAreNotRead();
 
     void importMakesExactlyTheRows();
+    void assessmentFormsAndWorksCarried_data();
+    void assessmentFormsAndWorksCarried();
+    void longNamesKeptWhole();
     void sameImportTwiceAddsNothing();
     void departmentsOwnDisciplinesByDefault();
     void refusedRequests_data();
@@ -411,15 +426,14 @@ PlanImport::Request streamRequest()
     return request;
 }
 
+// One row per discipline and semester, of group 1 and specialty 1, with both groups linked as
+// its stream; graded credit, "—" for no assessment and the course work carried as such.
 const QStringList StreamRows{
-        u"2|1|1|основы  ФИЛОСОФИИ|∅|30|18|0|0|Зачет|0|Очная|1|0"_s,
-        u"2|1|2|основы  ФИЛОСОФИИ|∅|30|18|0|0|Зачет|0|Очная|1|0"_s,
-        u"2|1|1|Разработка программных модулей|∅|46|48|0|2|∅|0|Очная|1|0"_s,
-        u"2|1|2|Разработка программных модулей|∅|46|48|0|2|∅|0|Очная|1|0"_s,
-        u"4|1|1|Разработка программных модулей|∅|18|18|0|0|Зачет|1|Очная|1|0"_s,
-        u"4|1|2|Разработка программных модулей|∅|18|18|0|0|Зачет|1|Очная|1|0"_s,
-        u"4|1|1|Экзамен по профессиональному модулю (ПM.01.ЭК)|∅|0|0|0|0|Экзамен|0|Очная|1|0"_s,
-        u"4|1|2|Экзамен по профессиональному модулю (ПM.01.ЭК)|∅|0|0|0|0|Экзамен|0|Очная|1|0"_s,
+        u"2|1|1|основы  ФИЛОСОФИИ|∅|30|18|0|0|Зачет с оценкой|0|Очная|1|0|0|0|0|1,2"_s,
+        u"2|1|1|Разработка программных модулей|∅|46|48|0|2|—|0|Очная|1|0|0|0|0|1,2"_s,
+        u"4|1|1|Разработка программных модулей|∅|18|18|0|0|Зачет с оценкой|1|Очная|1|0|0|0|0|1,2"_s,
+        u"4|1|1|Экзамен по профессиональному модулю (ПM.01.ЭК)|∅|0|0|0|0|Экзамен|0|Очная|1|0|0|0|"
+        u"0|1,2"_s,
 };
 
 } // namespace
@@ -433,7 +447,11 @@ void TestPlanImport::importMakesExactlyTheRows()
 
     const PlanImport::Preview preview
             = PlanImport::preview(db.database(), realPlan(), streamRequest());
-    QCOMPARE(preview.rows.size(), 8);
+    QCOMPARE(preview.rows.size(), 4);
+    for (const PlanImport::Row &row : preview.rows) {
+        QCOMPARE(row.stream, (QList<qint64>{1, 2}));
+        QCOMPARE(row.groupName, u"ИС-21, ИС-22"_s);
+    }
     QCOMPARE(preview.addedDisciplines,
              (QStringList{u"Разработка программных модулей"_s,
                           u"Экзамен по профессиональному модулю (ПM.01.ЭК)"_s}));
@@ -444,16 +462,13 @@ void TestPlanImport::importMakesExactlyTheRows()
     for (const PlanImport::Note &note : preview.notes)
         notes.append(u"%1 %2: %3"_s.arg(note.semester).arg(note.code, note.text));
     QCOMPARE(notes,
-             (QStringList{u"2 ОГСЭ.01: зачёт с оценкой записан как «Зачет»"_s,
-                          u"2 МДК.01.01: не перенесено: Другие формы контроля; ни экзамена, ни "
-                          u"зачёта: форма контроля оставлена пустой"_s,
-                          u"4 МДК.01.01: зачёт с оценкой записан как «Зачет»; не перенесено: "
-                          u"Курсовое проектирование 36 ч"_s,
+             (QStringList{u"2 МДК.01.01: не перенесено: Другие формы контроля"_s,
+                          u"4 МДК.01.01: не перенесено: Курсовое проектирование 36 ч"_s,
                           u"4 ПM.01.ЭК: не перенесено: Часы на контроль 18 ч"_s}));
     QCOMPARE(curriculumRows(db.database()), before); // the preview writes nothing
 
     const PlanImport::Preview made = PlanImport::run(db.database(), realPlan(), streamRequest());
-    QCOMPARE(made.rows.size(), 8);
+    QCOMPARE(made.rows.size(), 4);
     for (const PlanImport::Row &row : made.rows)
         QVERIFY(row.key > 4);
     QCOMPARE(curriculumRows(db.database()), before + StreamRows);
@@ -461,8 +476,75 @@ void TestPlanImport::importMakesExactlyTheRows()
              (QStringList{u"Разработка программных модулей"_s,
                           u"Экзамен по профессиональному модулю (ПM.01.ЭК)"_s}));
     QCOMPARE(PlanImport::describeMade(made),
-             u"Добавлено строк учебного плана: 8, в учебный год 2026/2027.\n"
+             u"Добавлено строк учебного плана: 4, в учебный год 2026/2027.\n"
              u"Добавлено дисциплин в справочник: 2.\n"_s);
+}
+
+void TestPlanImport::assessmentFormsAndWorksCarried_data()
+{
+    QTest::addColumn<int>("form"); // the kind of work of ОГСЭ.01's form in semester 2
+    // Forma_kontr|Kurs_rab|Kurs_proekt|Kontr_rab|RGR as stored
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("described"); // what the preview's line ends with
+    QTest::newRow("exam") << 1 << u"Экзамен|0|0|0|0"_s << u"контроль: Экзамен"_s;
+    QTest::newRow("credit") << 2 << u"Зачет|0|0|0|0"_s << u"контроль: Зачет"_s;
+    QTest::newRow("graded credit")
+            << 3 << u"Зачет с оценкой|0|0|0|0"_s << u"контроль: Зачет с оценкой"_s;
+    QTest::newRow("course project") << 4 << u"—|0|1|0|0"_s << u"контроль: —, курсовой проект"_s;
+    QTest::newRow("course work") << 5 << u"—|1|0|0|0"_s << u"контроль: —, курсовая работа"_s;
+    QTest::newRow("контрольная") << 6 << u"—|0|0|1|0"_s << u"контроль: —, контрольная работа"_s;
+    QTest::newRow("РГР") << 11 << u"—|0|0|0|1"_s << u"контроль: —, РГР"_s;
+}
+
+// Each assessment form and work of the plan lands in its own column, with no note of its own;
+// without an exam or a credit the form is "—", so that the row derives no exam.
+void TestPlanImport::assessmentFormsAndWorksCarried()
+{
+    QFETCH(int, form);
+    QFETCH(QString, stored);
+    QFETCH(QString, described);
+    const PlanFile::Plan plan = PlanFile::parse(
+            planWith(u"Код=\"-1\" КодОбъекта=\"-4\" КодВидаРаботы=\"3\""_s,
+                     u"Код=\"-1\" КодОбъекта=\"-4\" КодВидаРаботы=\"%1\""_s.arg(form)),
+            u"plan.plx"_s);
+    TestDatabase db;
+    db.fillReferenceData();
+    const PlanImport::Request request{{1}, u"2026/2027"_s, {2}, {u"ОГСЭ.01"_s}};
+    const PlanImport::Preview made = PlanImport::run(db.database(), plan, request);
+    QCOMPARE(made.rows.size(), 1);
+    QVERIFY(made.notes.isEmpty());
+    QVERIFY2(PlanImport::describe(made).contains(u"самостоятельная 0, "_s + described + u'\n'),
+             qPrintable(PlanImport::describe(made)));
+    const QStringList cells = curriculumRows(db.database()).last().split(u'|');
+    QCOMPARE(QStringList({cells[9], cells[10], cells[14], cells[15], cells[16]}).join(u'|'),
+             stored);
+    // One group: a row of its own group, with no stream links.
+    QCOMPARE(db.count(u"Uch_plan_grups"_s), 0);
+}
+
+// A name of up to 255 characters is stored as the plan has it; a longer one is cut at a word
+// to 255 with "…".
+void TestPlanImport::longNamesKeptWhole()
+{
+    const QString words = u"Проектирование и разработка информационных систем "_s.repeated(6);
+    const QString fits = words.left(255).trimmed();
+    const QString tooLong = words.trimmed();
+    QVERIFY(fits.size() > 50 && fits.size() <= 255 && tooLong.size() > 255);
+    QString text = planText();
+    text.replace(u"Дисциплина=\"Основы философии\""_s, u"Дисциплина=\"%1\""_s.arg(fits));
+    text.replace(u"Дисциплина=\"История\""_s, u"Дисциплина=\"%1\""_s.arg(tooLong));
+    const PlanFile::Plan plan = PlanFile::parse(utf16(text), u"plan.plx"_s);
+    TestDatabase db;
+    db.fillReferenceData();
+    const PlanImport::Request request{{1}, u"2026/2027"_s, {}, {u"ОГСЭ.01"_s, u"ОГСЭ.02"_s}};
+    const PlanImport::Preview made = PlanImport::run(db.database(), plan, request);
+    QCOMPARE(made.addedDisciplines.size(), 2);
+    QCOMPARE(made.addedDisciplines.first(), fits);
+    const QString cut = made.addedDisciplines.last();
+    QCOMPARE(cut.size(), 250); // at the last space within 254 characters, then "…"
+    QVERIFY(cut.endsWith(u"информационных систем…"_s));
+    QVERIFY(tooLong.startsWith(cut.chopped(1)));
+    QCOMPARE(disciplineNames(db.database()).mid(3), made.addedDisciplines);
 }
 
 void TestPlanImport::sameImportTwiceAddsNothing()
@@ -476,8 +558,14 @@ void TestPlanImport::sameImportTwiceAddsNothing()
     const PlanImport::Preview again = PlanImport::run(db.database(), realPlan(), streamRequest());
     QVERIFY(again.rows.isEmpty());
     QVERIFY(again.addedDisciplines.isEmpty());
-    QCOMPARE(again.present.size(), 8);
+    QCOMPARE(again.present.size(), 4);
     QCOMPARE(snapshot(db), after);
+    // ИС-22 has those disciplines through the stream's links, not its own ID_grupi.
+    PlanImport::Request second = streamRequest();
+    second.groups = {2};
+    const PlanImport::Preview through = PlanImport::preview(db.database(), realPlan(), second);
+    QVERIFY(through.rows.isEmpty());
+    QCOMPARE(through.present.size(), 4);
 
     // Into a year that is not stored yet: the year is made with the rows.
     PlanImport::Request request = streamRequest();
@@ -489,7 +577,8 @@ void TestPlanImport::sameImportTwiceAddsNothing()
     const std::optional<AcademicYear> year = AcademicYears::find(db.database(), u"2027/2028"_s);
     QVERIFY(year);
     QCOMPARE(curriculumRows(db.database()).last(),
-             u"2|2|3|основы  ФИЛОСОФИИ|∅|30|18|0|0|Зачет|0|Очная|%1|0"_s.arg(year->id));
+             u"2|2|3|основы  ФИЛОСОФИИ|∅|30|18|0|0|Зачет с оценкой|0|Очная|%1|0|0|0|0|"_s.arg(
+                     year->id));
 }
 
 void TestPlanImport::departmentsOwnDisciplinesByDefault()
@@ -597,11 +686,12 @@ void TestPlanImport::failureMidwayLeavesNothing()
     PlanImport::Request request = streamRequest();
     request.year = u"2030/2031"_s; // made in the same transaction
 
-    // The fifth row fails to be written, after the year, the disciplines and four rows.
+    // The fifth insert into the rows or their links fails: a link of the second row's stream,
+    // after the year, the disciplines, the first row with its two links and the second row.
     int rowsWritten = 0;
     db.database().setStatementObserver([&rowsWritten](const QString &sql) {
         if (sql.contains(u"INSERT INTO Uch_plan"_s, Qt::CaseInsensitive)
-            || sql.contains(u"INSERT INTO \"Uch_plan\""_s, Qt::CaseInsensitive))
+            || sql.contains(u"INSERT INTO \"Uch_plan"_s, Qt::CaseInsensitive))
             if (++rowsWritten == 5)
                 throw DataError(u"Диск переполнен."_s);
     });
@@ -618,7 +708,7 @@ void TestPlanImport::failureMidwayLeavesNothing()
 
     // And the database takes the same import whole afterwards.
     PlanImport::run(db.database(), realPlan(), request);
-    QCOMPARE(curriculumRows(db.database()).size(), 4 + 8);
+    QCOMPARE(curriculumRows(db.database()).size(), 4 + 4);
 }
 
 void TestPlanImport::cliImportsAPlan()
@@ -636,15 +726,11 @@ void TestPlanImport::cliImportsAPlan()
               u"Учебный год: 2026/2027.\n"
               u"Группы: ИС-21, ИС-22.\n"
               u"Дисциплины: по кодам: ОГСЭ.01.\n"
-              u"Строки учебного плана, которые будут добавлены, без преподавателя (2):\n"
-              u"  семестр 2, ОГСЭ.01 «Основы философии», ИС-21: лекции 30, практические 18, "
-              u"лабораторные 0, самостоятельная 0, контроль: Зачет, курсовая: нет\n"
-              u"  семестр 2, ОГСЭ.01 «Основы философии», ИС-22: лекции 30, практические 18, "
-              u"лабораторные 0, самостоятельная 0, контроль: Зачет, курсовая: нет\n"
+              u"Строки учебного плана, которые будут добавлены, без преподавателя (1):\n"
+              u"  семестр 2, ОГСЭ.01 «Основы философии», ИС-21, ИС-22: лекции 30, практические "
+              u"18, лабораторные 0, самостоятельная 0, контроль: Зачет с оценкой\n"
               u"Дисциплины, которых нет в справочнике и которые будут добавлены (1):\n"
-              u"  «Основы философии»\n"
-              u"Не перенесено или перенесено как ближайшее (1):\n"
-              u"  семестр 2, ОГСЭ.01: зачёт с оценкой записан как «Зачет»\n"_s;
+              u"  «Основы философии»\n"_s;
 
     CliResult r = runCliProgram(arguments + QStringList{u"--dry-run"_s}, db.dir());
     QCOMPARE(r.status, 0);
@@ -655,12 +741,13 @@ void TestPlanImport::cliImportsAPlan()
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out,
              preview
-                     + u"Добавлено строк учебного плана: 2, в учебный год 2026/2027.\n"
+                     + u"Добавлено строк учебного плана: 1, в учебный год 2026/2027.\n"
                        u"Добавлено дисциплин в справочник: 1.\n"_s);
     const QStringList rows = curriculumRows(db.database());
-    QCOMPARE(rows.mid(4),
-             (QStringList{u"2|1|1|Основы философии|∅|30|18|0|0|Зачет|0|Очная|1|0"_s,
-                          u"2|1|2|Основы философии|∅|30|18|0|0|Зачет|0|Очная|1|0"_s}));
+    QCOMPARE(
+            rows.mid(4),
+            (QStringList{
+                    u"2|1|1|Основы философии|∅|30|18|0|0|Зачет с оценкой|0|Очная|1|0|0|0|0|1,2"_s}));
 }
 
 void TestPlanImport::cliRefusesAndWritesNothing_data()
