@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class CurriculumRowActions;
 class DataModule;
 class LoadNormsDialog;
 class QButtonGroup;
@@ -30,6 +31,8 @@ class CurriculumWindow;
 // "Поток…" chooses the groups of the current row's stream (StreamDialog): OK posts a pending row
 // first, as «Применить» does, then stores the stream (DataModule::setStreamGroups); the label
 // under the group chooser names the stream's groups when there is more than one.
+//
+// Many rows at once, duplicating, pasting from a spreadsheet, undo and redo: CurriculumRowActions.
 class CurriculumWindow : public EditingWindow
 {
     Q_OBJECT
@@ -65,4 +68,5 @@ private:
     QButtonGroup *m_sortGroup;
     YearChooser *m_yearChooser;
     LoadNormsDialog *m_normsDialog;
+    CurriculumRowActions *m_rowActions;
 };
