@@ -371,6 +371,7 @@ void TestCurriculumRows::fieldSetOnSelectedRows()
     QString caption;
     ModalRunner choose([&](QWidget *dialog) {
         caption = child<QLabel>(*dialog, "captionLabel")->text();
+        saveRendering(*dialog, u"uch_plan-change-selected"_s);
         QVERIFY(pickFromList(child<QComboBox>(*dialog, "fieldChooser"), field));
         QVERIFY(pickFromList(child<QComboBox>(*dialog, "valueChooser"), value));
         QTest::mouseClick(child<QPushButton>(*dialog, "okButton"), Qt::LeftButton);
@@ -424,6 +425,7 @@ void TestCurriculumRows::pastedRowsAfterAPreview()
     bool canAdd = false;
     ModalRunner preview([&](QWidget *dialog) {
         rowsListed = child<QTableWidget>(*dialog, "addedRows")->rowCount();
+        saveRendering(*dialog, u"uch_plan-paste-"_s + QString::fromLatin1(QTest::currentDataTag()));
         if (auto *cells = dialog->findChild<QTableWidget *>(u"refusedCells"_s)) {
             for (int r = 0; r < cells->rowCount(); ++r)
                 refusals.append(cells->item(r, 0)->text() + u'|' + cells->item(r, 1)->text() + u'|'
