@@ -224,6 +224,7 @@ void CurriculumRowActions::duplicateRow()
 {
     Dataset *plan = m_module.curriculum.dataset;
     plan->checkBrowseMode();
+    m_module.connection->checkMayWrite(QStringLiteral("Uch_plan"));
     if (!plan->isActive() || plan->isEmpty()) {
         Messages::warning(&m_window,
                           QStringLiteral("Нет строки учебного плана, копию которой "
@@ -237,6 +238,7 @@ void CurriculumRowActions::changeSelectedRows()
 {
     const CurriculumTable &plan = m_module.curriculum;
     plan.dataset->checkBrowseMode();
+    m_module.connection->checkMayWrite(QStringLiteral("Uch_plan"));
     const QList<qint64> ids = selectedIds();
     if (ids.isEmpty()) {
         Messages::warning(&m_window, QStringLiteral("Не выбрано ни одной строки учебного плана."));

@@ -153,6 +153,7 @@ private slots:
     void fieldSetOnSelectedRows();
     void pastedRowsAfterAPreview_data();
     void pastedRowsAfterAPreview();
+    void copiedRowsPasteBack();
     void undoRefusedAfterAnotherUsersChange();
     void reopenedWindowStartsWithoutSteps();
 };
@@ -454,6 +455,36 @@ void TestCurriculumRows::pastedRowsAfterAPreview()
     QCOMPARE(f.storedIds(), (QList<qint64>{1, 2, 3, 4}));
     f.redo();
     QCOMPARE(f.storedIds(), QList<qint64>({1, 2, 3, 4}) + added);
+}
+
+// Rows the grid copies (Ctrl+C) paste back as they are: the grid's columns are the sheet's.
+void TestCurriculumRows::copiedRowsPasteBack()
+{
+    Fixture f;
+    MessageRecorder messages;
+    f.clickRow(2);
+    f.clickRow(4, Qt::ControlModifier);
+    QTest::keySequence(f.grid, QKeySequence::Copy);
+    QVERIFY(QApplication::clipboard()->text().contains(u"Микроэкономика"_s));
+    int listed = -1;
+    bool refusals = true;
+    ModalRunner preview([&](QWidget *dialog) {
+        listed = child<QTableWidget>(*dialog, "addedRows")->rowCount();
+        refusals = dialog->findChild<QTableWidget *>(u"refusedCells"_s) != nullptr;
+        QTest::mouseClick(child<QPushButton>(*dialog, "okButton"), Qt::LeftButton);
+    });
+    QTest::keySequence(f.grid, QKeySequence::Paste);
+    QVERIFY(preview.ran());
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(listed, 2);
+    QVERIFY(!refusals);
+    QCOMPARE(f.storedIds(), (QList<qint64>{1, 2, 3, 4, 5, 6}));
+    const QStringList columns{u"Semestr"_s,    u"ID_spec"_s,     u"ID_grupi"_s, u"ID_discip"_s,
+                              u"ID_prepoda"_s, u"Lekcii"_s,      u"Praktika"_s, u"Lab_rab"_s,
+                              u"Samost_rab"_s, u"Forma_kontr"_s, u"Kurs_rab"_s, u"Forma_obuch"_s,
+                              u"ID_year"_s};
+    QCOMPARE(f.stored(5, columns), f.stored(2, columns));
+    QCOMPARE(f.stored(6, columns), f.stored(4, columns));
 }
 
 // Another user (another connection: on the server, another client) changed the row: the undo
