@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 
 #include <algorithm>
@@ -155,6 +156,33 @@ QList<QVariant> DatasetGrid::selectedKeys() const
             keys.append(key);
     }
     return keys;
+}
+
+void DatasetGrid::selectRecords(const QList<QVariant> &keys)
+{
+    QSet<qint64> wanted;
+    for (const QVariant &key : keys)
+        wanted.insert(key.toLongLong());
+    QItemSelection selection;
+    const int columns = m_model->columnCount();
+    int first = -1;
+    // Runs of neighbouring rows make one range each.
+    const auto close = [&](int end) {
+        if (first >= 0)
+            selection.select(m_model->index(first, 0), m_model->index(end - 1, columns - 1));
+        first = -1;
+    };
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QVariant key = m_model->recordKey(row);
+        const bool selected = key.isValid() && !key.isNull() && wanted.contains(key.toLongLong());
+        if (selected && first < 0)
+            first = row;
+        else if (!selected)
+            close(row);
+    }
+    close(m_model->rowCount());
+    if (columns > 0 && !selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void DatasetGrid::keyPressEvent(QKeyEvent *event)

@@ -49,6 +49,9 @@ public:
     // alone when no row is selected (none on an empty grid). A row being inserted has no key
     // and is left out.
     QList<QVariant> selectedKeys() const;
+    // Selects the rows of these records (integer keys) besides the current one, in one pass over
+    // the rows; the current record stays as it is.
+    void selectRecords(const QList<QVariant> &keys);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

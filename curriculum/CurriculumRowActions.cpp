@@ -263,7 +263,10 @@ void CurriculumRowActions::changeSelectedRows()
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_changes.setField(ids, F(dialog.field()), dialog.value());
+    // The same rows stay selected, for the next field to set on them.
+    const QList<QVariant> keys = m_widgets.grid->selectedKeys();
     showRows({});
+    m_widgets.grid->selectRecords(keys);
 }
 
 void CurriculumRowActions::pasteRows()

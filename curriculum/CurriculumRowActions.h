@@ -26,7 +26,7 @@ class QPushButton;
 // text), Ctrl+D duplicate. Each action first settles a pending row as moving to another row does
 // (its check included); undo with a pending row only drops it, writing nothing. After a write the
 // window's datasets are read again (EditingWindow::rereadData) and the cursor goes to the row
-// written (to the first of several).
+// written (to the first of several); after a change of the selected rows they stay selected.
 class CurriculumRowActions : public QObject
 {
     Q_OBJECT

@@ -386,6 +386,7 @@ void TestCurriculumRows::fieldSetOnSelectedRows()
     if (!message.isEmpty())
         return;
     QCOMPARE(f.current(), ids.constLast());
+    QCOMPARE(f.selected(), sorted); // for the next field to set on them
     f.undo();
     for (int i = 0; i < ids.size(); ++i)
         QCOMPARE(f.stored(ids.at(i), column), before.at(i));
