@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -44,57 +45,86 @@ SqlWriter planWriter(Connection *connection, bool keyAssigned)
     return SqlWriter(connection, PlanTable, columns, keyIndex());
 }
 
-qint64 run(Database &db, const SqlWriter::Statement &statement, qint64 *insertedKey = nullptr)
+} // namespace
+
+// The statements of one change, each prepared once and run again for every row: a change of
+// many rows runs the same few texts thousands of times.
+class CurriculumChanges::Statements
 {
-    const std::unique_ptr<Query> query = db.prepare(statement.text);
+public:
+    explicit Statements(Database &db) : m_db(db) { }
+
+    Database &db() { return m_db; }
+    Query &operator()(const QString &text)
+    {
+        std::unique_ptr<Query> &query = m_queries[text];
+        if (query)
+            query->reset();
+        else
+            query = m_db.prepare(text);
+        return *query;
+    }
+
+private:
+    Database &m_db;
+    std::map<QString, std::unique_ptr<Query>> m_queries;
+};
+
+namespace {
+
+using Statements = CurriculumChanges::Statements;
+
+qint64 run(Statements &statements, const SqlWriter::Statement &statement,
+           qint64 *insertedKey = nullptr)
+{
+    Query &query = statements(statement.text);
     for (int i = 0; i < statement.values.size(); ++i)
-        query->bind(i + 1, statement.values.at(i));
-    query->step();
+        query.bind(i + 1, statement.values.at(i));
+    query.step();
     if (insertedKey)
-        *insertedKey = query->insertedKey();
-    return query->rowsChanged();
+        *insertedKey = query.insertedKey();
+    return query.rowsChanged();
 }
 
-QList<qint64> readStream(Database &db, qint64 id)
+QList<qint64> readStream(Statements &statements, qint64 id)
 {
-    const std::unique_ptr<Query> query = db.prepare(QStringLiteral(
+    Query &query = statements(QStringLiteral(
             "SELECT ID_grupi FROM Uch_plan_grups WHERE ID_plan = ? ORDER BY ID_link"));
-    query->bind(1, id);
+    query.bind(1, id);
     QList<qint64> groups;
-    while (query->step())
-        groups.append(query->int64(0));
+    while (query.step())
+        groups.append(query.int64(0));
     return groups;
 }
 
-void writeStream(Database &db, qint64 id, const QList<qint64> &groups)
+void writeStream(Statements &statements, qint64 id, const QList<qint64> &groups)
 {
-    const std::unique_ptr<Query> clear
-            = db.prepare(QStringLiteral("DELETE FROM Uch_plan_grups WHERE ID_plan = ?"));
-    clear->bind(1, id);
-    clear->step();
+    Query &clear = statements(QStringLiteral("DELETE FROM Uch_plan_grups WHERE ID_plan = ?"));
+    clear.bind(1, id);
+    clear.step();
     for (qint64 group : groups) {
-        const std::unique_ptr<Query> insert = db.prepare(
+        Query &insert = statements(
                 QStringLiteral("INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (?, ?)"));
-        insert->bind(1, id);
-        insert->bind(2, group);
-        insert->step();
+        insert.bind(1, id);
+        insert.bind(2, group);
+        insert.step();
     }
 }
 
-QString nameOf(Database &db, const QString &sql, const QVariant &key)
+QString nameOf(Statements &statements, const QString &sql, const QVariant &key)
 {
     if (!key.isValid() || key.isNull())
         return {};
-    const std::unique_ptr<Query> query = db.prepare(sql);
-    query->bind(1, key);
-    return query->step() && !query->isNull(0) ? query->text(0).trimmed() : QString();
+    Query &query = statements(sql);
+    query.bind(1, key);
+    return query.step() && !query.isNull(0) ? query.text(0).trimmed() : QString();
 }
 
-bool exists(Database &db, const QString &sql, const QVariant &key)
+bool exists(Statements &statements, const QString &sql, const QVariant &key)
 {
-    const std::unique_ptr<Query> query = db.prepare(sql);
-    query->bind(1, key);
-    return query->step();
+    Query &query = statements(sql);
+    query.bind(1, key);
+    return query.step();
 }
 
 QString rows(qint64 count)
@@ -134,26 +164,37 @@ void CurriculumChanges::clear()
 
 std::optional<CurriculumChanges::RowState> CurriculumChanges::read(Database &db, qint64 id)
 {
-    QStringList names;
-    for (const ColumnDecl &c : planColumns())
-        names.append(Database::quotedName(c.name));
-    const std::unique_ptr<Query> query = db.prepare(
-            QStringLiteral("SELECT ") + names.join(QStringLiteral(", "))
-            + QStringLiteral(" FROM Uch_plan WHERE ")
-            + Database::quotedName(planColumns().at(keyIndex()).name) + QStringLiteral(" = ?"));
-    query->bind(1, id);
-    if (!query->step())
+    Statements statements(db);
+    return read(statements, id);
+}
+
+std::optional<CurriculumChanges::RowState> CurriculumChanges::read(Statements &statements,
+                                                                   qint64 id)
+{
+    static const QString text = []() -> QString {
+        QStringList names;
+        for (const ColumnDecl &c : planColumns())
+            names.append(Database::quotedName(c.name));
+        return QStringLiteral("SELECT ") + names.join(QStringLiteral(", "))
+                + QStringLiteral(" FROM Uch_plan WHERE ")
+                + Database::quotedName(planColumns().at(keyIndex()).name) + QStringLiteral(" = ?");
+    }();
+    Query &query = statements(text);
+    query.bind(1, id);
+    if (!query.step())
         return std::nullopt;
     RowState row;
-    for (int c = 0; c < names.size(); ++c)
-        row.values.append(query->value(c));
-    row.stream = readStream(db, id);
+    const int columns = int(planColumns().size());
+    row.values.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        row.values.append(query.value(c));
+    row.stream = readStream(statements, id);
     return row;
 }
 
-CurriculumChanges::RowState CurriculumChanges::readExisting(qint64 id)
+CurriculumChanges::RowState CurriculumChanges::readExisting(Statements &statements, qint64 id)
 {
-    std::optional<RowState> row = read(m_module.connection->database(), id);
+    std::optional<RowState> row = read(statements, id);
     if (!row)
         throw DataError(
                 QStringLiteral("Строки учебного плана с кодом %1 больше нет: её удалил другой "
@@ -163,6 +204,12 @@ CurriculumChanges::RowState CurriculumChanges::readExisting(qint64 id)
 }
 
 QString CurriculumChanges::describe(Database &db, const RowState &row)
+{
+    Statements statements(db);
+    return describe(statements, row);
+}
+
+QString CurriculumChanges::describe(Statements &db, const RowState &row)
 {
     QStringList parts;
     const QVariant semester = row.values.value(columnIndex(QStringLiteral("Semestr")));
@@ -229,7 +276,11 @@ auto CurriculumChanges::inTransaction(Write write)
     Database &db = connection->database();
     db.beginWrite();
     try {
-        auto result = write(db);
+        auto result = [&] {
+            // The statements go before the transaction ends.
+            Statements statements(db);
+            return write(statements);
+        }();
         db.commit();
         connection->notifyTableChanged(PlanTable);
         connection->notifyTableChanged(LinksTable);
@@ -240,10 +291,9 @@ auto CurriculumChanges::inTransaction(Write write)
     }
 }
 
-void CurriculumChanges::replace(qint64 id, const std::optional<RowState> &expected,
+void CurriculumChanges::replace(Statements &db, qint64 id, const std::optional<RowState> &expected,
                                 const std::optional<RowState> &target)
 {
-    Database &db = m_module.connection->database();
     const auto changedElsewhere = [&] {
         const RowState &named = expected ? *expected : *target;
         return DataError(QStringLiteral("Строку учебного плана «%1» изменил или удалил другой "
@@ -270,25 +320,25 @@ void CurriculumChanges::replace(qint64 id, const std::optional<RowState> &expect
         row.values[keyIndex()] = id;
         run(db, planWriter(m_module.connection, false).insertStatement(row.values));
     }
-    if (target)
+    if (target && !(expected && expected->stream == target->stream))
         writeStream(db, id, target->stream);
 }
 
-qint64 CurriculumChanges::insertWithNewKey(const RowState &row)
+qint64 CurriculumChanges::insertWithNewKey(Statements &db, const RowState &row)
 {
-    Database &db = m_module.connection->database();
     SqlWriter::Statement statement
             = planWriter(m_module.connection, true).insertStatement(row.values);
-    statement.text += db.returningKey(planColumns().at(keyIndex()).name);
+    statement.text += db.db().returningKey(planColumns().at(keyIndex()).name);
     qint64 id = 0;
     run(db, statement, &id);
-    writeStream(db, id, row.stream);
+    if (!row.stream.isEmpty())
+        writeStream(db, id, row.stream);
     return id;
 }
 
 QList<qint64> CurriculumChanges::apply(const Step &step, bool forward)
 {
-    return inTransaction([&](Database &) {
+    return inTransaction([&](Statements &db) {
         QList<qint64> kept;
         const int n = int(step.rows.size());
         for (int i = 0; i < n; ++i) {
@@ -296,7 +346,7 @@ QList<qint64> CurriculumChanges::apply(const Step &step, bool forward)
             const RowChange &row = step.rows.at(forward ? i : n - 1 - i);
             const std::optional<RowState> &from = forward ? row.before : row.after;
             const std::optional<RowState> &to = forward ? row.after : row.before;
-            replace(row.id, from, to);
+            replace(db, row.id, from, to);
             if (to)
                 kept.append(row.id);
         }
@@ -339,24 +389,23 @@ void CurriculumChanges::setField(const QList<qint64> &ids, BulkField field, cons
                         DataError::Kind::Incomplete);
     if (ids.isEmpty())
         return;
-    Step step = inTransaction([&](Database &db) {
+    Step step = inTransaction([&](Statements &db) {
         const int column = columnIndex(QString::fromUtf16(columns[int(field)]));
         QVariant groupSpecialty;
         if (field == BulkField::Teacher
             && !exists(db, QStringLiteral("SELECT 1 FROM Prepods WHERE ID_prepoda = ?"), value))
             throw DataError(QStringLiteral("Преподавателя с кодом %1 нет.").arg(value.toString()));
         if (field == BulkField::Group) {
-            const std::unique_ptr<Query> group
-                    = db.prepare(QStringLiteral("SELECT ID_spec FROM Grups WHERE ID_grupi = ?"));
-            group->bind(1, value);
-            if (!group->step())
+            Query &group = db(QStringLiteral("SELECT ID_spec FROM Grups WHERE ID_grupi = ?"));
+            group.bind(1, value);
+            if (!group.step())
                 throw DataError(QStringLiteral("Группы с кодом %1 нет.").arg(value.toString()));
-            groupSpecialty = group->value(0);
+            groupSpecialty = group.value(0);
         }
         const int specialty = columnIndex(QStringLiteral("ID_spec"));
         Step made{QStringLiteral("изменение поля «%1» у %2").arg(title, rows(ids.size())), {}};
         for (qint64 id : ids) {
-            const RowState before = readExisting(id);
+            const RowState before = readExisting(db, id);
             RowState after = before;
             if (field == BulkField::Group) {
                 if (before.values.at(specialty) != groupSpecialty)
@@ -383,7 +432,7 @@ void CurriculumChanges::setField(const QList<qint64> &ids, BulkField field, cons
                             || field == BulkField::Group
                     ? QVariant(value.toLongLong())
                     : QVariant(value.toString());
-            replace(id, before, after);
+            replace(db, id, before, after);
             made.rows.append({id, before, read(db, id)});
         }
         return made;
@@ -395,11 +444,11 @@ void CurriculumChanges::remove(const QList<qint64> &ids)
 {
     if (ids.isEmpty())
         return;
-    Step step = inTransaction([&](Database &) {
+    Step step = inTransaction([&](Statements &db) {
         Step made{QStringLiteral("удаление ") + rows(ids.size()), {}};
         for (qint64 id : ids) {
-            const RowState before = readExisting(id);
-            replace(id, before, std::nullopt);
+            const RowState before = readExisting(db, id);
+            replace(db, id, before, std::nullopt);
             made.rows.append({id, before, std::nullopt});
         }
         return made;
@@ -410,9 +459,9 @@ void CurriculumChanges::remove(const QList<qint64> &ids)
 qint64 CurriculumChanges::duplicate(qint64 id)
 {
     qint64 copy = 0;
-    Step step = inTransaction([&](Database &db) {
-        const RowState row = readExisting(id);
-        copy = insertWithNewKey(row);
+    Step step = inTransaction([&](Statements &db) {
+        const RowState row = readExisting(db, id);
+        copy = insertWithNewKey(db, row);
         return Step{QStringLiteral("дублирование строки"), {{copy, std::nullopt, read(db, copy)}}};
     });
     push(std::move(step));
@@ -424,7 +473,7 @@ QList<qint64> CurriculumChanges::addRows(const QList<QHash<QString, QVariant>> &
     if (newRows.isEmpty())
         return {};
     QList<qint64> ids;
-    Step step = inTransaction([&](Database &db) {
+    Step step = inTransaction([&](Statements &db) {
         Step made{QStringLiteral("вставка ") + rows(newRows.size()), {}};
         for (const QHash<QString, QVariant> &given : newRows) {
             RowState row;
@@ -436,7 +485,7 @@ QList<qint64> CurriculumChanges::addRows(const QList<QHash<QString, QVariant>> &
                     value = m_module.year();
                 row.values.append(value);
             }
-            const qint64 id = insertWithNewKey(row);
+            const qint64 id = insertWithNewKey(db, row);
             ids.append(id);
             made.rows.append({id, std::nullopt, read(db, id)});
         }

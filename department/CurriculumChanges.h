@@ -96,6 +96,8 @@ public:
     // Иванович".
     static QString describe(Database &db, const RowState &row);
 
+    class Statements;
+
 signals:
     // The steps changed (one was added, undone or redone, or they were cleared).
     void changed();
@@ -109,11 +111,13 @@ private:
     auto inTransaction(Write write);
     // Writes a row from what it is expected to be now to what it should become, refusing when it
     // is not as expected.
-    void replace(qint64 id, const std::optional<RowState> &expected,
+    void replace(Statements &db, qint64 id, const std::optional<RowState> &expected,
                  const std::optional<RowState> &target);
     QList<qint64> apply(const Step &step, bool forward);
-    qint64 insertWithNewKey(const RowState &row);
-    RowState readExisting(qint64 id);
+    qint64 insertWithNewKey(Statements &db, const RowState &row);
+    static std::optional<RowState> read(Statements &db, qint64 id);
+    static QString describe(Statements &db, const RowState &row);
+    static RowState readExisting(Statements &db, qint64 id);
 
     DataModule &m_module;
     QList<Step> m_undo;
