@@ -185,11 +185,12 @@ void CurriculumRowActions::showRows(const QList<qint64> &ids)
 void CurriculumRowActions::undo()
 {
     Dataset *plan = m_module.curriculum.dataset;
-    // What is not written yet goes first, and alone.
-    if (m_window.hasPendingEdit() || plan->isEditing()) {
+    // What is not written yet goes first, and alone; an edit that changed nothing just ends.
+    if (m_window.hasPendingEdit() || plan->state() == DatasetState::Insert) {
         plan->cancel();
         return;
     }
+    plan->checkBrowseMode();
     if (!m_changes.canUndo())
         return;
     showRows(m_changes.undo());

@@ -286,6 +286,12 @@ void TestCurriculumRows::pendingEditIsDroppedFirst()
     QVERIFY(!f.window->hasPendingEdit());
     QCOMPARE(lectures->text(), u"10"_s);
     QCOMPARE(f.storedIds(), (QList<qint64>{1, 2, 3, 4, 5}));
+    // So is a new row, even one nothing was typed into.
+    QTest::mouseClick(child<QPushButton>(*f.window, "addButton"), Qt::LeftButton);
+    QCOMPARE(f.plan->state(), DatasetState::Insert);
+    f.undo();
+    QCOMPARE(f.plan->state(), DatasetState::Browse);
+    QCOMPARE(f.storedIds(), (QList<qint64>{1, 2, 3, 4, 5}));
     f.undo();
     QCOMPARE(f.storedIds(), (QList<qint64>{1, 2, 3, 4}));
     QCOMPARE(messages.texts(), QStringList());
