@@ -113,6 +113,12 @@ CurriculumRowActions::CurriculumRowActions(DataModule &module, EditingWindow &wi
         spacer->changeSize(std::max(ButtonSpacing, spacer->sizeHint().width() - used), 0,
                            policy.horizontalPolicy(), policy.verticalPolicy());
     }
+    window.describeMoreKeys(grid,
+                            {QStringLiteral("Ctrl, Shift + щелчок — выбрать несколько строк"),
+                             QStringLiteral("Ctrl+V — вставить строки из таблицы"),
+                             QStringLiteral("Ctrl+D — дублировать строку"),
+                             QStringLiteral("Ctrl+Z — отменить"),
+                             QStringLiteral("Ctrl+Shift+Z — повторить")});
     QWidget::setTabOrder(widgets.precedingButton, m_duplicateButton);
     QWidget::setTabOrder(m_duplicateButton, m_editButton);
 
