@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -127,12 +128,84 @@ bool exists(Statements &statements, const QString &sql, const QVariant &key)
     return query.step();
 }
 
+// Packed values: a tag byte each, then an integer's or a double's 8 bytes, or a text's length
+// and its UTF-8 bytes. Query::value gives no other kind.
+enum Tag : char { NullTag, IntegerTag, RealTag, TextTag };
+
+QByteArray pack(const QVector<QVariant> &values)
+{
+    QByteArray bytes;
+    bytes.reserve(values.size() * 9);
+    const auto append = [&bytes](const auto &number) {
+        bytes.append(reinterpret_cast<const char *>(&number), sizeof number);
+    };
+    for (const QVariant &value : values) {
+        if (!value.isValid() || value.isNull()) {
+            bytes.append(NullTag);
+        } else if (value.typeId() == QMetaType::Double) {
+            bytes.append(RealTag);
+            append(value.toDouble());
+        } else if (value.typeId() == QMetaType::QString) {
+            const QByteArray text = value.toString().toUtf8();
+            bytes.append(TextTag);
+            append(qint32(text.size()));
+            bytes.append(text);
+        } else {
+            bytes.append(IntegerTag);
+            append(value.toLongLong());
+        }
+    }
+    bytes.squeeze();
+    return bytes;
+}
+
+QVector<QVariant> unpack(const QByteArray &bytes)
+{
+    QVector<QVariant> values;
+    const char *p = bytes.constData();
+    const char *end = p + bytes.size();
+    const auto take = [&p](auto &number) {
+        std::memcpy(&number, p, sizeof number);
+        p += sizeof number;
+    };
+    while (p < end) {
+        const char tag = *p++;
+        if (tag == IntegerTag) {
+            qint64 integer = 0;
+            take(integer);
+            values.append(integer);
+        } else if (tag == RealTag) {
+            double real = 0;
+            take(real);
+            values.append(real);
+        } else if (tag == TextTag) {
+            qint32 size = 0;
+            take(size);
+            values.append(QString::fromUtf8(p, size));
+            p += size;
+        } else {
+            values.append(QVariant());
+        }
+    }
+    return values;
+}
+
 QString rows(qint64 count)
 {
     return countOf(count, u"строки", u"строк", u"строк");
 }
 
 } // namespace
+
+CurriculumChanges::RowChange::RowChange(qint64 id, const std::optional<RowState> &before,
+                                        const std::optional<RowState> &after)
+    : id(id)
+{
+    if (before)
+        this->before = PackedRow{pack(before->values), before->stream};
+    if (after)
+        this->after = PackedRow{pack(after->values), after->stream};
+}
 
 CurriculumChanges::CurriculumChanges(DataModule &module, QObject *parent)
     : QObject(parent), m_module(module)
@@ -344,8 +417,13 @@ QList<qint64> CurriculumChanges::apply(const Step &step, bool forward)
         for (int i = 0; i < n; ++i) {
             // Undone from the last row written back to the first.
             const RowChange &row = step.rows.at(forward ? i : n - 1 - i);
-            const std::optional<RowState> &from = forward ? row.before : row.after;
-            const std::optional<RowState> &to = forward ? row.after : row.before;
+            const auto unpacked = [](const std::optional<PackedRow> &packed) {
+                return packed
+                        ? std::optional<RowState>(RowState{unpack(packed->values), packed->stream})
+                        : std::nullopt;
+            };
+            const std::optional<RowState> from = unpacked(forward ? row.before : row.after);
+            const std::optional<RowState> to = unpacked(forward ? row.after : row.before);
             replace(db, row.id, from, to);
             if (to)
                 kept.append(row.id);
@@ -404,6 +482,7 @@ void CurriculumChanges::setField(const QList<qint64> &ids, BulkField field, cons
         }
         const int specialty = columnIndex(QStringLiteral("ID_spec"));
         Step made{QStringLiteral("изменение поля «%1» у %2").arg(title, rows(ids.size())), {}};
+        made.rows.reserve(ids.size());
         for (qint64 id : ids) {
             const RowState before = readExisting(db, id);
             RowState after = before;
@@ -446,6 +525,7 @@ void CurriculumChanges::remove(const QList<qint64> &ids)
         return;
     Step step = inTransaction([&](Statements &db) {
         Step made{QStringLiteral("удаление ") + rows(ids.size()), {}};
+        made.rows.reserve(ids.size());
         for (qint64 id : ids) {
             const RowState before = readExisting(db, id);
             replace(db, id, before, std::nullopt);

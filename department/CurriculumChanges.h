@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -46,18 +47,6 @@ public:
 
         bool operator==(const RowState &other) const = default;
     };
-    struct RowChange
-    {
-        qint64 id = 0;
-        std::optional<RowState> before; // none: the step added the row
-        std::optional<RowState> after; // none: the step deleted it
-    };
-    struct Step
-    {
-        QString name; // "удаление 3 строк"
-        QList<RowChange> rows;
-    };
-
     // The fields a change of many rows may set.
     enum class BulkField { Teacher, Semester, Group, StudyForm, AssessmentForm };
 
@@ -103,6 +92,27 @@ signals:
     void changed();
 
 private:
+    // A row as a step keeps it: its values packed into bytes (a step of a whole year's rows keeps
+    // two states of each), its stream as it is.
+    struct PackedRow
+    {
+        QByteArray values;
+        QList<qint64> stream;
+    };
+    struct RowChange
+    {
+        RowChange(qint64 id, const std::optional<RowState> &before,
+                  const std::optional<RowState> &after);
+        qint64 id = 0;
+        std::optional<PackedRow> before; // none: the step added the row
+        std::optional<PackedRow> after; // none: the step deleted it
+    };
+    struct Step
+    {
+        QString name; // "удаление 3 строк"
+        QList<RowChange> rows;
+    };
+
     void aboutToWriteRow(RowWrite kind, const QVariant &key);
     void rowWritten(RowWrite kind, const QVariant &key);
     void push(Step step);
