@@ -5,10 +5,14 @@
 #include "data/datasets/Dataset.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
+
+#include <algorithm>
 
 DatasetGrid::DatasetGrid(QWidget *parent) : QTableView(parent), m_model(new DatasetTableModel(this))
 {
@@ -83,8 +87,10 @@ void DatasetGrid::followCursor(int row)
     }
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     const QModelIndex target = m_model->index(row, column);
-    selectionModel()->setCurrentIndex(
-            target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(target,
+                                      m_viewSelects ? QItemSelectionModel::NoUpdate
+                                                    : QItemSelectionModel::ClearAndSelect
+                                                      | QItemSelectionModel::Rows);
     scrollTo(target);
 }
 
@@ -129,8 +135,71 @@ void DatasetGrid::rowPicked(const QModelIndex &current)
         pickRow(current.row());
 }
 
+void DatasetGrid::setExtendedSelection(bool extended)
+{
+    setSelectionMode(extended ? QAbstractItemView::ExtendedSelection
+                              : QAbstractItemView::SingleSelection);
+}
+
+QList<QVariant> DatasetGrid::selectedKeys() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && m_model->cursorRow() >= 0)
+        rows.append(m_model->cursorRow());
+    QList<QVariant> keys;
+    for (int row : std::as_const(rows)) {
+        const QVariant key = m_model->recordKey(row);
+        if (key.isValid() && !key.isNull())
+            keys.append(key);
+    }
+    return keys;
+}
+
+void DatasetGrid::selectRecords(const QList<QVariant> &keys)
+{
+    QSet<qint64> wanted;
+    for (const QVariant &key : keys)
+        wanted.insert(key.toLongLong());
+    QItemSelection selection;
+    const int columns = m_model->columnCount();
+    int first = -1;
+    // Runs of neighbouring rows make one range each.
+    const auto close = [&](int end) {
+        if (first >= 0)
+            selection.select(m_model->index(first, 0), m_model->index(end - 1, columns - 1));
+        first = -1;
+    };
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QVariant key = m_model->recordKey(row);
+        const bool selected = key.isValid() && !key.isNull() && wanted.contains(key.toLongLong());
+        if (selected && first < 0)
+            first = row;
+        else if (!selected)
+            close(row);
+    }
+    close(m_model->rowCount());
+    if (columns > 0 && !selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::Select);
+}
+
+void DatasetGrid::keyPressEvent(QKeyEvent *event)
+{
+    const QScopedValueRollback<bool> selecting(
+            m_viewSelects,
+            selectionMode() == ExtendedSelection
+                    && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)));
+    QTableView::keyPressEvent(event);
+}
+
 void DatasetGrid::mousePressEvent(QMouseEvent *event)
 {
+    const QScopedValueRollback<bool> selecting(
+            m_viewSelects,
+            selectionMode() == ExtendedSelection
+                    && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)));
     m_pressHandled = false;
     const QPoint point = event->position().toPoint();
     const QModelIndex index = indexAt(point);
@@ -158,6 +227,10 @@ void DatasetGrid::mouseMoveEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    // A drag selects the rows it passes over, the last of them the current record.
+    const QScopedValueRollback<bool> selecting(m_viewSelects,
+                                               selectionMode() == ExtendedSelection
+                                                       && (event->buttons() & Qt::LeftButton));
     QTableView::mouseMoveEvent(event);
 }
 

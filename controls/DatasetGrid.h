@@ -20,6 +20,11 @@ class DatasetTableModel;
 // can. The rest of that press (a move while pressed, the release, the second press of a double
 // click) picks nothing else.
 //
+// Many rows (setExtendedSelection): Ctrl+click adds a row to the selection or takes it out,
+// Shift+click and Shift with a cursor key select the rows from the last one picked, a drag selects
+// the rows it passes, Ctrl+A all of them. The row clicked or moved to last is still the dataset's
+// current record, as the editors show it; a plain click or cursor key selects that row alone.
+//
 // In a .ui file: promote a QTableView to DatasetGrid, header "controls/DatasetGrid.h"; the window
 // calls setDataSource() and addColumn() for each column.
 class DatasetGrid : public QTableView
@@ -39,11 +44,21 @@ public:
                    const QString &title = QString());
     DatasetTableModel *tableModel() const { return m_model; }
 
+    void setExtendedSelection(bool extended);
+    // The keys of the selected records, in the order the grid shows them; the current record's
+    // alone when no row is selected (none on an empty grid). A row being inserted has no key
+    // and is left out.
+    QList<QVariant> selectedKeys() const;
+    // Selects the rows of these records (integer keys) besides the current one, in one pass over
+    // the rows; the current record stays as it is.
+    void selectRecords(const QList<QVariant> &keys);
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Widens the columns narrower than their titles in the header's font.
@@ -60,4 +75,7 @@ private:
     DatasetTableModel *m_model;
     bool m_following = false; // selecting the cursor's row: not a pick
     bool m_pressHandled = false; // the press picked its record itself: the view's handling is off
+    // The view is extending or changing the selection itself (Ctrl, Shift, a drag): a cursor
+    // moved meanwhile leaves the selection to it.
+    bool m_viewSelects = false;
 };

@@ -388,6 +388,14 @@ void EditingWindow::focusSearchBox()
     m_searchBox->selectAll();
 }
 
+void EditingWindow::describeMoreKeys(const DatasetGrid *grid, const QStringList &lines)
+{
+    for (ListKeys &list : m_lists)
+        if (list.grid == grid)
+            list.moreKeys.append(lines);
+    describeKeys();
+}
+
 void EditingWindow::describeKeys()
 {
     if (m_closeButton)
@@ -411,6 +419,7 @@ void EditingWindow::describeKeys()
             lines.append(QStringLiteral("Ctrl+F — поиск"));
         lines.append(QStringLiteral("Ctrl+C — копировать строку"));
         lines.append(QStringLiteral("Ctrl+E — экспорт в Excel"));
+        lines.append(list.moreKeys);
         lines.append(QStringLiteral("Esc — закрыть окно"));
         list.grid->setToolTip(lines.join(u'\n'));
     }

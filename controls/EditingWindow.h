@@ -102,6 +102,9 @@ public:
     // The text of the status line; empty when nothing was said since the window opened.
     QString statusText() const;
 
+    // More keys of a list's grid for its tool tip ("Ctrl+Z — отменить"), stated before Esc.
+    void describeMoreKeys(const DatasetGrid *grid, const QStringList &lines);
+
 protected:
     explicit EditingWindow(QWidget *parent);
 
@@ -169,6 +172,7 @@ private:
         QAbstractButton *addButton;
         QAbstractButton *deleteButton;
         std::function<QString()> name;
+        QStringList moreKeys; // describeMoreKeys
     };
 
     // The screen is smaller than the window: its layout moves into a scrolled area.

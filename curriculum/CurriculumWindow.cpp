@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "controls/Guard.h"
 #include "controls/YearChooser.h"
+#include "curriculum/CurriculumRowActions.h"
 #include "curriculum/LoadNormsDialog.h"
 #include "curriculum/PlanImportDialog.h"
 #include "curriculum/SplitRowDialog.h"
@@ -33,7 +34,8 @@ QIcon buttonIcon(const QString &themeName, const QString &fallback)
 
 CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::CurriculumWindow), m_module(module),
-      m_sortGroup(new QButtonGroup(this)), m_yearChooser(nullptr), m_normsDialog(nullptr)
+      m_sortGroup(new QButtonGroup(this)), m_yearChooser(nullptr), m_normsDialog(nullptr),
+      m_rowActions(nullptr)
 {
     ui->setupUi(this);
     finishSetup(ui->closeButton);
@@ -86,6 +88,10 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
         return year.isEmpty() ? windowTitle()
                               : windowTitle() + u" — "_qs + year.replace(u'/', u'-');
     });
+    m_rowActions = new CurriculumRowActions(m_module, *this,
+                                            {ui->curriculumGrid, ui->semesterChooser,
+                                             ui->assessmentFormChooser, ui->studyFormChooser,
+                                             ui->horizontalLayout_6, ui->deleteButton});
     // The choosers' lists before the rows that look into them.
     setRereadDatasets({m_module.specialties.dataset, m_module.groups.dataset,
                        m_module.disciplines.dataset, m_module.teacherChoices.dataset,
@@ -172,8 +178,10 @@ void CurriculumWindow::bindData()
 void CurriculumWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        m_rowActions->windowShown();
         runGuarded(this, [this] { resetSortToSemester(); });
+    }
 }
 
 void CurriculumWindow::resetSortToSemester()
@@ -220,6 +228,8 @@ void CurriculumWindow::closeWindow()
 // A row is named by what tells it from the others: its semester, group, discipline and teacher.
 void CurriculumWindow::deleteRow()
 {
+    if (m_rowActions->deleteSelectedRows())
+        return;
     const CurriculumTable &plan = m_module.curriculum;
     confirmDelete(
             plan.dataset, u"Удалить строку учебного плана «%1»?"_qs,
@@ -318,7 +328,8 @@ void CurriculumWindow::editStream()
     // The stream is that of a stored row: a pending one is posted as «Применить» posts it.
     if (dataset->isEditing() && !saveChanges())
         return;
-    m_module.setStreamGroups(plan.id->asInteger(), plan.groupId->asInteger(), dialog.otherGroups());
+    m_rowActions->changes().setStream(plan.id->asInteger(), plan.groupId->asInteger(),
+                                      dialog.otherGroups());
     showStream();
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class CurriculumRowActions;
 class DataModule;
 class LoadNormsDialog;
 class QButtonGroup;
@@ -35,6 +36,8 @@ class CurriculumWindow;
 // (PlanImportDialog). "Разделить…" gives part of the current row to another teacher
 // (SplitRowDialog, LoadSplit): a pending row is posted first, and the share becomes a row of
 // its own.
+//
+// Many rows at once, duplicating, pasting from a spreadsheet, undo and redo: CurriculumRowActions.
 class CurriculumWindow : public EditingWindow
 {
     Q_OBJECT
@@ -72,4 +75,5 @@ private:
     QButtonGroup *m_sortGroup;
     YearChooser *m_yearChooser;
     LoadNormsDialog *m_normsDialog;
+    CurriculumRowActions *m_rowActions;
 };

@@ -206,7 +206,8 @@ void TestCurriculum::windowLayout()
         QVERIFY(f.w(radios[i])->x() >= f.w(radios[i - 1])->x() + f.w(radios[i - 1])->width());
     }
 
-    // Tab order: the editor row, the buttons but "Удалить", the grid, the sort items, "Удалить".
+    // Tab order: the editor row, the buttons but "Удалить", the grid, the sort items, "Удалить"
+    // with the buttons after it.
     const QStringList expected{u"semesterChooser"_qs,
                                u"specialtyChooser"_qs,
                                u"groupChooser"_qs,
@@ -228,6 +229,8 @@ void TestCurriculum::windowLayout()
                                u"sortByGroupButton"_qs,
                                u"sortByDisciplineButton"_qs,
                                u"deleteButton"_qs,
+                               u"duplicateButton"_qs,
+                               u"editButton"_qs,
                                u"yearChooser"_qs,
                                u"copyYearButton"_qs,
                                u"normsButton"_qs,

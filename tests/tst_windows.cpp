@@ -608,10 +608,15 @@ void TestWindows::toolTipsStateTheKeys_data()
                            u"Удалить (Del в таблице)"_s,
                            u"closeButton"_s,
                            u"Закрыть (Esc)"_s,
+                           u"duplicateButton"_s,
+                           u"Копия текущей строки с её потоком (Ctrl+D)"_s,
                            u"curriculumGrid"_s,
                            u"Клавиши:\nDel — удалить\nIns, Ctrl+N — добавить запись\n"
                            "F5 — перечитать данные из базы\nCtrl+C — копировать строку\nCtrl+E — "
                            "экспорт в Excel\n"
+                           "Ctrl, Shift + щелчок — выбрать несколько строк\n"
+                           "Ctrl+V — вставить строки из таблицы\nCtrl+D — дублировать строку\n"
+                           "Ctrl+Z — отменить\nCtrl+Shift+Z — повторить\n"
                            "Esc — закрыть окно"_s};
     QTest::newRow("teacher card") << u"TeacherCardDialog"_s
                                   << QStringList{u"closeButton"_s, u"Закрыть (Esc)"_s};
@@ -791,6 +796,7 @@ void TestWindows::gridTakesTheRoom_data()
                                            u"curriculumGrid:grows"_s, u"addButton:down"_s,
                                            u"applyButton:down"_s,     u"deleteButton:down"_s,
                                            u"splitButton:down"_s,     u"importPlanButton:down"_s,
+                                           u"duplicateButton:down"_s, u"editButton:down"_s,
                                            u"closeButton:corner"_s,   u"statusLine:down, wider"_s};
 }
 

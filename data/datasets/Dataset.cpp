@@ -666,6 +666,11 @@ void Dataset::post()
         throw DataError(NotEditing.arg(name()));
     if (const QString refusal = rowCheckRefusal(); !refusal.isEmpty())
         throw DataError(refusal, DataError::Kind::Incomplete);
+    const RowWrite kind = m_state == DatasetState::Insert ? RowWrite::Insert : RowWrite::Update;
+    emit aboutToWriteRow(kind,
+                         kind == RowWrite::Insert || !keyField()
+                                 ? QVariant()
+                                 : m_pending->values.at(keyField()->slot()));
     if (m_state == DatasetState::Insert) {
         const qint64 key = writer().insert(m_pending->values);
         if (keyField())
@@ -682,11 +687,13 @@ void Dataset::post()
                 m_store->set(m_pending->storeRow, c, m_pending->values.at(c));
         m_store->setStamp(m_pending->storeRow, 0); // derived from other values until now
     }
+    const QVariant writtenKey = keyField() ? m_pending->values.at(keyField()->slot()) : QVariant();
     m_pending.reset();
     m_modified = false;
     m_derived.pendingChanged();
     setStateTo(DatasetState::Browse);
     announceWrite();
+    emit rowWritten(kind, writtenKey);
     emit dataSetChanged();
     emit scrolled();
 }
@@ -705,6 +712,8 @@ void Dataset::deleteRecord()
     QVector<QVariant> read;
     for (int c = 0; c < m_fields.data().size(); ++c)
         read.append(asRead(storeRow, c));
+    const QVariant key = keyField() ? storedValue(storeRow, keyField()) : QVariant();
+    emit aboutToWriteRow(RowWrite::Delete, key);
     writer().remove(read);
     m_pending.reset();
     m_modified = false;
@@ -716,6 +725,7 @@ void Dataset::deleteRecord()
     m_derived.pendingChanged();
     setStateTo(DatasetState::Browse);
     announceWrite();
+    emit rowWritten(RowWrite::Delete, key);
     emit dataSetChanged();
     emit scrolled();
 }

@@ -26,6 +26,8 @@ struct RowBlocks;
 class SqlWriter;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
+// What a post or a delete writes to the update table.
+enum class RowWrite { Insert, Update, Delete };
 
 // A dataset: every row of a table or of a query held in memory, one cursor over them, a state, a
 // modified flag and the field objects that the program declares. Only the declared fields exist;
@@ -227,6 +229,11 @@ signals:
     void stateChanged();
     void updateRecordRequested(); // editors: write your pending text into the fields now
     void lookupsChanged(); // a looked-into table changed: derived values may differ
+    // A post or a delete that passed its checks is about to write the current row (key: null for
+    // a new row); rowWritten follows once the database took the write (key: a new row's too).
+    // A refused write is followed by nothing.
+    void aboutToWriteRow(RowWrite kind, const QVariant &key);
+    void rowWritten(RowWrite kind, const QVariant &key);
 
 private:
     struct PendingRow;
