@@ -94,6 +94,7 @@ CurriculumRowActions::CurriculumRowActions(DataModule &module, EditingWindow &wi
             "Отменить (Ctrl+Z), повторить (Ctrl+Shift+Z), изменить у выбранных строк, "
             "вставить строки из таблицы (Ctrl+V)"));
     m_editButton->setMenu(menu);
+    m_editMenu = menu;
 
     // After the preceding button, in the room of the spacer that follows it.
     QBoxLayout *row = widgets.buttonRow;

@@ -11,6 +11,7 @@ class EditingWindow;
 class QAction;
 class QBoxLayout;
 class QComboBox;
+class QMenu;
 class QPushButton;
 
 // What the curriculum window does with many rows at once and with its changes: the grid's
@@ -47,6 +48,8 @@ public:
     ~CurriculumRowActions() override;
 
     CurriculumChanges &changes() { return m_changes; }
+    // The menu of "Правка": the window adds its own actions on rows to it.
+    QMenu *editMenu() const { return m_editMenu; }
 
     // Handlers (DataError goes to the caller's guard).
     void undo();
@@ -79,4 +82,5 @@ private:
     QAction *m_redoAction = nullptr;
     QPushButton *m_duplicateButton = nullptr;
     QPushButton *m_editButton = nullptr;
+    QMenu *m_editMenu = nullptr;
 };

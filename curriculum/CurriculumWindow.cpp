@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QIcon>
+#include <QMenu>
 #include <QShowEvent>
 
 namespace {
@@ -110,29 +111,23 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
                    &CurriculumWindow::copyPlanToNextYear);
     connectHandler(ui->normsButton, &QPushButton::clicked, this, &CurriculumWindow::editNorms);
     connectHandler(ui->streamButton, &QPushButton::clicked, this, &CurriculumWindow::editStream);
-    // After «Удалить», in the room of the spacer before «Закрыть»; added here rather than in
-    // the layout of the .ui. The grid's menu names the import in full.
-    int place = ui->horizontalLayout_6->indexOf(ui->deleteButton) + 1;
+    // Splitting a row and importing a plan are actions on rows: in the menu of "Правка" and in
+    // the grid's context menu, so that the row of buttons keeps the window's width.
+    QMenu *editMenu = m_rowActions->editMenu();
+    editMenu->addSeparator();
     for (const auto &[name, text, tip, handler] :
-         {std::tuple{u"splitButton"_qs, u"Разделить…"_qs,
+         {std::tuple{u"splitAction"_qs, u"Разделить…"_qs,
                      u"Передать часть строки другому преподавателю"_qs,
                      &CurriculumWindow::splitRow},
-          std::tuple{u"importPlanButton"_qs, u"Импорт плана…"_qs,
+          std::tuple{u"importPlanAction"_qs, u"Импорт учебного плана…"_qs,
                      u"Импорт учебного плана из файла .plx"_qs, &CurriculumWindow::importPlan}}) {
-        auto *button = new QPushButton(text, this);
-        button->setObjectName(name);
-        button->setToolTip(tip);
-        button->setAutoDefault(false);
-        button->setMinimumSize(89, 25);
-        ui->horizontalLayout_6->insertSpacing(place++, 7);
-        ui->horizontalLayout_6->insertWidget(place++, button, 0, Qt::AlignLeft | Qt::AlignTop);
-        connectHandler(button, &QPushButton::clicked, this, handler);
+        auto *action = new QAction(text, grid);
+        action->setObjectName(name);
+        action->setToolTip(tip);
+        connectHandler(action, &QAction::triggered, this, handler);
+        editMenu->addAction(action);
+        grid->addAction(action);
     }
-    ui->spacer46->changeSize(7, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum);
-    auto *importAction = new QAction(u"Импорт учебного плана…"_qs, grid);
-    importAction->setObjectName(u"importPlanAction"_qs);
-    connectHandler(importAction, &QAction::triggered, this, &CurriculumWindow::importPlan);
-    grid->addAction(importAction);
     // The stream's label follows the current row and its derived values.
     DataSource *source = m_module.curriculum.source;
     for (auto signal : {&DataSource::activeChanged, &DataSource::dataSetChanged,

@@ -234,9 +234,7 @@ void TestCurriculum::windowLayout()
                                u"yearChooser"_qs,
                                u"copyYearButton"_qs,
                                u"normsButton"_qs,
-                               u"streamButton"_qs,
-                               u"splitButton"_qs,
-                               u"importPlanButton"_qs};
+                               u"streamButton"_qs};
     QStringList chain;
     QWidget *start = f.w("semesterChooser");
     QWidget *widget = start;
@@ -1047,7 +1045,7 @@ void TestCurriculum::planImportMakesTheRows()
         saveRendering(*dialog, u"plan-import"_qs);
         QTest::mouseClick(child<QPushButton>(*dialog, "importButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(f.w<QPushButton>("importPlanButton"), Qt::LeftButton);
+    f.w<QAction>("importPlanAction")->trigger();
     QVERIFY(run.ran());
     QVERIFY(!importEnabledAtFirst);
     QCOMPARE(groups,
@@ -1135,7 +1133,7 @@ void TestCurriculum::planImportRefusesAFile()
         importEnabled = child<QPushButton>(*dialog, "importButton")->isEnabled();
         QTest::mouseClick(child<QPushButton>(*dialog, "cancelButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(f.w<QPushButton>("importPlanButton"), Qt::LeftButton);
+    f.w<QAction>("importPlanAction")->trigger();
     QVERIFY(run.ran());
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.last().kind, Messages::Kind::Warning);
@@ -1171,7 +1169,7 @@ void TestCurriculum::planImportFailingWritesNothing()
         stillOpen = dialog->isVisible();
         QTest::mouseClick(child<QPushButton>(*dialog, "cancelButton"), Qt::LeftButton);
     });
-    QTest::mouseClick(f.w<QPushButton>("importPlanButton"), Qt::LeftButton);
+    f.w<QAction>("importPlanAction")->trigger();
     QVERIFY(run.ran());
     f.module->connection->database().setStatementObserver({});
     QCOMPARE(written, 3);
@@ -1242,7 +1240,7 @@ void TestCurriculum::splitGivesAShare()
         QTest::mouseClick(way == u"split" ? ok : child<QPushButton>(*dialog, "cancelButton"),
                           Qt::LeftButton);
     });
-    f.click("splitButton");
+    f.w<QAction>("splitAction")->trigger();
     QVERIFY(run.ran());
     QCOMPARE(messages.texts(), QStringList());
     QCOMPARE(teachers,

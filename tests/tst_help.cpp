@@ -13,6 +13,7 @@
 #include "common/Settings.h"
 #include "department/NewDatabase.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QScreen>
@@ -288,16 +289,16 @@ void TestHelp::f1InNestedModalWindow()
 
 void TestHelp::f1InTheCurriculumDialogs_data()
 {
-    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("page");
-    QTest::newRow("plan import") << u"importPlanButton"_s << u"curriculum.html#import"_s;
-    QTest::newRow("splitting a row") << u"splitButton"_s << u"curriculum.html#split"_s;
+    QTest::newRow("plan import") << u"importPlanAction"_s << u"curriculum.html#import"_s;
+    QTest::newRow("splitting a row") << u"splitAction"_s << u"curriculum.html#split"_s;
 }
 
 // F1 in the plan import and in the split of a row shows the manual's section on each.
 void TestHelp::f1InTheCurriculumDialogs()
 {
-    QFETCH(QString, button);
+    QFETCH(QString, action);
     QFETCH(QString, page);
     Program program;
     QString shown;
@@ -307,7 +308,7 @@ void TestHelp::f1InTheCurriculumDialogs()
             shown = program.helpWindow.isVisible() ? program.helpWindow.currentPage() : QString();
             dialog->close();
         });
-        QTest::mouseClick(child(curriculum, button), Qt::LeftButton);
+        child<QAction>(curriculum, action)->trigger();
         QVERIFY(inDialog.ran());
         curriculum->close();
     });

@@ -795,7 +795,6 @@ void TestWindows::gridTakesTheRoom_data()
                                 << QStringList{
                                            u"curriculumGrid:grows"_s, u"addButton:down"_s,
                                            u"applyButton:down"_s,     u"deleteButton:down"_s,
-                                           u"splitButton:down"_s,     u"importPlanButton:down"_s,
                                            u"duplicateButton:down"_s, u"editButton:down"_s,
                                            u"closeButton:corner"_s,   u"statusLine:down, wider"_s};
 }
