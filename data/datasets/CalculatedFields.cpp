@@ -110,6 +110,11 @@ qint64 RowValues::asInteger(const Field *field) const
 
 bool RowValues::asBoolean(const Field *field) const
 {
+    const int c = cellColumn(field);
+    if (c >= 0 && field->type() == FieldType::Boolean) {
+        quint64 raw;
+        return cellOf(c, &raw) && raw != 0;
+    }
     const QVariant v = value(field);
     return v.isValid() && v.toBool();
 }

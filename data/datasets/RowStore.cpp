@@ -82,8 +82,8 @@ RowStore::RowStore(QVector<FieldType> types)
         const bool high = m_types.at(c) == FieldType::Float;
         if (high)
             m_highColumns |= quint64(1) << c;
-        m_narrowAdd.push_back(high ? 0 : quint64(1) << 31);
-        m_narrowKeep.push_back(high ? 0xFFFFFFFFull : 0xFFFFFFFF00000000ull);
+        m_narrow.push_back(high ? Narrow{0, 0xFFFFFFFFull, 32}
+                                : Narrow{quint64(1) << 31, 0xFFFFFFFF00000000ull, 0});
     }
     m_shapes.emplace_back(); // FullShape's place
 }
@@ -171,11 +171,11 @@ quint32 RowStore::shapeOf(quint64 nulls, quint64 stored, quint64 wide)
     for (int c = 0; c < m_columns; ++c) {
         const quint64 bit = quint64(1) << c;
         if (stored & bit) {
-            shape.kind[c] = (wide & bit) ? Wide : (m_highColumns & bit) ? High : Low;
-            shape.offset[c] = quint8(units);
+            const Kind kind = (wide & bit) ? Wide : (m_highColumns & bit) ? High : Low;
+            shape.cells[c] = quint16(units << 3 | kind);
             units += (wide & bit) ? 2 : 1;
         } else {
-            shape.kind[c] = (nulls & bit) ? Null : Zero;
+            shape.cells[c] = (nulls & bit) ? Null : Zero;
         }
     }
     shape.units = units;
@@ -219,18 +219,19 @@ void RowStore::packOpenRow()
     // room: no branch a cell.
     const quint64 *w = m_open.get();
     const int columns = m_columns; // in a local: the cells written might alias the members
-    const quint64 *add = m_narrowAdd.data(), *keep = m_narrowKeep.data();
+    const Narrow *narrow = m_narrow.data();
     const quint64 columnMask = columns == 64 ? ~quint64(0) : (quint64(1) << columns) - 1;
     const quint64 nulls = w[0] & columnMask;
     quint64 stored = 0, wide = 0;
     quint32 units = 1;
-    for (int c = 0; c < columns; ++c) {
+    quint64 present = ~nulls;
+    for (int c = 0; c < columns; ++c, present >>= 1) {
         const quint64 v = w[1 + c];
-        const quint64 held = quint64(v != 0) & ~(nulls >> c) & 1;
-        const quint64 isWide = held & quint64(((v + add[c]) & keep[c]) != 0);
+        const quint64 held = quint64(v != 0) & present & 1;
+        const quint64 isWide = held & quint64(((v + narrow[c].add) & narrow[c].keep) != 0);
         // A narrow cell in the lower half of the word written: an integer's own, a double's
         // upper half.
-        const quint64 cell = isWide ? v : v >> (keep[c] & 32);
+        const quint64 cell = isWide ? v : v >> narrow[c].shift;
         std::memcpy(out + units, &cell, sizeof cell);
         units += quint32(held + isWide);
         stored |= held << c;

@@ -120,7 +120,7 @@ public:
         const quint32 *p = packedRow(row);
         if (p[0] == FullShape)
             return (quint64(p[1]) | quint64(p[2]) << 32) & (quint64(1) << column);
-        return m_shapes[p[0]].kind[column] == Null;
+        return (m_shapes[p[0]].cells[column] & KindBits) == Null;
     }
     // The cell as it is held, whatever the column's type; meaningless for a null.
     quint64 raw(int row, int column) const
@@ -131,8 +131,9 @@ public:
         if (p[0] == FullShape)
             return load(p + 3 + 2 * column);
         const Shape &shape = m_shapes[p[0]];
-        const quint32 *cell = p + shape.offset[column];
-        switch (shape.kind[column]) {
+        const quint16 info = shape.cells[column];
+        const quint32 *cell = p + (info >> 3);
+        switch (info & KindBits) {
         case Low:
             return quint64(qint64(qint32(*cell)));
         case High:
@@ -156,8 +157,9 @@ public:
             return !((quint64(p[1]) | quint64(p[2]) << 32) & (quint64(1) << column));
         }
         const Shape &shape = m_shapes[p[0]];
-        const quint32 *cell = p + shape.offset[column];
-        switch (shape.kind[column]) {
+        const quint16 info = shape.cells[column];
+        const quint32 *cell = p + (info >> 3);
+        switch (info & KindBits) {
         case Zero:
             *raw = 0;
             return true;
@@ -218,12 +220,13 @@ private:
     static constexpr quint32 NotPacked = ~quint32(0); // the offset of a row never packed
 
     enum Kind : quint8 { Zero, Null, Low, High, Wide };
+    static constexpr quint16 KindBits = 7;
     struct Shape
     {
+        // Each cell's kind, and above it its place in units from the row's start.
+        quint16 cells[MaxColumns] = {};
         quint64 nulls = 0, stored = 0, wide = 0;
         quint32 units = 0; // of a row, its number included
-        quint8 kind[MaxColumns] = {};
-        quint8 offset[MaxColumns] = {}; // of a cell, in units from the row's start
     };
 
     static quint64 load(const quint32 *cell)
@@ -248,7 +251,12 @@ private:
     QVector<FieldType> m_types;
     int m_columns;
     quint64 m_highColumns = 0; // Float columns: their narrow cells are the upper halves
-    std::vector<quint64> m_narrowAdd, m_narrowKeep; // by column, see the constructor
+    struct Narrow // a column's cell is narrow when (cell + add) & keep is 0
+    {
+        quint64 add, keep;
+        int shift; // of the narrow cell's bits to the lower half
+    };
+    std::vector<Narrow> m_narrow; // by column
     int m_rows = 0;
     std::vector<RowBlock> m_blocks;
     std::vector<RowBlock> m_spareBlocks; // filled first
