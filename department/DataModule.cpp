@@ -3,6 +3,7 @@
 #include "data/schema/Schema.h"
 #include "data/schema/UnreadableCells.h"
 #include "data/sql/DataError.h"
+#include "data/sql/Database.h"
 #include "department/AcademicYears.h"
 #include "department/PlanQueries.h"
 #include "department/TeachingLoad.h"
@@ -154,9 +155,43 @@ void DataModule::openAll(Opening opening, const QDate &today)
     for (Dataset *dataset :
          {disciplines.dataset, groups.dataset, faculties.dataset, teachers.dataset,
           teacherChoices.dataset, curriculum.dataset, departments.dataset, specialties.dataset}) {
-        if (dataset != curriculum.dataset || opening == Opening::Everything)
+        if (opening == Opening::CurriculumLookups) {
+            if (dataset != curriculum.dataset)
+                openForCurriculumLookups(dataset);
+        } else if (dataset != curriculum.dataset || opening == Opening::Everything) {
             dataset->open();
+        }
     }
+}
+
+void DataModule::openForCurriculumLookups(Dataset *dataset)
+{
+    QSet<QString> read;
+    for (const auto &field : curriculum.dataset->fields()) {
+        if (field->kind() == FieldKind::Lookup && field->lookupDataset() == dataset) {
+            read.insert(field->lookupKeyFields().toLower());
+            read.insert(field->lookupResultField().toLower());
+        }
+    }
+    if (read.isEmpty())
+        return; // looked into by nothing the curriculum shows
+    QStringList columns;
+    for (const auto &field : dataset->fields()) {
+        if (field->kind() != FieldKind::Data)
+            continue;
+        const QString name = Database::quotedName(field->fieldName());
+        columns.append(read.contains(field->fieldName().toLower())
+                               ? name
+                               : QStringLiteral("NULL AS ") + name);
+    }
+    // The same table for the lookups (Dataset::lookupTableOf) and for the notes of cells it
+    // cannot read.
+    const QString table = dataset->updateTable();
+    dataset->setTableName({});
+    dataset->setUpdateTable(table);
+    dataset->setSql({QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")),
+                     QStringLiteral("FROM ") + Database::quotedName(table)});
+    dataset->open();
 }
 
 QVariant DataModule::year() const

@@ -197,7 +197,12 @@ class DataModule : public QObject
     Q_OBJECT
 
 public:
-    enum class Opening { Everything, AllButCurriculum };
+    // What the module opens as it is made. CurriculumLookups is for a reader of the whole
+    // curriculum that writes it elsewhere (orventa-cli's export): the curriculum stays closed,
+    // and of the other tables only those it looks into are opened, each with the columns its
+    // lookups read (the key and the looked-up ones; the other fields are null), besides the
+    // academic years and the norms.
+    enum class Opening { Everything, AllButCurriculum, CurriculumLookups };
 
     // The curriculum starts on the current academic year (AcademicYears::current).
     // What the user opens: a database file, or a server database (DatabaseLocation::parse).
@@ -289,6 +294,8 @@ private:
     // The calculated fields of a curriculum row: its teaching load.
     void calculateTeachingLoad(const RowValues &in, CalculatedValues &out);
     void openAll(Opening opening, const QDate &today);
+    // Opens a dataset the curriculum looks into with only the columns its lookups read.
+    void openForCurriculumLookups(Dataset *dataset);
 
     QHash<qint64, LoadNorms> m_norms; // by year key; a year not here has the defaults
 

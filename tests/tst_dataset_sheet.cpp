@@ -61,15 +61,21 @@ void TestDatasetSheet::initTestCase()
 void TestDatasetSheet::windowsGiveTheRowsOfAnOpen_data()
 {
     QTest::addColumn<int>("windowRows");
-    QTest::newRow("one row a window") << 1;
-    QTest::newRow("windows ending inside the rows") << 7;
-    QTest::newRow("the last window exactly full") << 18; // 180 rows
-    QTest::newRow("one window") << 10000;
+    // Whether the module opened only what the curriculum's lookups read of the other tables.
+    QTest::addColumn<bool>("lookupsOnly");
+    for (const bool lookupsOnly : {false, true}) {
+        const char *opening = lookupsOnly ? "lookups only" : "every other table";
+        QTest::addRow("one row a window, %s", opening) << 1 << lookupsOnly;
+        QTest::addRow("windows ending inside the rows, %s", opening) << 7 << lookupsOnly;
+        QTest::addRow("the last window exactly full, %s", opening) << 18 << lookupsOnly; // 180
+        QTest::addRow("one window, %s", opening) << 10000 << lookupsOnly;
+    }
 }
 
 void TestDatasetSheet::windowsGiveTheRowsOfAnOpen()
 {
     QFETCH(int, windowRows);
+    QFETCH(bool, lookupsOnly);
     DataModule whole(m_file);
     Dataset *all = whole.curriculum.dataset;
     QCOMPARE(all->recordCount(), 180);
@@ -78,8 +84,23 @@ void TestDatasetSheet::windowsGiveTheRowsOfAnOpen()
     const QList<UnreadableCell> expectedCells = DatasetSheet::unreadableCells(*all, columns);
     QCOMPARE(expectedCells.size(), 3);
 
-    DataModule module(m_file, nullptr, DataModule::Opening::AllButCurriculum);
+    DataModule module(m_file, nullptr,
+                      lookupsOnly ? DataModule::Opening::CurriculumLookups
+                                  : DataModule::Opening::AllButCurriculum);
     Dataset *plan = module.curriculum.dataset;
+    QVERIFY(!plan->isActive());
+    if (lookupsOnly) {
+        // A teacher's key and name, which the curriculum looks up, and nothing else of the card;
+        // no table the curriculum does not look into.
+        Dataset *teachers = module.teachers.dataset;
+        QCOMPARE(teachers->recordCount(), whole.teachers.dataset->recordCount());
+        QCOMPARE(teachers->valueAt(0, module.teachers.fullName),
+                 whole.teachers.dataset->valueAt(0, whole.teachers.fullName));
+        QVERIFY(whole.teachers.dataset->valueAt(0, whole.teachers.birthDate).isValid());
+        QVERIFY(!teachers->valueAt(0, module.teachers.birthDate).isValid());
+        QVERIFY(!module.faculties.dataset->isActive());
+        QVERIFY(!module.departments.dataset->isActive());
+    }
     const QStringList query = plan->sql();
     {
         const DatasetSheet::WindowedSheet sheet(*plan, columns, u"План"_s, windowRows);

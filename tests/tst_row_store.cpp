@@ -30,6 +30,9 @@ private slots:
     void rowsKeepTheirCellsAcrossBlocks();
     void aStoreReadAgainFillsTheBlocksOfTheLast_data();
     void aStoreReadAgainFillsTheBlocksOfTheLast();
+    void rowsWrittenAgainKeepTheOthers_data();
+    void rowsWrittenAgainKeepTheOthers();
+    void rowsOfMoreShapesThanKeptReadBack();
 };
 
 static quint64 bits(double d)
@@ -67,6 +70,10 @@ void TestRowStore::valueRoundTrips_data()
             << integer << QVariant(-7) << wide(-7) << qint64(-7);
     QTest::newRow("smallest int") << integer << QVariant(intMin) << wide(intMin) << qint64(intMin);
     QTest::newRow("largest int") << integer << QVariant(intMax) << wide(intMax) << qint64(intMax);
+    QTest::newRow("just past the largest int") << integer << wide(qint64(intMax) + 1)
+                                               << wide(qint64(intMax) + 1) << qint64(intMax) + 1;
+    QTest::newRow("just below the smallest int") << integer << wide(qint64(intMin) - 1)
+                                                 << wide(qint64(intMin) - 1) << qint64(intMin) - 1;
     QTest::newRow("5000000000 is not cut to 32 bits")
             << integer << wide(5000000000) << wide(5000000000) << qint64(5000000000);
     QTest::newRow("smallest 64-bit integer")
@@ -89,6 +96,10 @@ void TestRowStore::valueRoundTrips_data()
             << boolean << QVariant(false) << QVariant(false) << qint64(0);
     QTest::newRow("float") << real << QVariant(0.1 + 0.2) << QVariant(0.1 + 0.2) << qint64(0);
     QTest::newRow("negative zero") << real << QVariant(-0.0) << QVariant(-0.0) << qint64(0);
+    QTest::newRow("a double of a whole number")
+            << real << QVariant(36.0) << QVariant(36.0) << qint64(0);
+    QTest::newRow("zero is not a null float")
+            << real << QVariant(0.0) << QVariant(0.0) << qint64(0);
     QTest::newRow("smallest subnormal")
             << real << QVariant(std::numeric_limits<double>::denorm_min())
             << QVariant(std::numeric_limits<double>::denorm_min()) << qint64(0);
@@ -132,24 +143,29 @@ void TestRowStore::valueRoundTrips()
     store.set(1, 1, 1); // a value there first: a null must clear it
     store.set(1, 1, written);
 
-    const QVariant value = store.value(1, 1);
-    QCOMPARE(store.isNull(1, 1), !read.isValid());
-    QCOMPARE(value.isValid(), read.isValid());
-    if (read.isValid()) {
-        QCOMPARE(value.metaType(), read.metaType());
-        if (FieldType(type) == FieldType::Float)
-            QCOMPARE(bits(value.toDouble()), bits(read.toDouble()));
-        else
-            QCOMPARE(value, read);
-        if (FieldType(type) == FieldType::Text)
-            QCOMPARE(store.text(store.textId(1, 1)), read.toString());
-        else if (FieldType(type) != FieldType::Float)
-            QCOMPARE(store.integer(1, 1), integer);
-    }
-    QVERIFY(store.isNull(0, 1)); // never written
-    for (int row = 0; row < 2; ++row) {
-        QCOMPARE(store.value(row, 0), QVariant(77));
-        QCOMPARE(store.value(row, 2), QVariant(88));
+    // As the open row holds the cell, and packed once another row is written.
+    for (const bool packed : {false, true}) {
+        if (packed)
+            store.set(0, 0, 77);
+        const QVariant value = store.value(1, 1);
+        QCOMPARE(store.isNull(1, 1), !read.isValid());
+        QCOMPARE(value.isValid(), read.isValid());
+        if (read.isValid()) {
+            QCOMPARE(value.metaType(), read.metaType());
+            if (FieldType(type) == FieldType::Float)
+                QCOMPARE(bits(value.toDouble()), bits(read.toDouble()));
+            else
+                QCOMPARE(value, read);
+            if (FieldType(type) == FieldType::Text)
+                QCOMPARE(store.text(store.textId(1, 1)), read.toString());
+            else if (FieldType(type) != FieldType::Float)
+                QCOMPARE(store.integer(1, 1), integer);
+        }
+        QVERIFY(store.isNull(0, 1)); // never written
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(store.value(row, 0), QVariant(77));
+            QCOMPARE(store.value(row, 2), QVariant(88));
+        }
     }
 }
 
@@ -496,7 +512,7 @@ void TestRowStore::aStoreReadAgainFillsTheBlocksOfTheLast_data()
     QTest::newRow("more rows than before") << 1100 << 3000 << true << true;
     QTest::newRow("a few rows after many") << 5000 << 3 << true << true;
     QTest::newRow("before, only a small first block") << 10 << 2000 << true << false;
-    QTest::newRow("another row width") << 2500 << 2500 << false << false;
+    QTest::newRow("another row width") << 2500 << 2500 << false << true;
 }
 
 // A dataset read again hands the blocks of its earlier rows to the new store: the new rows
@@ -509,7 +525,7 @@ void TestRowStore::aStoreReadAgainFillsTheBlocksOfTheLast()
     QFETCH(bool, reused);
     const QVector<FieldType> types{FieldType::Integer, FieldType::Text, FieldType::Float};
     RowStore earlier(types);
-    QSet<const quint64 *> earlierBlocks;
+    QSet<const void *> earlierBlocks;
     for (int row = 0; row < earlierRows; ++row) {
         quint64 *words = earlier.appendRow();
         RowStore::setRawIn(words, 0, quint64(row));
@@ -521,7 +537,7 @@ void TestRowStore::aStoreReadAgainFillsTheBlocksOfTheLast()
     }
     earlier.squeeze();
     for (int row = 0; row < earlierRows; row += 1024)
-        earlierBlocks.insert(earlier.rowWords(row));
+        earlierBlocks.insert(earlier.blockMemory(row));
     RowBlocks spare = earlier.releaseBlocks();
     QCOMPARE(earlier.rows(), 0);
 
@@ -533,7 +549,7 @@ void TestRowStore::aStoreReadAgainFillsTheBlocksOfTheLast()
             RowStore::setRawIn(words, 0, quint64(row) * 10);
     }
     if (reused)
-        QVERIFY(earlierBlocks.contains(later.rowWords(0)));
+        QVERIFY(earlierBlocks.contains(later.blockMemory(0)));
     later.squeeze();
     QCOMPARE(later.rows(), laterRows);
     for (int row = 0; row < laterRows; ++row) {
@@ -546,6 +562,103 @@ void TestRowStore::aStoreReadAgainFillsTheBlocksOfTheLast()
         QVERIFY(!later.isDeleted(row));
     }
     QCOMPARE(later.stringCount(), 0);
+}
+
+void TestRowStore::rowsWrittenAgainKeepTheOthers_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("every"); // each such row is written again
+    QTest::newRow("one row of a few") << 5 << 5;
+    QTest::newRow("a row in each block") << 2500 << 1000;
+    QTest::newRow("every other row, past what a block leaves behind") << 2500 << 2;
+    QTest::newRow("every row") << 1500 << 1;
+}
+
+// Rows packed small (zeros and nulls) and then written again wide, and back: each keeps its own
+// cells wherever its block has put it, and so do the rows around it.
+void TestRowStore::rowsWrittenAgainKeepTheOthers()
+{
+    QFETCH(int, rows);
+    QFETCH(int, every);
+    RowStore store({FieldType::Integer, FieldType::Float, FieldType::Text, FieldType::Integer});
+    const int text = store.intern(u"Курсовой проект"_qs);
+    const qint64 large = qint64(1) << 40;
+    for (int row = 0; row < rows; ++row) {
+        QCOMPARE(store.addRow(), row);
+        store.set(row, 0, row);
+        store.set(row, 1, 0.0);
+        store.set(row, 3, 0);
+    }
+    store.squeeze();
+    auto widen = [&](int row) {
+        store.set(row, 1, row + 0.1);
+        store.setRaw(row, 2, quint64(text));
+        store.set(row, 3, large + row);
+    };
+    auto check = [&](int row, bool wide) {
+        QCOMPARE(store.value(row, 0), QVariant(qint64(row)));
+        QCOMPARE(store.value(row, 1), QVariant(wide ? row + 0.1 : 0.0));
+        QCOMPARE(store.isNull(row, 2), !wide);
+        if (wide)
+            QCOMPARE(store.value(row, 2), QVariant(u"Курсовой проект"_qs));
+        QCOMPARE(store.value(row, 3), QVariant(wide ? large + row : qint64(0)));
+    };
+    for (int row = 0; row < rows; row += every)
+        widen(row);
+    for (int row = 0; row < rows; ++row)
+        check(row, row % every == 0);
+    // Narrow again: written where the row is.
+    for (int row = 0; row < rows; row += every) {
+        store.set(row, 1, 0.0);
+        store.setNull(row, 2);
+        store.set(row, 3, 0);
+    }
+    store.squeeze();
+    for (int row = 0; row < rows; ++row)
+        check(row, false);
+}
+
+// A store meets at most MaxShapes shapes; rows of others are kept whole, and every row reads back
+// as it was written.
+void TestRowStore::rowsOfMoreShapesThanKeptReadBack()
+{
+    constexpr int Columns = 16;
+    RowStore store(QVector<FieldType>(Columns, FieldType::Integer));
+    // Each cell of a row null, zero, narrow or wide, from the row's number in base 4: every row
+    // its own shape.
+    const int rows = RowStore::MaxShapes + 500;
+    auto cellOf = [](int row, int column) -> QVariant {
+        switch ((row >> (2 * (column % 8))) & 3) {
+        case 0:
+            return {};
+        case 1:
+            return qint64(0);
+        case 2:
+            return qint64(row * Columns + column);
+        default:
+            return (qint64(1) << 40) + column;
+        }
+    };
+    for (int row = 0; row < rows; ++row) {
+        store.addRow();
+        for (int c = 0; c < Columns; ++c)
+            store.set(row, c, cellOf(row, c));
+    }
+    store.squeeze();
+    QCOMPARE(store.shapeCount(), RowStore::MaxShapes);
+    for (int row = 0; row < rows; ++row)
+        for (int c = 0; c < Columns; ++c) {
+            const QVariant expected = cellOf(row, c);
+            QCOMPARE(store.isNull(row, c), !expected.isValid());
+            QCOMPARE(store.value(row, c), expected);
+        }
+    // A row kept whole written again in another shape, and back.
+    const int last = rows - 1;
+    store.set(last, 0, qint64(5));
+    store.set(0, 0, cellOf(0, 0));
+    QCOMPARE(store.value(last, 0), QVariant(qint64(5)));
+    for (int c = 1; c < Columns; ++c)
+        QCOMPARE(store.value(last, c), cellOf(last, c));
 }
 
 QTEST_GUILESS_MAIN(TestRowStore)

@@ -140,10 +140,10 @@ int runExport(const QStringList &arguments)
     try {
         // The curriculum, the table that grows, is read a window of rows at a time as the file is
         // written, so that memory holds one window whatever the number of rows: the module does
-        // not read it first.
+        // not read it first, and of the tables it looks into only what its lookups read.
         const bool curriculum = Schema::table(options.table)->name == u"Uch_plan";
         DataModule module(options.database, nullptr,
-                          curriculum ? DataModule::Opening::AllButCurriculum
+                          curriculum ? DataModule::Opening::CurriculumLookups
                                      : DataModule::Opening::Everything);
         // The curriculum is that of one year, which every row names in its column.
         if (!options.year.isEmpty())

@@ -7,7 +7,7 @@
 #include <cstring>
 
 RowValues::RowValues(const FieldList &fields, const RowStore &store, int storeRow)
-    : m_fields(fields), m_store(&store), m_storeRow(storeRow), m_words(store.rowWords(storeRow))
+    : m_fields(fields), m_store(&store), m_storeRow(storeRow), m_words(store.openWords(storeRow))
 { }
 
 RowValues::RowValues(const FieldList &fields, const FieldRecord &pending)
@@ -31,6 +31,15 @@ inline int RowValues::cellColumn(const Field *field) const
 {
     checkReadable(field);
     return m_storeRow >= 0 ? m_fields.storeColumn(field) : -1;
+}
+
+inline bool RowValues::cellOf(int column, quint64 *raw) const
+{
+    if (m_words) {
+        *raw = m_words[1 + column];
+        return !RowStore::isNullIn(m_words, column);
+    }
+    return m_store->cell(m_storeRow, column, raw);
 }
 
 QVariant RowValues::value(const Field *field) const
@@ -62,11 +71,12 @@ QString RowValues::asString(const Field *field) const
 const QString &RowValues::text(const Field *field) const
 {
     const int c = cellColumn(field);
-    if (c >= 0 && !RowStore::isNullIn(m_words, c)) {
+    quint64 raw;
+    if (c >= 0 && cellOf(c, &raw)) {
         if (field->type() == FieldType::Text)
-            return m_store->text(int(m_words[1 + c]));
+            return m_store->text(int(raw));
         if (field->type() == FieldType::Boolean)
-            return field->booleanText(m_words[1 + c] != 0);
+            return field->booleanText(raw != 0);
     }
     m_texts.push_front(asString(field));
     return m_texts.front();
@@ -90,14 +100,21 @@ double RowValues::asFloat(const Field *field) const
 qint64 RowValues::asInteger(const Field *field) const
 {
     const int c = cellColumn(field);
-    if (c >= 0 && (field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber))
-        return RowStore::isNullIn(m_words, c) ? 0 : qint64(m_words[1 + c]);
+    if (c >= 0 && (field->type() == FieldType::Integer || field->type() == FieldType::AutoNumber)) {
+        quint64 raw;
+        return cellOf(c, &raw) ? qint64(raw) : 0;
+    }
     const QVariant v = value(field);
     return v.isValid() ? v.toLongLong() : 0;
 }
 
 bool RowValues::asBoolean(const Field *field) const
 {
+    const int c = cellColumn(field);
+    if (c >= 0 && field->type() == FieldType::Boolean) {
+        quint64 raw;
+        return cellOf(c, &raw) && raw != 0;
+    }
     const QVariant v = value(field);
     return v.isValid() && v.toBool();
 }
@@ -113,7 +130,7 @@ CalculatedValues::CalculatedValues(const FieldList &fields, QVector<QVariant> &v
 
 CalculatedValues::CalculatedValues(const FieldList &fields, RowStore &store, int storeRow,
                                    int firstColumn)
-    : m_fields(fields), m_store(&store), m_storeRow(storeRow), m_words(store.rowWords(storeRow)),
+    : m_fields(fields), m_store(&store), m_storeRow(storeRow), m_words(store.openRow(storeRow)),
       m_firstColumn(firstColumn)
 { }
 

@@ -41,12 +41,14 @@ private:
     void checkReadable(const Field *field) const;
     // The field's column in the store when the row's cells hold its value, else -1.
     int cellColumn(const Field *field) const;
+    // A stored row's cell (RowStore::cell).
+    bool cellOf(int column, quint64 *raw) const;
 
     const FieldList &m_fields;
     const FieldRecord *m_pending = nullptr;
     const RowStore *m_store = nullptr;
     int m_storeRow = -1;
-    const quint64 *m_words = nullptr; // of the stored row
+    const quint64 *m_words = nullptr; // of the stored row when it is open in the store
     mutable std::forward_list<QString> m_texts; // made for text(): each stays where it is
 };
 
@@ -76,7 +78,7 @@ private:
     QVector<QVariant> *m_values = nullptr;
     RowStore *m_store = nullptr;
     int m_storeRow = -1;
-    quint64 *m_words = nullptr; // of the stored row
+    quint64 *m_words = nullptr; // of the stored row, open in the store
     int m_firstColumn = 0;
 };
 

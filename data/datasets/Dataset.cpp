@@ -465,10 +465,9 @@ QVariant Dataset::valueAt(int row, const Field *field) const
         m_derived.ensureDerived(*m_store, storeRow);
     // As RowStore::value gives it, read here: a grid reads a dozen cells of a row in turn.
     const int column = storeColumn(field);
-    const quint64 *words = m_store->rowWords(storeRow);
-    if (RowStore::isNullIn(words, column))
+    quint64 raw;
+    if (!m_store->cell(storeRow, column, &raw))
         return {};
-    const quint64 raw = words[1 + column];
     switch (field->type()) {
     case FieldType::AutoNumber:
     case FieldType::Integer:

@@ -137,7 +137,7 @@ void DerivedCells::deriveRow(RowStore &store, int storeRow)
 
 void DerivedCells::deriveCells(RowStore &store, int storeRow)
 {
-    quint64 *words = store.rowWords(storeRow);
+    quint64 *words = store.openRow(storeRow);
     for (const LookupStep &step : m_lookupSteps) {
         // What most rows meet: an integer key of a table whose keys lie close together, whose
         // cell was made for an earlier row.

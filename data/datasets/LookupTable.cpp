@@ -1,5 +1,6 @@
 #include "data/datasets/LookupTable.h"
 
+#include "data/datasets/TextPool.h"
 #include "data/sql/DataError.h"
 #include "data/sql/Database.h"
 
@@ -79,8 +80,10 @@ void LookupTable::load()
                     v = cell.real;
                     break;
                 case QueryCell::Kind::Text:
+                    // The pool's characters: the texts a dataset over the same table read
+                    // are there already, and a text handed out costs no reference count.
                     if (QByteArrayView(cell.text, cell.bytes).isValidUtf8())
-                        v = QString::fromUtf8(cell.text, cell.bytes);
+                        v = TextPool::keep(QString::fromUtf8(cell.text, cell.bytes));
                     break;
                 case QueryCell::Kind::Date:
                     v = QDate::fromJulianDay(cell.integer).toString(Qt::ISODate);
@@ -92,6 +95,9 @@ void LookupTable::load()
             }
             ++m_rowCount;
         }
+        // The room the columns grew by and did not fill.
+        for (int column : std::as_const(columns))
+            m_values[column].squeeze();
     }
     m_version = nextVersion();
     m_loaded = true;
