@@ -74,6 +74,12 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
                    required(plan.assessmentForm, ui->assessmentFormChooser),
                    required(plan.hasCoursework, ui->courseworkCheckBox),
                    required(plan.studyForm, ui->studyFormChooser)});
+    // ... and then that the row does not take an assessment another share takes.
+    const Dataset::RowCheck requiredFields = plan.dataset->rowCheck();
+    plan.dataset->setRowCheck([requiredFields, this] {
+        const QString empty = requiredFields();
+        return empty.isEmpty() ? m_module.secondAssessmentRefusal() : empty;
+    });
     // An exported list names its year, the sheet and the file proposed: "Учебный план —
     // 2026-2027" (file and sheet names take no slash).
     addListKeys(ui->curriculumGrid, ui->addButton, ui->deleteButton, [this] {

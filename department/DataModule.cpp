@@ -109,6 +109,7 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
     curriculum.dataset->setInsertValue(curriculum.hasCoursework, false);
     curriculum.dataset->setOnCalcFields(
             [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
+    curriculum.dataset->setRowCheck([this] { return secondAssessmentRefusal(); });
     for (Dataset *dataset :
          {disciplines.dataset, groups.dataset, faculties.dataset, teachers.dataset,
           teacherChoices.dataset, curriculum.dataset, departments.dataset, specialties.dataset,
@@ -291,6 +292,28 @@ void DataModule::setStreamGroups(qint64 planId, qint64 groupId, const QList<qint
             stream.append(id);
     }
     Database &db = connection->database();
+    // The stream may make the row a second share taking the assessment.
+    std::optional<PlanQueries::ShareOf> row;
+    QString assessmentForm;
+    {
+        const std::unique_ptr<Query> stored = db.prepare(
+                QStringLiteral("SELECT ID_year, Semestr, ID_discip, Forma_kontr FROM Uch_plan"
+                               " WHERE ID = :plan"));
+        stored->bind(QStringLiteral("plan"), planId);
+        if (stored->step()) {
+            const auto value = [&stored](int column) {
+                return stored->isNull(column) ? QVariant() : QVariant(stored->int64(column));
+            };
+            row = PlanQueries::ShareOf{planId,   value(0),          value(1),
+                                       value(2), QVariant(groupId), stream};
+            assessmentForm = stored->isNull(3) ? QString() : stored->text(3);
+        }
+    }
+    if (row) {
+        if (const QString refusal = PlanQueries::secondAssessmentRefusal(db, *row, assessmentForm);
+            !refusal.isEmpty())
+            throw DataError(refusal, DataError::Kind::Incomplete);
+    }
     db.beginWrite();
     try {
         const std::unique_ptr<Query> clear
@@ -313,6 +336,21 @@ void DataModule::setStreamGroups(qint64 planId, qint64 groupId, const QList<qint
         throw;
     }
     connection->notifyTableChanged(QStringLiteral("Uch_plan_grups"));
+}
+
+QString DataModule::secondAssessmentRefusal() const
+{
+    const CurriculumTable &plan = curriculum;
+    if (!plan.dataset->isEditing())
+        return {};
+    PlanQueries::ShareOf row;
+    row.planId = plan.id->isNull() ? 0 : plan.id->asInteger();
+    row.yearId = plan.yearId->value();
+    row.semester = plan.semester->value();
+    row.disciplineId = plan.disciplineId->value();
+    row.groupId = plan.groupId->value();
+    return PlanQueries::secondAssessmentRefusal(connection->database(), row,
+                                                plan.assessmentForm->asString());
 }
 
 void DataModule::refreshNorms()
