@@ -5,12 +5,14 @@
 #include "controls/Guard.h"
 #include "controls/YearChooser.h"
 #include "curriculum/LoadNormsDialog.h"
+#include "curriculum/OtherLoadPanel.h"
 #include "curriculum/StreamDialog.h"
 #include "department/AcademicYears.h"
 #include "department/DataModule.h"
 
 #include <QButtonGroup>
 #include <QIcon>
+#include <QLabel>
 #include <QShowEvent>
 
 namespace {
@@ -28,9 +30,11 @@ QIcon buttonIcon(const QString &themeName, const QString &fallback)
 
 CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::CurriculumWindow), m_module(module),
-      m_sortGroup(new QButtonGroup(this)), m_yearChooser(nullptr), m_normsDialog(nullptr)
+      m_sortGroup(new QButtonGroup(this)), m_yearChooser(nullptr), m_normsDialog(nullptr),
+      m_otherLoad(nullptr)
 {
     ui->setupUi(this);
+    addOtherLoad();
     finishSetup(ui->closeButton);
 
     m_sortGroup->addButton(ui->sortBySemesterButton, 0);
@@ -112,12 +116,54 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
         connect(source, signal, this, &CurriculumWindow::showStream);
     connect(source, &DataSource::recordChanged, this, &CurriculumWindow::showStream);
     showStream();
+    // The shares are stored rows: read again when another row is current or the rows change.
+    for (auto signal : {&DataSource::activeChanged, &DataSource::dataSetChanged,
+                        &DataSource::scrolled, &DataSource::stateChanged})
+        connect(source, signal, this, [this] { runGuarded(this, [this] { showShares(); }); });
+    showShares();
     // Another year's rows are read anew: they keep the order the selector shows.
     connect(&m_module, &DataModule::yearChanged, this,
             [this] { runGuarded(this, [this] { sortBySelectedField(); }); });
 }
 
 CurriculumWindow::~CurriculumWindow() = default;
+
+void CurriculumWindow::addOtherLoad()
+{
+    // Laid out in the window's font, the grid gives up the height the panel and the note take,
+    // so that the window keeps the size it was designed at.
+    QFont windowFont = font();
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    layout()->activate();
+    const int before = minimumSizeHint().height();
+
+    m_otherLoad = new OtherLoadPanel(m_module.curriculum, this);
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->horizontalLayout_2) + 1,
+                                     m_otherLoad);
+    auto *labsNote = new QLabel(u"всего"_qs, this);
+    labsNote->setObjectName(u"labsNote"_qs);
+    labsNote->setToolTip(u"Лабораторные часы — всего по строке, не на одну подгруппу"_qs);
+    labsNote->setAccessibleName(labsNote->toolTip());
+    ui->verticalLayout_8->addWidget(labsNote);
+    // The editors of the row stay on their line, the note hanging under its editor.
+    for (int i = 0; i < ui->horizontalLayout_2->count(); ++i) {
+        if (QLayout *column = ui->horizontalLayout_2->itemAt(i)->layout())
+            ui->horizontalLayout_2->setAlignment(column, Qt::AlignTop);
+    }
+    // The panel's controls come after the editor row's in the tab order.
+    QWidget *previous = ui->studyFormChooser;
+    for (QWidget *control : m_otherLoad->tabOrder()) {
+        setTabOrder(previous, control);
+        previous = control;
+    }
+
+    // As wide as the editor row, where the grid's width makes the window grow.
+    m_otherLoad->setFixedWidth(ui->curriculumGrid->minimumWidth());
+    layout()->activate();
+    DatasetGrid *grid = ui->curriculumGrid;
+    grid->setMinimumHeight(grid->minimumHeight() - (minimumSizeHint().height() - before));
+}
 
 void CurriculumWindow::bindData()
 {
@@ -144,6 +190,7 @@ void CurriculumWindow::bindData()
     ui->assessmentFormChooser->setDataSource(source);
     ui->courseworkCheckBox->setDataSource(source);
     ui->studyFormChooser->setDataSource(source);
+    m_otherLoad->setDataSource(source);
     ui->curriculumGrid->setDataSource(source);
 }
 
@@ -186,8 +233,10 @@ void CurriculumWindow::applyChanges()
 
 bool CurriculumWindow::saveChanges()
 {
-    return applyRow(m_module.curriculum.dataset,
-                    {ui->lecturesEdit, ui->practicalsEdit, ui->labsEdit, ui->independentWorkEdit});
+    QList<FieldEdit *> editors{ui->lecturesEdit, ui->practicalsEdit, ui->labsEdit,
+                               ui->independentWorkEdit};
+    editors += m_otherLoad->editors();
+    return applyRow(m_module.curriculum.dataset, editors);
 }
 
 void CurriculumWindow::closeWindow()
@@ -275,6 +324,13 @@ void CurriculumWindow::showStream()
     ui->streamLabel->setToolTip(text);
 }
 
+void CurriculumWindow::showShares()
+{
+    const OtherLoadPanel::SharesText text
+            = OtherLoadPanel::describeShares(OtherLoadPanel::sharesHeld(m_module.curriculum));
+    m_otherLoad->setSharesText(text.line, text.details);
+}
+
 void CurriculumWindow::editStream()
 {
     const CurriculumTable &plan = m_module.curriculum;
@@ -298,4 +354,5 @@ void CurriculumWindow::editStream()
         return;
     m_module.setStreamGroups(plan.id->asInteger(), plan.groupId->asInteger(), dialog.otherGroups());
     showStream();
+    showShares();
 }

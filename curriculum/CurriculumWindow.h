@@ -6,6 +6,7 @@
 
 class DataModule;
 class LoadNormsDialog;
+class OtherLoadPanel;
 class QButtonGroup;
 class YearChooser;
 
@@ -30,6 +31,13 @@ class CurriculumWindow;
 // "Поток…" chooses the groups of the current row's stream (StreamDialog): OK posts a pending row
 // first, as «Применить» does, then stores the stream (DataModule::setStreamGroups); the label
 // under the group chooser names the stream's groups when there is more than one.
+//
+// Under the editor row, "Другие виды нагрузки" (OtherLoadPanel) folds out the editors of the
+// row's further kinds and says, for a row that is one of several shares of its discipline for
+// its stream in its semester, how many there are and their hours. A row that takes the
+// assessment while another share takes it is refused on every post, naming that share
+// (DataModule::secondAssessmentRefusal). Lab hours are the row's total, as the note under their
+// editor says.
 class CurriculumWindow : public EditingWindow
 {
     Q_OBJECT
@@ -57,12 +65,17 @@ protected:
 
 private:
     void bindData();
+    // The panel of the further kinds under the editor row and the note under the lab hours.
+    void addOtherLoad();
     // "Поток: ИС-21, ИС-22" under the group chooser when the current row is of more than one group.
     void showStream();
+    // The shares of the current row's discipline (PlanQueries::sharesOf) in the panel's line.
+    void showShares();
 
     std::unique_ptr<Ui::CurriculumWindow> ui;
     DataModule &m_module;
     QButtonGroup *m_sortGroup;
     YearChooser *m_yearChooser;
     LoadNormsDialog *m_normsDialog;
+    OtherLoadPanel *m_otherLoad;
 };

@@ -105,8 +105,10 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
     declareTeachers();
     declareTeacherChoices();
     declareCurriculum();
-    // A new curriculum row has no coursework until it is ticked.
-    curriculum.dataset->setInsertValue(curriculum.hasCoursework, false);
+    // A new curriculum row has no coursework, course project, контрольная or РГР until ticked.
+    for (const Field *flag : {curriculum.hasCoursework, curriculum.hasCourseProject,
+                              curriculum.hasControlWork, curriculum.hasCalculationWork})
+        curriculum.dataset->setInsertValue(flag, false);
     curriculum.dataset->setOnCalcFields(
             [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
     curriculum.dataset->setRowCheck([this] { return secondAssessmentRefusal(); });

@@ -148,6 +148,10 @@ private slots:
     void studyFormGivesItsRate();
     void streamDialogStoresTheStream_data();
     void streamDialogStoresTheStream();
+    void otherLoadEditorsStoreTheRow_data();
+    void otherLoadEditorsStoreTheRow();
+    void otherLoadFoldsWithinTheWindow();
+    void sharesShownAndSecondAssessmentRefused();
     void enterSavesTheRow_data();
     void enterSavesTheRow();
     void closingAsksAboutPending_data();
@@ -192,7 +196,8 @@ void TestCurriculum::windowLayout()
         QVERIFY(f.w(radios[i])->x() >= f.w(radios[i - 1])->x() + f.w(radios[i - 1])->width());
     }
 
-    // Tab order: the editor row, the buttons but "Удалить", the grid, the sort items, "Удалить".
+    // Tab order: the editor row, the further kinds, the buttons but "Удалить", the grid, the sort
+    // items, "Удалить".
     const QStringList expected{u"semesterChooser"_qs,
                                u"specialtyChooser"_qs,
                                u"groupChooser"_qs,
@@ -205,6 +210,21 @@ void TestCurriculum::windowLayout()
                                u"assessmentFormChooser"_qs,
                                u"courseworkCheckBox"_qs,
                                u"studyFormChooser"_qs,
+                               u"otherLoadButton"_qs,
+                               u"subgroupsEdit"_qs,
+                               u"streamSubgroupsEdit"_qs,
+                               u"courseProjectCheckBox"_qs,
+                               u"controlWorkCheckBox"_qs,
+                               u"calculationWorkCheckBox"_qs,
+                               u"thesisStudentsEdit"_qs,
+                               u"examBoardStudentsEdit"_qs,
+                               u"postgraduatesEdit"_qs,
+                               u"mastersEdit"_qs,
+                               u"teachingPracticeEdit"_qs,
+                               u"workPracticeEdit"_qs,
+                               u"consultationsByHandEdit"_qs,
+                               u"examinationsByHandEdit"_qs,
+                               u"creditByHandEdit"_qs,
                                u"addButton"_qs,
                                u"applyButton"_qs,
                                u"closeButton"_qs,
@@ -666,6 +686,162 @@ void TestCurriculum::deleteRow()
     QCOMPARE(f.stored(3, u"ID"_qs).isEmpty(), rowDeleted || fixture == u"empty");
     QCOMPARE(f.plan->state(), DatasetState::Browse);
     QCOMPARE(f.plan->rowCount(), rowsInFile);
+}
+
+void TestCurriculum::otherLoadEditorsStoreTheRow_data()
+{
+    QTest::addColumn<QString>("setup"); // on row 1 before the window opens
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("typed"); // "click": the check box is clicked
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored"); // empty: NULL, or the row left as it was
+    QTest::addColumn<QString>("refusal"); // empty: posted
+    QTest::addColumn<QString>("total"); // of row 1 afterwards
+
+    // Row 1: 36 lecture hours, exam, coursework, 25 students: 143,3 hours in all.
+    const QString none;
+    QTest::newRow("subgroups taught") << none << u"subgroupsEdit"_qs << u"2"_qs << u"Podgrupp"_qs
+                                      << u"2"_qs << none << u"143,3"_qs;
+    QTest::newRow("subgroups of the stream")
+            << none << u"streamSubgroupsEdit"_qs << u"8"_qs << u"Podgrupp_vsego"_qs << u"8"_qs
+            << none << u"143,3"_qs;
+    QTest::newRow("course project") << none << u"courseProjectCheckBox"_qs << u"click"_qs
+                                    << u"Kurs_proekt"_qs << u"1"_qs << none << u"168,3"_qs;
+    QTest::newRow("ВКР") << none << u"thesisStudentsEdit"_qs << u"3"_qs << u"VKR_studs"_qs
+                         << u"3"_qs << none << u"203,3"_qs;
+    QTest::newRow("магистранты") << none << u"mastersEdit"_qs << u"2"_qs << u"Magistranty"_qs
+                                 << u"2"_qs << none << u"183,3"_qs;
+    QTest::newRow("teaching practice") << none << u"teachingPracticeEdit"_qs << u"36"_qs
+                                       << u"Uch_praktika"_qs << u"36"_qs << none << u"179,3"_qs;
+    // 3,8 consultation hours derived; 12,5 exam hours.
+    QTest::newRow("consultations by hand") << none << u"consultationsByHandEdit"_qs << u"2,5"_qs
+                                           << u"Konsult_hand"_qs << u"2,5"_qs << none << u"142"_qs;
+    QTest::newRow("a correction cleared")
+            << u"UPDATE Uch_plan SET Ekzamen_hand = '20' WHERE ID = 1"_qs
+            << u"examinationsByHandEdit"_qs << QString() << u"Ekzamen_hand"_qs << none << none
+            << u"143,3"_qs;
+    QTest::newRow("a correction that is no number")
+            << none << u"creditByHandEdit"_qs << u"много"_qs << u"Zachet_hand"_qs << none
+            << u"Зачет (вручную)"_qs << u"143,3"_qs;
+    QTest::newRow("a negative correction")
+            << none << u"consultationsByHandEdit"_qs << u"-1"_qs << u"Konsult_hand"_qs << none
+            << u"Консультации (вручную)"_qs << u"143,3"_qs;
+}
+
+// The editors of the further kinds, folded out, write the current row's fields; «Применить»
+// stores them and the row's load follows. A correction cleared gives the derived value again,
+// one that is not a number of hours is refused and nothing is stored.
+void TestCurriculum::otherLoadEditorsStoreTheRow()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, editor);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    QFETCH(QString, total);
+
+    Fixture f;
+    if (!setup.isEmpty())
+        f.db.exec(setup);
+    f.module->curriculum.dataset->close();
+    f.module->curriculum.dataset->open();
+    f.show();
+    QVERIFY(f.plan->locate(u"ID"_qs, 1));
+    MessageRecorder messages;
+    QVERIFY(!f.w(editor)->isVisible());
+    QTest::mouseClick(f.w("otherLoadButton"), Qt::LeftButton);
+    QVERIFY(f.w(editor)->isVisible());
+    if (typed == u"click")
+        QTest::mouseClick(f.w(editor), Qt::LeftButton, {}, QPoint(6, f.w(editor)->height() / 2));
+    else
+        type(f.w<FieldEdit>(editor), typed);
+    f.click("applyButton");
+    QCOMPARE(f.stored(1, column), stored);
+    if (refusal.isEmpty()) {
+        QVERIFY2(messages.count() == 0, qPrintable(messages.texts().join(u'\n')));
+        QCOMPARE(f.plan->state(), DatasetState::Browse);
+    } else {
+        QVERIFY(messages.count() > 0);
+        QVERIFY2(messages.texts().join(u'\n').contains(refusal),
+                 qPrintable(messages.texts().join(u'\n')));
+    }
+    QCOMPARE(f.module->curriculum.total->displayText(), total);
+}
+
+// Folded out, the editors take room of their own: the window grows by it and gives it back, the
+// grid keeps its height, every control stays inside the window.
+void TestCurriculum::otherLoadFoldsWithinTheWindow()
+{
+    Fixture f;
+    f.show();
+    const QSize size = f.window->size();
+    const int gridHeight = f.grid()->height();
+    QVERIFY(!f.w("subgroupsEdit")->isVisible());
+    QTest::mouseClick(f.w("otherLoadButton"), Qt::LeftButton);
+    QTRY_VERIFY(f.window->height() > size.height());
+    QCOMPARE(f.window->width(), size.width());
+    QTRY_COMPARE(f.grid()->height(), gridHeight);
+    for (const char *name : {"subgroupsEdit", "creditByHandEdit", "calculationWorkCheckBox",
+                             "workPracticeEdit", "closeButton"}) {
+        const QRect inWindow(f.w(name)->mapTo(f.window.get(), QPoint()), f.w(name)->size());
+        QVERIFY2(f.window->rect().contains(inWindow), name);
+    }
+    saveRendering(*f.window, u"uch_plan-other-load"_qs);
+    QTest::mouseClick(f.w("otherLoadButton"), Qt::LeftButton);
+    QTRY_COMPARE(f.window->size(), size);
+    QVERIFY(!f.w("subgroupsEdit")->isVisible());
+}
+
+// A row that is one of several shares of its discipline, stream and semester names them in the
+// panel's line; a second share taking the assessment is refused naming the other, and is
+// stored once it takes none.
+void TestCurriculum::sharesShownAndSecondAssessmentRefused()
+{
+    Fixture f;
+    // Row 6: Петрова's labs of Базы данных for ИС-21 in semester 1, beside Иванов's row 1.
+    f.db.exec(u"INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
+              " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year)"
+              " VALUES (6, 1, 1, 1, 1, 2, 0, 0, 16, 0, '—', 0, 'Очная', 1)"_qs);
+    f.module->curriculum.dataset->close();
+    f.module->curriculum.dataset->open();
+    f.show();
+    auto *shares = f.w<QLabel>("sharesLabel");
+    f.clickRow(6);
+    QCOMPARE(shares->text(),
+             u"Доли дисциплины: 2 строки; лекции 36, практ. 18, лаб. 34; контроль: Иванов Иван "
+             "Иванович"_qs);
+    QVERIFY(shares->toolTip().contains(
+            u"Петрова Анна Сергеевна: лекции 0, практ. 0, лаб. 16, форма контроля «—»"_qs));
+    // Another discipline's row is its only share.
+    f.clickRow(2);
+    QCOMPARE(shares->text(), QString());
+
+    f.clickRow(6);
+    MessageRecorder messages;
+    QVERIFY(pickFromList(f.w<QComboBox>("assessmentFormChooser"), u"Зачет"_qs));
+    f.click("applyButton");
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.texts().first().contains(
+                     u"Иванов Иван Иванович, семестр 1, Базы данных (экзамен)"_qs),
+             qPrintable(messages.texts().first()));
+    QCOMPARE(f.stored(6, u"Forma_kontr"_qs), u"—"_qs);
+    QVERIFY(f.plan->isEditing());
+
+    // Row 1 gives the assessment up; then row 6 may take it.
+    QVERIFY(pickFromList(f.w<QComboBox>("assessmentFormChooser"), u"—"_qs));
+    f.click("applyButton");
+    f.clickRow(1);
+    QVERIFY(pickFromList(f.w<QComboBox>("assessmentFormChooser"), u"—"_qs));
+    f.click("applyButton");
+    f.clickRow(6);
+    QVERIFY(pickFromList(f.w<QComboBox>("assessmentFormChooser"), u"Зачет"_qs));
+    f.click("applyButton");
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(f.stored(6, u"Forma_kontr"_qs), u"Зачет"_qs);
+    QCOMPARE(shares->text(),
+             u"Доли дисциплины: 2 строки; лекции 36, практ. 18, лаб. 34; контроль: Петрова Анна "
+             "Сергеевна"_qs);
 }
 
 void TestCurriculum::enterSavesTheRow_data()
