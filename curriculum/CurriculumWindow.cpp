@@ -9,6 +9,9 @@
 #include "curriculum/StreamDialog.h"
 #include "department/AcademicYears.h"
 #include "department/DataModule.h"
+#include "department/LoadNorms.h"
+#include "department/TeachingLoad.h"
+#include "exporting/DatasetSheet.h"
 
 #include <QButtonGroup>
 #include <QIcon>
@@ -20,6 +23,43 @@ namespace {
 // Sort orders of the selector's items, by item index.
 constexpr const char16_t *SortOrders[]
         = {u"Semestr ASC", u"ID_spec ASC", u"ID_grupi ASC", u"ID_discip ASC"};
+
+// The grid's columns after those of the editor row: the stream, the subgroups, the further
+// kinds beside their hours, the hand corrections and the load they feed; titled by their fields.
+struct FurtherColumn
+{
+    const char16_t *field;
+    Qt::Alignment alignment = Qt::AlignRight;
+};
+constexpr FurtherColumn FurtherColumns[] = {
+        {u"Potok", Qt::AlignLeft},
+        {u"Podgrupp"},
+        {u"Podgrupp_vsego"},
+        {u"Konsult"},
+        {u"Zachet"},
+        {u"ZachetOc"},
+        {u"Ekzamen"},
+        {u"Kurs_proekt", Qt::AlignLeft},
+        {u"KursProekt"},
+        {u"Kontr_rab", Qt::AlignLeft},
+        {u"KontrRabota"},
+        {u"RGR", Qt::AlignLeft},
+        {u"Raschet"},
+        {u"VKR_studs"},
+        {u"VKR"},
+        {u"GEK_studs"},
+        {u"GEK"},
+        {u"Aspiranty"},
+        {u"Aspirantura"},
+        {u"Magistranty"},
+        {u"Magistratura"},
+        {u"Uch_praktika"},
+        {u"Proizv_praktika"},
+        {u"Konsult_hand"},
+        {u"Ekzamen_hand"},
+        {u"Zachet_hand"},
+        {u"Itogo"},
+};
 
 QIcon buttonIcon(const QString &themeName, const QString &fallback)
 {
@@ -60,6 +100,12 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     grid->addColumn(u"Forma_kontr"_qs, 100);
     grid->addColumn(u"Kurs_rab"_qs, 98);
     grid->addColumn(u"Forma_obuch"_qs, 100);
+    for (const FurtherColumn &column : FurtherColumns) {
+        const QString field = QString::fromUtf16(column.field);
+        grid->addColumn(field, 50, column.alignment,
+                        DatasetSheet::fieldTitle(*m_module.curriculum.dataset, field));
+    }
+    markHandCorrections();
 
     bindData();
     const CurriculumTable &plan = m_module.curriculum;
@@ -127,6 +173,32 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
 }
 
 CurriculumWindow::~CurriculumWindow() = default;
+
+void CurriculumWindow::markHandCorrections()
+{
+    const CurriculumTable &plan = m_module.curriculum;
+    // A correction in force is a number of hours; the credit's is the graded one's for a graded
+    // credit, else the plain one's.
+    const auto byHand = [&plan](const Field *correction, int onlyGraded) {
+        return [&plan, correction, onlyGraded](int row) {
+            const QString text = plan.dataset->valueAt(row, correction).toString();
+            if (text.trimmed().isEmpty() || !Norms::parseHours(text))
+                return QString();
+            if (onlyGraded >= 0) {
+                const bool graded = plan.dataset->valueAt(row, plan.assessmentForm).toString()
+                        == QStringView(AssessmentForms::GradedTest);
+                if (graded != bool(onlyGraded))
+                    return QString();
+            }
+            return u"задано вручную"_qs;
+        };
+    };
+    DatasetGrid *grid = ui->curriculumGrid;
+    grid->markCells(plan.consultations->fieldName(), byHand(plan.consultationsByHand, -1));
+    grid->markCells(plan.examinations->fieldName(), byHand(plan.examinationsByHand, -1));
+    grid->markCells(plan.creditTests->fieldName(), byHand(plan.creditByHand, 0));
+    grid->markCells(plan.gradedCredit->fieldName(), byHand(plan.creditByHand, 1));
+}
 
 void CurriculumWindow::addOtherLoad()
 {

@@ -37,7 +37,8 @@ class CurriculumWindow;
 // its stream in its semester, how many there are and their hours. A row that takes the
 // assessment while another share takes it is refused on every post, naming that share
 // (DataModule::secondAssessmentRefusal). Lab hours are the row's total, as the note under their
-// editor says.
+// editor says. The grid lists every kind after the editor row's columns, and shows the
+// consultations, exam and credit set by hand in another colour, "задано вручную" their tool tip.
 class CurriculumWindow : public EditingWindow
 {
     Q_OBJECT
@@ -67,6 +68,8 @@ private:
     void bindData();
     // The panel of the further kinds under the editor row and the note under the lab hours.
     void addOtherLoad();
+    // The consultations, exam and credit cells whose value was set by hand, in the grid.
+    void markHandCorrections();
     // "Поток: ИС-21, ИС-22" under the group chooser when the current row is of more than one group.
     void showStream();
     // The shares of the current row's discipline (PlanQueries::sharesOf) in the panel's line.

@@ -14,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -151,6 +152,8 @@ private slots:
     void otherLoadEditorsStoreTheRow_data();
     void otherLoadEditorsStoreTheRow();
     void otherLoadFoldsWithinTheWindow();
+    void handCorrectionsMarkedInTheGrid_data();
+    void handCorrectionsMarkedInTheGrid();
     void sharesShownAndSecondAssessmentRefused();
     void enterSavesTheRow_data();
     void enterSavesTheRow();
@@ -268,9 +271,43 @@ void TestCurriculum::gridColumns_data()
     QTest::newRow("10") << u"Forma_kontr"_qs << u"Форма контроля"_qs << 100 << false;
     QTest::newRow("11") << u"Kurs_rab"_qs << u"Курсовая работа"_qs << 98 << false;
     QTest::newRow("12") << u"Forma_obuch"_qs << u"Форма обучения"_qs << 100 << false;
+    // The further kinds and the load they feed, each as wide as its title needs (0).
+    const QList<std::tuple<QString, QString, bool>> further{
+            {u"Potok"_qs, u"Группы потока"_qs, false},
+            {u"Podgrupp"_qs, u"Подгрупп (ведёт)"_qs, true},
+            {u"Podgrupp_vsego"_qs, u"Подгрупп в потоке"_qs, true},
+            {u"Konsult"_qs, u"Консультация"_qs, true},
+            {u"Zachet"_qs, u"Зачет"_qs, true},
+            {u"ZachetOc"_qs, u"Зачет с оценкой"_qs, true},
+            {u"Ekzamen"_qs, u"Экзамен"_qs, true},
+            {u"Kurs_proekt"_qs, u"Курсовой проект"_qs, false},
+            {u"KursProekt"_qs, u"Курсовые проекты"_qs, true},
+            {u"Kontr_rab"_qs, u"Контрольная работа"_qs, false},
+            {u"KontrRabota"_qs, u"Контрольные работы"_qs, true},
+            {u"RGR"_qs, u"РГР"_qs, false},
+            {u"Raschet"_qs, u"РГР, часов"_qs, true},
+            {u"VKR_studs"_qs, u"Студентов ВКР"_qs, true},
+            {u"VKR"_qs, u"ВКР"_qs, true},
+            {u"GEK_studs"_qs, u"Студентов ГЭК"_qs, true},
+            {u"GEK"_qs, u"ГЭК"_qs, true},
+            {u"Aspiranty"_qs, u"Аспирантов"_qs, true},
+            {u"Aspirantura"_qs, u"Руководство аспирантами"_qs, true},
+            {u"Magistranty"_qs, u"Магистрантов"_qs, true},
+            {u"Magistratura"_qs, u"Руководство магистрантами"_qs, true},
+            {u"Uch_praktika"_qs, u"Учебная практика"_qs, true},
+            {u"Proizv_praktika"_qs, u"Производственная практика"_qs, true},
+            {u"Konsult_hand"_qs, u"Консультации (вручную)"_qs, true},
+            {u"Ekzamen_hand"_qs, u"Экзамен (вручную)"_qs, true},
+            {u"Zachet_hand"_qs, u"Зачет (вручную)"_qs, true},
+            {u"Itogo"_qs, u"ИТОГО"_qs, true},
+    };
+    int number = 13;
+    for (const auto &[field, title, right] : further)
+        QTest::newRow(QByteArray::number(number++).constData()) << field << title << 0 << right;
 }
 
-// Twelve fixed columns, titled by the fields' display labels; reopening keeps them.
+// Fixed columns, titled by the fields' display labels (the further kinds by their titles in
+// words); reopening keeps them.
 void TestCurriculum::gridColumns()
 {
     QFETCH(QString, field);
@@ -282,11 +319,15 @@ void TestCurriculum::gridColumns()
     f.plan->close();
     f.plan->open();
     DatasetTableModel *model = f.grid()->tableModel();
-    QCOMPARE(model->columnCount(), 12);
+    QCOMPARE(model->columnCount(), 39);
     const int column = QString::fromLatin1(QTest::currentDataTag()).toInt() - 1;
     QCOMPARE(model->columnFieldName(column), field);
     QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), title);
-    QCOMPARE(f.grid()->columnWidth(column), width);
+    if (width > 0)
+        QCOMPARE(f.grid()->columnWidth(column), width);
+    else
+        QVERIFY(f.grid()->columnWidth(column)
+                > f.grid()->horizontalHeader()->fontMetrics().horizontalAdvance(title));
     const auto alignment
             = Qt::Alignment(model->index(0, column).data(Qt::TextAlignmentRole).toInt());
     QCOMPARE(bool(alignment & Qt::AlignRight), right);
@@ -791,6 +832,77 @@ void TestCurriculum::otherLoadFoldsWithinTheWindow()
     QTest::mouseClick(f.w("otherLoadButton"), Qt::LeftButton);
     QTRY_COMPARE(f.window->size(), size);
     QVERIFY(!f.w("subgroupsEdit")->isVisible());
+}
+
+void TestCurriculum::handCorrectionsMarkedInTheGrid_data()
+{
+    QTest::addColumn<QString>("corrections"); // SET clause for the row
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("assessment");
+    QTest::addColumn<QStringList>("marked"); // the row's marked columns, by field
+    QTest::addColumn<QString>("shown"); // the first marked cell's text
+
+    QTest::newRow("consultations") << u"Konsult_hand = '2,5'"_qs << 1 << u"Экзамен"_qs
+                                   << QStringList{u"Konsult"_qs} << u"2,5"_qs;
+    QTest::newRow("exam") << u"Ekzamen_hand = '20'"_qs << 1 << u"Экзамен"_qs
+                          << QStringList{u"Ekzamen"_qs} << u"20"_qs;
+    QTest::newRow("credit") << u"Zachet_hand = '4'"_qs << 5 << u"Зачет"_qs
+                            << QStringList{u"Zachet"_qs} << u"4"_qs;
+    QTest::newRow("graded credit") << u"Zachet_hand = '3,5'"_qs << 5 << u"Зачет с оценкой"_qs
+                                   << QStringList{u"ZachetOc"_qs} << u"3,5"_qs;
+    QTest::newRow("all three") << u"Konsult_hand = '1', Ekzamen_hand = '2', Zachet_hand = '3'"_qs
+                               << 1 << u"Экзамен"_qs
+                               << QStringList{u"Konsult"_qs, u"Zachet"_qs, u"Ekzamen"_qs}
+                               << u"1"_qs;
+    // Not a number: no correction, the derived value stands unmarked.
+    QTest::newRow("no number") << u"Ekzamen_hand = 'двадцать'"_qs << 1 << u"Экзамен"_qs
+                               << QStringList() << QString();
+    QTest::newRow("blank") << u"Konsult_hand = '  '"_qs << 1 << u"Экзамен"_qs << QStringList()
+                           << QString();
+}
+
+// A value set by hand is shown in the marked colour, "задано вручную" its tool tip and part of
+// the text a screen reader reads; the other cells of the row and the other rows are not marked.
+void TestCurriculum::handCorrectionsMarkedInTheGrid()
+{
+    QFETCH(QString, corrections);
+    QFETCH(int, id);
+    QFETCH(QString, assessment);
+    QFETCH(QStringList, marked);
+    QFETCH(QString, shown);
+
+    Fixture f;
+    f.db.exec(u"UPDATE Uch_plan SET %1, Forma_kontr = '%2' WHERE ID = %3"_qs
+                      .arg(corrections, assessment)
+                      .arg(id));
+    f.plan->close();
+    f.plan->open();
+    f.show();
+    const DatasetTableModel *model = f.grid()->tableModel();
+    bool first = true;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const bool corrected = f.plan->valueAt(row, f.module->curriculum.id).toInt() == id;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(row, column);
+            const QString field = model->columnFieldName(column);
+            const bool mark = corrected && marked.contains(field);
+            const QString where = field + u" of row "_qs + QString::number(row);
+            QVERIFY2(cell.data(Qt::ForegroundRole).isValid() == mark, qPrintable(where));
+            if (!mark) {
+                QVERIFY2(cell.data(Qt::ToolTipRole).isNull(), qPrintable(where));
+                continue;
+            }
+            QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>(),
+                     DatasetTableModel::markedColor());
+            QCOMPARE(cell.data(Qt::ToolTipRole).toString(), u"задано вручную"_qs);
+            QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(),
+                     cell.data().toString() + u", задано вручную"_qs);
+            if (first)
+                QCOMPARE(cell.data().toString(), shown);
+            first = false;
+        }
+    }
+    QCOMPARE(first, marked.isEmpty());
 }
 
 // A row that is one of several shares of its discipline, stream and semester names them in the
