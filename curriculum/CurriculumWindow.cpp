@@ -126,9 +126,10 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
                    required(plan.studyForm, ui->studyFormChooser)});
     // ... and then that the row does not take an assessment another share takes.
     const Dataset::RowCheck requiredFields = plan.dataset->rowCheck();
-    plan.dataset->setRowCheck([requiredFields, this] {
+    // The check outlives the window with the dataset: it holds the module, not the window.
+    plan.dataset->setRowCheck([requiredFields, module = &m_module] {
         const QString empty = requiredFields();
-        return empty.isEmpty() ? m_module.secondAssessmentRefusal() : empty;
+        return empty.isEmpty() ? module->secondAssessmentRefusal() : empty;
     });
     // An exported list names its year, the sheet and the file proposed: "Учебный план —
     // 2026-2027" (file and sheet names take no slash).
@@ -162,7 +163,7 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
         connect(source, signal, this, &CurriculumWindow::showStream);
     connect(source, &DataSource::recordChanged, this, &CurriculumWindow::showStream);
     showStream();
-    // The shares are stored rows: read again when another row is current or the rows change.
+    // The shares follow the current row and the rows held (after a post, a reopen, a sort).
     for (auto signal : {&DataSource::activeChanged, &DataSource::dataSetChanged,
                         &DataSource::scrolled, &DataSource::stateChanged})
         connect(source, signal, this, [this] { runGuarded(this, [this] { showShares(); }); });
