@@ -78,6 +78,11 @@ void DatasetGrid::addColumn(const QString &fieldName, int width, Qt::Alignment a
     followCursor(m_model->cursorRow());
 }
 
+void DatasetGrid::markCells(const QString &fieldName, std::function<QString(int row)> note)
+{
+    m_model->markCells(fieldName, std::move(note));
+}
+
 void DatasetGrid::followCursor(int row)
 {
     const QScopedValueRollback<bool> following(m_following, true);

@@ -2,6 +2,8 @@
 
 #include <QTableView>
 
+#include <functional>
+
 class DataSource;
 class DatasetTableModel;
 
@@ -43,6 +45,8 @@ public:
     void addColumn(const QString &fieldName, int width, Qt::Alignment alignment = Qt::AlignLeft,
                    const QString &title = QString());
     DatasetTableModel *tableModel() const { return m_model; }
+    // See DatasetTableModel::markCells.
+    void markCells(const QString &fieldName, std::function<QString(int row)> note);
 
     void setExtendedSelection(bool extended);
     // The keys of the selected records, in the order the grid shows them; the current record's

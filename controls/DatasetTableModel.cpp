@@ -47,9 +47,25 @@ void DatasetTableModel::addColumn(const QString &fieldName, Qt::Alignment alignm
 {
     const int column = int(m_columns.size());
     beginInsertColumns(QModelIndex(), column, column);
-    m_columns.append({fieldName, alignment, title, nullptr});
+    m_columns.append({fieldName, alignment, title, nullptr, {}});
     resolveFields();
     endInsertColumns();
+}
+
+void DatasetTableModel::markCells(const QString &fieldName, CellNote note)
+{
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].fieldName == fieldName) {
+            m_columns[i].note = note;
+            if (m_rows > 0)
+                emit dataChanged(index(0, int(i)), index(m_rows - 1, int(i)));
+        }
+    }
+}
+
+QColor DatasetTableModel::markedColor()
+{
+    return QColor(0xB0, 0x3A, 0x00);
 }
 
 QString DatasetTableModel::columnFieldName(int column) const
@@ -157,6 +173,25 @@ QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
     }
     case Qt::TextAlignmentRole:
         return int(column.alignment | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+    case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole: {
+        if (!column.note)
+            return {};
+        QString note;
+        try {
+            note = column.note(index.row());
+        } catch (const DataError &) {
+            return {};
+        }
+        if (note.isEmpty())
+            return {};
+        if (role == Qt::ForegroundRole)
+            return markedColor();
+        if (role == Qt::ToolTipRole)
+            return note;
+        return QString(data(index, Qt::DisplayRole).toString() + QStringLiteral(", ") + note);
+    }
     default:
         return {};
     }

@@ -3,8 +3,11 @@
 #include "controls/DataSourceSubscription.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 class DataSource;
 class Dataset;
@@ -35,6 +38,12 @@ public:
     void addColumn(const QString &fieldName, Qt::Alignment alignment = Qt::AlignLeft,
                    const QString &title = QString());
     QString columnFieldName(int column) const;
+    // Marks the cells of a column's rows for which `note` gives a text: shown in the marked
+    // colour, the note as their tool tip and after their value in the text read to screen
+    // readers ("2,5, задано вручную"). The note is asked for a row as it is painted.
+    using CellNote = std::function<QString(int row)>;
+    void markCells(const QString &fieldName, CellNote note);
+    static QColor markedColor();
     Field *fieldAt(int column) const;
     // The cursor's row, -1 when the dataset is closed or empty.
     int cursorRow() const;
@@ -61,6 +70,7 @@ private:
         Qt::Alignment alignment;
         QString title;
         Field *field = nullptr;
+        CellNote note;
     };
 
     void resetRows();

@@ -6,17 +6,22 @@
 #include "controls/YearChooser.h"
 #include "curriculum/CurriculumRowActions.h"
 #include "curriculum/LoadNormsDialog.h"
+#include "curriculum/OtherLoadPanel.h"
 #include "curriculum/PlanImportDialog.h"
 #include "curriculum/SplitRowDialog.h"
 #include "curriculum/StreamDialog.h"
 #include "department/AcademicYears.h"
 #include "department/DataModule.h"
+#include "department/LoadNorms.h"
 #include "department/LoadSplit.h"
 #include "department/PlanQueries.h"
+#include "department/TeachingLoad.h"
+#include "exporting/DatasetSheet.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QShowEvent>
 
@@ -25,6 +30,43 @@ namespace {
 // Sort orders of the selector's items, by item index.
 constexpr const char16_t *SortOrders[]
         = {u"Semestr ASC", u"ID_spec ASC", u"ID_grupi ASC", u"ID_discip ASC"};
+
+// The grid's columns after those of the editor row: the stream, the subgroups, the further
+// kinds beside their hours, the hand corrections and the load they feed; titled by their fields.
+struct FurtherColumn
+{
+    const char16_t *field;
+    Qt::Alignment alignment = Qt::AlignRight;
+};
+constexpr FurtherColumn FurtherColumns[] = {
+        {u"Potok", Qt::AlignLeft},
+        {u"Podgrupp"},
+        {u"Podgrupp_vsego"},
+        {u"Konsult"},
+        {u"Zachet"},
+        {u"ZachetOc"},
+        {u"Ekzamen"},
+        {u"Kurs_proekt", Qt::AlignLeft},
+        {u"KursProekt"},
+        {u"Kontr_rab", Qt::AlignLeft},
+        {u"KontrRabota"},
+        {u"RGR", Qt::AlignLeft},
+        {u"Raschet"},
+        {u"VKR_studs"},
+        {u"VKR"},
+        {u"GEK_studs"},
+        {u"GEK"},
+        {u"Aspiranty"},
+        {u"Aspirantura"},
+        {u"Magistranty"},
+        {u"Magistratura"},
+        {u"Uch_praktika"},
+        {u"Proizv_praktika"},
+        {u"Konsult_hand"},
+        {u"Ekzamen_hand"},
+        {u"Zachet_hand"},
+        {u"Itogo"},
+};
 
 QIcon buttonIcon(const QString &themeName, const QString &fallback)
 {
@@ -36,9 +78,10 @@ QIcon buttonIcon(const QString &themeName, const QString &fallback)
 CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::CurriculumWindow), m_module(module),
       m_sortGroup(new QButtonGroup(this)), m_yearChooser(nullptr), m_normsDialog(nullptr),
-      m_rowActions(nullptr)
+      m_rowActions(nullptr), m_otherLoad(nullptr)
 {
     ui->setupUi(this);
+    addOtherLoad();
     finishSetup(ui->closeButton);
 
     m_sortGroup->addButton(ui->sortBySemesterButton, 0);
@@ -64,6 +107,12 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     grid->addColumn(u"Forma_kontr"_qs, 100);
     grid->addColumn(u"Kurs_rab"_qs, 98);
     grid->addColumn(u"Forma_obuch"_qs, 100);
+    for (const FurtherColumn &column : FurtherColumns) {
+        const QString field = QString::fromUtf16(column.field);
+        grid->addColumn(field, 50, column.alignment,
+                        DatasetSheet::fieldTitle(*m_module.curriculum.dataset, field));
+    }
+    markHandCorrections();
 
     bindData();
     const CurriculumTable &plan = m_module.curriculum;
@@ -82,6 +131,13 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
                    required(plan.assessmentForm, ui->assessmentFormChooser),
                    required(plan.hasCoursework, ui->courseworkCheckBox),
                    required(plan.studyForm, ui->studyFormChooser)});
+    // ... and then that the row does not take an assessment another share takes.
+    const Dataset::RowCheck requiredFields = plan.dataset->rowCheck();
+    // The check outlives the window with the dataset: it holds the module, not the window.
+    plan.dataset->setRowCheck([requiredFields, module = &m_module] {
+        const QString empty = requiredFields();
+        return empty.isEmpty() ? module->secondAssessmentRefusal() : empty;
+    });
     // An exported list names its year, the sheet and the file proposed: "Учебный план —
     // 2026-2027" (file and sheet names take no slash).
     addListKeys(ui->curriculumGrid, ui->addButton, ui->deleteButton, [this] {
@@ -135,12 +191,80 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
         connect(source, signal, this, &CurriculumWindow::showStream);
     connect(source, &DataSource::recordChanged, this, &CurriculumWindow::showStream);
     showStream();
+    // The shares follow the current row and the rows held (after a post, a reopen, a sort).
+    for (auto signal : {&DataSource::activeChanged, &DataSource::dataSetChanged,
+                        &DataSource::scrolled, &DataSource::stateChanged})
+        connect(source, signal, this, [this] { runGuarded(this, [this] { showShares(); }); });
+    showShares();
     // Another year's rows are read anew: they keep the order the selector shows.
     connect(&m_module, &DataModule::yearChanged, this,
             [this] { runGuarded(this, [this] { sortBySelectedField(); }); });
 }
 
 CurriculumWindow::~CurriculumWindow() = default;
+
+void CurriculumWindow::markHandCorrections()
+{
+    const CurriculumTable &plan = m_module.curriculum;
+    // A correction in force is a number of hours; the credit's is the graded one's for a graded
+    // credit, else the plain one's.
+    const auto byHand = [&plan](const Field *correction, int onlyGraded) {
+        return [&plan, correction, onlyGraded](int row) {
+            const QString text = plan.dataset->valueAt(row, correction).toString();
+            if (text.trimmed().isEmpty() || !Norms::parseHours(text))
+                return QString();
+            if (onlyGraded >= 0) {
+                const bool graded = plan.dataset->valueAt(row, plan.assessmentForm).toString()
+                        == QStringView(AssessmentForms::GradedTest);
+                if (graded != bool(onlyGraded))
+                    return QString();
+            }
+            return u"задано вручную"_qs;
+        };
+    };
+    DatasetGrid *grid = ui->curriculumGrid;
+    grid->markCells(plan.consultations->fieldName(), byHand(plan.consultationsByHand, -1));
+    grid->markCells(plan.examinations->fieldName(), byHand(plan.examinationsByHand, -1));
+    grid->markCells(plan.creditTests->fieldName(), byHand(plan.creditByHand, 0));
+    grid->markCells(plan.gradedCredit->fieldName(), byHand(plan.creditByHand, 1));
+}
+
+void CurriculumWindow::addOtherLoad()
+{
+    // Laid out in the window's font, the grid gives up the height the panel and the note take,
+    // so that the window keeps the size it was designed at.
+    QFont windowFont = font();
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+    layout()->activate();
+    const int before = minimumSizeHint().height();
+
+    m_otherLoad = new OtherLoadPanel(m_module.curriculum, this);
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->horizontalLayout_2) + 1,
+                                     m_otherLoad);
+    auto *labsNote = new QLabel(u"всего"_qs, this);
+    labsNote->setObjectName(u"labsNote"_qs);
+    labsNote->setToolTip(u"Лабораторные часы — всего по строке, не на одну подгруппу"_qs);
+    labsNote->setAccessibleName(labsNote->toolTip());
+    ui->verticalLayout_8->addWidget(labsNote);
+    // The editors of the row stay on their line, the note hanging under its editor.
+    for (int i = 0; i < ui->horizontalLayout_2->count(); ++i) {
+        if (QLayout *column = ui->horizontalLayout_2->itemAt(i)->layout())
+            ui->horizontalLayout_2->setAlignment(column, Qt::AlignTop);
+    }
+    // The panel's controls come after the editor row's in the tab order.
+    QWidget *previous = ui->studyFormChooser;
+    for (QWidget *control : m_otherLoad->tabOrder()) {
+        setTabOrder(previous, control);
+        previous = control;
+    }
+
+    // As wide as the editor row, where the grid's width makes the window grow.
+    m_otherLoad->setFixedWidth(ui->curriculumGrid->minimumWidth());
+    layout()->activate();
+    DatasetGrid *grid = ui->curriculumGrid;
+    grid->setMinimumHeight(grid->minimumHeight() - (minimumSizeHint().height() - before));
+}
 
 void CurriculumWindow::bindData()
 {
@@ -167,6 +291,7 @@ void CurriculumWindow::bindData()
     ui->assessmentFormChooser->setDataSource(source);
     ui->courseworkCheckBox->setDataSource(source);
     ui->studyFormChooser->setDataSource(source);
+    m_otherLoad->setDataSource(source);
     ui->curriculumGrid->setDataSource(source);
 }
 
@@ -211,8 +336,10 @@ void CurriculumWindow::applyChanges()
 
 bool CurriculumWindow::saveChanges()
 {
-    return applyRow(m_module.curriculum.dataset,
-                    {ui->lecturesEdit, ui->practicalsEdit, ui->labsEdit, ui->independentWorkEdit});
+    QList<FieldEdit *> editors{ui->lecturesEdit, ui->practicalsEdit, ui->labsEdit,
+                               ui->independentWorkEdit};
+    editors += m_otherLoad->editors();
+    return applyRow(m_module.curriculum.dataset, editors);
 }
 
 void CurriculumWindow::closeWindow()
@@ -302,6 +429,13 @@ void CurriculumWindow::showStream()
     ui->streamLabel->setToolTip(text);
 }
 
+void CurriculumWindow::showShares()
+{
+    const OtherLoadPanel::SharesText text
+            = OtherLoadPanel::describeShares(OtherLoadPanel::sharesHeld(m_module.curriculum));
+    m_otherLoad->setSharesText(text.line, text.details);
+}
+
 void CurriculumWindow::editStream()
 {
     const CurriculumTable &plan = m_module.curriculum;
@@ -326,6 +460,7 @@ void CurriculumWindow::editStream()
     m_rowActions->changes().setStream(plan.id->asInteger(), plan.groupId->asInteger(),
                                       dialog.otherGroups());
     showStream();
+    showShares();
 }
 
 void CurriculumWindow::importPlan()

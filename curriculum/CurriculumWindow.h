@@ -7,6 +7,7 @@
 class CurriculumRowActions;
 class DataModule;
 class LoadNormsDialog;
+class OtherLoadPanel;
 class QButtonGroup;
 class YearChooser;
 
@@ -38,6 +39,14 @@ class CurriculumWindow;
 // its own.
 //
 // Many rows at once, duplicating, pasting from a spreadsheet, undo and redo: CurriculumRowActions.
+//
+// Under the editor row, "Другие виды нагрузки" (OtherLoadPanel) folds out the editors of the
+// row's further kinds and says, for a row that is one of several shares of its discipline for
+// its stream in its semester, how many there are and their hours. A row that takes the
+// assessment while another share takes it is refused on every post, naming that share
+// (DataModule::secondAssessmentRefusal). Lab hours are the row's total, as the note under their
+// editor says. The grid lists every kind after the editor row's columns, and shows the
+// consultations, exam and credit set by hand in another colour, "задано вручную" their tool tip.
 class CurriculumWindow : public EditingWindow
 {
     Q_OBJECT
@@ -67,8 +76,14 @@ protected:
 
 private:
     void bindData();
+    // The panel of the further kinds under the editor row and the note under the lab hours.
+    void addOtherLoad();
+    // The consultations, exam and credit cells whose value was set by hand, in the grid.
+    void markHandCorrections();
     // "Поток: ИС-21, ИС-22" under the group chooser when the current row is of more than one group.
     void showStream();
+    // The shares of the current row's discipline (PlanQueries::sharesOf) in the panel's line.
+    void showShares();
 
     std::unique_ptr<Ui::CurriculumWindow> ui;
     DataModule &m_module;
@@ -76,4 +91,5 @@ private:
     YearChooser *m_yearChooser;
     LoadNormsDialog *m_normsDialog;
     CurriculumRowActions *m_rowActions;
+    OtherLoadPanel *m_otherLoad;
 };

@@ -106,10 +106,13 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
     declareTeachers();
     declareTeacherChoices();
     declareCurriculum();
-    // A new curriculum row has no coursework until it is ticked.
-    curriculum.dataset->setInsertValue(curriculum.hasCoursework, false);
+    // A new curriculum row has no coursework, course project, контрольная or РГР until ticked.
+    for (const Field *flag : {curriculum.hasCoursework, curriculum.hasCourseProject,
+                              curriculum.hasControlWork, curriculum.hasCalculationWork})
+        curriculum.dataset->setInsertValue(flag, false);
     curriculum.dataset->setOnCalcFields(
             [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
+    curriculum.dataset->setRowCheck([this] { return secondAssessmentRefusal(); });
     for (Dataset *dataset :
          {disciplines.dataset, groups.dataset, faculties.dataset, teachers.dataset,
           teacherChoices.dataset, curriculum.dataset, departments.dataset, specialties.dataset,
@@ -343,6 +346,28 @@ void DataModule::setStreamGroups(qint64 planId, qint64 groupId, const QList<qint
             stream.append(id);
     }
     Database &db = connection->database();
+    // The stream may make the row a second share taking the assessment.
+    std::optional<PlanQueries::ShareOf> row;
+    QString assessmentForm;
+    {
+        const std::unique_ptr<Query> stored = db.prepare(
+                QStringLiteral("SELECT ID_year, Semestr, ID_discip, Forma_kontr FROM Uch_plan"
+                               " WHERE ID = :plan"));
+        stored->bind(QStringLiteral("plan"), planId);
+        if (stored->step()) {
+            const auto value = [&stored](int column) {
+                return stored->isNull(column) ? QVariant() : QVariant(stored->int64(column));
+            };
+            row = PlanQueries::ShareOf{planId,   value(0),          value(1),
+                                       value(2), QVariant(groupId), stream};
+            assessmentForm = stored->isNull(3) ? QString() : stored->text(3);
+        }
+    }
+    if (row) {
+        if (const QString refusal = PlanQueries::secondAssessmentRefusal(db, *row, assessmentForm);
+            !refusal.isEmpty())
+            throw DataError(refusal, DataError::Kind::Incomplete);
+    }
     db.beginWrite();
     try {
         const std::unique_ptr<Query> clear
@@ -365,6 +390,21 @@ void DataModule::setStreamGroups(qint64 planId, qint64 groupId, const QList<qint
         throw;
     }
     connection->notifyTableChanged(QStringLiteral("Uch_plan_grups"));
+}
+
+QString DataModule::secondAssessmentRefusal() const
+{
+    const CurriculumTable &plan = curriculum;
+    if (!plan.dataset->isEditing())
+        return {};
+    PlanQueries::ShareOf row;
+    row.planId = plan.id->isNull() ? 0 : plan.id->asInteger();
+    row.yearId = plan.yearId->value();
+    row.semester = plan.semester->value();
+    row.disciplineId = plan.disciplineId->value();
+    row.groupId = plan.groupId->value();
+    return PlanQueries::secondAssessmentRefusal(connection->database(), row,
+                                                plan.assessmentForm->asString());
 }
 
 void DataModule::refreshNorms()
@@ -670,43 +710,37 @@ void DataModule::declareCurriculum()
              u"Учебный год", 10},
             {&C::needsReview, u"Needs_review", Boolean, Stored, u"Проверить", 9, true, u"Да;Нет"},
             // The stream, the subgroups and the further kinds of load: after the first fields,
-            // so that lists and exports keep those columns first. The stream's groups are
-            // listed; the others are not yet.
+            // so that lists and exports keep those columns first.
             {&C::streamGroups, u"Potok", Text, Calculated, u"Группы потока", 24},
-            {&C::groupCount, u"Kolvo_grup", Integer, Calculated, u"Групп в потоке", 8, Hidden},
-            {&C::streamStudents, u"Studs_potoka", Integer, Calculated, u"Студентов в потоке", 8,
-             Hidden},
-            {&C::subgroups, u"Podgrupp", Integer, Stored, u"Подгрупп (ведёт)", 8, Hidden},
-            {&C::streamSubgroups, u"Podgrupp_vsego", Integer, Stored, u"Подгрупп в потоке", 8,
-             Hidden},
-            {&C::hasCourseProject, u"Kurs_proekt", Boolean, Stored, u"Курсовой проект", 9, Hidden,
+            {&C::groupCount, u"Kolvo_grup", Integer, Calculated, u"Групп в потоке", 8},
+            {&C::streamStudents, u"Studs_potoka", Integer, Calculated, u"Студентов в потоке", 8},
+            {&C::subgroups, u"Podgrupp", Integer, Stored, u"Подгрупп (ведёт)", 8},
+            {&C::streamSubgroups, u"Podgrupp_vsego", Integer, Stored, u"Подгрупп в потоке", 8},
+            {&C::hasCourseProject, u"Kurs_proekt", Boolean, Stored, u"Курсовой проект", 9, true,
              u"Да;Нет"},
-            {&C::hasControlWork, u"Kontr_rab", Boolean, Stored, u"Контрольная работа", 9, Hidden,
+            {&C::hasControlWork, u"Kontr_rab", Boolean, Stored, u"Контрольная работа", 9, true,
              u"Да;Нет"},
-            {&C::hasCalculationWork, u"RGR", Boolean, Stored, u"РГР", 9, Hidden, u"Да;Нет"},
-            {&C::thesisStudents, u"VKR_studs", Integer, Stored, u"Студентов ВКР", 8, Hidden},
-            {&C::examBoardStudents, u"GEK_studs", Integer, Stored, u"Студентов ГЭК", 8, Hidden},
-            {&C::postgraduates, u"Aspiranty", Integer, Stored, u"Аспирантов", 8, Hidden},
-            {&C::masters, u"Magistranty", Integer, Stored, u"Магистрантов", 8, Hidden},
-            {&C::teachingPractice, u"Uch_praktika", Integer, Stored, u"Учебная практика", 10,
-             Hidden},
+            {&C::hasCalculationWork, u"RGR", Boolean, Stored, u"РГР", 9, true, u"Да;Нет"},
+            {&C::thesisStudents, u"VKR_studs", Integer, Stored, u"Студентов ВКР", 8},
+            {&C::examBoardStudents, u"GEK_studs", Integer, Stored, u"Студентов ГЭК", 8},
+            {&C::postgraduates, u"Aspiranty", Integer, Stored, u"Аспирантов", 8},
+            {&C::masters, u"Magistranty", Integer, Stored, u"Магистрантов", 8},
+            {&C::teachingPractice, u"Uch_praktika", Integer, Stored, u"Учебная практика", 10},
             {&C::workPractice, u"Proizv_praktika", Integer, Stored, u"Производственная практика",
-             10, Hidden},
-            {&C::consultationsByHand, u"Konsult_hand", Text, Stored, u"Консультации (вручную)", 10,
-             Hidden},
-            {&C::examinationsByHand, u"Ekzamen_hand", Text, Stored, u"Экзамен (вручную)", 10,
-             Hidden},
-            {&C::creditByHand, u"Zachet_hand", Text, Stored, u"Зачет (вручную)", 10, Hidden},
-            {&C::gradedCredit, u"ZachetOc", Float, Calculated, u"Зачет с оценкой", 10, Hidden},
-            {&C::courseProject, u"KursProekt", Float, Calculated, u"Курсовые проекты", 10, Hidden},
-            {&C::controlWork, u"KontrRabota", Float, Calculated, u"Контрольные работы", 10, Hidden},
-            {&C::calculationWork, u"Raschet", Float, Calculated, u"РГР, часов", 10, Hidden},
-            {&C::thesis, u"VKR", Float, Calculated, u"ВКР", 10, Hidden},
-            {&C::examBoard, u"GEK", Float, Calculated, u"ГЭК", 10, Hidden},
+             10},
+            {&C::consultationsByHand, u"Konsult_hand", Text, Stored, u"Консультации (вручную)", 10},
+            {&C::examinationsByHand, u"Ekzamen_hand", Text, Stored, u"Экзамен (вручную)", 10},
+            {&C::creditByHand, u"Zachet_hand", Text, Stored, u"Зачет (вручную)", 10},
+            {&C::gradedCredit, u"ZachetOc", Float, Calculated, u"Зачет с оценкой", 10},
+            {&C::courseProject, u"KursProekt", Float, Calculated, u"Курсовые проекты", 10},
+            {&C::controlWork, u"KontrRabota", Float, Calculated, u"Контрольные работы", 10},
+            {&C::calculationWork, u"Raschet", Float, Calculated, u"РГР, часов", 10},
+            {&C::thesis, u"VKR", Float, Calculated, u"ВКР", 10},
+            {&C::examBoard, u"GEK", Float, Calculated, u"ГЭК", 10},
             {&C::postgraduateSupervision, u"Aspirantura", Float, Calculated,
-             u"Руководство аспирантами", 10, Hidden},
+             u"Руководство аспирантами", 10},
             {&C::masterSupervision, u"Magistratura", Float, Calculated,
-             u"Руководство магистрантами", 10, Hidden},
+             u"Руководство магистрантами", 10},
     };
 
     Dataset *dataset = curriculum.dataset;

@@ -262,7 +262,9 @@ public:
     QList<StreamChoice> streamChoices(qint64 planId, qint64 groupId, qint64 specialtyId);
     // Replaces the stream of a stored curriculum row by these groups, in one transaction: the
     // row's own group (its ID_grupi, which stays the stream's first) and the others, each once.
-    // A stream of the row's group alone keeps no link rows. The rows are derived anew.
+    // A stream of the row's group alone keeps no link rows. The rows are derived anew. Refused
+    // (DataError, nothing written) when the row takes the assessment and another share of its
+    // discipline and semester for that stream takes it already.
     void setStreamGroups(qint64 planId, qint64 groupId, const QList<qint64> &otherGroupIds);
 
     // Rows written straight through the connection (a plan imported, a row split) in these
@@ -270,6 +272,11 @@ public:
     // curriculum, years and disciplines anew, the curriculum staying on its current row when it
     // is still there.
     void rereadAfterWrite(const QStringList &tables);
+    // Why the curriculum's current row may not be posted as it stands: it takes the assessment
+    // while another share of its discipline, stream and semester takes it already
+    // (PlanQueries::secondAssessmentRefusal); empty when it may. The curriculum's row check
+    // until a window sets its own, which should call this too.
+    QString secondAssessmentRefusal() const;
 
 signals:
     // The curriculum works on another year (setYear), or the stored years changed (copyYear).

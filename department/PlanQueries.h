@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -55,4 +56,40 @@ QList<Named> groupsByName(Database &db);
 QList<Named> teachersByName(Database &db);
 // Whether a group with this key exists.
 bool groupExists(Database &db, int group);
+
+// The shares of a discipline. Rows of one year, discipline and semester whose streams hold the
+// same set of groups are one discipline's work for that stream, split between teachers; only
+// one of them may take the assessment (its form of control is anything but "—": an empty one
+// counts as an exam, as the calculation counts it). A stored row's stream is its groups in
+// Uch_plan_grups, a row without links (or not stored yet) is of its own group alone.
+struct ShareOf
+{
+    qint64 planId = 0; // 0: a row not stored yet
+    QVariant yearId;
+    QVariant semester;
+    QVariant disciplineId;
+    QVariant groupId; // the row's own group (ID_grupi) as it stands now
+    QList<qint64> stream; // the row's stream about to be stored; empty: as stored
+};
+struct Share
+{
+    qint64 id = 0;
+    int semester = 0;
+    QString teacher; // empty when the row names none
+    QString discipline;
+    QString assessment;
+    bool takesAssessment = false;
+    qint64 lectures = 0;
+    qint64 practicals = 0;
+    qint64 labs = 0;
+};
+// Every share of the discipline, stream and semester of the row described, that row itself
+// included when it is stored, by key. None while the year, discipline, semester or group is null.
+QList<Share> sharesOf(Database &db, const ShareOf &row);
+// Whether an assessment form takes the assessment.
+bool takesAssessment(const QString &assessmentForm);
+// The refusal of posting a row with this form of control: the Russian message naming the other
+// shares (teacher, semester, discipline) that take the assessment already; empty when the row
+// takes none or no other share takes one.
+QString secondAssessmentRefusal(Database &db, const ShareOf &row, const QString &assessmentForm);
 } // namespace PlanQueries

@@ -31,8 +31,6 @@ QJsonObject xlsxCell(const QJsonObject &sheet, const QString &address)
     return sheet.value(QStringLiteral("cells")).toObject().value(address).toObject();
 }
 
-namespace {
-
 QString columnLetters(int column)
 {
     QString letters;
@@ -40,8 +38,6 @@ QString columnLetters(int column)
         letters.prepend(QChar(u'A' + (n - 1) % 26));
     return letters;
 }
-
-} // namespace
 
 QJsonArray xlsxRow(const QJsonObject &sheet, int row)
 {

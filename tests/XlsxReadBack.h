@@ -18,5 +18,7 @@ XlsxBook readXlsx(const QString &fileName);
 // One cell of a sheet as the script gives it (value, type, format, bold, rotation, ...); an empty
 // object for a cell that holds nothing.
 QJsonObject xlsxCell(const QJsonObject &sheet, const QString &address);
+// The letters of a column (1-based): A, ..., Z, AA, ...
+QString columnLetters(int column);
 // The values of a row (1-based) from column A to the sheet's last column.
 QJsonArray xlsxRow(const QJsonObject &sheet, int row);

@@ -232,6 +232,8 @@ private slots:
     void movesEveryRow();
     void programOpensTheMovedFile();
     void curriculumGoesIntoTheNamedYear();
+    void longTextsMoveWhole_data();
+    void longTextsMoveWhole();
     void refusals_data();
     void refusals();
     void keepDangling();
@@ -366,6 +368,67 @@ void TestAccessImport::curriculumGoesIntoTheNamedYear()
     QVERIFY_THROWS_EXCEPTION(
             DataError, AccessImport::run(reader, u"DataBase.mdb"_s, other, options, &createEmpty));
     QVERIFY(!QFile::exists(other));
+}
+
+void TestAccessImport::longTextsMoveWhole_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("row"); // of the old file's table
+    QTest::addColumn<int>("length");
+
+    // The longest discipline name of a department's real sheet has 85 characters.
+    QTest::newRow("a discipline of 85") << u"Disciplins"_s << u"Name_discip"_s << 0 << 85;
+    QTest::newRow("a discipline of 255") << u"Disciplins"_s << u"Name_discip"_s << 1 << 255;
+    QTest::newRow("a specialty of 120") << u"Specials"_s << u"Name_spec"_s << 0 << 120;
+    QTest::newRow("a department of 200") << u"Kafedri"_s << u"Name_kafedri"_s << 1 << 200;
+    QTest::newRow("a teacher's address of 255") << u"Prepods"_s << u"Dom_adress"_s << 0 << 255;
+}
+
+// Texts of more than the 50 characters of the first files move whole, up to the 255 a text
+// column holds, and the program shows them whole.
+void TestAccessImport::longTextsMoveWhole()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(int, row);
+    QFETCH(int, length);
+
+    FakeReader reader = oldProgramFile();
+    const QString head = u"Информационные технологии в профессиональной деятельности, "_s;
+    QString text = head;
+    while (text.size() < length)
+        text += u"ё"_s;
+    text.truncate(length);
+    reader.set(table, row, column, text);
+    AccessImport::run(reader, u"DataBase.mdb"_s, m_new, {}, &createEmpty);
+
+    const TableDecl *decl = Schema::table(table);
+    const auto indexOf = [decl](const QString &name) {
+        const ColumnDecl *declared = decl->column(name);
+        return declared ? int(declared - decl->columns.constData()) : -1;
+    };
+    const FakeTable &source = reader.find(table);
+    const QVariant key = source.rows.at(row).at(source.column(decl->keyColumn()));
+    bool found = false;
+    for (const QVariantList &values : storedRows(m_new, table)) {
+        if (values.at(indexOf(decl->keyColumn())) == key) {
+            QCOMPARE(values.at(indexOf(column)).toString(), text);
+            found = true;
+        }
+    }
+    QVERIFY(found);
+
+    DataModule module(m_new);
+    Dataset *dataset = nullptr;
+    for (Dataset *d : {module.disciplines.dataset, module.specialties.dataset,
+                       module.departments.dataset, module.teachers.dataset})
+        if (d->name() == table)
+            dataset = d;
+    QVERIFY(dataset);
+    QVERIFY(dataset->locate(dataset->keyField()->fieldName(), key));
+    QCOMPARE(dataset->fieldByName(column)->asString(), text);
+    QVERIFY(module.connection->unreadableCells().isEmpty());
 }
 
 void TestAccessImport::programOpensTheMovedFile()

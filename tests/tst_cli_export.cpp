@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,14 +57,55 @@ const QStringList TeacherTitles{u"Код преподавателя"_s,
                                 u"Код кафедры"_s,
                                 u"Кафедра"_s};
 
-const QStringList CurriculumTitles{
-        u"Семестр"_s,        u"Специальность"_s, u"Шифр специальности"_s, u"Группа"_s,
-        u"Кол-во студ."_s,   u"Дисциплина"_s,    u"Код преподавателя"_s,  u"Преподаватель"_s,
-        u"Лекции"_s,         u"Практика"_s,      u"Лаб. работа"_s,        u"Консультация"_s,
-        u"Зачет"_s,          u"Экзамен"_s,       u"Курсовые работы"_s,    u"Самост. работа"_s,
-        u"Аудиторные"_s,     u"ИТОГО"_s,         u"Форма контроля"_s,     u"Курсовая работа"_s,
-        u"Форма обучения"_s, u"Кол-во ставок"_s, u"Учебный год"_s,        u"Проверить"_s,
-        u"Группы потока"_s};
+const QStringList CurriculumTitles{u"Семестр"_s,
+                                   u"Специальность"_s,
+                                   u"Шифр специальности"_s,
+                                   u"Группа"_s,
+                                   u"Кол-во студ."_s,
+                                   u"Дисциплина"_s,
+                                   u"Код преподавателя"_s,
+                                   u"Преподаватель"_s,
+                                   u"Лекции"_s,
+                                   u"Практика"_s,
+                                   u"Лаб. работа"_s,
+                                   u"Консультация"_s,
+                                   u"Зачет"_s,
+                                   u"Экзамен"_s,
+                                   u"Курсовые работы"_s,
+                                   u"Самост. работа"_s,
+                                   u"Аудиторные"_s,
+                                   u"ИТОГО"_s,
+                                   u"Форма контроля"_s,
+                                   u"Курсовая работа"_s,
+                                   u"Форма обучения"_s,
+                                   u"Кол-во ставок"_s,
+                                   u"Учебный год"_s,
+                                   u"Проверить"_s,
+                                   u"Группы потока"_s,
+                                   u"Групп в потоке"_s,
+                                   u"Студентов в потоке"_s,
+                                   u"Подгрупп (ведёт)"_s,
+                                   u"Подгрупп в потоке"_s,
+                                   u"Курсовой проект"_s,
+                                   u"Контрольная работа"_s,
+                                   u"РГР"_s,
+                                   u"Студентов ВКР"_s,
+                                   u"Студентов ГЭК"_s,
+                                   u"Аспирантов"_s,
+                                   u"Магистрантов"_s,
+                                   u"Учебная практика"_s,
+                                   u"Производственная практика"_s,
+                                   u"Консультации (вручную)"_s,
+                                   u"Экзамен (вручную)"_s,
+                                   u"Зачет (вручную)"_s,
+                                   u"Зачет с оценкой"_s,
+                                   u"Курсовые проекты"_s,
+                                   u"Контрольные работы"_s,
+                                   u"РГР, часов"_s,
+                                   u"ВКР"_s,
+                                   u"ГЭК"_s,
+                                   u"Руководство аспирантами"_s,
+                                   u"Руководство магистрантами"_s};
 
 } // namespace
 
@@ -76,6 +118,7 @@ private slots:
     void xlsx_data();
     void xlsx();
     void csv();
+    void curriculumFurtherKinds();
     void refusals_data();
     void refusals();
     void failedWrite_data();
@@ -95,6 +138,7 @@ void TestCliExport::init()
 
 void TestCliExport::xlsx_data()
 {
+    const QJsonValue null(QJsonValue::Null);
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("sheetName");
     QTest::addColumn<QStringList>("titles");
@@ -146,31 +190,17 @@ void TestCliExport::xlsx_data()
     // The first worked example of the teaching load: full-time, examination, coursework, 36, 18,
     // 18 and 30 hours, 25 students.
     QTest::newRow("Uch_plan") << u"uch_plan"_s << u"Учебный план"_s << CurriculumTitles << 4 << 2
-                              << QJsonArray{1,
-                                            u"Информационные системы"_s,
-                                            u"09.03.02"_s,
-                                            u"ИС-21"_s,
-                                            25,
-                                            u"Базы данных"_s,
-                                            1,
-                                            u"Иванов Иван Иванович"_s,
-                                            36,
-                                            18,
-                                            18,
-                                            3.8,
-                                            0,
-                                            12.5,
-                                            25,
-                                            30,
-                                            75.8,
-                                            143.3,
-                                            u"Экзамен"_s,
-                                            u"Да"_s,
-                                            u"Очная"_s,
-                                            0.159222222222222,
-                                            u"2026/2027"_s,
-                                            u"Нет"_s,
-                                            u"ИС-21"_s};
+                              << QJsonArray{1, u"Информационные системы"_s, u"09.03.02"_s,
+                                            u"ИС-21"_s, 25, u"Базы данных"_s, 1,
+                                            u"Иванов Иван Иванович"_s, 36, 18, 18, 3.8, 0, 12.5, 25,
+                                            30, 75.8, 143.3, u"Экзамен"_s, u"Да"_s, u"Очная"_s,
+                                            0.159222222222222, u"2026/2027"_s, u"Нет"_s, u"ИС-21"_s,
+                                            1, 25,
+                                            // the further kinds, none stored in the row
+                                            null, null, null, null, null, null, null, null, null,
+                                            null, null, null, null, null,
+                                            // and none derived
+                                            0, 0, 0, 0, 0, 0, 0, 0};
 }
 
 void TestCliExport::xlsx()
@@ -200,9 +230,11 @@ void TestCliExport::xlsx()
     QCOMPARE(sheet.value(u"orientation"_s).toString(), u"landscape"_s);
     // Dates are dates, numbers numbers, yes/no a text.
     for (qsizetype c = 0; c < values.size(); ++c) {
-        const QString address = QChar(char16_t(u'A' + c)) + QString::number(checkedRow);
+        const QString address = columnLetters(int(c) + 1) + QString::number(checkedRow);
         const QJsonObject cell = xlsxCell(sheet, address);
         const QString type = cell.value(u"type"_s).toString();
+        if (values.at(c).isNull())
+            continue; // the row's comparison holds it empty
         if (values.at(c).isDouble())
             QVERIFY2(type == u"n", qPrintable(address));
         else if (values.at(c).toString().endsWith(u"T00:00:00"))
@@ -224,12 +256,12 @@ void TestCliExport::csv()
     QCOMPARE(lines.at(1),
              "1;Информационные системы;09.03.02;ИС-21;25;Базы данных;1;Иванов Иван Иванович;"
              "36;18;18;3,8;0;12,5;25;30;75,8;143,3;Экзамен;Да;Очная;0,159222222222222;"
-             "2026/2027;Нет;ИС-21\r");
+             "2026/2027;Нет;ИС-21;1;25;;;;;;;;;;;;;;;0;0;0;0;0;0;0;0\r");
     // Part-time, examination, coursework, 17 lecture hours, 18 students.
     QCOMPARE(lines.at(4),
              "2;Экономика;38.03.01;ЭК-21;18;Микроэкономика;3;Сидоров Пётр Алексеевич;"
              "17;0;0;4,55;0;9;18;0;21,55;48,55;Экзамен;Да;Заочная;0,0539444444444444;"
-             "2026/2027;Нет;ЭК-21\r");
+             "2026/2027;Нет;ЭК-21;1;18;;;;;;;;;;;;;;;0;0;0;0;0;0;0;0\r");
     QCOMPARE(lines.at(5), QByteArray());
 
     run = runCliProgram({u"export"_s, u"Prepods"_s, u"--csv"_s, u"teachers.csv"_s}, m_db->dir());
@@ -239,6 +271,73 @@ void TestCliExport::csv()
              "3;Сидоров Пётр Алексеевич;30.01.1965;Доктор наук;Профессор;Профессор;Муж.;РФ;"
              "Высшее;Женат (замужем);пр. Мира, 10;77-88-99;4503;111222;ОВД района;09.09.2010;"
              "111-222-333-44;111122223333;2;Кафедра экономики\r");
+}
+
+// A row with every further kind and two hand corrections: the stored counts and flags, the hand
+// values as typed beside the derived values they replace, and each derived kind, in both files.
+void TestCliExport::curriculumFurtherKinds()
+{
+    // Row 2: Программирование for ИС-21 (25 students), part-time, a credit.
+    m_db->exec(u"UPDATE Uch_plan SET Podgrupp = 1, Podgrupp_vsego = 2, Kurs_proekt = 1,"
+               " Kontr_rab = 0, RGR = 1, VKR_studs = 3, GEK_studs = 4, Aspiranty = 1,"
+               " Magistranty = 2, Uch_praktika = 36, Proizv_praktika = 72, Konsult_hand = '2,5',"
+               " Zachet_hand = '4' WHERE ID = 2"_s);
+    // Title, CSV text, XLSX value.
+    const QList<std::tuple<QString, QByteArray, QJsonValue>> expected{
+            {u"Подгрупп (ведёт)"_s, "1", 1},
+            {u"Подгрупп в потоке"_s, "2", 2},
+            {u"Курсовой проект"_s, "Да", u"Да"_s},
+            {u"Контрольная работа"_s, "Нет", u"Нет"_s},
+            {u"РГР"_s, "Да", u"Да"_s},
+            {u"Студентов ВКР"_s, "3", 3},
+            {u"Студентов ГЭК"_s, "4", 4},
+            {u"Аспирантов"_s, "1", 1},
+            {u"Магистрантов"_s, "2", 2},
+            {u"Учебная практика"_s, "36", 36},
+            {u"Производственная практика"_s, "72", 72},
+            // Set by hand: the value typed, and the value in force beside it.
+            {u"Консультации (вручную)"_s, "2,5", u"2,5"_s},
+            {u"Консультация"_s, "2,5", 2.5},
+            {u"Экзамен (вручную)"_s, "", QJsonValue(QJsonValue::Null)},
+            {u"Зачет (вручную)"_s, "4", u"4"_s},
+            {u"Зачет"_s, "4", 4},
+            {u"Зачет с оценкой"_s, "0", 0},
+            {u"Курсовые проекты"_s, "25", 25},
+            {u"Контрольные работы"_s, "0", 0},
+            {u"РГР, часов"_s, "6,25", 6.25},
+            {u"ВКР"_s, "60", 60},
+            {u"ГЭК"_s, "2", 2},
+            {u"Руководство аспирантами"_s, "50", 50},
+            {u"Руководство магистрантами"_s, "40", 40},
+            // 10 + 8 + 2,5 lecture, practical and consultation hours, 100 independent, the
+            // credit and the new kinds.
+            {u"ИТОГО"_s, "415,75", 415.75},
+    };
+
+    CliResult run = runCliProgram({u"export"_s, u"Uch_plan"_s, u"--csv=plan.csv"_s}, m_db->dir());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QList<QByteArray> lines = fileBytes(m_db->dir() + u"/plan.csv"_s).split('\n');
+    const QList<QByteArray> cells = lines.at(2).chopped(1).split(';');
+    QCOMPARE(cells.size(), CurriculumTitles.size());
+    QCOMPARE(cells.at(0), "1");
+    QCOMPARE(cells.at(5), "Программирование");
+
+    const QString file = m_db->dir() + u"/plan.xlsx"_s;
+    run = runCliProgram({u"export"_s, u"Uch_plan"_s, u"--xlsx"_s, file}, m_db->dir());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const XlsxBook book = readXlsx(file);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    const QJsonArray row = xlsxRow(book.sheet(0), 3);
+    for (const auto &[title, text, value] : expected) {
+        const qsizetype column = CurriculumTitles.indexOf(title);
+        QVERIFY2(column >= 0, qPrintable(title));
+        QVERIFY2(cells.at(column) == text,
+                 qPrintable(title + u": "_s + QString::fromUtf8(cells.at(column))));
+        QVERIFY2(row.at(column) == value,
+                 qPrintable(title + u": "_s
+                            + QString::fromUtf8(QJsonDocument(QJsonArray{row.at(column)})
+                                                        .toJson(QJsonDocument::Compact))));
+    }
 }
 
 void TestCliExport::unreadableValuesAreNotedAndFileWritten_data()

@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -156,6 +157,12 @@ private slots:
     void studyFormGivesItsRate();
     void streamDialogStoresTheStream_data();
     void streamDialogStoresTheStream();
+    void otherLoadEditorsStoreTheRow_data();
+    void otherLoadEditorsStoreTheRow();
+    void otherLoadFoldsWithinTheWindow();
+    void handCorrectionsMarkedInTheGrid_data();
+    void handCorrectionsMarkedInTheGrid();
+    void sharesShownAndSecondAssessmentRefused();
     void enterSavesTheRow_data();
     void enterSavesTheRow();
     void closingAsksAboutPending_data();
@@ -206,8 +213,8 @@ void TestCurriculum::windowLayout()
         QVERIFY(f.w(radios[i])->x() >= f.w(radios[i - 1])->x() + f.w(radios[i - 1])->width());
     }
 
-    // Tab order: the editor row, the buttons but "Удалить", the grid, the sort items, "Удалить"
-    // with the buttons after it.
+    // Tab order: the editor row, the further kinds, the buttons but "Удалить", the grid, the sort
+    // items, "Удалить" with the buttons after it.
     const QStringList expected{u"semesterChooser"_qs,
                                u"specialtyChooser"_qs,
                                u"groupChooser"_qs,
@@ -220,6 +227,21 @@ void TestCurriculum::windowLayout()
                                u"assessmentFormChooser"_qs,
                                u"courseworkCheckBox"_qs,
                                u"studyFormChooser"_qs,
+                               u"otherLoadButton"_qs,
+                               u"subgroupsEdit"_qs,
+                               u"streamSubgroupsEdit"_qs,
+                               u"courseProjectCheckBox"_qs,
+                               u"controlWorkCheckBox"_qs,
+                               u"calculationWorkCheckBox"_qs,
+                               u"thesisStudentsEdit"_qs,
+                               u"examBoardStudentsEdit"_qs,
+                               u"postgraduatesEdit"_qs,
+                               u"mastersEdit"_qs,
+                               u"teachingPracticeEdit"_qs,
+                               u"workPracticeEdit"_qs,
+                               u"consultationsByHandEdit"_qs,
+                               u"examinationsByHandEdit"_qs,
+                               u"creditByHandEdit"_qs,
                                u"addButton"_qs,
                                u"applyButton"_qs,
                                u"closeButton"_qs,
@@ -265,9 +287,43 @@ void TestCurriculum::gridColumns_data()
     QTest::newRow("10") << u"Forma_kontr"_qs << u"Форма контроля"_qs << 100 << false;
     QTest::newRow("11") << u"Kurs_rab"_qs << u"Курсовая работа"_qs << 98 << false;
     QTest::newRow("12") << u"Forma_obuch"_qs << u"Форма обучения"_qs << 100 << false;
+    // The further kinds and the load they feed, each as wide as its title needs (0).
+    const QList<std::tuple<QString, QString, bool>> further{
+            {u"Potok"_qs, u"Группы потока"_qs, false},
+            {u"Podgrupp"_qs, u"Подгрупп (ведёт)"_qs, true},
+            {u"Podgrupp_vsego"_qs, u"Подгрупп в потоке"_qs, true},
+            {u"Konsult"_qs, u"Консультация"_qs, true},
+            {u"Zachet"_qs, u"Зачет"_qs, true},
+            {u"ZachetOc"_qs, u"Зачет с оценкой"_qs, true},
+            {u"Ekzamen"_qs, u"Экзамен"_qs, true},
+            {u"Kurs_proekt"_qs, u"Курсовой проект"_qs, false},
+            {u"KursProekt"_qs, u"Курсовые проекты"_qs, true},
+            {u"Kontr_rab"_qs, u"Контрольная работа"_qs, false},
+            {u"KontrRabota"_qs, u"Контрольные работы"_qs, true},
+            {u"RGR"_qs, u"РГР"_qs, false},
+            {u"Raschet"_qs, u"РГР, часов"_qs, true},
+            {u"VKR_studs"_qs, u"Студентов ВКР"_qs, true},
+            {u"VKR"_qs, u"ВКР"_qs, true},
+            {u"GEK_studs"_qs, u"Студентов ГЭК"_qs, true},
+            {u"GEK"_qs, u"ГЭК"_qs, true},
+            {u"Aspiranty"_qs, u"Аспирантов"_qs, true},
+            {u"Aspirantura"_qs, u"Руководство аспирантами"_qs, true},
+            {u"Magistranty"_qs, u"Магистрантов"_qs, true},
+            {u"Magistratura"_qs, u"Руководство магистрантами"_qs, true},
+            {u"Uch_praktika"_qs, u"Учебная практика"_qs, true},
+            {u"Proizv_praktika"_qs, u"Производственная практика"_qs, true},
+            {u"Konsult_hand"_qs, u"Консультации (вручную)"_qs, true},
+            {u"Ekzamen_hand"_qs, u"Экзамен (вручную)"_qs, true},
+            {u"Zachet_hand"_qs, u"Зачет (вручную)"_qs, true},
+            {u"Itogo"_qs, u"ИТОГО"_qs, true},
+    };
+    int number = 13;
+    for (const auto &[field, title, right] : further)
+        QTest::newRow(QByteArray::number(number++).constData()) << field << title << 0 << right;
 }
 
-// Twelve fixed columns, titled by the fields' display labels; reopening keeps them.
+// Fixed columns, titled by the fields' display labels (the further kinds by their titles in
+// words); reopening keeps them.
 void TestCurriculum::gridColumns()
 {
     QFETCH(QString, field);
@@ -279,11 +335,15 @@ void TestCurriculum::gridColumns()
     f.plan->close();
     f.plan->open();
     DatasetTableModel *model = f.grid()->tableModel();
-    QCOMPARE(model->columnCount(), 12);
+    QCOMPARE(model->columnCount(), 39);
     const int column = QString::fromLatin1(QTest::currentDataTag()).toInt() - 1;
     QCOMPARE(model->columnFieldName(column), field);
     QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), title);
-    QCOMPARE(f.grid()->columnWidth(column), width);
+    if (width > 0)
+        QCOMPARE(f.grid()->columnWidth(column), width);
+    else
+        QVERIFY(f.grid()->columnWidth(column)
+                > f.grid()->horizontalHeader()->fontMetrics().horizontalAdvance(title));
     const auto alignment
             = Qt::Alignment(model->index(0, column).data(Qt::TextAlignmentRole).toInt());
     QCOMPARE(bool(alignment & Qt::AlignRight), right);
@@ -683,6 +743,233 @@ void TestCurriculum::deleteRow()
     QCOMPARE(f.stored(3, u"ID"_qs).isEmpty(), rowDeleted || fixture == u"empty");
     QCOMPARE(f.plan->state(), DatasetState::Browse);
     QCOMPARE(f.plan->rowCount(), rowsInFile);
+}
+
+void TestCurriculum::otherLoadEditorsStoreTheRow_data()
+{
+    QTest::addColumn<QString>("setup"); // on row 1 before the window opens
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("typed"); // "click": the check box is clicked
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored"); // empty: NULL, or the row left as it was
+    QTest::addColumn<QString>("refusal"); // empty: posted
+    QTest::addColumn<QString>("total"); // of row 1 afterwards
+
+    // Row 1: 36 lecture hours, exam, coursework, 25 students: 143,3 hours in all.
+    const QString none;
+    QTest::newRow("subgroups taught") << none << u"subgroupsEdit"_qs << u"2"_qs << u"Podgrupp"_qs
+                                      << u"2"_qs << none << u"143,3"_qs;
+    QTest::newRow("subgroups of the stream")
+            << none << u"streamSubgroupsEdit"_qs << u"8"_qs << u"Podgrupp_vsego"_qs << u"8"_qs
+            << none << u"143,3"_qs;
+    QTest::newRow("course project") << none << u"courseProjectCheckBox"_qs << u"click"_qs
+                                    << u"Kurs_proekt"_qs << u"1"_qs << none << u"168,3"_qs;
+    QTest::newRow("ВКР") << none << u"thesisStudentsEdit"_qs << u"3"_qs << u"VKR_studs"_qs
+                         << u"3"_qs << none << u"203,3"_qs;
+    QTest::newRow("магистранты") << none << u"mastersEdit"_qs << u"2"_qs << u"Magistranty"_qs
+                                 << u"2"_qs << none << u"183,3"_qs;
+    QTest::newRow("teaching practice") << none << u"teachingPracticeEdit"_qs << u"36"_qs
+                                       << u"Uch_praktika"_qs << u"36"_qs << none << u"179,3"_qs;
+    // 3,8 consultation hours derived; 12,5 exam hours.
+    QTest::newRow("consultations by hand") << none << u"consultationsByHandEdit"_qs << u"2,5"_qs
+                                           << u"Konsult_hand"_qs << u"2,5"_qs << none << u"142"_qs;
+    QTest::newRow("a correction cleared")
+            << u"UPDATE Uch_plan SET Ekzamen_hand = '20' WHERE ID = 1"_qs
+            << u"examinationsByHandEdit"_qs << QString() << u"Ekzamen_hand"_qs << none << none
+            << u"143,3"_qs;
+    QTest::newRow("a correction that is no number")
+            << none << u"creditByHandEdit"_qs << u"много"_qs << u"Zachet_hand"_qs << none
+            << u"Зачет (вручную)"_qs << u"143,3"_qs;
+    QTest::newRow("a negative correction")
+            << none << u"consultationsByHandEdit"_qs << u"-1"_qs << u"Konsult_hand"_qs << none
+            << u"Консультации (вручную)"_qs << u"143,3"_qs;
+}
+
+// The editors of the further kinds, folded out, write the current row's fields; «Применить»
+// stores them and the row's load follows. A correction cleared gives the derived value again,
+// one that is not a number of hours is refused and nothing is stored.
+void TestCurriculum::otherLoadEditorsStoreTheRow()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, editor);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    QFETCH(QString, total);
+
+    Fixture f;
+    if (!setup.isEmpty())
+        f.db.exec(setup);
+    f.module->curriculum.dataset->close();
+    f.module->curriculum.dataset->open();
+    f.show();
+    QVERIFY(f.plan->locate(u"ID"_qs, 1));
+    MessageRecorder messages;
+    QVERIFY(!f.w(editor)->isVisible());
+    QTest::mouseClick(f.w("otherLoadButton"), Qt::LeftButton);
+    QVERIFY(f.w(editor)->isVisible());
+    if (typed == u"click")
+        QTest::mouseClick(f.w(editor), Qt::LeftButton, {}, QPoint(6, f.w(editor)->height() / 2));
+    else
+        type(f.w<FieldEdit>(editor), typed);
+    f.click("applyButton");
+    QCOMPARE(f.stored(1, column), stored);
+    if (refusal.isEmpty()) {
+        QVERIFY2(messages.count() == 0, qPrintable(messages.texts().join(u'\n')));
+        QCOMPARE(f.plan->state(), DatasetState::Browse);
+    } else {
+        QVERIFY(messages.count() > 0);
+        QVERIFY2(messages.texts().join(u'\n').contains(refusal),
+                 qPrintable(messages.texts().join(u'\n')));
+    }
+    QCOMPARE(f.module->curriculum.total->displayText(), total);
+}
+
+// Folded out, the editors take room of their own: the window grows by it and gives it back, the
+// grid keeps its height, every control stays inside the window.
+void TestCurriculum::otherLoadFoldsWithinTheWindow()
+{
+    Fixture f;
+    f.show();
+    const QSize size = f.window->size();
+    const int gridHeight = f.grid()->height();
+    QVERIFY(!f.w("subgroupsEdit")->isVisible());
+    QTest::mouseClick(f.w("otherLoadButton"), Qt::LeftButton);
+    QTRY_VERIFY(f.window->height() > size.height());
+    QCOMPARE(f.window->width(), size.width());
+    QTRY_COMPARE(f.grid()->height(), gridHeight);
+    for (const char *name : {"subgroupsEdit", "creditByHandEdit", "calculationWorkCheckBox",
+                             "workPracticeEdit", "closeButton"}) {
+        const QRect inWindow(f.w(name)->mapTo(f.window.get(), QPoint()), f.w(name)->size());
+        QVERIFY2(f.window->rect().contains(inWindow), name);
+    }
+    saveRendering(*f.window, u"uch_plan-other-load"_qs);
+    QTest::mouseClick(f.w("otherLoadButton"), Qt::LeftButton);
+    QTRY_COMPARE(f.window->size(), size);
+    QVERIFY(!f.w("subgroupsEdit")->isVisible());
+}
+
+void TestCurriculum::handCorrectionsMarkedInTheGrid_data()
+{
+    QTest::addColumn<QString>("corrections"); // SET clause for the row
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("assessment");
+    QTest::addColumn<QStringList>("marked"); // the row's marked columns, by field
+    QTest::addColumn<QString>("shown"); // the first marked cell's text
+
+    QTest::newRow("consultations") << u"Konsult_hand = '2,5'"_qs << 1 << u"Экзамен"_qs
+                                   << QStringList{u"Konsult"_qs} << u"2,5"_qs;
+    QTest::newRow("exam") << u"Ekzamen_hand = '20'"_qs << 1 << u"Экзамен"_qs
+                          << QStringList{u"Ekzamen"_qs} << u"20"_qs;
+    QTest::newRow("credit") << u"Zachet_hand = '4'"_qs << 5 << u"Зачет"_qs
+                            << QStringList{u"Zachet"_qs} << u"4"_qs;
+    QTest::newRow("graded credit") << u"Zachet_hand = '3,5'"_qs << 5 << u"Зачет с оценкой"_qs
+                                   << QStringList{u"ZachetOc"_qs} << u"3,5"_qs;
+    QTest::newRow("all three") << u"Konsult_hand = '1', Ekzamen_hand = '2', Zachet_hand = '3'"_qs
+                               << 1 << u"Экзамен"_qs
+                               << QStringList{u"Konsult"_qs, u"Zachet"_qs, u"Ekzamen"_qs}
+                               << u"1"_qs;
+    // Not a number: no correction, the derived value stands unmarked.
+    QTest::newRow("no number") << u"Ekzamen_hand = 'двадцать'"_qs << 1 << u"Экзамен"_qs
+                               << QStringList() << QString();
+    QTest::newRow("blank") << u"Konsult_hand = '  '"_qs << 1 << u"Экзамен"_qs << QStringList()
+                           << QString();
+}
+
+// A value set by hand is shown in the marked colour, "задано вручную" its tool tip and part of
+// the text a screen reader reads; the other cells of the row and the other rows are not marked.
+void TestCurriculum::handCorrectionsMarkedInTheGrid()
+{
+    QFETCH(QString, corrections);
+    QFETCH(int, id);
+    QFETCH(QString, assessment);
+    QFETCH(QStringList, marked);
+    QFETCH(QString, shown);
+
+    Fixture f;
+    f.db.exec(u"UPDATE Uch_plan SET %1, Forma_kontr = '%2' WHERE ID = %3"_qs
+                      .arg(corrections, assessment)
+                      .arg(id));
+    f.plan->close();
+    f.plan->open();
+    f.show();
+    const DatasetTableModel *model = f.grid()->tableModel();
+    bool first = true;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const bool corrected = f.plan->valueAt(row, f.module->curriculum.id).toInt() == id;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(row, column);
+            const QString field = model->columnFieldName(column);
+            const bool mark = corrected && marked.contains(field);
+            const QString where = field + u" of row "_qs + QString::number(row);
+            QVERIFY2(cell.data(Qt::ForegroundRole).isValid() == mark, qPrintable(where));
+            if (!mark) {
+                QVERIFY2(cell.data(Qt::ToolTipRole).isNull(), qPrintable(where));
+                continue;
+            }
+            QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>(),
+                     DatasetTableModel::markedColor());
+            QCOMPARE(cell.data(Qt::ToolTipRole).toString(), u"задано вручную"_qs);
+            QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(),
+                     cell.data().toString() + u", задано вручную"_qs);
+            if (first)
+                QCOMPARE(cell.data().toString(), shown);
+            first = false;
+        }
+    }
+    QCOMPARE(first, marked.isEmpty());
+}
+
+// A row that is one of several shares of its discipline, stream and semester names them in the
+// panel's line; a second share taking the assessment is refused naming the other, and is
+// stored once it takes none.
+void TestCurriculum::sharesShownAndSecondAssessmentRefused()
+{
+    Fixture f;
+    // Row 6: Петрова's labs of Базы данных for ИС-21 in semester 1, beside Иванов's row 1.
+    f.db.exec(u"INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
+              " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year)"
+              " VALUES (6, 1, 1, 1, 1, 2, 0, 0, 16, 0, '—', 0, 'Очная', 1)"_qs);
+    f.module->curriculum.dataset->close();
+    f.module->curriculum.dataset->open();
+    f.show();
+    auto *shares = f.w<QLabel>("sharesLabel");
+    f.clickRow(6);
+    QCOMPARE(shares->text(),
+             u"Доли дисциплины: 2 строки; лекции 36, практ. 18, лаб. 34; контроль: Иванов Иван "
+             "Иванович"_qs);
+    QVERIFY(shares->toolTip().contains(
+            u"Петрова Анна Сергеевна: лекции 0, практ. 0, лаб. 16, форма контроля «—»"_qs));
+    // Another discipline's row is its only share.
+    f.clickRow(2);
+    QCOMPARE(shares->text(), QString());
+
+    f.clickRow(6);
+    MessageRecorder messages;
+    QVERIFY(pickFromList(f.w<QComboBox>("assessmentFormChooser"), u"Зачет"_qs));
+    f.click("applyButton");
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.texts().first().contains(
+                     u"Иванов Иван Иванович, семестр 1, Базы данных (экзамен)"_qs),
+             qPrintable(messages.texts().first()));
+    QCOMPARE(f.stored(6, u"Forma_kontr"_qs), u"—"_qs);
+    QVERIFY(f.plan->isEditing());
+
+    // Row 1 gives the assessment up; then row 6 may take it.
+    QVERIFY(pickFromList(f.w<QComboBox>("assessmentFormChooser"), u"—"_qs));
+    f.click("applyButton");
+    f.clickRow(1);
+    QVERIFY(pickFromList(f.w<QComboBox>("assessmentFormChooser"), u"—"_qs));
+    f.click("applyButton");
+    f.clickRow(6);
+    QVERIFY(pickFromList(f.w<QComboBox>("assessmentFormChooser"), u"Зачет"_qs));
+    f.click("applyButton");
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(f.stored(6, u"Forma_kontr"_qs), u"Зачет"_qs);
+    QCOMPARE(shares->text(),
+             u"Доли дисциплины: 2 строки; лекции 36, практ. 18, лаб. 34; контроль: Петрова Анна "
+             "Сергеевна"_qs);
 }
 
 void TestCurriculum::enterSavesTheRow_data()

@@ -346,7 +346,7 @@ void TestListExport::exportsTheGrid()
     QCOMPARE(heading, titles(table));
     const QJsonObject widths = s.value(u"widths").toObject();
     for (int c = 0; c < columns; ++c) {
-        const QString letter(QChar(u'A' + c));
+        const QString letter = columnLetters(c + 1);
         const double pixels = widths.value(letter).toDouble() * 7;
         QVERIFY2(qAbs(pixels - table->columnWidth(c)) <= 7,
                  qPrintable(u"%1: %2 px in the file, %3 in the grid"_s.arg(letter).arg(pixels).arg(
@@ -355,7 +355,7 @@ void TestListExport::exportsTheGrid()
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const QString address = QChar(u'A' + c) + QString::number(r + 2);
+            const QString address = columnLetters(c + 1) + QString::number(r + 2);
             const QJsonObject cell = xlsxCell(s, address);
             const Field *field = table->tableModel()->fieldAt(c);
             const QString shown = table->model()->index(r, c).data().toString();

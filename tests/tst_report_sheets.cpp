@@ -44,14 +44,6 @@ QString cellRange(int firstColumn, int firstRow, int lastColumn, int lastRow)
     return cellName(firstColumn, firstRow) + u':' + cellName(lastColumn, lastRow);
 }
 
-QString columnLetters(int column)
-{
-    QString letters;
-    for (int n = column; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters;
-}
-
 // A cell as the sheet shows it, in the program's Russian number forms: a number through its
 // number format ("0", "0.00", General), a date in the long form the report prints, a text as it
 // is.

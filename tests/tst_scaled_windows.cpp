@@ -11,6 +11,7 @@
 #include "common/Fonts.h"
 #include "controls/DatasetGrid.h"
 #include "controls/EditingWindow.h"
+#include "curriculum/CurriculumWindow.h"
 #include "curriculum/LoadNormsDialog.h"
 
 #include <QAbstractButton>
@@ -102,6 +103,7 @@ private slots:
     void initTestCase();
     void laidOutAtScale_data();
     void laidOutAtScale();
+    void curriculumFurtherKindsAtScale();
 };
 
 void TestScaledWindows::initTestCase()
@@ -182,6 +184,27 @@ void TestScaledWindows::laidOutAtScale()
     QTRY_COMPARE(w->size(), size);
     QCOMPARE(taking->size(), gridSize);
     VERIFY_FITS(w);
+}
+
+// The curriculum window's further kinds folded out: every caption fits and every control lies
+// inside the window, which has grown by their height and goes back to its size when folded in.
+void TestScaledWindows::curriculumFurtherKindsAtScale()
+{
+    MainWindowFixture f;
+    CurriculumWindow &w = f.curriculumWindow();
+    QVERIFY(showActive(w));
+    const QSize size = w.size();
+    auto *grid = child<DatasetGrid>(&w, "curriculumGrid");
+    const int gridHeight = grid->height();
+    QTest::mouseClick(child<QWidget>(&w, "otherLoadButton"), Qt::LeftButton);
+    QTRY_VERIFY(child<QWidget>(&w, "creditByHandEdit")->isVisible());
+    QTRY_COMPARE(grid->height(), gridHeight);
+    QCOMPARE(w.width(), size.width());
+    VERIFY_FITS(&w);
+    saveRendering(w, u"CurriculumWindow-other-load-scale-2"_s);
+    QTest::mouseClick(child<QWidget>(&w, "otherLoadButton"), Qt::LeftButton);
+    QTRY_COMPARE(w.size(), size);
+    VERIFY_FITS(&w);
 }
 
 // Scaled twice, on a screen that holds every window at that scale: the environment is set before

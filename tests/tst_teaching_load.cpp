@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include "data/sql/DataError.h"
 #include "department/DataModule.h"
 #include "department/PlanQueries.h"
 #include "department/TeachingLoad.h"
@@ -27,6 +28,10 @@ private slots:
     void freshRowAlreadyHasItsLoad();
     void rowsFollowTheirGroupsStudentCount();
     void streamRowCountsEveryGroup();
+    void secondAssessmentIsRefused_data();
+    void secondAssessmentIsRefused();
+    void streamMakingASecondAssessmentIsRefused();
+    void sharesOfTheStream();
 };
 
 static quint64 bits(double d)
@@ -446,6 +451,185 @@ void TestTeachingLoad::streamRowCountsEveryGroup()
         std::sort(keys.begin(), keys.end());
         QCOMPARE(keys, group == 1 ? (QList<qint64>{1, 2}) : (QList<qint64>{1}));
     }
+}
+
+void TestTeachingLoad::secondAssessmentIsRefused_data()
+{
+    QTest::addColumn<QString>("setup"); // beside the reference data
+    QTest::addColumn<int>("editedRow"); // 0: a new row
+    QTest::addColumn<int>("semester");
+    QTest::addColumn<int>("discipline");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("assessment");
+    QTest::addColumn<QString>("refusalNames"); // empty: posted
+
+    // Row 1: semester 1, ИС-21, Базы данных, Иванов, exam.
+    const QString ivanovsExam = u"Иванов Иван Иванович, семестр 1, Базы данных (экзамен)"_qs;
+    const QString twoGroups
+            = u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (1, 1), (1, 2)"_qs;
+    QTest::newRow("a second exam") << QString() << 0 << 1 << 1 << 1 << u"Экзамен"_qs << ivanovsExam;
+    QTest::newRow("a credit beside the exam")
+            << QString() << 0 << 1 << 1 << 1 << u"Зачет"_qs << ivanovsExam;
+    QTest::newRow("a graded credit beside the exam")
+            << QString() << 0 << 1 << 1 << 1 << u"Зачет с оценкой"_qs << ivanovsExam;
+    QTest::newRow("a share without assessment")
+            << QString() << 0 << 1 << 1 << 1 << u"—"_qs << QString();
+    QTest::newRow("another semester")
+            << QString() << 0 << 2 << 1 << 1 << u"Экзамен"_qs << QString();
+    QTest::newRow("another discipline")
+            << QString() << 0 << 1 << 3 << 1 << u"Экзамен"_qs << QString();
+    QTest::newRow("another group") << QString() << 0 << 1 << 1 << 2 << u"Экзамен"_qs << QString();
+    // A stream of ИС-21 and ИС-22 is not the stream of ИС-21 alone.
+    QTest::newRow("another stream") << twoGroups << 0 << 1 << 1 << 1 << u"Экзамен"_qs << QString();
+    QTest::newRow("the row taking it itself, edited")
+            << QString() << 1 << 1 << 1 << 1 << u"Зачет"_qs << QString();
+    // A share of the stream without assessment made to take one.
+    QTest::newRow("a share of the stream given an assessment")
+            << twoGroups
+                    + u";INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip,"
+                      " ID_prepoda, Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab,"
+                      " Forma_obuch, ID_year) VALUES (6, 1, 1, 1, 1, 2, 0, 0, 32, 0, '—', 0,"
+                      " 'Очная', 1);"
+                      "INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (6, 2), (6, 1)"_qs
+            << 6 << 1 << 1 << 1 << u"Экзамен"_qs << ivanovsExam;
+    QTest::newRow("a share moved into the exam's semester")
+            << QString() << 3 << 1 << 1 << 1 << u"Экзамен"_qs << ivanovsExam;
+}
+
+// Posting a row that takes the assessment while another share of its discipline, stream and
+// semester takes it is refused, naming that row, and nothing is written.
+void TestTeachingLoad::secondAssessmentIsRefused()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, editedRow);
+    QFETCH(int, semester);
+    QFETCH(int, discipline);
+    QFETCH(int, group);
+    QFETCH(QString, assessment);
+    QFETCH(QString, refusalNames);
+
+    TestDatabase db;
+    db.fillReferenceData();
+    if (!setup.isEmpty())
+        db.exec(setup);
+    const QString rowsBefore = db.scalar(u"SELECT COUNT(*) FROM Uch_plan"_qs);
+    const auto stored = [&] {
+        return QStringList{
+                db.scalar(u"SELECT Semestr FROM Uch_plan WHERE ID = %1"_qs.arg(editedRow)),
+                db.scalar(u"SELECT Forma_kontr FROM Uch_plan WHERE ID = %1"_qs.arg(editedRow))};
+    };
+    const QStringList storedBefore = stored();
+    auto module = db.openModule();
+    CurriculumTable &c = module->curriculum;
+    if (editedRow == 0) {
+        c.dataset->append();
+        c.specialtyId->setAsInteger(1);
+        c.teacherId->setAsInteger(2);
+        c.lectures->setAsInteger(0);
+        c.practicals->setAsInteger(0);
+        c.labs->setAsInteger(16);
+        c.independentWork->setAsInteger(0);
+        c.hasCoursework->setAsBoolean(false);
+        c.studyForm->setAsString(u"Очная"_qs);
+    } else {
+        QVERIFY(c.dataset->locate(u"ID"_qs, editedRow));
+        c.dataset->edit();
+    }
+    c.semester->setAsInteger(semester);
+    c.disciplineId->setAsInteger(discipline);
+    c.groupId->setAsInteger(group);
+    c.assessmentForm->setAsString(assessment);
+
+    QString refusal;
+    try {
+        c.dataset->post();
+    } catch (const DataError &error) {
+        QCOMPARE(error.kind(), DataError::Kind::Incomplete);
+        refusal = error.message();
+    }
+    if (refusalNames.isEmpty()) {
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        QVERIFY(!c.dataset->isEditing());
+        if (editedRow == 0)
+            QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Uch_plan"_qs),
+                     QString::number(rowsBefore.toInt() + 1));
+        else
+            QCOMPARE(db.scalar(u"SELECT Forma_kontr FROM Uch_plan WHERE ID = %1"_qs.arg(editedRow)),
+                     assessment);
+        return;
+    }
+    QVERIFY2(refusal.contains(refusalNames), qPrintable(refusal));
+    QVERIFY(c.dataset->isEditing());
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Uch_plan"_qs), rowsBefore);
+    if (editedRow != 0)
+        QCOMPARE(stored(), storedBefore);
+    // Without the assessment the same share is posted.
+    c.assessmentForm->setAsString(u"—"_qs);
+    c.dataset->post();
+    QVERIFY(!c.dataset->isEditing());
+}
+
+// Making a row's stream that of another share taking the assessment is refused as a post is.
+void TestTeachingLoad::streamMakingASecondAssessmentIsRefused()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    // Row 1 (ИС-21, exam) is read to ИС-21 and ИС-22; row 6 takes a credit for ИС-21 alone.
+    db.exec(u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (1, 1), (1, 2);"
+            "INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
+            " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year)"
+            " VALUES (6, 1, 1, 1, 1, 2, 0, 0, 32, 0, 'Зачет', 0, 'Очная', 1)"_qs);
+    auto module = db.openModule();
+    try {
+        module->setStreamGroups(6, 1, {2});
+        QFAIL("the stream was stored");
+    } catch (const DataError &error) {
+        QVERIFY2(error.message().contains(
+                         u"Иванов Иван Иванович, семестр 1, Базы данных (экзамен)"_qs),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Uch_plan_grups WHERE ID_plan = 6"_qs), u"0"_qs);
+    // Another group's stream is no share of it.
+    module->setStreamGroups(6, 1, {3});
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Uch_plan_grups WHERE ID_plan = 6"_qs), u"2"_qs);
+}
+
+// The shares of a row: those of the same discipline, semester, year and set of groups, the row
+// itself included, whatever order the links were stored in.
+void TestTeachingLoad::sharesOfTheStream()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (1, 1), (1, 2);"
+            "INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
+            " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year) VALUES"
+            " (6, 1, 1, 2, 1, 2, 0, 0, 32, 0, '—', 0, 'Очная', 1),"
+            " (7, 1, 1, 1, 1, 3, 0, 4, 0, 0, '—', 0, 'Очная', 1),"
+            " (8, 2, 1, 1, 1, 3, 0, 4, 0, 0, '—', 0, 'Очная', 1);"
+            "INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (6, 2), (6, 1)"_qs);
+    auto module = db.openModule();
+    const auto keys = [&](const PlanQueries::ShareOf &row) {
+        QList<qint64> ids;
+        for (const PlanQueries::Share &share :
+             PlanQueries::sharesOf(module->connection->database(), row))
+            ids.append(share.id);
+        return ids;
+    };
+    QCOMPARE(keys({1, 1, 1, 1, 1, {}}), (QList<qint64>{1, 6}));
+    QCOMPARE(keys({7, 1, 1, 1, 1, {}}), (QList<qint64>{7}));
+    // A row not stored yet is of its group alone; a stream given is taken as it is.
+    QCOMPARE(keys({0, 1, 1, 1, 1, {}}), (QList<qint64>{7}));
+    QCOMPARE(keys({0, 1, 1, 1, 1, {2, 1}}), (QList<qint64>{1, 6}));
+    QCOMPARE(keys({0, 1, QVariant(), 1, 1, {}}), QList<qint64>());
+    const QList<PlanQueries::Share> shares
+            = PlanQueries::sharesOf(module->connection->database(), {6, 1, 1, 1, 2, {}});
+    QCOMPARE(shares.size(), 2);
+    QCOMPARE(shares.at(0).teacher, u"Иванов Иван Иванович"_qs);
+    QVERIFY(shares.at(0).takesAssessment);
+    QCOMPARE(shares.at(0).lectures, 36);
+    QCOMPARE(shares.at(1).teacher, u"Петрова Анна Сергеевна"_qs);
+    QVERIFY(!shares.at(1).takesAssessment);
+    QCOMPARE(shares.at(1).labs, 32);
 }
 
 QTEST_GUILESS_MAIN(TestTeachingLoad)

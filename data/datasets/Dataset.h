@@ -161,6 +161,7 @@ public:
     // when it may be written. Replaces the check set before; an empty function drops it.
     using RowCheck = std::function<QString()>;
     void setRowCheck(RowCheck check) { m_rowCheck = std::move(check); }
+    const RowCheck &rowCheck() const { return m_rowCheck; }
     // The check's message about the pending row now; empty without a check or a pending row.
     QString rowCheckRefusal() const;
     // Post if modified, else cancel; nothing in Browse state. Editors are asked to write their
