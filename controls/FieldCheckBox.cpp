@@ -41,11 +41,20 @@ Field *FieldCheckBox::field() const
     return m_binding->field();
 }
 
+void FieldCheckBox::setNullMeansNo(bool nullMeansNo)
+{
+    m_nullMeansNo = nullMeansNo;
+    showField();
+}
+
 void FieldCheckBox::showField()
 {
     const QVariant value = m_binding->value();
-    setCheckState(!value.isValid() ? Qt::PartiallyChecked
-                                   : (value.toBool() ? Qt::Checked : Qt::Unchecked));
+    if (value.isValid())
+        setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
+    else
+        setCheckState(m_nullMeansNo && m_binding->hasRecord() ? Qt::Unchecked
+                                                              : Qt::PartiallyChecked);
 }
 
 void FieldCheckBox::nextCheckState()

@@ -8,7 +8,8 @@ class FieldBinding;
 
 // A check box bound to a yes/no field of its data source's current record: ticked for true, not
 // ticked for false, and undetermined (greyed) while the field is null or there is no record.
-// A click (or the space bar) only ever ticks or clears it: from undetermined it ticks. The
+// A field whose null means "no" (setNullMeansNo) shows its null as not ticked while there is a
+// record. A click (or the space bar) only ever ticks or clears it: from undetermined it ticks. The
 // change is written into the field at once, after starting an edit through the data source
 // (auto-edit); a read-only field or closed dataset ignores the click.
 //
@@ -30,6 +31,7 @@ public:
     Field *field() const;
 
     bool isUndetermined() const { return checkState() == Qt::PartiallyChecked; }
+    void setNullMeansNo(bool nullMeansNo);
 
 protected:
     void nextCheckState() override;
@@ -38,4 +40,5 @@ private:
     void showField();
 
     FieldBinding *m_binding;
+    bool m_nullMeansNo = false;
 };

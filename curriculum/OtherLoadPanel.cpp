@@ -105,6 +105,8 @@ OtherLoadPanel::OtherLoadPanel(const CurriculumTable &plan, QWidget *parent)
     const auto addCheck = [this](QHBoxLayout *line, const QString &caption, const Field *field,
                                  const char *name) {
         auto *box = new FieldCheckBox(caption, m_editorsFrame);
+        // Rows written before these kinds existed hold null in them: none of the kind.
+        box->setNullMeansNo(true);
         box->setObjectName(QString::fromLatin1(name));
         box->setDataField(field->fieldName());
         line->addWidget(box);

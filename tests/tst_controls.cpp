@@ -1270,22 +1270,28 @@ void TestControls::freeChooserOffersAllRows()
 void TestControls::checkBoxIsTriState_data()
 {
     QTest::addColumn<int>("row"); // -1: a new record whose value is made null
+    QTest::addColumn<bool>("nullMeansNo");
     QTest::addColumn<QString>("before");
     QTest::addColumn<bool>("first");
 
-    QTest::newRow("ticked") << 0 << u"ticked"_s << false;
-    QTest::newRow("not ticked") << 1 << u"unticked"_s << true;
-    QTest::newRow("undetermined") << -1 << u"undetermined"_s << true;
+    QTest::newRow("ticked") << 0 << false << u"ticked"_s << false;
+    QTest::newRow("not ticked") << 1 << false << u"unticked"_s << true;
+    QTest::newRow("undetermined") << -1 << false << u"undetermined"_s << true;
+    // A kind whose null means "none": shown and toggled as not ticked.
+    QTest::newRow("null means no") << -1 << true << u"unticked"_s << true;
+    QTest::newRow("null means no, ticked") << 0 << true << u"ticked"_s << false;
 }
 
 void TestControls::checkBoxIsTriState()
 {
     QFETCH(int, row);
+    QFETCH(bool, nullMeansNo);
     QFETCH(QString, before);
     QFETCH(bool, first);
 
     auto *box = new FieldCheckBox(u"Курсовая работа"_s);
     const std::unique_ptr<FieldCheckBox> owner(box);
+    box->setNullMeansNo(nullMeansNo);
     box->setDataSource(m_module->curriculum.source);
     box->setDataField(u"Kurs_rab"_s);
     Dataset *plan = m_module->curriculum.dataset;
@@ -1297,7 +1303,7 @@ void TestControls::checkBoxIsTriState()
         m_module->curriculum.hasCoursework->clear();
     }
     QCOMPARE(checkText(*box), before);
-    QCOMPARE(box->isUndetermined(), row < 0);
+    QCOMPARE(box->isUndetermined(), row < 0 && !nullMeansNo);
 
     QTest::keyClick(box, Qt::Key_Space);
     QVERIFY(plan->isEditing());
