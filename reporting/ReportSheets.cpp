@@ -377,7 +377,12 @@ Sheet tableSheet(const ReportTemplate &reportTemplate, const PreparedPages &page
             continue;
         QVariantList totals(sheet.columns.size());
         for (const PreparedObject *object : std::as_const(printed)) {
-            const int column = columnAt(columnRects, object->rect.center().x() - left);
+            // A cell across several columns (a note under the table) goes to the first.
+            const QList<int> covered = columnsUnder(columnRects, object->rect.left() - left,
+                                                    object->rect.right() - left);
+            const int column = covered.size() > 1
+                    ? covered.first()
+                    : columnAt(columnRects, object->rect.center().x() - left);
             if (column >= 0)
                 totals[column] = valueOf(object->text, footerKinds.value(object->name));
         }
