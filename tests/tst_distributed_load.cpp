@@ -1,0 +1,424 @@
+// The distributed load: a teacher's lines (rows by semester and employment, the subtotals, the
+// year's totals, the planned hours and the difference) from hand-made teachers and from the
+// reference data, the department's summary with its lectures' shares, and both reports prepared
+// over the data module, exported and read back.
+
+#include "ReportReadBack.h"
+#include "TestDatabase.h"
+#include "XlsxReadBack.h"
+#include "common/Fonts.h"
+#include "department/DataModule.h"
+#include "reporting/DepartmentLoad.h"
+#include "reporting/DepartmentLoadReport.h"
+#include "reporting/DistributedLoad.h"
+#include "reporting/DistributedLoadReport.h"
+#include "reporting/ReportSet.h"
+#include "reports/PdfExport.h"
+#include "reports/Report.h"
+#include "reports/RtfExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+using DistributedLoad::Employment;
+using DistributedLoad::Line;
+using DistributedLoad::Row;
+using DistributedLoad::Teacher;
+
+namespace {
+
+// A row of the kinds given by their short titles ("лек" 36, "экз" 12.5).
+Row row(int semester, int employment, const QString &studyForm,
+        const QList<std::pair<const char16_t *, double>> &hours)
+{
+    Row r;
+    r.semester = semester;
+    r.employment = employment;
+    r.discipline = u"Дисциплина %1.%2"_s.arg(semester).arg(employment);
+    r.studyForm = studyForm;
+    const auto &kinds = DistributedLoad::kinds();
+    for (const auto &[title, value] : hours) {
+        const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto &k) {
+            return QStringView(k.title) == QStringView(title);
+        });
+        r.hours[size_t(kind - kinds.begin())] = value;
+    }
+    return r;
+}
+
+// The lines as "label = total", for comparing whole tables.
+QStringList labelled(const QList<Line> &lines)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QStringList out;
+    for (const Line &line : lines)
+        out << (line.type == Line::Type::Semester
+                        ? line.label
+                        : line.label + u" = "_s + locale.toString(line.total, 'g', 15));
+    return out;
+}
+
+const Employment Staff{.id = 1, .kind = u"Штатный"_s, .rate = 1.0, .plannedHours = 730};
+const Employment Combined{
+        .id = 2, .kind = u"Внутренний совместитель"_s, .rate = 0.5, .plannedHours = 365};
+const Employment Hourly{.id = 3, .kind = u"Почасовик"_s, .plannedHours = 150};
+
+} // namespace
+
+class TestDistributedLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void linesOfATeacher_data();
+    void linesOfATeacher();
+    void studyFormsSplitTheTotal();
+    void readsTheTeachersRows();
+    void departmentSummary();
+    void lectureShares_data();
+    void lectureShares();
+    void distributedLoadReadBack();
+    void departmentLoadReadBack();
+    void everyTeacherARun();
+
+private:
+    DataModule &module();
+    ReportSet &reports();
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<DataModule> m_module;
+    std::unique_ptr<ReportSet> m_reports;
+};
+
+void TestDistributedLoad::initTestCase()
+{
+    installFontSubstitutions();
+}
+
+void TestDistributedLoad::init()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    m_db = std::make_unique<TestDatabase>();
+    m_db->fillReferenceData();
+}
+
+void TestDistributedLoad::cleanup()
+{
+    m_reports.reset();
+    m_module.reset();
+    m_db.reset();
+}
+
+DataModule &TestDistributedLoad::module()
+{
+    if (!m_module)
+        m_module = m_db->openModule();
+    return *m_module;
+}
+
+ReportSet &TestDistributedLoad::reports()
+{
+    if (!m_reports)
+        m_reports = std::make_unique<ReportSet>(module());
+    return *m_reports;
+}
+
+void TestDistributedLoad::linesOfATeacher_data()
+{
+    QTest::addColumn<QList<Employment>>("employments");
+    QTest::addColumn<QList<Row>>("rows");
+    QTest::addColumn<QStringList>("expected");
+
+    // Rows of both employments in the autumn, of the second alone in the spring: each subtotal
+    // sums its own rows, the year's employment totals both semesters, the difference each
+    // employment's plan and the whole.
+    QTest::newRow("two employments, rows in both")
+            << QList<Employment>{Staff, Combined}
+            << QList<Row>{row(1, 0, u"Очная"_s, {{u"лек", 36}, {u"экз", 12.5}}),
+                          row(1, 1, u"Очная"_s, {{u"лаб", 18}}),
+                          row(1, 0, u"Заочная"_s, {{u"прак", 10}, {u"зач", 2.25}}),
+                          row(2, 1, u"Очная"_s, {{u"курсП", 25}, {u"маг", 40}})}
+            << QStringList{u"1 семестр (осенний)"_s,
+                           u"Дисциплина 1.0 = 48,5"_s,
+                           u"Дисциплина 1.0 = 12,25"_s,
+                           u"Итого по ставке Штатный (1 ст.) = 60,75"_s,
+                           u"Дисциплина 1.1 = 18"_s,
+                           u"Итого по ставке Внутренний совместитель (0,5 ст.) = 18"_s,
+                           u"Итого за 1 семестр (осенний) = 78,75"_s,
+                           u"2 семестр (весенний)"_s,
+                           u"Дисциплина 2.1 = 65"_s,
+                           u"Итого по ставке Внутренний совместитель (0,5 ст.) = 65"_s,
+                           u"Итого за 2 семестр (весенний) = 65"_s,
+                           u"Итого за год по ставке Штатный (1 ст.) = 60,75"_s,
+                           u"Итого за год по ставке Внутренний совместитель (0,5 ст.) = 83"_s,
+                           u"Итого за год = 143,75"_s,
+                           u"Плановая нагрузка по ставке Штатный (1 ст.) = 730"_s,
+                           u"Разница по ставке Штатный (1 ст.) = -669,25"_s,
+                           u"Плановая нагрузка по ставке Внутренний совместитель (0,5 ст.) = 365"_s,
+                           u"Разница по ставке Внутренний совместитель (0,5 ст.) = -282"_s,
+                           u"Плановая нагрузка всего = 1095"_s,
+                           u"Разница с плановой нагрузкой = -951,25"_s};
+    // A почасовик has hours, no rate; over them the difference is positive.
+    QTest::newRow("почасовик over the hours")
+            << QList<Employment>{Hourly}
+            << QList<Row>{row(2, 0, u"Очная"_s, {{u"лек", 100}, {u"экз", 60.5}})}
+            << QStringList{u"2 семестр (весенний)"_s,
+                           u"Дисциплина 2.0 = 160,5"_s,
+                           u"Итого по ставке Почасовик (150 ч) = 160,5"_s,
+                           u"Итого за 2 семестр (весенний) = 160,5"_s,
+                           u"Итого за год = 160,5"_s,
+                           u"Плановая нагрузка по ставке Почасовик (150 ч) = 150"_s,
+                           u"Разница с плановой нагрузкой = 10,5"_s};
+    // No rows: no semester, and the whole plan is missing.
+    QTest::newRow("no rows") << QList<Employment>{Staff} << QList<Row>{}
+                             << QStringList{u"Итого за год = 0"_s,
+                                            u"Плановая нагрузка по ставке Штатный (1 ст.) = 730"_s,
+                                            u"Разница с плановой нагрузкой = -730"_s};
+}
+
+void TestDistributedLoad::linesOfATeacher()
+{
+    QFETCH(QList<Employment>, employments);
+    QFETCH(QList<Row>, rows);
+    QFETCH(QStringList, expected);
+    const Teacher teacher{
+            .name = u"Иванов Иван Иванович"_s, .employments = employments, .rows = rows};
+    QCOMPARE(labelled(DistributedLoad::lines(teacher)), expected);
+}
+
+// A row's total counts in the column of its form of study; a form the calculation does not know
+// counts as extramural. Every total line splits the same way.
+void TestDistributedLoad::studyFormsSplitTheTotal()
+{
+    const Teacher teacher{.employments = {Staff},
+                          .rows = {row(1, 0, u"Очная"_s, {{u"лек", 10}}),
+                                   row(1, 0, u"Заочная"_s, {{u"лек", 20}}),
+                                   row(1, 0, u"Очно-заочная"_s, {{u"прак", 4}, {u"конс", 0.5}}),
+                                   row(1, 0, u"Вечерняя"_s, {{u"лаб", 8}})}};
+    const QList<Line> lines = DistributedLoad::lines(teacher);
+    QList<std::array<double, 4>> split;
+    for (const Line &line : lines)
+        if (line.type != Line::Type::Semester && line.type != Line::Type::Planned
+            && line.type != Line::Type::Difference)
+            split.append({line.fullTime, line.extramural, line.partTime, line.total});
+    const QList<std::array<double, 4>> expected{
+            {10, 0, 0, 10},      {0, 20, 0, 20},      {0, 0, 4.5, 4.5},
+            {0, 8, 0, 8},        {10, 28, 4.5, 42.5}, // the employment's subtotal
+            {10, 28, 4.5, 42.5}, // the semester's
+            {10, 28, 4.5, 42.5}, // the year's
+    };
+    QCOMPARE(split, expected);
+}
+
+// Teacher 1 of the reference data: a row of semester 1 (autumn) and one of semester 2 (spring),
+// each kind from the curriculum's own derived values; independent work is no hours of his.
+void TestDistributedLoad::readsTheTeachersRows()
+{
+    const Teacher teacher = DistributedLoad::read(module(), 1);
+    QCOMPARE(teacher.name, u"Иванов Иван Иванович"_s);
+    QCOMPARE(teacher.position, u"Доцент"_s);
+    QCOMPARE(teacher.degree, u"Кандидат наук"_s);
+    QCOMPARE(teacher.department, u"Кафедра информационных систем и технологий"_s);
+    QCOMPARE(teacher.faculty, u"Факультет информационных технологий"_s);
+    QCOMPARE(teacher.yearName, u"2026/2027"_s);
+    QCOMPARE(teacher.rows.size(), 2);
+
+    const Row &autumn = teacher.rows.at(0).semester == 1 ? teacher.rows.at(0) : teacher.rows.at(1);
+    const Row &spring = &autumn == &teacher.rows.at(0) ? teacher.rows.at(1) : teacher.rows.at(0);
+    QCOMPARE(autumn.semester, 1);
+    QCOMPARE(spring.semester, 2);
+    QCOMPARE(autumn.groups, u"ИС-21"_s);
+    QCOMPARE(autumn.students, 25);
+    QCOMPARE(spring.groups, u"ПИ-21"_s);
+    QCOMPARE(spring.faculty, u"Факультет информационных технологий"_s);
+    // 36 lectures, 18 practicals, 18 labs, consultations 36 × 0,05 + 2, exam 25 × 0,5,
+    // coursework 25; credit 30 × 0,25 in the spring.
+    const DistributedLoad::Hours autumnHours{36, 18, 18, 3.8, 12.5, 0, 25, 0, 0,
+                                             0,  0,  0,  0,   0,    0, 0,  0};
+    const DistributedLoad::Hours springHours{72, 36, 0, 3.6, 0, 7.5, 0, 0, 0,
+                                             0,  0,  0, 0,   0, 0,   0, 0};
+    for (size_t k = 0; k < autumnHours.size(); ++k) {
+        QCOMPARE(autumn.hours[k], autumnHours[k]);
+        QCOMPARE(spring.hours[k], springHours[k]);
+    }
+
+    const QList<Line> lines = DistributedLoad::lines(teacher);
+    const auto find = [&](Line::Type type) {
+        return *std::find_if(lines.begin(), lines.end(),
+                             [type](const Line &line) { return line.type == type; });
+    };
+    QCOMPARE(find(Line::Type::YearTotal).total, 232.4);
+    QCOMPARE(find(Line::Type::Planned).total, 900.0); // the default hours per rate
+    QCOMPARE(find(Line::Type::Difference).total, 232.4 - 900);
+}
+
+// Department 1: Иванов and Петрова, by name; the semesters' totals add up to the year's.
+void TestDistributedLoad::departmentSummary()
+{
+    const QList<Teacher> teachers = DistributedLoad::read(module(), QList<qint64>{1, 2});
+    const QList<DepartmentLoad::Line> lines = DepartmentLoad::lines(teachers);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.at(0).label, u"Иванов Иван Иванович"_s);
+    QCOMPARE(lines.at(0).kind, u"Штатный"_s);
+    QCOMPARE(lines.at(0).total, 232.4);
+    QCOMPARE(*lines.at(0).difference, 232.4 - 900);
+    // Петрова, extramural: 10 lectures, 8 practicals, consultations 10 × 0,15, credit 25 × 0,25.
+    QCOMPARE(lines.at(1).label, u"Петрова Анна Сергеевна"_s);
+    QCOMPARE(lines.at(1).total, 25.75);
+    QCOMPARE(lines.at(2).type, DepartmentLoad::Line::Type::SemesterTotal);
+    QCOMPARE(lines.at(2).total, 113.3 + 25.75);
+    QCOMPARE(lines.at(3).total, 119.1);
+    const DepartmentLoad::Line &year = lines.at(4);
+    QCOMPARE(year.type, DepartmentLoad::Line::Type::YearTotal);
+    QCOMPARE(year.hours[0], 118.0);
+    QCOMPARE(year.total, 232.4 + 25.75);
+    QCOMPARE(*year.plannedHours, 1800.0);
+    QCOMPARE(*year.difference, 232.4 + 25.75 - 1800);
+}
+
+void TestDistributedLoad::lectureShares_data()
+{
+    QTest::addColumn<QStringList>("degrees");
+    QTest::addColumn<QString>("expected");
+    // Two teachers with 30 and 10 lecture hours.
+    QTest::newRow("doctor and candidate")
+            << QStringList{u"Доктор наук"_s, u"кандидат технических наук"_s}
+            << u"Лекции, прочитанные докторами наук: 30 ч из 40 (75 %); кандидатами наук: 10 ч из "
+               "40 (25 %)"_s;
+    QTest::newRow("no degree") << QStringList{u"Нет"_s, QString()}
+                               << u"Лекции, прочитанные докторами наук: 0 ч из 40 (0 %); "
+                                  "кандидатами наук: 0 ч из 40 (0 %)"_s;
+}
+
+void TestDistributedLoad::lectureShares()
+{
+    QFETCH(QStringList, degrees);
+    QFETCH(QString, expected);
+    const QList<Teacher> teachers{
+            Teacher{.degree = degrees.at(0),
+                    .employments = {Staff},
+                    .rows = {row(1, 0, u"Очная"_s, {{u"лек", 30}, {u"прак", 99}})}},
+            Teacher{.degree = degrees.at(1),
+                    .employments = {Staff},
+                    .rows = {row(2, 0, u"Очная"_s, {{u"лек", 10}})}}};
+    QCOMPARE(DepartmentLoad::lectureSharesText(DepartmentLoad::lectureShares(teachers)), expected);
+    // Without lectures there is no share to print.
+    QCOMPARE(DepartmentLoad::lectureSharesText({}), QString());
+}
+
+// Teacher 1's report as PDF and RTF: the title, the kinds' heading, his rows and totals and the
+// signatures; nothing cut off.
+void TestDistributedLoad::distributedLoadReadBack()
+{
+    DistributedLoadReport &load = reports().distributedLoad();
+    QVERIFY(load.prepareTeacher(1));
+    const PreparedPages &pages = load.report().preparedPages();
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(cutOffTexts(pages), QStringList());
+    QCOMPARE(load.report().title(), u"Распределенная нагрузка — Иванов И. И., 2026/2027"_s);
+
+    const QString pdfFile = QDir(m_db->dir()).filePath(u"load.pdf"_s);
+    QString error;
+    QVERIFY2(PdfExport::write(pages, pdfFile, load.report().title(), &error), qPrintable(error));
+    const PdfText pdf = readPdf(pdfFile);
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    const QString text = pdf.pages.join(u'\n');
+    for (const QString &expected :
+         {u"Индивидуальная распределенная нагрузка на 2026/2027 учебный год"_s,
+          u"Факультет информационных технологий"_s,
+          u"Кафедра: Кафедра информационных систем и технологий"_s,
+          u"Иванов Иван Иванович, Доцент, Кандидат наук"_s, u"курсП"_s, u"аспир"_s,
+          u"1 семестр (осенний)"_s, u"Базы данных"_s, u"ИС-21"_s, u"113,3"_s, u"3,8"_s,
+          u"2 семестр (весенний)"_s, u"119,1"_s, u"Итого за год"_s, u"232,4"_s, u"900"_s,
+          u"-667,6"_s, u"Директор (декан)"_s, u"Зав. кафедрой"_s})
+        QVERIFY2(text.contains(expected), qPrintable(expected + u"\n"_s + text));
+
+    const QString rtfFile = QDir(m_db->dir()).filePath(u"load.rtf"_s);
+    QVERIFY2(RtfExport::write(pages, rtfFile, load.report().title(), &error), qPrintable(error));
+    QFile in(rtfFile);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const RtfDocument rtf = parseRtf(in.readAll());
+    QVERIFY2(rtf.error.isEmpty(), qPrintable(rtf.error));
+    QCOMPARE(rtf.sections.size(), 1);
+    QVERIFY(rtf.sections.first().header.contains(u"Иванов Иван Иванович"_s));
+    QVERIFY(rtf.sections.first().body.contains(u"Итого по ставке Штатный (1 ст.)"_s));
+    QVERIFY(rtf.sections.first().body.contains(u"-667,6"_s));
+    QVERIFY(rtf.sections.first().footer.contains(u"Директор (декан)"_s));
+}
+
+// Department 1 as a workbook: numbers as numbers under their kinds, the totals, the shares.
+void TestDistributedLoad::departmentLoadReadBack()
+{
+    DepartmentLoadReport &load = reports().departmentLoad();
+    QVERIFY(load.prepareDepartment(1));
+    QCOMPARE(cutOffTexts(load.report().preparedPages()), QStringList());
+    const QString file = QDir(m_db->dir()).filePath(u"department.xlsx"_s);
+    QString error;
+    QVERIFY2(load.report().spreadsheetWriter()(load.report(), file, &error), qPrintable(error));
+    const XlsxBook book = readXlsx(file);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.sheets.size(), 1);
+    const QJsonObject sheet = book.sheet(0);
+    // The department, cut to the 31 characters a sheet's name may have.
+    QCOMPARE(sheet.value(u"name"_s).toString(), u"Кафедра информационных систем и"_s);
+    // Find the rows by their first cell.
+    QHash<QString, QJsonArray> rows;
+    QString shares;
+    for (int r = 1; r <= 20; ++r) {
+        const QJsonArray values = xlsxRow(sheet, r);
+        if (!values.isEmpty() && values.at(0).isString())
+            rows.insert(values.at(0).toString(), values);
+        for (const QJsonValue &value : values)
+            if (value.toString().startsWith(u"Лекции, прочитанные"))
+                shares = value.toString();
+    }
+    QVERIFY2(rows.value(u"Распределение учебной нагрузки кафедры информационных систем и "
+                        "технологий на 2026/2027 учебный год"_s)
+                             .size()
+                     > 0,
+             qPrintable(QStringList(rows.keys()).join(u'\n')));
+    const QJsonArray ivanov = rows.value(u"Иванов Иван Иванович"_s);
+    QVERIFY(!ivanov.isEmpty());
+    // Преподаватель, должность, степень, вид, ставка, план, 17 kinds, всего, разница.
+    QCOMPARE(ivanov.at(1).toString(), u"Доцент"_s);
+    QCOMPARE(ivanov.at(3).toString(), u"Штатный"_s);
+    QCOMPARE(ivanov.at(4).toDouble(), 1.0);
+    QCOMPARE(ivanov.at(5).toDouble(), 900.0);
+    QCOMPARE(ivanov.at(6).toDouble(), 108.0); // лек
+    QCOMPARE(ivanov.at(9).toDouble(), 7.4); // конс
+    QCOMPARE(ivanov.at(23).toDouble(), 232.4);
+    QCOMPARE(ivanov.at(24).toDouble(), -667.6);
+    const QJsonArray year = rows.value(u"Итого по кафедре за год"_s);
+    QCOMPARE(year.at(5).toDouble(), 1800.0);
+    QCOMPARE(year.at(23).toDouble(), 258.15);
+    QCOMPARE(shares,
+             u"Лекции, прочитанные докторами наук: 0 ч из 118 (0 %); кандидатами наук: "
+             "108 ч из 118 (91,5 %)"_s);
+}
+
+// Every teacher with rows, by name, a run each; one without rows is left out.
+void TestDistributedLoad::everyTeacherARun()
+{
+    m_db->exec(
+            u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES (4, 'Абрамов Олег', 1)"_s);
+    DistributedLoadReport &load = reports().distributedLoad();
+    QVERIFY(load.prepareAll());
+    QStringList titles;
+    for (const ReportRun &run : load.report().runs())
+        titles << run.title;
+    QCOMPARE(titles,
+             (QStringList{u"Распределенная нагрузка — Иванов И. И., 2026/2027"_s,
+                          u"Распределенная нагрузка — Петрова А. С., 2026/2027"_s,
+                          u"Распределенная нагрузка — Сидоров П. А., 2026/2027"_s}));
+    QCOMPARE(load.report().documentTitle(), u"Распределенная нагрузка преподавателей, 2026/2027"_s);
+}
+
+QTEST_MAIN(TestDistributedLoad)
+#include "tst_distributed_load.moc"
