@@ -5,6 +5,7 @@
 #include "department/DataModule.h"
 #include "department/DepartmentQueries.h"
 #include "reporting/DepartmentLoad.h"
+#include "reporting/LoadChart.h"
 #include "reporting/ReportTitles.h"
 #include "reporting/TableReportSource.h"
 #include "reporting/templates/DepartmentLoadTemplate.h"
@@ -44,14 +45,34 @@ QVariantList lineValues(const DepartmentLoad::Line &line)
 
 } // namespace
 
+LoadChart::Chart DepartmentLoadReport::chartOf(const QList<DistributedLoad::Teacher> &teachers)
+{
+    LoadChart::Chart chart;
+    chart.title = u"Нагрузка преподавателей и плановая нагрузка, часов"_s;
+    chart.margin = DefaultMargin;
+    for (const DistributedLoad::Teacher &teacher : teachers) {
+        double planned = 0;
+        for (const DistributedLoad::Employment &employment : teacher.employments)
+            planned += employment.plannedHours;
+        double load = 0;
+        for (const DistributedLoad::Row &row : teacher.rows)
+            load += DistributedLoad::total(row.hours);
+        chart.entries << LoadChart::Entry{teacher.name, load, planned};
+    }
+    return chart;
+}
+
 DepartmentLoadReport::DepartmentLoadReport(DataModule &module)
     : m_module(module),
       m_lines(std::make_unique<TableReportSource>(
               QString::fromUtf16(DepartmentLoadSources::LinesSource), lineColumns())),
       m_department(std::make_unique<TableReportSource>(
               QString::fromUtf16(DepartmentLoadSources::DepartmentSource),
-              QList<TableReportSource::Column>{
-                      {u"Year"_s}, {u"Faculty"_s}, {u"Department"_s}, {u"LectureShares"_s}})),
+              QList<TableReportSource::Column>{{u"Year"_s},
+                                               {u"Faculty"_s},
+                                               {u"Department"_s},
+                                               {u"LectureShares"_s},
+                                               {u"Chart"_s}})),
       m_report(std::make_unique<Report>(departmentLoadTemplate()))
 {
     m_report->addDataSource(m_lines.get());
@@ -77,7 +98,8 @@ void DepartmentLoadReport::setDepartment(qint64 department)
             m_module, DepartmentQueries::teachersOf(connection->database(), department));
     m_department->setRows(
             {{m_module.yearName(), facultyName, ReportTitles::ofDepartment(m_departmentName),
-              DepartmentLoad::lectureSharesText(DepartmentLoad::lectureShares(teachers))}});
+              DepartmentLoad::lectureSharesText(DepartmentLoad::lectureShares(teachers)),
+              teachers.isEmpty() ? QVariant() : QVariant(LoadChart::image(chartOf(teachers)))}});
     QList<QVariantList> rows;
     for (const DepartmentLoad::Line &line : DepartmentLoad::lines(teachers))
         rows << lineValues(line);

@@ -2,6 +2,7 @@
 
 #include "reports/ReportEngine.h"
 
+#include <QList>
 #include <QVariant>
 
 #include <memory>
@@ -9,6 +10,12 @@
 class DataModule;
 class Report;
 class TableReportSource;
+namespace DistributedLoad {
+struct Teacher;
+}
+namespace LoadChart {
+struct Chart;
+}
 
 // The report "Распределение учебной нагрузки кафедры" over one data module: its template with
 // the two in-memory sources it reads, filled with one department's lines before each run.
@@ -33,6 +40,11 @@ public:
     bool prepareDepartment(qint64 department, const ReportProgress &progress = {});
     // One run per department, by name.
     bool prepareAll(const ReportProgress &progress = {});
+
+    // The margin each way of the planned hours that the chart's band shows.
+    static constexpr double DefaultMargin = 0.1;
+    // Each teacher's year total against the hours of all their employments.
+    static LoadChart::Chart chartOf(const QList<DistributedLoad::Teacher> &teachers);
 
 private:
     DataModule &m_module;

@@ -16,6 +16,7 @@ const QString Department = QString::fromUtf16(DepartmentLoadSources::DepartmentS
 constexpr int FontPixels = 11;
 constexpr int NumberPixels = 9;
 constexpr int KindTitlePixels = 8;
+constexpr double ChartHeight = 150;
 constexpr double TopStorey = 6;
 constexpr double HeaderHeight = 14;
 constexpr double RowHeight = 5;
@@ -135,6 +136,16 @@ ReportTemplate departmentLoadTemplate()
                                .text = fieldExpression(Department, u"LectureShares"_s),
                                .font = ReportFont{.pixelHeight = FontPixels}};
 
+    // Then each teacher's load against the plan, as a picture.
+    ReportBand chart{.name = u"Footer2"_s,
+                     .kind = BandKind::Footer,
+                     .height = mm(ChartHeight + 4),
+                     .masterBand = u"MasterData1"_s};
+    chart.pictures << ReportPicture{.name = u"ChartPicture"_s,
+                                    .rect = mmRect(0, 2, 277, ChartHeight),
+                                    .dataSource = Department,
+                                    .dataField = u"Chart"_s};
+
     ReportBand signatures{.name = u"PageFooter1"_s, .kind = BandKind::PageFooter, .height = mm(8)};
     signatures.texts << ReportText{.name = u"DeanMemo"_s,
                                    .rect = mmRect(10, 2, 110, 5),
@@ -145,6 +156,6 @@ ReportTemplate departmentLoadTemplate()
                                    .text = u"Зав. кафедрой ____________________"_s,
                                    .font = ReportFont{.pixelHeight = FontPixels}};
 
-    report.bands << title << header << rows << shares << signatures;
+    report.bands << title << header << rows << shares << chart << signatures;
     return report;
 }
