@@ -23,12 +23,20 @@ QList<qint64> departments(Database &db)
     return keys(*query);
 }
 
-QList<qint64> teachersOf(Database &db, qint64 department)
+QList<qint64> teachersOfYear(Database &db, const QVariant &year, std::optional<qint64> department)
 {
-    const std::unique_ptr<Query> query = db.prepare(
-            QStringLiteral("SELECT ID_prepoda FROM Prepods WHERE ID_kafedri = :department"
-                           " ORDER BY FIO, ID_prepoda"));
-    query->bind(QStringLiteral("department"), department);
+    QString sql = QStringLiteral(
+            "SELECT p.ID_prepoda FROM Prepods p WHERE (EXISTS (SELECT 1 FROM Uch_plan u"
+            " WHERE u.ID_prepoda = p.ID_prepoda AND u.ID_year = :year)"
+            " OR EXISTS (SELECT 1 FROM Stavki s WHERE s.ID_prepoda = p.ID_prepoda"
+            " AND s.ID_year = :year))");
+    if (department)
+        sql += QStringLiteral(" AND p.ID_kafedri = :department");
+    sql += QStringLiteral(" ORDER BY p.FIO, p.ID_prepoda");
+    const std::unique_ptr<Query> query = db.prepare(sql);
+    query->bind(QStringLiteral("year"), year);
+    if (department)
+        query->bind(QStringLiteral("department"), *department);
     return keys(*query);
 }
 

@@ -66,10 +66,12 @@ QList<Line> lines(const QList<DistributedLoad::Teacher> &teachers)
     DistributedLoad::Hours year{};
     double planned = 0;
     for (const DistributedLoad::Teacher &teacher : teachers) {
-        const int count = std::max(1, int(teacher.employments.size()));
+        // Rows without an employment in the last place.
+        const int count = int(teacher.employments.size()) + 1;
         QList<DistributedLoad::Hours> byEmployment(count);
         for (const DistributedLoad::Row &row : teacher.rows) {
-            add(byEmployment[std::clamp(row.employment, 0, count - 1)], row.hours);
+            const bool held = row.employment >= 0 && row.employment < count - 1;
+            add(byEmployment[held ? row.employment : count - 1], row.hours);
             const size_t semester = row.semester == 2 ? 1 : 0;
             add(semesters[semester], row.hours);
             semesterHasRows[semester] = true;
@@ -90,6 +92,14 @@ QList<Line> lines(const QList<DistributedLoad::Teacher> &teachers)
                         .total = total,
                         .difference = total - employment.plannedHours};
         }
+        if (teacher.employments.isEmpty())
+            out << Line{.type = Line::Type::Employment,
+                        .label = teacher.name,
+                        .position = teacher.position,
+                        .degree = teacher.degree,
+                        .kind = u"ставка не задана"_s,
+                        .hours = byEmployment.last(),
+                        .total = DistributedLoad::total(byEmployment.last())};
     }
     for (size_t s = 0; s < semesters.size(); ++s) {
         if (!semesterHasRows[s])

@@ -26,8 +26,9 @@ struct Line
     std::optional<double> difference;
 };
 
-// The teachers in the order given, each employment in its order; then the totals of the two
-// semesters (those with rows) and of the year.
+// The teachers in the order given, each employment in its order (a teacher without one: a line
+// "ставка не задана" with no plan and no difference); then the totals of the two semesters (those
+// with rows) and of the year.
 QList<Line> lines(const QList<DistributedLoad::Teacher> &teachers);
 
 // The lectures read by doctors and candidates of science, of all the lectures.

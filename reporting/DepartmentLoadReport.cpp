@@ -45,11 +45,13 @@ QVariantList lineValues(const DepartmentLoad::Line &line)
 
 } // namespace
 
-LoadChart::Chart DepartmentLoadReport::chartOf(const QList<DistributedLoad::Teacher> &teachers)
+LoadChart::Chart DepartmentLoadReport::chartOf(const QList<DistributedLoad::Teacher> &teachers,
+                                               const LoadNorms &norms)
 {
     LoadChart::Chart chart;
     chart.title = u"Нагрузка преподавателей и плановая нагрузка, часов"_s;
-    chart.margin = DefaultMargin;
+    chart.over = norms.overloadPercent / 100;
+    chart.under = norms.underloadPercent / 100;
     for (const DistributedLoad::Teacher &teacher : teachers) {
         double planned = 0;
         for (const DistributedLoad::Employment &employment : teacher.employments)
@@ -95,11 +97,14 @@ void DepartmentLoadReport::setDepartment(qint64 department)
                                         .find(u"ID_fakulteta"_s, faculty, u"Name_fakulteta"_s)
                                         .toString();
     const QList<DistributedLoad::Teacher> teachers = DistributedLoad::read(
-            m_module, DepartmentQueries::teachersOf(connection->database(), department));
+            m_module,
+            DepartmentQueries::teachersOfYear(connection->database(), m_module.year(), department));
     m_department->setRows(
             {{m_module.yearName(), facultyName, ReportTitles::ofDepartment(m_departmentName),
               DepartmentLoad::lectureSharesText(DepartmentLoad::lectureShares(teachers)),
-              teachers.isEmpty() ? QVariant() : QVariant(LoadChart::image(chartOf(teachers)))}});
+              teachers.isEmpty() ? QVariant()
+                                 : QVariant(LoadChart::image(
+                                         chartOf(teachers, m_module.normsOf(m_module.year()))))}});
     QList<QVariantList> rows;
     for (const DepartmentLoad::Line &line : DepartmentLoad::lines(teachers))
         rows << lineValues(line);

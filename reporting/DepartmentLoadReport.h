@@ -8,6 +8,7 @@
 #include <memory>
 
 class DataModule;
+struct LoadNorms;
 class Report;
 class TableReportSource;
 namespace DistributedLoad {
@@ -41,10 +42,10 @@ public:
     // One run per department, by name.
     bool prepareAll(const ReportProgress &progress = {});
 
-    // The margin each way of the planned hours that the chart's band shows.
-    static constexpr double DefaultMargin = 0.1;
-    // Each teacher's year total against the hours of all their employments.
-    static LoadChart::Chart chartOf(const QList<DistributedLoad::Teacher> &teachers);
+    // Each teacher's year total against the hours of all their employments, the band from the
+    // year's allowed under- to over-load.
+    static LoadChart::Chart chartOf(const QList<DistributedLoad::Teacher> &teachers,
+                                    const LoadNorms &norms);
 
 private:
     DataModule &m_module;

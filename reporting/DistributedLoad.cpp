@@ -4,6 +4,7 @@
 #include "data/datasets/Dataset.h"
 #include "data/datasets/LookupTable.h"
 #include "department/DataModule.h"
+#include "department/Employments.h"
 #include "department/PlanQueries.h"
 #include "department/TeachingLoad.h"
 #include "reports/ValueFormat.h"
@@ -35,6 +36,7 @@ const std::array<Kind, KindCount> &kinds()
             {u"контр", u"KontrRabota"},
             {u"аспир", u"Aspirantura"},
             {u"маг", u"Magistratura"},
+            {u"СРС", u"Samost_rab"},
     }};
     return list;
 }
@@ -111,8 +113,13 @@ QString employmentTitle(const Employment &employment)
 
 QList<Line> lines(const Teacher &teacher)
 {
-    QList<Employment> employments = teacher.employments;
-    const int employmentCount = std::max(1, int(employments.size()));
+    const QList<Employment> &employments = teacher.employments;
+    // Rows without an employment take the last place, after the employments'.
+    const int employmentCount = int(employments.size()) + 1;
+    const auto placeOf = [&](const Row &row) {
+        return row.employment < 0 || row.employment >= employments.size() ? employmentCount - 1
+                                                                          : row.employment;
+    };
     QList<Line> out;
     QList<Sum> yearByEmployment(employmentCount);
     for (int semester = 1; semester <= 2; ++semester) {
@@ -126,8 +133,7 @@ QList<Line> lines(const Teacher &teacher)
         out << Line{.type = Line::Type::Semester, .label = semesterName(semester)};
         for (int e = 0; e < employmentCount; ++e) {
             for (const Row &row : teacher.rows) {
-                if (row.semester != semester
-                    || std::clamp(row.employment, 0, employmentCount - 1) != e)
+                if (row.semester != semester || placeOf(row) != e)
                     continue;
                 Sum one;
                 one.add(row);
@@ -139,10 +145,11 @@ QList<Line> lines(const Teacher &teacher)
                 byEmployment[e].add(row);
                 hasRows[e] = true;
             }
-            if (hasRows.at(e) && e < employments.size())
+            if (hasRows.at(e))
                 out << byEmployment.at(e).line(Line::Type::EmploymentTotal,
-                                               u"Итого по ставке "_s
-                                                       + employmentTitle(employments.at(e)));
+                                               e < employments.size() ? u"Итого по ставке "_s
+                                                               + employmentTitle(employments.at(e))
+                                                                      : u"Итого без ставки"_s);
         }
         Sum semesterSum;
         for (int e = 0; e < employmentCount; ++e) {
@@ -155,7 +162,7 @@ QList<Line> lines(const Teacher &teacher)
     Sum year;
     for (int e = 0; e < employmentCount; ++e) {
         year.add(yearByEmployment.at(e));
-        if (employments.size() > 1)
+        if (employments.size() > 1 && e < employments.size())
             out << yearByEmployment.at(e).line(Line::Type::YearEmploymentTotal,
                                                u"Итого за год по ставке "_s
                                                        + employmentTitle(employments.at(e)));
@@ -175,6 +182,10 @@ QList<Line> lines(const Teacher &teacher)
         if (employments.size() > 1)
             out << plain(Line::Type::Difference, u"Разница по ставке "_s + title,
                          total(yearByEmployment.at(e).hours) - employment.plannedHours);
+    }
+    if (employments.isEmpty()) {
+        out << plain(Line::Type::Planned, u"Плановая нагрузка: ставка не задана"_s, 0);
+        return out;
     }
     if (employments.size() > 1)
         out << plain(Line::Type::Planned, u"Плановая нагрузка всего"_s, planned);
@@ -219,9 +230,15 @@ Teacher describe(DataModule &module, qint64 teacherId)
             = lookUp(connection, u"Kafedri"_s, u"ID_kafedri"_s, department, u"Name_kafedri"_s)
                       .toString();
     teacher.faculty = facultyOfDepartment(connection, department);
-    teacher.employments << Employment{.kind = u"Штатный"_s,
-                                      .rate = 1.0,
-                                      .plannedHours = module.normsOf(module.year()).hoursPerRate};
+    const LoadNorms norms = module.normsOf(module.year());
+    for (const ::Employment &employment :
+         Employments::ofTeacher(connection->database(), teacherId, module.year().toLongLong())) {
+        teacher.employments << Employment{
+                .id = employment.id,
+                .kind = Employments::kindText(employment.kind),
+                .rate = Employments::rateOf(employment),
+                .plannedHours = Workload::plannedHours(employment, norms, teacher.position)};
+    }
     return teacher;
 }
 
@@ -232,6 +249,11 @@ void distribute(DataModule &module, QList<Teacher> &teachers)
     QHash<qint64, Teacher *> byKey;
     for (Teacher &teacher : teachers)
         byKey.insert(teacher.id, &teacher);
+    // The employment each row names, as stored.
+    QHash<qint64, QVariant> employmentOfRow;
+    for (const LoadShare &share :
+         Workload::shares(module.connection->database(), module.year().toLongLong()))
+        employmentOfRow.insert(share.rowId, share.employmentId);
     Connection *connection = module.connection;
     const CurriculumTable &plan = module.curriculum;
     const Dataset *rows = plan.dataset;
@@ -243,6 +265,12 @@ void distribute(DataModule &module, QList<Teacher> &teachers)
         if (!teacher)
             continue;
         Row row;
+        // The employment the row names, else the teacher's first.
+        row.employment = teacher->employments.isEmpty() ? -1 : 0;
+        const QVariant named = employmentOfRow.value(rows->valueAt(r, plan.id).toLongLong());
+        for (qsizetype e = 0; e < teacher->employments.size(); ++e)
+            if (!named.isNull() && teacher->employments.at(e).id == named.toLongLong())
+                row.employment = int(e);
         row.semester = rows->valueAt(r, plan.semester).toInt() % 2 == 0 ? 2 : 1;
         row.discipline = rows->valueAt(r, plan.disciplineName).toString();
         QString groups = rows->valueAt(r, plan.streamGroups).toString();

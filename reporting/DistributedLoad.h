@@ -14,13 +14,18 @@ class DataModule;
 // done under, and the totals of the rows against the hours the employments plan.
 //
 // The year has two semesters: the autumn one holds the rows of odd semesters of study, the
-// spring one those of even semesters. A row's total is the sum of its seventeen kinds (the
-// students' independent work is no hours of the teacher's); it counts in the column of its form
-// of study, and a form the calculation does not know as extramural, as the consultations norm
-// takes it.
+// spring one those of even semesters. Beside the seventeen kinds a row has the students'
+// independent work, which the curriculum's row total ("Итого", department/TeachingLoad.h)
+// counts: the row's total is the sum of the eighteen, so that it is the total the teachers list
+// and the curriculum window show. It counts in the column of its form of study, and a form the
+// calculation does not know as extramural, as the consultations norm takes it.
+//
+// A row is done under the employment department/Employments.h gives it (the one it names, else
+// the teacher's first); a teacher without an employment in the year has no planned hours.
 namespace DistributedLoad {
 
-inline constexpr int KindCount = 17;
+// The seventeen kinds and the independent work, last.
+inline constexpr int KindCount = 18;
 
 // One kind of hours: its short title on the forms and the curriculum field that holds it.
 struct Kind
@@ -32,8 +37,8 @@ const std::array<Kind, KindCount> &kinds();
 
 using Hours = std::array<double, KindCount>;
 
-// One employment of the teacher in the year: its kind as the forms name it ("Штатный"), the rate
-// (none for a почасовик) and the hours it plans.
+// One employment of the teacher in the year (department/Employments.h): its kind as the forms
+// name it ("Штатный"), the rate (none for a почасовик) and the hours it plans.
 struct Employment
 {
     qint64 id = 0;
@@ -50,7 +55,7 @@ struct Row
     int students = 0;
     QString faculty{};
     QString studyForm{};
-    int employment = 0; // its place among the teacher's employments
+    int employment = 0; // its place among the teacher's employments; -1 without one
     Hours hours{};
 };
 
@@ -63,8 +68,7 @@ struct Teacher
     QString department;
     QString faculty;
     QString yearName;
-    // At least one: a teacher without an employment of their own is counted as штатный at one
-    // rate of their position.
+    // None when the teacher holds no employment in the year.
     QList<Employment> employments;
     QList<Row> rows;
 };
@@ -100,7 +104,9 @@ struct Line
 // order of the employments), each employment's subtotal and the semester's total; then each
 // employment's total of the year, the year's total, each employment's planned hours with the
 // difference, and with several employments their sums. A semester without rows is left out; a
-// teacher without rows gets the year's lines with zero hours.
+// teacher without rows gets the year's lines with zero hours. Without an employment the rows
+// have the subtotal "Итого без ставки" and the planned hours say "ставка не задана", with no
+// difference.
 QList<Line> lines(const Teacher &teacher);
 
 // The kind's text for the subtotal's label: "Итого по ставке Штатный (1 ст.)".

@@ -1,7 +1,7 @@
 #include "reporting/DistributedLoadReport.h"
 
 #include "department/DataModule.h"
-#include "department/PlanQueries.h"
+#include "department/DepartmentQueries.h"
 #include "reporting/DistributedLoad.h"
 #include "reporting/ReportTitles.h"
 #include "reporting/TableReportSource.h"
@@ -96,7 +96,7 @@ bool DistributedLoadReport::prepareTeacher(qint64 teacherId, const ReportProgres
 bool DistributedLoadReport::prepareAll(const ReportProgress &progress)
 {
     const QList<qint64> teachers
-            = PlanQueries::teachersWithRows(m_module.connection->database(), m_module.year());
+            = DepartmentQueries::teachersOfYear(m_module.connection->database(), m_module.year());
     const int before = int(m_report->runs().size());
     const int count = int(teachers.size());
     try {

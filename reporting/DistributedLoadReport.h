@@ -33,8 +33,8 @@ public:
     // their load, appended to the report's pages; a teacher without rows gets the year's totals
     // and the difference. DataError passes through.
     bool prepareTeacher(qint64 teacherId, const ReportProgress &progress = {});
-    // One run per teacher with curriculum rows in the year (by name, then by key), as the
-    // individual plans are; false when progress cancels, the pages then as they were.
+    // One run per teacher with curriculum rows or an employment in the year (by name, then by
+    // key); false when progress cancels, the pages then as they were.
     bool prepareAll(const ReportProgress &progress = {});
 
 private:

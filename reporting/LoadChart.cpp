@@ -45,11 +45,13 @@ double tickStep(double end)
 
 } // namespace
 
-Standing standing(const Entry &entry, double margin)
+Standing standing(const Entry &entry, const Chart &chart)
 {
-    if (entry.load > entry.planned * (1 + margin) || (entry.planned <= 0 && entry.load > 0))
+    if (entry.planned <= 0)
+        return Standing::Within;
+    if (entry.load > entry.planned * (1 + chart.over))
         return Standing::Over;
-    if (entry.load < entry.planned * (1 - margin))
+    if (entry.load < entry.planned * (1 - chart.under))
         return Standing::Under;
     return Standing::Within;
 }
@@ -90,7 +92,7 @@ Layout layout(const Chart &chart, const QRectF &area)
 
     double largest = 0;
     for (const Entry &entry : chart.entries)
-        largest = std::max({largest, entry.load, entry.planned * (1 + chart.margin)});
+        largest = std::max({largest, entry.load, entry.planned * (1 + chart.over)});
     if (largest <= 0)
         largest = 100;
     out.tickStep = tickStep(largest);
@@ -106,8 +108,8 @@ Layout layout(const Chart &chart, const QRectF &area)
         out.bars << QRectF(
                 QPointF(out.xOf(0), top + (row - barHeight) / 2),
                 QPointF(out.xOf(std::max(0.0, entry.load)), top + (row + barHeight) / 2));
-        out.bands << QRectF(QPointF(out.xOf(entry.planned * (1 - chart.margin)), top + 1),
-                            QPointF(out.xOf(entry.planned * (1 + chart.margin)), top + row - 1));
+        out.bands << QRectF(QPointF(out.xOf(entry.planned * (1 - chart.under)), top + 1),
+                            QPointF(out.xOf(entry.planned * (1 + chart.over)), top + row - 1));
         out.plannedX << out.xOf(entry.planned);
     }
     return out;
@@ -141,7 +143,7 @@ void paint(QPainter &painter, const Chart &chart, const QRectF &area)
                          metrics.elidedText(entry.name, Qt::ElideRight, parts.names.at(i).width()));
         if (entry.planned > 0)
             painter.fillRect(parts.bands.at(i), BandColor);
-        painter.fillRect(parts.bars.at(i), colorOf(standing(entry, chart.margin)));
+        painter.fillRect(parts.bars.at(i), colorOf(standing(entry, chart)));
         if (entry.planned > 0) {
             painter.setPen(QPen(Qt::black, 2));
             const double x = parts.plannedX.at(i);
@@ -154,9 +156,12 @@ void paint(QPainter &painter, const Chart &chart, const QRectF &area)
     painter.drawLine(parts.plot.topLeft(), parts.plot.bottomLeft());
 
     // The legend: a swatch and its words each.
-    const QString percent = Reports::plainText(chart.margin * 100);
+    const QString band = chart.over == chart.under
+            ? QString(u"допустимо: план ± "_s + Reports::plainText(chart.over * 100) + u" %"_s)
+            : u"допустимо: план − "_s + Reports::plainText(chart.under * 100) + u" % … + "_s
+                    + Reports::plainText(chart.over * 100) + u" %"_s;
     const std::pair<QColor, QString> keys[] = {
-            {BandColor, u"допустимо: план ± "_s + percent + u" %"_s},
+            {BandColor, band},
             {WithinColor, u"в пределах"_s},
             {OverColor, u"перегрузка"_s},
             {UnderColor, u"недогрузка"_s},

@@ -28,13 +28,15 @@ struct Chart
 {
     QString title;
     QList<Entry> entries;
-    double margin = 0.1; // of the planned hours, each way
+    // The band: the planned hours less `under` of them to the planned hours and `over` of them.
+    double over = 0.1;
+    double under = 0.1;
 };
 
 enum class Standing { Within, Over, Under };
-// Where a load stands against the band of its planned hours; without planned hours any load is
-// over and none is within.
-Standing standing(const Entry &entry, double margin);
+// Where a load stands against the band of its planned hours, its bounds within; without planned
+// hours there is no band, and the bar is drawn as within.
+Standing standing(const Entry &entry, const Chart &chart);
 
 inline const QColor WithinColor{0x3b, 0x6e, 0xb4};
 inline const QColor OverColor{0xc0, 0x39, 0x2b};

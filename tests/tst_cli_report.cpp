@@ -157,15 +157,15 @@ void TestCliReport::writesPdf_data()
                               << QStringList{u"Список преподавателей"_s, u"Иванов Иван Иванович"_s,
                                              u"Петрова Анна Сергеевна"_s,
                                              u"Сидоров Пётр Алексеевич"_s};
+    // The reference data holds no employments: the rows' total, no plan.
     QTest::newRow("distributed-load")
             << QStringList{u"distributed-load"_s, u"--teacher"_s, u"1"_s} << 1
             << QStringList{u"Индивидуальная распределенная нагрузка на 2026/2027"_s,
-                           u"Иванов Иван Иванович, Доцент, Кандидат наук"_s,
-                           u"Итого по ставке Штатный (1 ст.)"_s, u"232,4"_s, u"-667,6"_s};
-    // A teacher without rows has the year's totals and the whole plan missing.
+                           u"Иванов Иван Иванович, Доцент, Кандидат наук"_s, u"Итого без ставки"_s,
+                           u"316,4"_s, u"Плановая нагрузка: ставка не"_s};
     QTest::newRow("distributed-load without rows")
             << QStringList{u"distributed-load"_s, u"--teacher"_s, u"5"_s} << 1
-            << QStringList{u"Абрамов Олег"_s, u"Итого за год"_s, u"-900"_s};
+            << QStringList{u"Абрамов Олег"_s, u"Итого за год"_s, u"Плановая нагрузка: ставка не"_s};
     QTest::newRow("distributed-load --all")
             << QStringList{u"distributed-load"_s, u"--all"_s} << 3
             << QStringList{u"Иванов Иван Иванович"_s, u"Петрова Анна Сергеевна"_s,

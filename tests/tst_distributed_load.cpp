@@ -48,16 +48,21 @@ Row row(int semester, int employment, const QString &studyForm,
     return r;
 }
 
-// The lines as "label = total", for comparing whole tables.
-QStringList labelled(const QList<Line> &lines)
+// Hours as the tests write them: the locale's decimal comma, no group separator.
+QString hours(double value)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
+
+// The lines as "label = total", for comparing whole tables.
+QStringList labelled(const QList<Line> &lines)
+{
     QStringList out;
     for (const Line &line : lines)
-        out << (line.type == Line::Type::Semester
-                        ? line.label
-                        : line.label + u" = "_s + locale.toString(line.total, 'g', 15));
+        out << (line.type == Line::Type::Semester ? line.label
+                                                  : line.label + u" = "_s + hours(line.total));
     return out;
 }
 
@@ -107,6 +112,13 @@ void TestDistributedLoad::init()
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     m_db = std::make_unique<TestDatabase>();
     m_db->fillReferenceData();
+    // Иванов holds a whole rate and a quarter of one, his spring row under the quarter;
+    // Петрова is a почасовик of 100 hours; Сидоров holds none.
+    m_db->exec(u"INSERT INTO Stavki (ID_stavki, ID_prepoda, ID_year, Vid_zanyatosti, Stavka, Chasy)"
+               " VALUES (1, 1, 1, 'Штатный', '1', 0),"
+               " (2, 1, 1, 'Внутренний совместитель', '0,25', 0),"
+               " (3, 2, 1, 'Почасовик', '', 100);"
+               "UPDATE Uch_plan SET ID_stavki = 2 WHERE ID = 3"_s);
 }
 
 void TestDistributedLoad::cleanup()
@@ -176,6 +188,13 @@ void TestDistributedLoad::linesOfATeacher_data()
                            u"Итого за год = 160,5"_s,
                            u"Плановая нагрузка по ставке Почасовик (150 ч) = 150"_s,
                            u"Разница с плановой нагрузкой = 10,5"_s};
+    // No employment: the rows' own subtotal, and no plan to compare with.
+    QTest::newRow("no employment")
+            << QList<Employment>{} << QList<Row>{row(1, -1, u"Очная"_s, {{u"лек", 20}})}
+            << QStringList{
+                       u"1 семестр (осенний)"_s,   u"Дисциплина 1.-1 = 20"_s,
+                       u"Итого без ставки = 20"_s, u"Итого за 1 семестр (осенний) = 20"_s,
+                       u"Итого за год = 20"_s,     u"Плановая нагрузка: ставка не задана = 0"_s};
     // No rows: no semester, and the whole plan is missing.
     QTest::newRow("no rows") << QList<Employment>{Staff} << QList<Row>{}
                              << QStringList{u"Итого за год = 0"_s,
@@ -228,6 +247,12 @@ void TestDistributedLoad::readsTheTeachersRows()
     QCOMPARE(teacher.department, u"Кафедра информационных систем и технологий"_s);
     QCOMPARE(teacher.faculty, u"Факультет информационных технологий"_s);
     QCOMPARE(teacher.yearName, u"2026/2027"_s);
+    QCOMPARE(teacher.employments.size(), 2);
+    QCOMPARE(teacher.employments.at(0).kind, u"Штатный"_s);
+    QCOMPARE(teacher.employments.at(0).plannedHours, 900.0); // the default hours of a rate
+    QCOMPARE(teacher.employments.at(1).kind, u"Внутренний совместитель"_s);
+    QCOMPARE(*teacher.employments.at(1).rate, 0.25);
+    QCOMPARE(teacher.employments.at(1).plannedHours, 225.0);
     QCOMPARE(teacher.rows.size(), 2);
 
     const Row &autumn = teacher.rows.at(0).semester == 1 ? teacher.rows.at(0) : teacher.rows.at(1);
@@ -238,49 +263,71 @@ void TestDistributedLoad::readsTheTeachersRows()
     QCOMPARE(autumn.students, 25);
     QCOMPARE(spring.groups, u"ПИ-21"_s);
     QCOMPARE(spring.faculty, u"Факультет информационных технологий"_s);
+    // The row names no employment: the first; the spring one names the second.
+    QCOMPARE(autumn.employment, 0);
+    QCOMPARE(spring.employment, 1);
     // 36 lectures, 18 practicals, 18 labs, consultations 36 × 0,05 + 2, exam 25 × 0,5,
-    // coursework 25; credit 30 × 0,25 in the spring.
+    // coursework 25, independent work 30; credit 30 × 0,25 and 54 of independent work in the
+    // spring.
     const DistributedLoad::Hours autumnHours{36, 18, 18, 3.8, 12.5, 0, 25, 0, 0,
-                                             0,  0,  0,  0,   0,    0, 0,  0};
+                                             0,  0,  0,  0,   0,    0, 0,  0, 30};
     const DistributedLoad::Hours springHours{72, 36, 0, 3.6, 0, 7.5, 0, 0, 0,
-                                             0,  0,  0, 0,   0, 0,   0, 0};
+                                             0,  0,  0, 0,   0, 0,   0, 0, 54};
     for (size_t k = 0; k < autumnHours.size(); ++k) {
         QCOMPARE(autumn.hours[k], autumnHours[k]);
         QCOMPARE(spring.hours[k], springHours[k]);
     }
 
+    // The year as the teachers list counts it: the rows' "Итого", against both rates.
     const QList<Line> lines = DistributedLoad::lines(teacher);
-    const auto find = [&](Line::Type type) {
-        return *std::find_if(lines.begin(), lines.end(),
-                             [type](const Line &line) { return line.type == type; });
-    };
-    QCOMPARE(find(Line::Type::YearTotal).total, 232.4);
-    QCOMPARE(find(Line::Type::Planned).total, 900.0); // the default hours per rate
-    QCOMPARE(find(Line::Type::Difference).total, 232.4 - 900);
+    QStringList totals;
+    for (const Line &line : lines)
+        if (line.type == Line::Type::YearEmploymentTotal || line.type == Line::Type::YearTotal
+            || line.type == Line::Type::Planned || line.type == Line::Type::Difference)
+            totals << line.label + u" = "_s + hours(line.total);
+    QCOMPARE(totals,
+             (QStringList{u"Итого за год по ставке Штатный (1 ст.) = 143,3"_s,
+                          u"Итого за год по ставке Внутренний совместитель (0,25 ст.) = 173,1"_s,
+                          u"Итого за год = 316,4"_s,
+                          u"Плановая нагрузка по ставке Штатный (1 ст.) = 900"_s,
+                          u"Разница по ставке Штатный (1 ст.) = -756,7"_s,
+                          u"Плановая нагрузка по ставке Внутренний совместитель (0,25 ст.) = 225"_s,
+                          u"Разница по ставке Внутренний совместитель (0,25 ст.) = -51,9"_s,
+                          u"Плановая нагрузка всего = 1125"_s,
+                          u"Разница с плановой нагрузкой = -808,6"_s}));
+
+    // Сидоров holds no employment: no plan, and no difference to tell.
+    const QList<Line> none = DistributedLoad::lines(DistributedLoad::read(module(), 3));
+    QStringList tail;
+    for (qsizetype i = none.size() - 4; i < none.size(); ++i)
+        tail << none.at(i).label;
+    QCOMPARE(tail,
+             (QStringList{u"Итого без ставки"_s, u"Итого за 2 семестр (весенний)"_s,
+                          u"Итого за год"_s, u"Плановая нагрузка: ставка не задана"_s}));
 }
 
-// Department 1: Иванов and Петрова, by name; the semesters' totals add up to the year's.
+// A line per teacher and employment, Сидоров's without a plan; the semesters' totals add up to
+// the year's, whose plan is that of every employment.
 void TestDistributedLoad::departmentSummary()
 {
-    const QList<Teacher> teachers = DistributedLoad::read(module(), QList<qint64>{1, 2});
+    const QList<Teacher> teachers = DistributedLoad::read(module(), QList<qint64>{1, 2, 3});
     const QList<DepartmentLoad::Line> lines = DepartmentLoad::lines(teachers);
-    QCOMPARE(lines.size(), 5);
-    QCOMPARE(lines.at(0).label, u"Иванов Иван Иванович"_s);
-    QCOMPARE(lines.at(0).kind, u"Штатный"_s);
-    QCOMPARE(lines.at(0).total, 232.4);
-    QCOMPARE(*lines.at(0).difference, 232.4 - 900);
-    // Петрова, extramural: 10 lectures, 8 practicals, consultations 10 × 0,15, credit 25 × 0,25.
-    QCOMPARE(lines.at(1).label, u"Петрова Анна Сергеевна"_s);
-    QCOMPARE(lines.at(1).total, 25.75);
-    QCOMPARE(lines.at(2).type, DepartmentLoad::Line::Type::SemesterTotal);
-    QCOMPARE(lines.at(2).total, 113.3 + 25.75);
-    QCOMPARE(lines.at(3).total, 119.1);
-    const DepartmentLoad::Line &year = lines.at(4);
-    QCOMPARE(year.type, DepartmentLoad::Line::Type::YearTotal);
-    QCOMPARE(year.hours[0], 118.0);
-    QCOMPARE(year.total, 232.4 + 25.75);
-    QCOMPARE(*year.plannedHours, 1800.0);
-    QCOMPARE(*year.difference, 232.4 + 25.75 - 1800);
+    QStringList printed;
+    for (const DepartmentLoad::Line &line : lines)
+        printed << u"%1 | %2 | %3 | %4 | %5"_s.arg(
+                line.label, line.kind, line.plannedHours ? hours(*line.plannedHours) : u"-"_s,
+                hours(line.total), line.difference ? hours(*line.difference) : u"-"_s);
+    // Петрова, extramural: 10 lectures, 8 practicals, consultations 10 × 0,15, credit 25 × 0,25,
+    // 100 of independent work.
+    QCOMPARE(printed,
+             (QStringList{u"Иванов Иван Иванович | Штатный | 900 | 143,3 | -756,7"_s,
+                          u"Иванов Иван Иванович | Внутренний совместитель | 225 | 173,1 | -51,9"_s,
+                          u"Петрова Анна Сергеевна | Почасовик | 100 | 125,75 | 25,75"_s,
+                          u"Сидоров Пётр Алексеевич | ставка не задана | - | 48,55 | -"_s,
+                          u"Итого по кафедре, 1 семестр (осенний) |  | - | 269,05 | -"_s,
+                          u"Итого по кафедре, 2 семестр (весенний) |  | - | 221,65 | -"_s,
+                          u"Итого по кафедре за год |  | 1225 | 490,7 | -734,3"_s}));
+    QCOMPARE(lines.last().hours[0], 135.0); // лек
 }
 
 void TestDistributedLoad::lectureShares_data()
@@ -334,10 +381,23 @@ void TestDistributedLoad::distributedLoadReadBack()
          {u"Индивидуальная распределенная нагрузка на 2026/2027 учебный год"_s,
           u"Факультет информационных технологий"_s,
           u"Кафедра: Кафедра информационных систем и технологий"_s,
-          u"Иванов Иван Иванович, Доцент, Кандидат наук"_s, u"курсП"_s, u"аспир"_s,
-          u"1 семестр (осенний)"_s, u"Базы данных"_s, u"ИС-21"_s, u"113,3"_s, u"3,8"_s,
-          u"2 семестр (весенний)"_s, u"119,1"_s, u"Итого за год"_s, u"232,4"_s, u"900"_s,
-          u"-667,6"_s, u"Директор (декан)"_s, u"Зав. кафедрой"_s})
+          u"Иванов Иван Иванович, Доцент, Кандидат наук"_s,
+          u"курсП"_s,
+          u"аспир"_s,
+          u"1 семестр (осенний)"_s,
+          u"Базы данных"_s,
+          u"ИС-21"_s,
+          u"143,3"_s,
+          u"3,8"_s,
+          u"2 семестр (весенний)"_s,
+          u"173,1"_s,
+          u"совместитель"_s,
+          u"Итого за год"_s,
+          u"316,4"_s,
+          u"225"_s,
+          u"-808,6"_s,
+          u"Директор (декан)"_s,
+          u"Зав. кафедрой"_s})
         QVERIFY2(text.contains(expected), qPrintable(expected + u"\n"_s + text));
 
     const QString rtfFile = QDir(m_db->dir()).filePath(u"load.rtf"_s);
@@ -349,7 +409,7 @@ void TestDistributedLoad::distributedLoadReadBack()
     QCOMPARE(rtf.sections.size(), 1);
     QVERIFY(rtf.sections.first().header.contains(u"Иванов Иван Иванович"_s));
     QVERIFY(rtf.sections.first().body.contains(u"Итого по ставке Штатный (1 ст.)"_s));
-    QVERIFY(rtf.sections.first().body.contains(u"-667,6"_s));
+    QVERIFY(rtf.sections.first().body.contains(u"-808,6"_s));
     QVERIFY(rtf.sections.first().footer.contains(u"Директор (декан)"_s));
 }
 
@@ -384,20 +444,23 @@ void TestDistributedLoad::departmentLoadReadBack()
                              .size()
                      > 0,
              qPrintable(QStringList(rows.keys()).join(u'\n')));
+    // Преподаватель, должность, степень, вид, ставка, план, 17 kinds and СРС, всего, разница:
+    // Иванов's quarter rate, his second line (the later of a name is kept above), with his
+    // spring row.
     const QJsonArray ivanov = rows.value(u"Иванов Иван Иванович"_s);
     QVERIFY(!ivanov.isEmpty());
-    // Преподаватель, должность, степень, вид, ставка, план, 17 kinds, всего, разница.
     QCOMPARE(ivanov.at(1).toString(), u"Доцент"_s);
-    QCOMPARE(ivanov.at(3).toString(), u"Штатный"_s);
-    QCOMPARE(ivanov.at(4).toDouble(), 1.0);
-    QCOMPARE(ivanov.at(5).toDouble(), 900.0);
-    QCOMPARE(ivanov.at(6).toDouble(), 108.0); // лек
-    QCOMPARE(ivanov.at(9).toDouble(), 7.4); // конс
-    QCOMPARE(ivanov.at(23).toDouble(), 232.4);
-    QCOMPARE(ivanov.at(24).toDouble(), -667.6);
+    QCOMPARE(ivanov.at(3).toString(), u"Внутренний совместитель"_s);
+    QCOMPARE(ivanov.at(4).toDouble(), 0.25);
+    QCOMPARE(ivanov.at(5).toDouble(), 225.0);
+    QCOMPARE(ivanov.at(6).toDouble(), 72.0); // лек
+    QCOMPARE(ivanov.at(9).toDouble(), 3.6); // конс
+    QCOMPARE(ivanov.at(23).toDouble(), 54.0); // СРС
+    QCOMPARE(ivanov.at(24).toDouble(), 173.1);
+    QCOMPARE(ivanov.at(25).toDouble(), -51.9);
     const QJsonArray year = rows.value(u"Итого по кафедре за год"_s);
-    QCOMPARE(year.at(5).toDouble(), 1800.0);
-    QCOMPARE(year.at(23).toDouble(), 258.15);
+    QCOMPARE(year.at(5).toDouble(), 1225.0);
+    QCOMPARE(year.at(24).toDouble(), 442.15);
     QCOMPARE(shares,
              u"Лекции, прочитанные докторами наук: 0 ч из 118 (0 %); кандидатами наук: "
              "108 ч из 118 (91,5 %)"_s);

@@ -310,7 +310,7 @@ QString prepare(DataModule &module, const ReportSet &reports, const Options &opt
     case Kind::DistributedLoad: {
         QList<qint64> ids;
         if (options.all) {
-            ids = PlanQueries::teachersWithRows(module.connection->database(), module.year());
+            ids = DepartmentQueries::teachersOfYear(module.connection->database(), module.year());
             if (ids.isEmpty())
                 return NotFound;
         } else {

@@ -21,7 +21,7 @@ constexpr double TopStorey = 6;
 constexpr double HeaderHeight = 14;
 constexpr double RowHeight = 5;
 constexpr double KindsLeft = 124;
-constexpr double KindWidth = 7.6;
+constexpr double KindWidth = 7.2;
 constexpr double TotalsLeft = KindsLeft + DistributedLoad::KindCount * KindWidth;
 
 ReportText framed(const QString &name, const QRectF &rect, int pixels)

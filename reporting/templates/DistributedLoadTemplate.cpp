@@ -15,11 +15,12 @@ const QString Teacher = QString::fromUtf16(DistributedLoadSources::TeacherSource
 
 constexpr int FontPixels = 11;
 constexpr int NumberPixels = 9;
+constexpr int KindTitlePixels = 8;
 constexpr double TopStorey = 6;
 constexpr double HeaderHeight = 14;
 constexpr double RowHeight = 5;
 constexpr double KindsLeft = 100;
-constexpr double KindWidth = 8.3;
+constexpr double KindWidth = 7.9;
 constexpr double TotalsLeft = KindsLeft + DistributedLoad::KindCount * KindWidth;
 
 ReportText framed(const QString &name, const QRectF &rect, int pixels = FontPixels,
@@ -62,7 +63,7 @@ QList<Column> columns()
         left += KindWidth;
     }
     // The forms of study share what is left of the page's width.
-    constexpr double TotalWidth = 11.9;
+    constexpr double TotalWidth = 11.1;
     constexpr double FormWidth = (277 - TotalsLeft - TotalWidth) / 3;
     list << Column{TotalsLeft, TotalWidth, u"Всего"_s, u"Total"_s, HAlign::Center, NumberPixels}
          << Column{TotalsLeft + TotalWidth, FormWidth,      u"очн."_s,
@@ -121,7 +122,7 @@ ReportTemplate distributedLoadTemplate()
             = framed(u"KindsMemo"_s, mmRect(KindsLeft, 0, TotalsLeft - KindsLeft, TopStorey));
     kindsCell.text = u"Часы по видам нагрузки"_s;
     ReportText formsCell = framed(u"FormsMemo"_s,
-                                  mmRect(TotalsLeft + 11.9, 0, 277 - TotalsLeft - 11.9, TopStorey));
+                                  mmRect(TotalsLeft + 11.1, 0, 277 - TotalsLeft - 11.1, TopStorey));
     formsCell.text = u"Формы обучения"_s;
     header.texts << kindsCell << formsCell;
 
@@ -131,11 +132,13 @@ ReportTemplate distributedLoadTemplate()
                     .dataSource = Lines};
     for (const Column &column : columns()) {
         const bool spansBoth = column.left < KindsLeft || column.field == u"Total";
+        // The kinds' short titles in a smaller type: "курсП" fits its narrow column whole.
+        const bool isKind = column.left >= KindsLeft && column.left < TotalsLeft;
         ReportText cell = framed(
                 u"Head"_s + column.field,
                 spansBoth ? mmRect(column.left, 0, column.width, HeaderHeight)
                           : mmRect(column.left, TopStorey, column.width, HeaderHeight - TopStorey),
-                column.pixels, false);
+                isKind ? KindTitlePixels : column.pixels, false);
         cell.text = column.title;
         header.texts << cell;
 
