@@ -19,11 +19,11 @@ struct Line
     QString position{};
     QString degree{};
     QString kind{};
-    std::optional<double> rate;
-    std::optional<double> plannedHours;
+    std::optional<double> rate{};
+    std::optional<double> plannedHours{};
     DistributedLoad::Hours hours{};
     double total = 0;
-    std::optional<double> difference;
+    std::optional<double> difference{};
 };
 
 // The teachers in the order given, each employment in its order (a teacher without one: a line

@@ -42,8 +42,8 @@ using Hours = std::array<double, KindCount>;
 struct Employment
 {
     qint64 id = 0;
-    QString kind;
-    std::optional<double> rate;
+    QString kind{};
+    std::optional<double> rate{};
     double plannedHours = 0;
 };
 
@@ -62,15 +62,15 @@ struct Row
 struct Teacher
 {
     qint64 id = 0;
-    QString name;
-    QString position;
-    QString degree;
-    QString department;
-    QString faculty;
-    QString yearName;
+    QString name{};
+    QString position{};
+    QString degree{};
+    QString department{};
+    QString faculty{};
+    QString yearName{};
     // None when the teacher holds no employment in the year.
-    QList<Employment> employments;
-    QList<Row> rows;
+    QList<Employment> employments{};
+    QList<Row> rows{};
 };
 
 double total(const Hours &hours);

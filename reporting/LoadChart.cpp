@@ -48,7 +48,7 @@ double tickStep(double end)
 Standing standing(const Entry &entry, const Chart &chart)
 {
     if (entry.planned <= 0)
-        return Standing::Within;
+        return Standing::NoPlan;
     if (entry.load > entry.planned * (1 + chart.over))
         return Standing::Over;
     if (entry.load < entry.planned * (1 - chart.under))
@@ -65,6 +65,8 @@ QColor colorOf(Standing standing)
         return OverColor;
     case Standing::Under:
         return UnderColor;
+    case Standing::NoPlan:
+        return NoPlanColor;
     }
     return WithinColor;
 }
@@ -165,6 +167,7 @@ void paint(QPainter &painter, const Chart &chart, const QRectF &area)
             {WithinColor, u"в пределах"_s},
             {OverColor, u"перегрузка"_s},
             {UnderColor, u"недогрузка"_s},
+            {NoPlanColor, u"ставка не задана"_s},
     };
     double x = parts.plot.left();
     const double y = parts.legend.top() + 6;

@@ -13,8 +13,8 @@ class QPainter;
 // window paints and the department's report prints as a picture: a horizontal bar per teacher,
 // the teachers from top to bottom in the order given, over a band from the planned hours less
 // the margin to the planned hours and the margin, with a mark at the planned hours. A bar inside
-// the band is blue, above it red (over-load), below it orange (under-load). The scale starts at 0
-// and ends past the largest load and the largest band, on a round number.
+// the band is blue, above it red (over-load), below it orange (under-load), grey without a plan.
+// The scale starts at 0 and ends past the largest load and the largest band, on a round number.
 namespace LoadChart {
 
 struct Entry
@@ -33,14 +33,15 @@ struct Chart
     double under = 0.1;
 };
 
-enum class Standing { Within, Over, Under };
+enum class Standing { Within, Over, Under, NoPlan };
 // Where a load stands against the band of its planned hours, its bounds within; without planned
-// hours there is no band, and the bar is drawn as within.
+// hours there is no band, and the bar is grey.
 Standing standing(const Entry &entry, const Chart &chart);
 
 inline const QColor WithinColor{0x3b, 0x6e, 0xb4};
 inline const QColor OverColor{0xc0, 0x39, 0x2b};
 inline const QColor UnderColor{0xe6, 0x8a, 0x00};
+inline const QColor NoPlanColor{0x9e, 0x9e, 0x9e};
 inline const QColor BandColor{0xcd, 0xeb, 0xc5};
 QColor colorOf(Standing standing);
 

@@ -12,14 +12,19 @@
 #include "reporting/DepartmentLoadReport.h"
 #include "reporting/DistributedLoad.h"
 #include "reporting/DistributedLoadReport.h"
+#include "reporting/LoadChart.h"
 #include "reporting/ReportSet.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
 #include "reports/RtfExport.h"
+#include "teachers/LoadChartWindow.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 using DistributedLoad::Employment;
@@ -92,6 +97,8 @@ private slots:
     void distributedLoadReadBack();
     void departmentLoadReadBack();
     void everyTeacherARun();
+    void chartDrawn();
+    void chartWindow();
 
 private:
     DataModule &module();
@@ -481,6 +488,95 @@ void TestDistributedLoad::everyTeacherARun()
                           u"Распределенная нагрузка — Петрова А. С., 2026/2027"_s,
                           u"Распределенная нагрузка — Сидоров П. А., 2026/2027"_s}));
     QCOMPARE(load.report().documentTitle(), u"Распределенная нагрузка преподавателей, 2026/2027"_s);
+}
+
+namespace {
+
+// Within the band, over it, under it, and without a plan; the margins are 10 % over, 20 % under.
+LoadChart::Chart fourTeachers()
+{
+    return LoadChart::Chart{.title = u"Нагрузка"_s,
+                            .entries = {{u"Иванов"_s, 880, 900},
+                                        {u"Петрова"_s, 1200, 900},
+                                        {u"Сидоров"_s, 300, 730},
+                                        {u"Абрамов"_s, 150, 0}},
+                            .over = 0.1,
+                            .under = 0.2};
+}
+
+// Each teacher's row of the drawing: the bar's colour in its middle, the band's beside it, white
+// where neither is, the plan's mark in black.
+void checkRows(const QImage &image, const LoadChart::Chart &chart, const LoadChart::Layout &parts,
+               double scale)
+{
+    const auto at = [&](double x, double y) {
+        return image.pixelColor(QPointF(x * scale, y * scale).toPoint());
+    };
+    const QList<LoadChart::Standing> expected{LoadChart::Standing::Within,
+                                              LoadChart::Standing::Over, LoadChart::Standing::Under,
+                                              LoadChart::Standing::NoPlan};
+    QCOMPARE(parts.bars.size(), chart.entries.size());
+    for (int i = 0; i < chart.entries.size(); ++i) {
+        const LoadChart::Entry &entry = chart.entries.at(i);
+        QCOMPARE(LoadChart::standing(entry, chart), expected.at(i));
+        const QRectF bar = parts.bars.at(i);
+        QVERIFY(parts.plot.contains(bar.center()));
+        QCOMPARE(bar.left(), parts.xOf(0));
+        QCOMPARE(bar.right(), parts.xOf(entry.load));
+        QCOMPARE(at(bar.center().x(), bar.center().y()), LoadChart::colorOf(expected.at(i)));
+        // Past the bar's end on its line: white, or the band where the plan reaches.
+        const double past = bar.right() + 3;
+        const double band = parts.bands.at(i).left();
+        const bool inBand = entry.planned > 0 && past >= band && past <= parts.bands.at(i).right();
+        QCOMPARE(at(past, bar.center().y()), inBand ? LoadChart::BandColor : QColor(Qt::white));
+        if (entry.planned > 0) {
+            // The band's top edge, clear of the bar, and the plan's mark.
+            const double bandY = parts.bands.at(i).top() + 2;
+            QCOMPARE(at((band + parts.bands.at(i).right()) / 2 + 4, bandY), LoadChart::BandColor);
+            QCOMPARE(at(parts.plannedX.at(i), bandY), QColor(Qt::black));
+        }
+    }
+    // The rows follow each other down the plot.
+    for (int i = 1; i < parts.bars.size(); ++i)
+        QVERIFY(parts.bars.at(i).top() > parts.bars.at(i - 1).bottom());
+}
+
+} // namespace
+
+// The drawing as the department's report prints it, at twice its natural size: the scale ends
+// past the largest load and band.
+void TestDistributedLoad::chartDrawn()
+{
+    const LoadChart::Chart chart = fourTeachers();
+    const QImage image = LoadChart::image(chart, 2.0);
+    const QSizeF natural = LoadChart::naturalSize(4);
+    QCOMPARE(image.size(), (natural * 2).toSize());
+    const LoadChart::Layout parts = LoadChart::layout(chart, QRectF(QPointF(0, 0), natural));
+    // A round end past the largest load: a whole number of ticks, at most one more than needed.
+    QVERIFY(parts.scaleEnd >= 1200 * 1.05);
+    QVERIFY(parts.scaleEnd < 1200 * 1.05 + parts.tickStep);
+    QCOMPARE(std::fmod(parts.scaleEnd, parts.tickStep), 0.0);
+    checkRows(image, chart, parts, 2.0);
+}
+
+// The window paints the same drawing at its view's size, and says in words who is over- or
+// under-loaded.
+void TestDistributedLoad::chartWindow()
+{
+    LoadChartWindow window;
+    const LoadChart::Chart chart = fourTeachers();
+    window.setChart(chart);
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LoadChartView *view = window.view();
+    const QImage image = view->grab().toImage();
+    checkRows(image, chart, view->chartLayout(), image.width() / double(view->width()));
+    QCOMPARE(view->accessibleDescription(),
+             u"Иванов: 880 ч из 900, в пределах; Петрова: 1200 ч из 900, перегрузка; Сидоров: "
+             "300 ч из 730, недогрузка; Абрамов: 150 ч из 0, ставка не задана"_s);
+    QCOMPARE(window.findChild<QLabel *>(u"summaryLabel"_s)->text(),
+             u"Преподавателей: 4; с перегрузкой: 1; с недогрузкой: 1."_s);
 }
 
 QTEST_MAIN(TestDistributedLoad)
