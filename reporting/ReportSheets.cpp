@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QHash>
+#include <QImage>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -389,6 +390,16 @@ Sheet tableSheet(const ReportTemplate &reportTemplate, const PreparedPages &page
         sheet.totals = totals;
         break;
     }
+
+    // The pictures, as large as printed.
+    for (const PreparedPage &page : pages)
+        for (const PreparedObject &object : page.objects)
+            if (object.kind == PreparedObject::Kind::Picture) {
+                const QImage image = QImage::fromData(object.picture, "PNG");
+                if (image.width() > 0)
+                    sheet.pictures.append(
+                            Picture{object.picture, object.rect.width() / image.width()});
+            }
 
     if (const ReportBand *footer = firstBand(reportTemplate, BandKind::PageFooter)) {
         const QHash<QString, QString> texts = firstTexts(pages, footer->name);

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QtTest>
 
 #include <cmath>
@@ -471,6 +472,16 @@ void TestDistributedLoad::departmentLoadReadBack()
     QCOMPARE(shares,
              u"Лекции, прочитанные докторами наук: 0 ч из 118 (0 %); кандидатами наук: "
              "108 ч из 118 (91,5 %)"_s);
+
+    // The chart goes with the sheet as a picture, the one the report printed.
+    QProcess zip;
+    zip.start(u"python3"_s,
+              {u"-c"_s,
+               u"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+               "print(*[n for n in z.namelist() if '/media/' in n])"_s,
+               file});
+    QVERIFY(zip.waitForFinished());
+    QCOMPARE(QString::fromUtf8(zip.readAllStandardOutput()).trimmed(), u"xl/media/image1.png"_s);
 }
 
 // Every teacher with rows, by name, a run each; one without rows is left out.
