@@ -28,7 +28,7 @@
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
-using DistributedLoad::Employment;
+using PlannedEmployment = DistributedLoad::Employment;
 using DistributedLoad::Line;
 using DistributedLoad::Row;
 using DistributedLoad::Teacher;
@@ -72,10 +72,10 @@ QStringList labelled(const QList<Line> &lines)
     return out;
 }
 
-const Employment Staff{.id = 1, .kind = u"Штатный"_s, .rate = 1.0, .plannedHours = 730};
-const Employment Combined{
+const PlannedEmployment Staff{.id = 1, .kind = u"Штатный"_s, .rate = 1.0, .plannedHours = 730};
+const PlannedEmployment Combined{
         .id = 2, .kind = u"Внутренний совместитель"_s, .rate = 0.5, .plannedHours = 365};
-const Employment Hourly{.id = 3, .kind = u"Почасовик"_s, .plannedHours = 150};
+const PlannedEmployment Hourly{.id = 3, .kind = u"Почасовик"_s, .plannedHours = 150};
 
 } // namespace
 
@@ -152,7 +152,7 @@ ReportSet &TestDistributedLoad::reports()
 
 void TestDistributedLoad::linesOfATeacher_data()
 {
-    QTest::addColumn<QList<Employment>>("employments");
+    QTest::addColumn<QList<PlannedEmployment>>("employments");
     QTest::addColumn<QList<Row>>("rows");
     QTest::addColumn<QStringList>("expected");
 
@@ -160,7 +160,7 @@ void TestDistributedLoad::linesOfATeacher_data()
     // sums its own rows, the year's employment totals both semesters, the difference each
     // employment's plan and the whole.
     QTest::newRow("two employments, rows in both")
-            << QList<Employment>{Staff, Combined}
+            << QList<PlannedEmployment>{Staff, Combined}
             << QList<Row>{row(1, 0, u"Очная"_s, {{u"лек", 36}, {u"экз", 12.5}}),
                           row(1, 1, u"Очная"_s, {{u"лаб", 18}}),
                           row(1, 0, u"Заочная"_s, {{u"прак", 10}, {u"зач", 2.25}}),
@@ -187,7 +187,7 @@ void TestDistributedLoad::linesOfATeacher_data()
                            u"Разница с плановой нагрузкой = -951,25"_s};
     // A почасовик has hours, no rate; over them the difference is positive.
     QTest::newRow("почасовик over the hours")
-            << QList<Employment>{Hourly}
+            << QList<PlannedEmployment>{Hourly}
             << QList<Row>{row(2, 0, u"Очная"_s, {{u"лек", 100}, {u"экз", 60.5}})}
             << QStringList{u"2 семестр (весенний)"_s,
                            u"Дисциплина 2.0 = 160,5"_s,
@@ -198,13 +198,13 @@ void TestDistributedLoad::linesOfATeacher_data()
                            u"Разница с плановой нагрузкой = 10,5"_s};
     // No employment: the rows' own subtotal, and no plan to compare with.
     QTest::newRow("no employment")
-            << QList<Employment>{} << QList<Row>{row(1, -1, u"Очная"_s, {{u"лек", 20}})}
+            << QList<PlannedEmployment>{} << QList<Row>{row(1, -1, u"Очная"_s, {{u"лек", 20}})}
             << QStringList{
                        u"1 семестр (осенний)"_s,   u"Дисциплина 1.-1 = 20"_s,
                        u"Итого без ставки = 20"_s, u"Итого за 1 семестр (осенний) = 20"_s,
                        u"Итого за год = 20"_s,     u"Плановая нагрузка: ставка не задана = 0"_s};
     // No rows: no semester, and the whole plan is missing.
-    QTest::newRow("no rows") << QList<Employment>{Staff} << QList<Row>{}
+    QTest::newRow("no rows") << QList<PlannedEmployment>{Staff} << QList<Row>{}
                              << QStringList{u"Итого за год = 0"_s,
                                             u"Плановая нагрузка по ставке Штатный (1 ст.) = 730"_s,
                                             u"Разница с плановой нагрузкой = -730"_s};
@@ -212,7 +212,7 @@ void TestDistributedLoad::linesOfATeacher_data()
 
 void TestDistributedLoad::linesOfATeacher()
 {
-    QFETCH(QList<Employment>, employments);
+    QFETCH(QList<PlannedEmployment>, employments);
     QFETCH(QList<Row>, rows);
     QFETCH(QStringList, expected);
     const Teacher teacher{
