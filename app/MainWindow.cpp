@@ -12,19 +12,26 @@
 #include "controls/LookupComboBox.h"
 #include "controls/YearChooser.h"
 #include "curriculum/CurriculumWindow.h"
+#include "data/datasets/LookupTable.h"
 #include "data/schema/UnreadableCells.h"
 #include "data/sql/DatabaseLocation.h"
 #include "department/AcademicYears.h"
 #include "department/DataModule.h"
+#include "department/DepartmentQueries.h"
 #include "department/PlanQueries.h"
 #include "editors/AddGroupsDialog.h"
 #include "editors/DepartmentsWindow.h"
 #include "editors/DisciplinesWindow.h"
 #include "editors/FacultiesWindow.h"
 #include "editors/SpecialtiesWindow.h"
+#include "reporting/DepartmentLoadReport.h"
+#include "reporting/DistributedLoad.h"
+#include "reporting/DistributedLoadReport.h"
 #include "reporting/IndividualPlans.h"
+#include "reporting/LoadChart.h"
 #include "reporting/ReportSet.h"
 #include "reports/ReportPreview.h"
+#include "teachers/LoadChartWindow.h"
 #include "teachers/TeacherCardDialog.h"
 #include "teachers/TeacherListWindow.h"
 
@@ -170,6 +177,19 @@ MainWindow::MainWindow(Settings &settings, QWidget *parent)
     connectHandler(ui->individualPlanButton, &QPushButton::clicked, this,
                    &MainWindow::printIndividualPlan);
     connectHandler(ui->manualButton, &QPushButton::clicked, this, &MainWindow::openManual);
+    auto *loadMenu = new QMenu(ui->loadButton);
+    loadMenu->setObjectName(u"loadMenu"_qs);
+    const auto addLoadAction = [&](const QString &text, const QString &name, auto handler) {
+        QAction *action = loadMenu->addAction(text);
+        action->setObjectName(name);
+        connectHandler(action, &QAction::triggered, this, handler);
+    };
+    addLoadAction(u"Распределенная нагрузка преподавателя"_qs, u"distributedLoadAction"_qs,
+                  &MainWindow::printDistributedLoad);
+    addLoadAction(u"Распределение нагрузки кафедры"_qs, u"departmentLoadAction"_qs,
+                  &MainWindow::printDepartmentLoad);
+    addLoadAction(u"Диаграмма нагрузки"_qs, u"loadChartAction"_qs, &MainWindow::openLoadChart);
+    ui->loadButton->setMenu(loadMenu);
     connect(ui->semesterChooser, &QComboBox::activated, this, &MainWindow::rememberReportChoices);
     for (LookupComboBox *chooser : {ui->specialtyChooser, ui->groupChooser, ui->teacherChooser})
         connect(chooser, &LookupComboBox::keyChosen, this, &MainWindow::rememberReportChoices);
@@ -652,6 +672,86 @@ void MainWindow::printEveryIndividualPlan()
     showReport(plans, this, [this, &plans](const ReportProgress &progress) {
         return IndividualPlans::prepareAll(*m_module, plans, progress);
     });
+}
+
+void MainWindow::printDistributedLoad()
+{
+    DistributedLoadReport &load = m_reports->distributedLoad();
+    if (ui->teacherChooser->isAllRowsChosen()) {
+        if (DepartmentQueries::teachersOfYear(m_module->connection->database(), m_module->year())
+                    .isEmpty()) {
+            Messages::information(this, u"Данные соответствующие запросу не найдены"_qs);
+            return;
+        }
+        showReport(load.report(), this,
+                   [&load](const ReportProgress &progress) { return load.prepareAll(progress); });
+        return;
+    }
+    if (!ui->teacherChooser->isChosen()) {
+        Messages::warning(this, u"Необходимо выбрать Преподавателя"_qs);
+        return;
+    }
+    const qint64 teacher = ui->teacherChooser->keyValue().toLongLong();
+    showReport(load.report(), this, [&load, teacher](const ReportProgress &progress) {
+        return load.prepareTeacher(teacher, progress);
+    });
+}
+
+std::optional<qint64> MainWindow::chosenTeachersDepartment()
+{
+    if (!ui->teacherChooser->isChosen()) {
+        Messages::warning(this, u"Необходимо выбрать Преподавателя"_qs);
+        return std::nullopt;
+    }
+    const QVariant department
+            = m_module->connection->lookupTable(u"Prepods"_qs)
+                      .find(u"ID_prepoda"_qs, ui->teacherChooser->keyValue(), u"ID_kafedri"_qs);
+    if (department.isNull() || !department.isValid()) {
+        Messages::information(this, u"У преподавателя не указана кафедра"_qs);
+        return std::nullopt;
+    }
+    return department.toLongLong();
+}
+
+void MainWindow::printDepartmentLoad()
+{
+    DepartmentLoadReport &load = m_reports->departmentLoad();
+    if (ui->teacherChooser->isAllRowsChosen()) {
+        showReport(load.report(), this,
+                   [&load](const ReportProgress &progress) { return load.prepareAll(progress); });
+        return;
+    }
+    const std::optional<qint64> department = chosenTeachersDepartment();
+    if (!department)
+        return;
+    showReport(load.report(), this, [&load, department](const ReportProgress &progress) {
+        return load.prepareDepartment(*department, progress);
+    });
+}
+
+void MainWindow::openLoadChart()
+{
+    Database &db = m_module->connection->database();
+    QList<qint64> teachers;
+    if (ui->teacherChooser->isAllRowsChosen()) {
+        teachers = DepartmentQueries::teachersOfYear(db, m_module->year());
+    } else {
+        const std::optional<qint64> department = chosenTeachersDepartment();
+        if (!department)
+            return;
+        teachers = DepartmentQueries::teachersOfYear(db, m_module->year(), department);
+    }
+    if (teachers.isEmpty()) {
+        Messages::information(this, u"Данные соответствующие запросу не найдены"_qs);
+        return;
+    }
+    LoadChart::Chart chart = DepartmentLoadReport::chartOf(
+            DistributedLoad::read(*m_module, teachers), m_module->normsOf(m_module->year()));
+    chart.title += u", "_qs + m_module->yearName();
+    LoadChartWindow window(this);
+    window.setObjectName(u"loadChartWindow"_qs);
+    window.setChart(chart);
+    window.exec();
 }
 
 // The help window is the program's, not this window's: start-up shows it.

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class CurriculumWindow;
 class DataModule;
@@ -80,6 +81,12 @@ public:
     void openCurriculum();
     void printSemesterPlan();
     void printIndividualPlan();
+    // The load button's menu: the chosen teacher's distributed load (every teacher's with "Все
+    // преподаватели"), the load of that teacher's department (of every department), the chart
+    // of that department's teachers (of every teacher of the year).
+    void printDistributedLoad();
+    void printDepartmentLoad();
+    void openLoadChart();
     void openManual();
     // Closes every window this one opened that is open, each asking about its pending edit
     // (EditingWindow). False when one stayed open (Отмена, or a save it refused).
@@ -126,6 +133,9 @@ private:
     void restoreReportChoices();
     // printIndividualPlan() with "Все преподаватели" chosen.
     void printEveryIndividualPlan();
+    // The department of the chosen teacher; nullopt (and the user told) when none is chosen or
+    // the teacher has no department.
+    std::optional<qint64> chosenTeachersDepartment();
 
     std::unique_ptr<Ui::MainWindow> ui;
     Settings &m_settings;

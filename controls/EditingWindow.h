@@ -96,8 +96,9 @@ public:
     // the post refused (after its message). By default each edited dataset with a pending row
     // passes applyRow().
     virtual bool saveChanges();
-    // Whether an edited dataset holds a changed row (see above).
-    bool hasPendingEdit() const;
+    // Whether an edited dataset holds a changed row (see above); a window that edits more than
+    // its datasets adds its own.
+    virtual bool hasPendingEdit() const;
 
     // The text of the status line; empty when nothing was said since the window opened.
     QString statusText() const;

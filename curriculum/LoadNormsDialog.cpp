@@ -6,8 +6,11 @@
 #include "department/DataModule.h"
 #include "department/LoadNorms.h"
 
+#include <QFont>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 LoadNormsDialog::LoadNormsDialog(DataModule &module, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::LoadNormsDialog), m_module(module)
@@ -22,8 +25,17 @@ LoadNormsDialog::LoadNormsDialog(DataModule &module, QWidget *parent)
                            ui->examPerStudentLabel,       ui->courseworkPerStudentLabel,
                            ui->hoursPerRateLabel};
     const QList<NormDecl> &norms = Norms::declarations();
-    // The norms of the later kinds, each a row as the form's own, before the buttons.
+    // The norms of the later kinds, each a row as the form's own, before the buttons; the hours
+    // of a rate by position and the margins of the load in a column of their own beside them.
     int place = ui->verticalLayout->indexOf(ui->horizontalLayout_6) + 1;
+    auto *ratesColumn = new QVBoxLayout;
+    ratesColumn->setSpacing(0);
+    auto *ratesHeading = new QLabel(QStringLiteral("Ставки и допустимые отклонения"), this);
+    ratesHeading->setObjectName(QStringLiteral("ratesHeading"));
+    QFont bold = ratesHeading->font();
+    bold.setBold(true);
+    ratesHeading->setFont(bold);
+    ratesColumn->addWidget(ratesHeading);
     for (qsizetype i = m_edits.size(); i < norms.size(); ++i) {
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
@@ -39,11 +51,30 @@ LoadNormsDialog::LoadNormsDialog(DataModule &module, QWidget *parent)
         edit->setObjectName(name + QStringLiteral("Edit"));
         row->addWidget(label, 0, Qt::AlignLeft | Qt::AlignVCenter);
         row->addWidget(edit, 0, Qt::AlignLeft | Qt::AlignTop);
-        ui->verticalLayout->insertSpacing(place++, 9);
-        ui->verticalLayout->insertLayout(place++, row);
+        if (norms.at(i).column.startsWith(u"Hours_per_rate_") || norms.at(i).zeroAllowed) {
+            ratesColumn->addSpacing(9);
+            ratesColumn->addLayout(row);
+        } else {
+            ui->verticalLayout->insertSpacing(place++, 9);
+            ui->verticalLayout->insertLayout(place++, row);
+        }
         labels.append(label);
         m_edits.append(edit);
     }
+    // The form's column and the rates' one side by side.
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(24);
+    auto *formColumn = new QVBoxLayout;
+    formColumn->setSpacing(0);
+    const int first = ui->verticalLayout->indexOf(ui->horizontalLayout);
+    for (int i = first; i < place; ++i) {
+        QLayoutItem *item = ui->verticalLayout->takeAt(first);
+        formColumn->addItem(item);
+    }
+    columns->addLayout(formColumn);
+    columns->addLayout(ratesColumn);
+    columns->setAlignment(ratesColumn, Qt::AlignTop);
+    ui->verticalLayout->insertLayout(first, columns);
     for (qsizetype i = 0; i < norms.size(); ++i) {
         labels.at(i)->setText(norms.at(i).title + u':');
         labels.at(i)->setBuddy(m_edits.at(i));
@@ -81,7 +112,7 @@ void LoadNormsDialog::applyNorms()
     const QList<NormDecl> &norms = Norms::declarations();
     for (qsizetype i = 0; i < m_edits.size(); ++i) {
         QString why;
-        if (!Norms::parse(m_edits.at(i)->text(), &why)) {
+        if (!Norms::parse(norms.at(i), m_edits.at(i)->text(), &why)) {
             Messages::warning(this,
                               QStringLiteral("Норма «%1»: %2. Нормы не изменены.")
                                       .arg(norms.at(i).title, why));

@@ -1,5 +1,7 @@
 #include "department/AcademicYears.h"
 
+#include "department/Employments.h"
+
 #include "data/sql/DataError.h"
 #include "data/sql/Database.h"
 
@@ -194,13 +196,14 @@ CopyResult copyRows(Database &db, const QString &fromName, const QString &toName
     const int groupMissingColumn = copiedColumns + 1;
     const int teacherMissingColumn = copiedColumns + 2;
     const int disciplineColumn = copiedColumns + 3;
+    const int employmentColumn = copiedColumns + 4;
     const std::unique_ptr<Query> source = db.prepare(
             QStringLiteral("SELECT u.ID, %1,"
                            " CASE WHEN u.ID_grupi IS NOT NULL AND g.ID_grupi IS NULL THEN 1 ELSE 0"
                            " END,"
                            " CASE WHEN u.ID_prepoda IS NOT NULL AND p.ID_prepoda IS NULL THEN 1"
                            " ELSE 0 END,"
-                           " d.Name_discip"
+                           " d.Name_discip, u.ID_stavki"
                            " FROM Uch_plan u"
                            " LEFT JOIN Grups g ON g.ID_grupi = u.ID_grupi"
                            " LEFT JOIN Prepods p ON p.ID_prepoda = u.ID_prepoda"
@@ -209,8 +212,8 @@ CopyResult copyRows(Database &db, const QString &fromName, const QString &toName
                     .arg(sourceColumns.join(QStringLiteral(", "))));
     source->bind(QStringLiteral("from"), result.from.id);
     const std::unique_ptr<Query> insert = db.prepare(
-            QStringLiteral("INSERT INTO Uch_plan (%1, ID_year, Needs_review)"
-                           " VALUES (%2, ?, ?)")
+            QStringLiteral("INSERT INTO Uch_plan (%1, ID_year, Needs_review, ID_stavki)"
+                           " VALUES (%2, ?, ?, ?)")
                     .arg(copied.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))
             + db.returningKey(QStringLiteral("ID")));
     // The stream's groups go with the row, to its new key.
@@ -218,6 +221,10 @@ CopyResult copyRows(Database &db, const QString &fromName, const QString &toName
             QStringLiteral("INSERT INTO Uch_plan_grups (ID_plan, ID_grupi)"
                            " SELECT :copy, ID_grupi FROM Uch_plan_grups WHERE ID_plan = :row"
                            " ORDER BY ID_link"));
+    // The teachers' employments go with the rows; a row names its employment's copy, or none
+    // (the teacher's first) when the teacher held employments in the target year already.
+    const QHash<qint64, qint64> employments = Employments::copy(db, result.from.id, result.to.id);
+    result.employmentsCopied = employments.size();
     while (source->step()) {
         for (int c = 0; c < copiedColumns; ++c)
             insert->bind(c + 1, QVariant::fromValue(source->stored(c + 1)));
@@ -225,6 +232,11 @@ CopyResult copyRows(Database &db, const QString &fromName, const QString &toName
         const bool teacherMissing = source->int64(teacherMissingColumn) != 0;
         insert->bind(copiedColumns + 1, result.to.id);
         insert->bind(copiedColumns + 2, (groupMissing || teacherMissing) ? 1 : 0);
+        const auto employment = source->isNull(employmentColumn)
+                ? employments.cend()
+                : employments.constFind(source->int64(employmentColumn));
+        insert->bind(copiedColumns + 3,
+                     employment != employments.cend() ? QVariant(employment.value()) : QVariant());
         insert->step();
         const qint64 newKey = insert->insertedKey();
         insert->reset();
@@ -294,6 +306,9 @@ QString describe(const CopyResult &result)
         text += QStringLiteral(" (добавлены к %1 строкам, которые уже были)")
                         .arg(result.rowsBefore);
     text += QStringLiteral(".\n");
+    if (result.employmentsCopied > 0)
+        text += QStringLiteral("Скопировано ставок преподавателей: %1.\n")
+                        .arg(result.employmentsCopied);
     if (result.marked.isEmpty())
         return text;
     text += QStringLiteral("Отмечены для проверки строки, у которых группы или преподавателя "

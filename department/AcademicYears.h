@@ -65,12 +65,16 @@ struct CopyResult
     bool createdTarget = false;
     qint64 rowsBefore = 0; // rows the target year already had
     qint64 copied = 0;
+    qint64 employmentsCopied = 0; // teachers' employments (Stavki) carried into the target year
     QList<ReviewRow> marked;
 };
 
 // Copies every curriculum row of one year into another, in one transaction: new keys, the same
 // semester, specialty, group, discipline, teacher, hours, forms, subgroups, further kinds and
-// hand corrections, and the groups of its stream (Uch_plan_grups, to the copy's key). The target
+// hand corrections, the groups of its stream (Uch_plan_grups, to the copy's key) and its
+// employment (Uch_plan.ID_stavki, to the employment's copy). Every teacher's employments of the
+// source year (Stavki) are copied too, unless the teacher has some in the target year already
+// (a row of theirs then names none: their first there). The target
 // year is created when it is not stored. A target year that has rows already is refused unless
 // addToRows. A row whose group or teacher key finds no row is copied with the key as it is and
 // marked for review (Uch_plan.Needs_review = 1; every other copy gets 0), and listed in the result.

@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // Every text holds as much as its column; a grid or a list shows it in the width the 50
@@ -335,6 +337,27 @@ QList<DataModule::StreamChoice> DataModule::streamChoices(qint64 planId, qint64 
             choices.append(choice);
     }
     return choices;
+}
+
+QList<Employment> DataModule::setEmployments(qint64 teacherId, const QVariant &yearKey,
+                                             const QList<Employment> &employments)
+{
+    if (!yearKey.isValid())
+        throw DataError(QStringLiteral("Не выбран учебный год, ставки которого нужно изменить."));
+    connection->checkMayWrite(QStringLiteral("Stavki"));
+    Database &db = connection->database();
+    const QList<Employment> before = Employments::ofTeacher(db, teacherId, yearKey.toLongLong());
+    const QList<Employment> stored
+            = Employments::replace(db, teacherId, yearKey.toLongLong(), employments);
+    connection->notifyTableChanged(QStringLiteral("Stavki"));
+    // A removed employment's rows name none from now on.
+    const bool removed = std::any_of(before.cbegin(), before.cend(), [&](const Employment &old) {
+        return std::none_of(stored.cbegin(), stored.cend(),
+                            [&](const Employment &e) { return e.id == old.id; });
+    });
+    if (removed)
+        connection->notifyTableChanged(QStringLiteral("Uch_plan"));
+    return stored;
 }
 
 void DataModule::setStreamGroups(qint64 planId, qint64 groupId, const QList<qint64> &otherGroupIds)

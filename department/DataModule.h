@@ -4,6 +4,7 @@
 #include "data/datasets/DataSource.h"
 #include "data/datasets/Dataset.h"
 #include "department/AcademicYears.h"
+#include "department/Employments.h"
 #include "department/LoadNorms.h"
 
 #include <QDate>
@@ -248,6 +249,13 @@ public:
     // Stores a year's norms as texts (Norms::write: each checked first, nothing written when one
     // is refused) and calculates the curriculum rows anew.
     void setNorms(const QVariant &yearKey, const QStringList &texts);
+
+    // Makes a teacher's employments of a year these (Employments::replace: each checked first,
+    // nothing written when one is refused, in one transaction) and announces the change; the
+    // curriculum rows that named a removed one count to the teacher's first. Returns them as
+    // stored.
+    QList<Employment> setEmployments(qint64 teacherId, const QVariant &yearKey,
+                                     const QList<Employment> &employments);
 
     // A group a curriculum row's stream may take: those of the specialties of the department
     // of the row's specialty (every group when the specialty names no department), by name,

@@ -1,6 +1,7 @@
 #include "department/DemoData.h"
 
 #include "department/AcademicYears.h"
+#include "department/Employments.h"
 #include "department/LoadNorms.h"
 
 #include "data/sql/DataError.h"
@@ -255,6 +256,8 @@ constexpr DemoTable Teachers{u"Prepods",
                              u"Obrazovanie, Sem_poloj, Dom_adress, Telephone, Seriya, N_pasporta, "
                              u"Vidan, Date_vidan, GPS, INN, ID_kafedri",
                              u"ID_prepoda"};
+constexpr DemoTable TeacherEmployments{
+        u"Stavki", u"ID_prepoda, ID_year, Vid_zanyatosti, Stavka, Chasy", u"ID_stavki"};
 constexpr DemoTable Curriculum{u"Uch_plan",
                                u"Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii, "
                                u"Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, "
@@ -535,5 +538,45 @@ void fillDemoData(Database &db, const DemoSizes &sizes)
     // Every row's group is its stream.
     db.exec(QStringLiteral("INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) SELECT ID, ID_grupi "
                            "FROM Uch_plan WHERE ID_year = %1 ORDER BY ID")
+                    .arg(year));
+
+    // The teachers' employments of the year, by the teacher's place in the list (the rows above
+    // are drawn as they always were): every ninth a почасовик, the others on a whole rate or a
+    // part of one, every fourth with a quarter rate of совмещение beside it, which every third
+    // row of theirs counts to.
+    struct DemoEmployment
+    {
+        qint64 teacher;
+        EmploymentKind kind;
+        QString rate;
+        int hours;
+    };
+    constexpr QStringView rates[] = {u"1", u"1", u"0,75", u"0,5", u"1,25", u"1"};
+    QList<DemoEmployment> employments;
+    for (qsizetype i = 0; i < teacherIds.size(); ++i) {
+        if (i % 9 == 8) {
+            employments.append(
+                    {teacherIds.at(i), EmploymentKind::Hourly, {}, 100 + 20 * int(i % 5)});
+            continue;
+        }
+        employments.append({teacherIds.at(i), EmploymentKind::Staff,
+                            rates[i % std::size(rates)].toString(), 0});
+        if (i % 4 == 1)
+            employments.append({teacherIds.at(i), EmploymentKind::InternalPartTime,
+                                QStringLiteral("0,25"), 0});
+    }
+    insertRows(db, TeacherEmployments, int(employments.size()), [&](int i) {
+        const DemoEmployment &e = employments.at(i);
+        return QVariantList{e.teacher, year, Employments::kindText(e.kind),
+                            e.rate.isEmpty() ? QVariant() : QVariant(e.rate),
+                            e.kind == EmploymentKind::Hourly ? QVariant(e.hours) : QVariant()};
+    });
+    db.exec(QStringLiteral("UPDATE Uch_plan SET ID_stavki = (SELECT min(s.ID_stavki) FROM Stavki s "
+                           "WHERE s.ID_prepoda = Uch_plan.ID_prepoda AND s.ID_year = %1) "
+                           "WHERE ID_year = %1")
+                    .arg(year));
+    db.exec(QStringLiteral("UPDATE Uch_plan SET ID_stavki = (SELECT max(s.ID_stavki) FROM Stavki s "
+                           "WHERE s.ID_prepoda = Uch_plan.ID_prepoda AND s.ID_year = %1) "
+                           "WHERE ID_year = %1 AND ID % 3 = 0")
                     .arg(year));
 }

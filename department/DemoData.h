@@ -20,7 +20,8 @@ struct DemoSizes
 
 // Inserts an invented data set (Russian names, no real person's data) into an open database that
 // has the declared tables, all empty: faculties, departments, specialties with codes, groups with
-// student counts, disciplines, teachers with complete cards and curriculum rows. Every column
+// student counts, disciplines, teachers with complete cards and their employments of the year,
+// and curriculum rows, each naming its teacher's employment. Every column
 // with a value set holds one of its values exactly; every reference finds its row.
 //
 // The curriculum rows go into the latest academic year of the file, which is made the current

@@ -51,6 +51,24 @@ const QList<NormDecl> &declarations()
              QStringLiteral("50"), &LoadNorms::perPostgraduate},
             {QStringLiteral("Per_master"), QStringLiteral("Руководство магистрантом, часов"),
              QStringLiteral("20"), &LoadNorms::perMaster},
+            {QStringLiteral("Hours_per_rate_assistant"),
+             QStringLiteral("Часов на ставку: ассистент"), QStringLiteral("900"),
+             &LoadNorms::hoursPerRateAssistant},
+            {QStringLiteral("Hours_per_rate_lecturer"),
+             QStringLiteral("Часов на ставку: преподаватель"), QStringLiteral("900"),
+             &LoadNorms::hoursPerRateLecturer},
+            {QStringLiteral("Hours_per_rate_senior_lecturer"),
+             QStringLiteral("Часов на ставку: старший преподаватель"), QStringLiteral("900"),
+             &LoadNorms::hoursPerRateSeniorLecturer},
+            {QStringLiteral("Hours_per_rate_docent"), QStringLiteral("Часов на ставку: доцент"),
+             QStringLiteral("900"), &LoadNorms::hoursPerRateDocent},
+            {QStringLiteral("Hours_per_rate_professor"),
+             QStringLiteral("Часов на ставку: профессор"), QStringLiteral("900"),
+             &LoadNorms::hoursPerRateProfessor},
+            {QStringLiteral("Overload_percent"), QStringLiteral("Допустимая перегрузка, %"),
+             QStringLiteral("10"), &LoadNorms::overloadPercent, true},
+            {QStringLiteral("Underload_percent"), QStringLiteral("Допустимая недогрузка, %"),
+             QStringLiteral("10"), &LoadNorms::underloadPercent, true},
     };
     return all;
 }
@@ -106,6 +124,11 @@ std::optional<double> parseHours(const QString &text, QString *error)
     return parseDecimal(text, error, true);
 }
 
+std::optional<double> parse(const NormDecl &norm, const QString &text, QString *error)
+{
+    return parseDecimal(text, error, norm.zeroAllowed);
+}
+
 LoadNorms fromTexts(const QStringList &texts, QStringList *unreadable)
 {
     LoadNorms norms;
@@ -114,7 +137,8 @@ LoadNorms fromTexts(const QStringList &texts, QStringList *unreadable)
         const QString text = texts.value(i).trimmed();
         if (text.isEmpty())
             continue;
-        if (const std::optional<double> value = parse(text))
+        const NormDecl &norm = all.at(i);
+        if (const std::optional<double> value = parse(norm, text))
             norms.*all.at(i).value = *value;
         else if (unreadable)
             unreadable->append(all.at(i).title);
@@ -175,7 +199,7 @@ void write(Database &db, qint64 year, const QStringList &texts)
                                 .arg(texts.size()));
     for (qsizetype i = 0; i < all.size(); ++i) {
         QString why;
-        if (!parse(texts.at(i), &why))
+        if (!parse(all.at(i), texts.at(i), &why))
             throw DataError(
                     QStringLiteral("Норма «%1»: %2. Нормы не изменены.").arg(all.at(i).title, why));
     }

@@ -32,6 +32,16 @@ struct LoadNorms
     double examBoardPerStudent = 0.5; // hours per student examined by the state board (ГЭК)
     double perPostgraduate = 50; // hours per postgraduate supervised
     double perMaster = 20; // hours per master's student supervised
+    // Hours of a whole rate by position (department/Employments.h): 900 each, as hoursPerRate,
+    // which stays that of any other position and of a row's "Кол-во ставок".
+    double hoursPerRateAssistant = 900;
+    double hoursPerRateLecturer = 900;
+    double hoursPerRateSeniorLecturer = 900;
+    double hoursPerRateDocent = 900;
+    double hoursPerRateProfessor = 900;
+    // The load a teacher may have above and below the planned hours, in per cent of them.
+    double overloadPercent = 10;
+    double underloadPercent = 10;
 
     bool operator==(const LoadNorms &other) const = default;
 };
@@ -43,6 +53,7 @@ struct NormDecl
     QString title; // "Часов консультаций на час лекций (очная форма)"
     QString defaultText; // "0,05"
     double LoadNorms::*value;
+    bool zeroAllowed = false; // a margin may be 0 %; every other norm is above 0
 };
 
 // A year's norms as stored: each the decimal text the user typed, with a comma ("0,05"). The
@@ -51,7 +62,7 @@ struct NormDecl
 namespace Norms {
 
 // The norms in the order the window lists them: the seven first stored norms, then those of
-// the later kinds.
+// the later kinds, then the hours of a rate by position and the margins.
 const QList<NormDecl> &declarations();
 
 // A positive decimal number: digits with at most one decimal comma (a point is taken as well),
@@ -60,6 +71,9 @@ const QList<NormDecl> &declarations();
 std::optional<double> parse(const QString &text, QString *error = nullptr);
 // The same for hours set by hand in place of a derived value: zero is taken as well.
 std::optional<double> parseHours(const QString &text, QString *error = nullptr);
+
+// The same for one norm as its declaration takes it: a margin from 0, any other above 0.
+std::optional<double> parse(const NormDecl &norm, const QString &text, QString *error = nullptr);
 
 // The norms of these texts (by declarations(); an empty text is the default). A text that is not
 // a positive number gives its default, named in *unreadable (the norm's title) when given.
@@ -70,7 +84,8 @@ LoadNorms fromTexts(const QStringList &texts, QStringList *unreadable = nullptr)
 QHash<qint64, QStringList> readAll(Database &db);
 QStringList textsOf(Database &db, qint64 year); // the defaults without a row
 
-// Checks every text (DataError naming the first that is not a positive number, nothing written)
+// Checks every text (DataError naming the first that is not a positive number, or not a number
+// from 0 for a margin, nothing written)
 // and stores them as the year's norms, trimmed, in one statement.
 void write(Database &db, qint64 year, const QStringList &texts);
 

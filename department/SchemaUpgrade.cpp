@@ -215,7 +215,7 @@ QStringList tablesOfVersionOne(Database::Engine engine)
                               + Schema::columnDefinition(*plan, column, engine));
     for (const TableDecl &table : Schema::tables())
         if (table.since == 1 || table.name == plan->name)
-            statements.append(Schema::indexStatements(table));
+            statements.append(Schema::indexStatements(asOfVersion(table, 1)));
     // A server's change triggers come with its other objects (secureServerStatements).
     return statements;
 }
@@ -270,12 +270,16 @@ QStringList streamsAndKinds(Database::Engine engine)
     constexpr int Version = 3;
     QStringList statements;
     for (const TableDecl &table : Schema::tables()) {
+        if (table.since > Version)
+            continue; // made by a later step
         if (table.since == Version) {
             statements.append(Schema::createTableStatement(table, engine));
             statements.append(Schema::indexStatements(table));
             continue;
         }
         for (const ColumnDecl &column : table.columns) {
+            if (column.since > Version)
+                continue;
             if (column.since == Version)
                 statements.append(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN ").arg(table.name)
                                   + Schema::columnDefinition(table, column, engine));
@@ -290,6 +294,33 @@ QStringList streamsAndKinds(Database::Engine engine)
     statements.append(QStringLiteral(
             "INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) SELECT ID, ID_grupi FROM Uch_plan "
             "WHERE ID_grupi IN (SELECT ID_grupi FROM Grups) ORDER BY ID"));
+    return statements;
+}
+
+// The statements of version 3 -> 4: the teachers' employments, the employment of a curriculum
+// row, the hours of a rate by position and the margins of the load, all empty: no teacher has an
+// employment yet, every row belongs to its teacher's first, and every norm is its default. A
+// server's triggers for the new table come with its other objects (secureServerStatements).
+QStringList employments(Database::Engine engine)
+{
+    constexpr int Version = 4;
+    QStringList statements;
+    for (const TableDecl &table : Schema::tables()) {
+        if (table.since == Version) {
+            statements.append(Schema::createTableStatement(table, engine));
+            statements.append(Schema::indexStatements(table));
+            continue;
+        }
+        bool added = false;
+        for (const ColumnDecl &column : table.columns)
+            if (column.since == Version) {
+                statements.append(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN ").arg(table.name)
+                                  + Schema::columnDefinition(table, column, engine));
+                added = true;
+            }
+        if (added)
+            statements.append(Schema::indexStatements(table)); // each only when missing
+    }
     return statements;
 }
 
@@ -326,6 +357,9 @@ void runSteps(Database &db, const QDate &day, const std::function<void(int step)
             run(statement);
     if (result.fromVersion < 3)
         for (const QString &statement : streamsAndKinds(db.engine()))
+            run(statement);
+    if (result.fromVersion < 4)
+        for (const QString &statement : employments(db.engine()))
             run(statement);
     for (const QString &statement :
          SchemaVersion::stampStatements(db.engine(), SchemaVersion::Current))
@@ -364,6 +398,10 @@ QString describeUpgrade(int fromVersion, const QDate &day, bool onServer)
                                       "нескольких групп, появятся подгруппы, остальные виды "
                                       "нагрузки с их нормами и форма контроля «—»; расчёт "
                                       "нагрузки каждой прежней строки не изменится"));
+    if (fromVersion < 4)
+        changes.append(QStringLiteral("у преподавателей появятся ставки каждого учебного года "
+                                      "(вид занятости и размер ставки), а в нормах — часы на "
+                                      "ставку по должностям и допустимые отклонения нагрузки"));
     return QStringLiteral("Данные будут обновлены до версии %1: %2. %3")
             .arg(SchemaVersion::Current)
             .arg(changes.join(QStringLiteral("; ")),

@@ -32,7 +32,9 @@
 // Version 2 -> 3 adds the streams of groups (each curriculum row gets its own group into its
 // stream), the subgroups, the further kinds of load with their norms and the hand corrections,
 // all empty, and widens a server's texts to 255 characters: every row derives every value as
-// before. An older file takes every step from its version on in the one transaction.
+// before. Version 3 -> 4 adds the teachers' employments (none yet), the employment of a
+// curriculum row (empty: the teacher's first) and the norms of rates and margins (empty: the
+// defaults). An older file takes every step from its version on in the one transaction.
 namespace SchemaUpgrade {
 
 struct Result

@@ -3,10 +3,13 @@
 #include "data/sql/DataError.h"
 #include "department/DataModule.h"
 #include "reporting/DatasetReportSource.h"
+#include "reporting/DepartmentLoadReport.h"
+#include "reporting/DistributedLoadReport.h"
 #include "reporting/PlanGroupSource.h"
 #include "reporting/PlanTeacherSource.h"
 #include "reporting/ReportSheets.h"
 #include "reporting/ReportTitles.h"
+#include "reporting/TableReportSource.h"
 #include "reporting/templates/IndividualPlanTemplate.h"
 #include "reporting/templates/SemesterPlanTemplate.h"
 #include "reporting/templates/TeacherCardTemplate.h"
@@ -28,7 +31,9 @@ ReportSet::ReportSet(DataModule &module)
       m_teacherCard(std::make_unique<Report>(teacherCardTemplate())),
       m_teachersList(std::make_unique<Report>(teachersListTemplate())),
       m_semesterPlan(std::make_unique<Report>(semesterPlanTemplate())),
-      m_individualPlan(std::make_unique<Report>(individualPlanTemplate()))
+      m_individualPlan(std::make_unique<Report>(individualPlanTemplate())),
+      m_distributedLoad(std::make_unique<DistributedLoadReport>(module)),
+      m_departmentLoad(std::make_unique<DepartmentLoadReport>(module))
 {
     m_teacherCard->addDataSource(m_teachersSource.get());
     m_teachersList->addDataSource(m_teachersSource.get());
@@ -76,14 +81,22 @@ ReportSet::ReportSet(DataModule &module)
     const QHash<QString, const Dataset *> datasets{{m_teachersSource->name(), teachers.dataset},
                                                    {m_planSource->name(), plan.dataset},
                                                    {m_planTeacherSource->name(), teachers.dataset}};
+    const QList<const TableReportSource *> tables{
+            &m_distributedLoad->linesSource(), &m_distributedLoad->teacherSource(),
+            &m_departmentLoad->linesSource(), &m_departmentLoad->departmentSource()};
     const ReportSheets::FieldTypes types
-            = [datasets](const QString &source, const QString &name) -> std::optional<FieldType> {
+            = [datasets, tables](const QString &source,
+                                 const QString &name) -> std::optional<FieldType> {
+        for (const TableReportSource *table : tables)
+            if (table->name() == source)
+                return table->fieldType(name);
         const Dataset *dataset = datasets.value(source);
         const Field *field = dataset ? dataset->findField(name) : nullptr;
         return field ? std::optional<FieldType>(field->type()) : std::nullopt;
     };
     for (Report *report :
-         {m_teacherCard.get(), m_teachersList.get(), m_semesterPlan.get(), m_individualPlan.get()})
+         {m_teacherCard.get(), m_teachersList.get(), m_semesterPlan.get(), m_individualPlan.get(),
+          &m_distributedLoad->report(), &m_departmentLoad->report()})
         report->setSpreadsheetWriter(
                 [types](const Report &report, const QString &fileName, QString *error) {
                     return ReportSheets::writeXlsx(report, types, fileName, error);

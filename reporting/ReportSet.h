@@ -4,12 +4,15 @@
 
 class DataModule;
 class DatasetReportSource;
+class DepartmentLoadReport;
+class DistributedLoadReport;
 class PlanGroupSource;
 class PlanTeacherSource;
 class Report;
 
-// The program's four reports over one data module: each template with the report data sources
-// its expressions name ("frxDBPrepods", "frxDBUch_plan", "frxDBPlanPrepod"). The sources walk the
+// The program's reports over one data module: each template with the report data sources its
+// expressions name ("frxDBPrepods", "frxDBUch_plan", "frxDBPlanPrepod"; the distributed load's
+// own sources, which hold the lines computed for the teacher at hand). The sources walk the
 // module's shared datasets, so a report prints whatever rows the dataset holds when it is
 // prepared. Each showing (showReport) starts from no pages: a report holds the pages of its
 // last request only.
@@ -27,6 +30,9 @@ public:
     Report &teachersList() const { return *m_teachersList; }
     Report &semesterPlan() const { return *m_semesterPlan; }
     Report &individualPlan() const { return *m_individualPlan; }
+    // The reports of the distributed load: filled by their own objects before each run.
+    DistributedLoadReport &distributedLoad() const { return *m_distributedLoad; }
+    DepartmentLoadReport &departmentLoad() const { return *m_departmentLoad; }
 
     // The sources, for the benchmarks that walk them without a report.
     DatasetReportSource &planSource() const { return *m_planSource; }
@@ -41,4 +47,6 @@ private:
     std::unique_ptr<Report> m_teachersList;
     std::unique_ptr<Report> m_semesterPlan;
     std::unique_ptr<Report> m_individualPlan;
+    std::unique_ptr<DistributedLoadReport> m_distributedLoad;
+    std::unique_ptr<DepartmentLoadReport> m_departmentLoad;
 };

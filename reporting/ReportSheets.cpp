@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QHash>
+#include <QImage>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -377,13 +378,28 @@ Sheet tableSheet(const ReportTemplate &reportTemplate, const PreparedPages &page
             continue;
         QVariantList totals(sheet.columns.size());
         for (const PreparedObject *object : std::as_const(printed)) {
-            const int column = columnAt(columnRects, object->rect.center().x() - left);
+            // A cell across several columns (a note under the table) goes to the first.
+            const QList<int> covered = columnsUnder(columnRects, object->rect.left() - left,
+                                                    object->rect.right() - left);
+            const int column = covered.size() > 1
+                    ? covered.first()
+                    : columnAt(columnRects, object->rect.center().x() - left);
             if (column >= 0)
                 totals[column] = valueOf(object->text, footerKinds.value(object->name));
         }
         sheet.totals = totals;
         break;
     }
+
+    // The pictures, as large as printed.
+    for (const PreparedPage &page : pages)
+        for (const PreparedObject &object : page.objects)
+            if (object.kind == PreparedObject::Kind::Picture) {
+                const QImage image = QImage::fromData(object.picture, "PNG");
+                if (image.width() > 0)
+                    sheet.pictures.append(
+                            Picture{object.picture, object.rect.width() / image.width()});
+            }
 
     if (const ReportBand *footer = firstBand(reportTemplate, BandKind::PageFooter)) {
         const QHash<QString, QString> texts = firstTexts(pages, footer->name);

@@ -23,7 +23,8 @@ class Report;
 //    the cell's text is turned;
 //  - the master band's footer gives the totals line, the page footer the sheet's printed footer
 //    (the signature lines at the bottom of every printed page);
-//  - the cells are framed when the master band's cells are.
+//  - the cells are framed when the master band's cells are;
+//  - the pictures of the pages follow the table, at their printed size.
 // A template without bands (the teacher card) gives a form: a row per label and value.
 //
 // Values are typed by what the cell prints: a field (by its type), a row number or a sum of a

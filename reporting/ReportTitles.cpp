@@ -75,6 +75,25 @@ QString individualPlans(const QString &yearName)
     return QStringLiteral("Индивидуальные планы") + yearPart(yearName);
 }
 
+QString distributedLoad(const QString &teacherName, const QString &yearName)
+{
+    const QString subject = shortPersonName(teacherName);
+    const QString report = QStringLiteral("Распределенная нагрузка");
+    return subject.isEmpty() ? report : report + Dash + subject + yearPart(yearName);
+}
+
+QString distributedLoads(const QString &yearName)
+{
+    return QStringLiteral("Распределенная нагрузка преподавателей") + yearPart(yearName);
+}
+
+QString departmentLoad(const QString &departmentName, const QString &yearName)
+{
+    if (departmentName.isEmpty())
+        return QStringLiteral("Нагрузка кафедр") + yearPart(yearName);
+    return QStringLiteral("Нагрузка кафедры") + Dash + departmentName + yearPart(yearName);
+}
+
 QString ofDepartment(const QString &departmentName)
 {
     const QString genitive = QStringLiteral("кафедры");

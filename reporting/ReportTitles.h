@@ -22,6 +22,13 @@ QString individualPlan(const QString &teacherName, const QString &yearName = {})
 // The title of several plans in one document: "Индивидуальные планы, 2026/2027".
 QString individualPlans(const QString &yearName = {});
 
+// "Распределенная нагрузка — Макаров П. П., 2026/2027", and of several teachers in one document
+// "Распределенная нагрузка преподавателей, 2026/2027".
+QString distributedLoad(const QString &teacherName, const QString &yearName = {});
+QString distributedLoads(const QString &yearName = {});
+// "Нагрузка кафедры — Информатики, 2026/2027"; every department: "Нагрузка кафедр, 2026/2027".
+QString departmentLoad(const QString &departmentName, const QString &yearName = {});
+
 // The department as the individual plan's heading names it: "кафедры " and its name, the name's
 // own first word left out when it is that word already ("Кафедра физики и химии" -> "кафедры
 // физики и химии", "Информатики" -> "кафедры Информатики"); "кафедры" alone without a name.

@@ -162,6 +162,11 @@ void PagePainter::paint(QPainter &painter, const PreparedPage &page)
             painter.drawLine(object.line);
             continue;
         }
+        if (object.kind == PreparedObject::Kind::Picture) {
+            flushGlyphs(painter);
+            painter.drawImage(object.rect, QImage::fromData(object.picture, "PNG"));
+            continue;
+        }
         paintText(painter, object);
     }
     flushGlyphs(painter);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QIODevice>
+#include <QPainter>
 #include <QPainterPath>
 
 #include <zlib.h>
@@ -178,6 +179,7 @@ struct PdfDocument::State
     QList<qint64> offsets; // of objects 1..n, index 0 for object 1
     QList<int> pages; // page objects
     QList<Font> fonts;
+    QList<int> images; // image objects, by their numbers in the document
     QHash<QString, int> fontsByFace;
     // The fonts looked up last, with their numbers: a page's texts use a few.
     QList<std::pair<QRawFont, int>> recentFonts;
@@ -399,6 +401,48 @@ void PdfDocument::Page::strokeLine(const QLineF &line, double width, Qt::PenCapS
     m_content.append("l S\n");
 }
 
+void PdfDocument::Page::drawImage(const QImage &image, const QRectF &rect)
+{
+    if (image.isNull() || rect.isEmpty())
+        return;
+    endText();
+    const int index = m_document.imageIndex(image);
+    if (index < 0)
+        return;
+    // The image's unit square, its first row at the top of the rectangle.
+    m_content.append("q ");
+    appendPainterNumbers(m_content,
+                         {rect.width(), 0, 0, -rect.height(), rect.left(), rect.bottom()});
+    m_content.append("cm /Im");
+    appendInt(m_content, index);
+    m_content.append(" Do Q\n");
+}
+
+int PdfDocument::imageIndex(const QImage &image)
+{
+    QImage rgb(image.size(), QImage::Format_RGB888);
+    rgb.fill(Qt::white);
+    {
+        QPainter painter(&rgb);
+        painter.drawImage(0, 0, image);
+    }
+    const int width = rgb.width();
+    QByteArray samples;
+    samples.reserve(qsizetype(width) * rgb.height() * 3);
+    for (int y = 0; y < rgb.height(); ++y)
+        samples.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), width * 3);
+    const int number = newObject();
+    QByteArray dictionary = "/Type /XObject /Subtype /Image /Width ";
+    appendInt(dictionary, width);
+    dictionary.append(" /Height ");
+    appendInt(dictionary, rgb.height());
+    dictionary.append(" /ColorSpace /DeviceRGB /BitsPerComponent 8");
+    if (!writeStream(number, dictionary, samples, true))
+        return -1;
+    d->images << number;
+    return int(d->images.size()) - 1;
+}
+
 void PdfDocument::Page::setTransform(const QTransform &t, const QRectF &clip)
 {
     endText();
@@ -489,7 +533,8 @@ void PdfDocument::Page::drawGlyphs(const QRawFont &font, const QList<quint32> &g
 bool PdfDocument::writeFonts()
 {
     static const char *const Tags[] = {"AAAAAA", "BAAAAA", "CAAAAA", "DAAAAA", "EAAAAA"};
-    QByteArray resources = "<< /ProcSet [/PDF /Text] /Font <<";
+    QByteArray resources = d->images.isEmpty() ? "<< /ProcSet [/PDF /Text] /Font <<"
+                                               : "<< /ProcSet [/PDF /Text /ImageC] /Font <<";
     for (qsizetype f = 0; f < d->fonts.size(); ++f) {
         const Font &font = d->fonts.at(f);
         const FontSubset::Subset subset = FontSubset::subset(font.raw, font.glyphs);
@@ -627,7 +672,19 @@ bool PdfDocument::writeFonts()
         appendInt(resources, type0);
         resources.append(" 0 R");
     }
-    resources.append(" >> >>");
+    resources.append(" >>");
+    if (!d->images.isEmpty()) {
+        resources.append(" /XObject <<");
+        for (qsizetype i = 0; i < d->images.size(); ++i) {
+            resources.append(" /Im");
+            appendInt(resources, i);
+            resources.append(' ');
+            appendInt(resources, d->images.at(i));
+            resources.append(" 0 R");
+        }
+        resources.append(" >>");
+    }
+    resources.append(" >>");
     return writeObject(ResourcesObject, resources);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QLineF>
 #include <QList>
 #include <QPointF>
@@ -49,6 +50,9 @@ public:
         // document's text (the null character, or an empty text, when none is known).
         void drawGlyphs(const QRawFont &font, const QList<quint32> &glyphs,
                         const QList<QPointF> &positions, const QString &text);
+        // Draws the image scaled into the rectangle (in the current coordinates), on white
+        // where it is transparent. The image is written to the device at once.
+        void drawImage(const QImage &image, const QRectF &rect);
 
     private:
         friend class PdfDocument;
@@ -85,6 +89,9 @@ private:
     // The number in the document of a glyph of the font, which stands for the character text
     // (the null character when not known).
     quint32 glyphId(int font, quint32 glyph, QChar text);
+    // The number of the image among the document's, written as an image object now; -1 when
+    // the device refused it.
+    int imageIndex(const QImage &image);
     int newObject();
     bool writeObject(int number, const QByteArray &body);
     bool writeStream(int number, const QByteArray &dictionary, const QByteArray &data,

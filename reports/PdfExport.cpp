@@ -122,6 +122,8 @@ public:
         for (const PreparedObject &object : page.objects) {
             if (object.kind == PreparedObject::Kind::Line)
                 out.strokeLine(object.line, object.lineWidth, Qt::FlatCap);
+            else if (object.kind == PreparedObject::Kind::Picture)
+                out.drawImage(QImage::fromData(object.picture, "PNG"), object.rect);
             else
                 writeText(out, object);
         }

@@ -100,6 +100,10 @@ QString alignText(HAlign h, VAlign v)
 QString objectText(const PreparedObject &o)
 {
     const QString owner = (o.inBand ? o.band : QStringLiteral("-")) % u'/' % o.name;
+    if (o.kind == PreparedObject::Kind::Picture) {
+        return QLatin1String("    picture ") % owner % u' ' % rectText(o.rect)
+                % QLatin1String(" png=") % QString::number(o.picture.size());
+    }
     if (o.kind == PreparedObject::Kind::Line) {
         return QLatin1String("    line ") % owner % u' ' % num(o.line.x1()) % u','
                 % num(o.line.y1()) % QLatin1String(" - ") % num(o.line.x2()) % u','

@@ -2,6 +2,7 @@
 
 #include "reports/ReportTemplate.h"
 
+#include <QByteArray>
 #include <QLineF>
 #include <QList>
 #include <QMarginsF>
@@ -16,7 +17,7 @@
 
 struct PreparedObject
 {
-    enum class Kind : quint8 { Text, Line };
+    enum class Kind : quint8 { Text, Line, Picture };
 
     Kind kind = Kind::Text;
     // The band instance that printed the object; for objects outside bands inBand is false and
@@ -40,6 +41,9 @@ struct PreparedObject
 
     // Line
     QLineF line{};
+
+    // Picture: PNG bytes, drawn scaled into rect.
+    QByteArray picture{};
 
     bool operator==(const PreparedObject &) const = default;
 };

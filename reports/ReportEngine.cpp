@@ -5,6 +5,9 @@
 #include "reports/ReportError.h"
 #include "reports/ValueFormat.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <algorithm>
 
 namespace {
@@ -295,6 +298,30 @@ PreparedObject ReportEngine::makeLine(const ReportLine &line, const QPointF &ori
     return object;
 }
 
+PreparedObject ReportEngine::makePicture(const ReportPicture &picture, const QPointF &origin,
+                                         const QString &band, BandKind kind) const
+{
+    PreparedObject object
+            = placedObject(PreparedObject::Kind::Picture, picture.name, band, kind, true);
+    object.rect = picture.rect.translated(origin);
+    ReportDataSource *source = findSource(picture.dataSource, picture.name);
+    const QVariant value
+            = source->value(findField(source, picture.dataSource, picture.dataField, picture.name));
+    if (value.typeId() == QMetaType::QByteArray) {
+        object.picture = value.toByteArray();
+    } else if (value.typeId() == QMetaType::QImage) {
+        const QImage image = value.value<QImage>();
+        QBuffer buffer(&object.picture);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    // Kept in its proportions, at the rectangle's top left.
+    const QSize pixels = QImage::fromData(object.picture, "PNG").size();
+    if (!pixels.isEmpty())
+        object.rect.setSize(QSizeF(pixels).scaled(object.rect.size(), Qt::KeepAspectRatio));
+    return object;
+}
+
 double ReportEngine::stretch(QList<PreparedObject> &objects, double bandTop, double bandHeight)
 {
     QList<double> needed(objects.size(), 0.0);
@@ -365,6 +392,10 @@ double ReportEngine::stretch(QList<PreparedObject> &objects, double bandTop, dou
             const qsizetype k = edgeOf(y);
             return y + moved.at(k) - distinct.at(k);
         };
+        if (o.kind == PreparedObject::Kind::Picture) {
+            o.rect.moveTop(shifted(o.rect.top()));
+            continue;
+        }
         o.line.setLine(o.line.x1(), shifted(o.line.y1()), o.line.x2(), shifted(o.line.y2()));
         o.rect = QRectF(o.line.p1(), o.line.p2()).normalized();
     }
@@ -381,7 +412,17 @@ ReportEngine::BandInstance ReportEngine::makeBand(int index)
         instance.objects << makeText(text, origin, band.name, band.kind, true);
     for (const ReportLine &line : band.lines)
         instance.objects << makeLine(line, origin, band.name, band.kind, true);
-    instance.height = stretch(instance.objects, origin.y(), band.height);
+    // A band of pictures alone ends as far below them as it did below their rectangles.
+    double unused = band.pictures.isEmpty() || !band.texts.isEmpty() || !band.lines.isEmpty()
+            ? 0.0
+            : band.height;
+    for (const ReportPicture &picture : band.pictures) {
+        PreparedObject object = makePicture(picture, origin, band.name, band.kind);
+        unused = std::min(unused, picture.rect.height() - object.rect.height());
+        if (!object.picture.isEmpty())
+            instance.objects << object;
+    }
+    instance.height = stretch(instance.objects, origin.y(), band.height - unused);
     return instance;
 }
 

@@ -125,6 +125,10 @@ private:
     QString resolve(const CompiledText &text) const;
     PreparedObject makeText(const CompiledText &text, const QPointF &origin, const QString &band,
                             BandKind kind, bool inBand) const;
+    // A picture of the band, from its source's current row; without a picture when the value is
+    // none.
+    PreparedObject makePicture(const ReportPicture &picture, const QPointF &origin,
+                               const QString &band, BandKind kind) const;
     PreparedObject makeLine(const ReportLine &line, const QPointF &origin, const QString &band,
                             BandKind kind, bool inBand) const;
     double pageFooterHeight();

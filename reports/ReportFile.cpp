@@ -42,6 +42,8 @@ void writeObject(QDataStream &out, const PreparedObject &o)
         << o.font.family << qint32(o.font.pixelHeight) << o.font.bold << quint8(o.hAlign)
         << quint8(o.vAlign) << quint8(o.frame.toInt()) << o.lineWidth << qint32(o.rotation)
         << o.wordWrap << o.line;
+    if (o.kind == PreparedObject::Kind::Picture)
+        out << o.picture;
 }
 
 bool readObject(QDataStream &in, PreparedObject &o)
@@ -51,7 +53,9 @@ bool readObject(QDataStream &in, PreparedObject &o)
     in >> kind >> o.band >> bandKind >> o.inBand >> o.name >> o.rect >> o.text >> o.font.family
             >> pixelHeight >> o.font.bold >> hAlign >> vAlign >> frame >> o.lineWidth >> rotation
             >> o.wordWrap >> o.line;
-    if (in.status() != QDataStream::Ok || kind > quint8(PreparedObject::Kind::Line)
+    if (kind == quint8(PreparedObject::Kind::Picture))
+        in >> o.picture;
+    if (in.status() != QDataStream::Ok || kind > quint8(PreparedObject::Kind::Picture)
         || bandKind > quint8(BandKind::PageFooter) || hAlign > quint8(HAlign::Right)
         || vAlign > quint8(VAlign::Bottom) || frame > quint8(FrameSide::AllSides) || pixelHeight < 0
         || pixelHeight > 10000 || rotation % 90 != 0 || rotation < 0 || rotation >= 360)

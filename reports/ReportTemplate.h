@@ -124,6 +124,19 @@ struct ReportLine
     double width = 1.0;
 };
 
+// A picture a data source gives: the field's value (of the source's current row) is a QImage or
+// PNG bytes, drawn as large as the rectangle holds it in its proportions, at its top left. A
+// null value draws nothing. A band that holds pictures alone is shorter by the room the shortest
+// of them leaves unused at its rectangle's bottom. Pictures keep their size and move with
+// what lies above them when the band's cells stretch.
+struct ReportPicture
+{
+    QString name{};
+    QRectF rect{};
+    QString dataSource{};
+    QString dataField{};
+};
+
 struct ReportBand
 {
     QString name{};
@@ -135,6 +148,7 @@ struct ReportBand
     QString masterBand{};
     QList<ReportText> texts{};
     QList<ReportLine> lines{};
+    QList<ReportPicture> pictures{};
 };
 
 struct ReportPageSetup

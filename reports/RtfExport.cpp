@@ -4,6 +4,7 @@
 #include "reports/TextLayout.h"
 
 #include <QIODevice>
+#include <QImage>
 
 #include <algorithm>
 #include <set>
@@ -244,6 +245,19 @@ QList<Cell> DocumentWriter::rowCells(const Region &region, int y0, int y1, int r
     return cells;
 }
 
+// A picture as a PNG blip in its cell, at its size on paper.
+QByteArray picture(const PreparedObject &o)
+{
+    const QImage image = QImage::fromData(o.picture, "PNG");
+    QByteArray out = "{\\pict\\pngblip\\picw" + number(image.width()) + "\\pich"
+            + number(image.height()) + "\\picwgoal" + number(twips(o.rect.width())) + "\\pichgoal"
+            + number(twips(o.rect.height())) + '\n';
+    const QByteArray hex = o.picture.toHex();
+    for (qsizetype i = 0; i < hex.size(); i += 128)
+        out += hex.mid(i, 128) + '\n';
+    return out + '}';
+}
+
 QByteArray border(const char *side, int width)
 {
     return QByteArray("\\clbrdr") + side + "\\brdrs\\brdrw" + number(width) + "\\brdrcf1";
@@ -351,6 +365,12 @@ void DocumentWriter::writeRow(QByteArray &out, const QList<Cell> &cells, int hei
             continue;
         }
         const PreparedObject &o = *cell.box->object;
+        if (o.kind == PreparedObject::Kind::Picture) {
+            out += first ? QByteArray("\\fs2 ") : QByteArray();
+            out += picture(o) + "\\cell\n";
+            first = false;
+            continue;
+        }
         // The size as printed (13 px is 10 pt).
         const CellFormat wanted{.align = o.hAlign,
                                 .font = fontIndex(o.font.family),
@@ -469,7 +489,7 @@ void DocumentWriter::writePage(const PreparedPage &page)
             region = &header;
         else if (o.inBand && o.bandKind == BandKind::PageFooter)
             region = &footer;
-        if (o.kind == PreparedObject::Kind::Text) {
+        if (o.kind == PreparedObject::Kind::Text || o.kind == PreparedObject::Kind::Picture) {
             const Box box{&o, twips(o.rect.left()), twips(o.rect.top()), twips(o.rect.right()),
                           twips(o.rect.bottom())};
             region->boxes << box;

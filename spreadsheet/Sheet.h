@@ -82,6 +82,13 @@ public:
     virtual QVariantList totals();
 };
 
+// A PNG image on a sheet, drawn at `scale` times its pixels (a pixel of the sheet is 1/96 inch).
+struct Picture
+{
+    QByteArray png;
+    double scale = 1.0;
+};
+
 // The paper is A4.
 struct Sheet
 {
@@ -97,6 +104,8 @@ struct Sheet
     std::shared_ptr<RowSource> rowSource; // when set, the rows come from it, not from `rows`
     QVariantList totals; // empty: no totals line
     QStringList closingLines;
+    // Below the table and the closing lines, one under another, each from the first column.
+    QList<Picture> pictures;
     bool freezeHeading = true; // the title lines and the heading stay in view while scrolling
     bool framed = true; // thin lines around the cells of the heading, rows and totals
     PageSetup page;

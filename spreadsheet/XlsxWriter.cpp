@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <QStringEncoder>
+#include <QtEndian>
 
 #include <xlsxwriter.h>
 
@@ -432,6 +433,22 @@ void Book::addSheet(const Sheet &sheet, const QString &name)
     for (const QString &line : sheet.closingLines)
         writeLine(ws, row++, columns, line,
                   format(sheet, FormatKey{Part::Closing, ValueClass::Text, -1, false, false}));
+    for (const Picture &picture : sheet.pictures) {
+        ++row; // a blank row above each
+        lxw_image_options options{};
+        options.x_scale = picture.scale;
+        options.y_scale = picture.scale;
+        check(worksheet_insert_image_buffer_opt(
+                      ws, row, 0, reinterpret_cast<const unsigned char *>(picture.png.constData()),
+                      size_t(picture.png.size()), &options),
+              m_where);
+        // The rows it covers, at the default height of 20 pixels: its height is the PNG header's
+        // (IHDR, bytes 20 to 23, big-endian).
+        const qint64 height = picture.png.size() >= 24
+                ? qFromBigEndian<quint32>(picture.png.constData() + 20)
+                : 0;
+        row += int(std::ceil(double(height) * picture.scale / 20.0));
+    }
 
     for (int c = 0; c < columns; ++c)
         check(worksheet_set_column(ws, c, c, sheet.columns.at(c).width, nullptr), m_where);

@@ -10,6 +10,7 @@
 #include "department/DataModule.h"
 #include "reporting/ReportSet.h"
 #include "reports/ReportPreview.h"
+#include "teachers/EmploymentsEditor.h"
 
 #include <QPointer>
 
@@ -17,6 +18,18 @@ TeacherCardDialog::TeacherCardDialog(DataModule &module, ReportSet &reports, QWi
     : EditingWindow(parent), ui(new Ui::TeacherCardDialog), m_module(module), m_reports(reports)
 {
     ui->setupUi(this);
+    // The employments of the year, above the buttons.
+    employmentsEditor = new EmploymentsEditor(this);
+    ui->verticalLayout->insertSpacing(ui->verticalLayout->indexOf(ui->horizontalLayout_17), 8);
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->horizontalLayout_17),
+                                     employmentsEditor);
+    employmentsEditor->chainFocus(ui->taxNumberEdit, ui->applyButton);
+    // A heading as the card's own (their font is set below, after the layout, which it fits).
+    QFont headingFont = employmentsEditor->heading->font();
+    headingFont.setPixelSize(13);
+    headingFont.setBold(true);
+    employmentsEditor->heading->setFont(headingFont);
+    employmentsEditor->heading->setPalette(ui->personalHeading->palette());
     finishSetup(ui->closeButton);
     for (QLabel *heading : {ui->personalHeading, ui->educationHeading, ui->passportHeading,
                             ui->pensionAndTaxHeading}) {
@@ -78,6 +91,12 @@ TeacherCardDialog::TeacherCardDialog(DataModule &module, ReportSet &reports, QWi
     nextButton->hide();
     printButton->hide();
 
+    // Stepping through the cards shows each teacher's employments (view mode only: a save moves
+    // the cursor too, before the employments are written).
+    connect(m_module.teachers.dataset, &Dataset::scrolled, this, [this] {
+        if (isVisible() && employmentsEditor->isReadOnly())
+            runGuarded(this, [this] { showEmployments(false); });
+    });
     connectHandler(applyButton, &QPushButton::clicked, this, &TeacherCardDialog::applyChanges);
     connectHandler(closeButton, &QPushButton::clicked, this, &TeacherCardDialog::closeWindow);
     connectHandler(previousButton, &QPushButton::clicked, this,
@@ -93,6 +112,8 @@ void TeacherCardDialog::enterAddMode()
     m_module.teachers.dataset->append();
     setWindowTitle(QStringLiteral("Добавить преподавателя"));
     applyButton->show();
+    employmentsEditor->setReadOnly(false);
+    showEmployments(true);
 }
 
 void TeacherCardDialog::enterEditMode()
@@ -100,6 +121,8 @@ void TeacherCardDialog::enterEditMode()
     m_module.teachers.dataset->edit();
     setWindowTitle(QStringLiteral("Редактировать данные о преподавателе"));
     applyButton->show();
+    employmentsEditor->setReadOnly(false);
+    showEmployments(false);
 }
 
 void TeacherCardDialog::enterViewMode()
@@ -109,6 +132,8 @@ void TeacherCardDialog::enterViewMode()
     nextButton->show();
     applyButton->hide();
     printButton->show();
+    employmentsEditor->setReadOnly(true);
+    showEmployments(false);
 }
 
 void TeacherCardDialog::applyChanges()
@@ -126,7 +151,41 @@ bool TeacherCardDialog::saveChanges()
         Messages::warning(this, notFilledMessage(empty));
         return false;
     }
-    return postIfModified(m_module.teachers.dataset, m_textEditors);
+    // Every employment is checked before the card is written.
+    if (const QString refused = employmentsEditor->check(); !refused.isEmpty()) {
+        Messages::warning(this, refused);
+        return false;
+    }
+    if (!postIfModified(m_module.teachers.dataset, m_textEditors))
+        return false;
+    if (employmentsEditor->isModified()) {
+        const QList<Employment> stored
+                = m_module.setEmployments(m_module.teachers.id->asInteger(), m_module.year(),
+                                          employmentsEditor->employments());
+        employmentsEditor->setEmployments(m_module.yearName(), stored);
+    }
+    return true;
+}
+
+bool TeacherCardDialog::hasPendingEdit() const
+{
+    return EditingWindow::hasPendingEdit() || employmentsEditor->isModified();
+}
+
+void TeacherCardDialog::showEmployments(bool newTeacher)
+{
+    const QVariant year = m_module.year();
+    Dataset *teachers = m_module.teachers.dataset;
+    if (!year.isValid()) {
+        employmentsEditor->setEmployments({}, {});
+        return;
+    }
+    employmentsEditor->setEmployments(
+            m_module.yearName(),
+            newTeacher || teachers->isEmpty() || m_module.teachers.id->isNull()
+                    ? QList<Employment>()
+                    : Employments::ofTeacher(m_module.connection->database(),
+                                             m_module.teachers.id->asInteger(), year.toLongLong()));
 }
 
 void TeacherCardDialog::closeWindow()
@@ -155,6 +214,7 @@ void TeacherCardDialog::printTeacherCard()
 void TeacherCardDialog::aboutToClose()
 {
     m_module.teachers.dataset->cancel();
+    employmentsEditor->setEmployments({}, {});
     previousButton->hide();
     nextButton->hide();
     printButton->hide();

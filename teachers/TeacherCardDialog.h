@@ -11,6 +11,7 @@ class FieldEdit;
 class LookupComboBox;
 class MaskedFieldEdit;
 class DataModule;
+class EmploymentsEditor;
 class QPushButton;
 class ReportSet;
 
@@ -26,6 +27,10 @@ class TeacherCardDialog;
 // and then runs it with exec(). Every way of closing it runs aboutToClose once, which drops
 // whatever change of Prepods is still pending. The card is created once and only hidden when it
 // closes.
+//
+// Under the card, the teacher's employments of the year the curriculum works on
+// (EmploymentsEditor): "Применить" checks them with the card's fields before anything is
+// written, then posts the card and stores them; closing without it drops their changes.
 class TeacherCardDialog : public EditingWindow
 {
     Q_OBJECT
@@ -47,6 +52,7 @@ public:
     void showNextTeacher();
     void printTeacherCard();
     void aboutToClose() override;
+    bool hasPendingEdit() const override;
 
     FieldEdit *fullNameEdit;
     MaskedFieldEdit *birthDateEdit;
@@ -72,10 +78,14 @@ public:
     QPushButton *previousButton;
     QPushButton *nextButton;
     QPushButton *printButton; // "Распечатать информацию"
+    EmploymentsEditor *employmentsEditor;
 
 private:
     // The names of the editors that are not filled, in the order of the check.
     QStringList emptyFields() const;
+    // The employments of the current teacher in the module's year, as stored (none for a new
+    // teacher).
+    void showEmployments(bool newTeacher);
 
     std::unique_ptr<Ui::TeacherCardDialog> ui;
     DataModule &m_module;

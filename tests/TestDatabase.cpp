@@ -106,6 +106,7 @@ void TestDatabase::backToServerVersionZero()
     for (const ColumnDecl &column : Schema::table(u"Uch_plan"_s)->columns)
         if (column.since > 1)
             later.append(u"ALTER TABLE \"Uch_plan\" DROP COLUMN \"%1\""_s.arg(column.name));
+    later.append(u"DROP TABLE \"Stavki\""_s);
     exec(later.join(u"; "_s));
     exec(u"DROP TABLE \"LoadNorms\"; ALTER TABLE \"Uch_plan\" DROP COLUMN \"ID_year\";"
          " ALTER TABLE \"Uch_plan\" DROP COLUMN \"Needs_review\";"

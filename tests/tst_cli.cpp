@@ -127,6 +127,9 @@ const QHash<QString, QStringList> &valueSets()
               QStringLiteral("Ст. преподаватель"), QStringLiteral("Доцент"),
               QStringLiteral("Профессор")}},
             {QStringLiteral("Prepods.Sex"), {QStringLiteral("Муж."), QStringLiteral("Жен.")}},
+            {QStringLiteral("Stavki.Vid_zanyatosti"),
+             {QStringLiteral("Штатный"), QStringLiteral("Внутренний совместитель"),
+              QStringLiteral("Почасовик")}},
             {QStringLiteral("Prepods.Obrazovanie"),
              {QStringLiteral("Среднее"), QStringLiteral("Среднеспециальное"),
               QStringLiteral("Высшее")}},
@@ -144,6 +147,15 @@ void checkDataSet(Reader &db)
     // corrections of the load are null: a value there would replace a derived one.
     for (const TableDecl &table : Schema::tables()) {
         for (const ColumnDecl &column : table.columns) {
+            // A почасовик has hours and no rate, any other employment a rate and no hours.
+            if (table.name == u"Stavki" && (column.name == u"Stavka" || column.name == u"Chasy")) {
+                QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM Stavki WHERE (\"%1\" IS "
+                                                 "NULL) <> (Vid_zanyatosti %2 'Почасовик')")
+                                          .arg(column.name,
+                                               column.name == u"Stavka" ? u"=" : u"<>")),
+                         0);
+                continue;
+            }
             if (column.name.endsWith(u"_hand")) {
                 QCOMPARE(db.count(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" IS "
                                                  "NOT NULL")
@@ -294,7 +306,7 @@ void tst_Cli::initWritesTheDeclaredSchema()
     for (const TableDecl &table : Schema::tables())
         declared.insert(table.name);
     QCOMPARE(tables, declared);
-    QCOMPARE(tables.size(), 10);
+    QCOMPARE(tables.size(), 11);
 
     for (const TableDecl &table : Schema::tables()) {
         const auto info = db.rows(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table.name));

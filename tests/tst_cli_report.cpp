@@ -157,6 +157,27 @@ void TestCliReport::writesPdf_data()
                               << QStringList{u"Список преподавателей"_s, u"Иванов Иван Иванович"_s,
                                              u"Петрова Анна Сергеевна"_s,
                                              u"Сидоров Пётр Алексеевич"_s};
+    // The reference data holds no employments: the rows' total, no plan.
+    QTest::newRow("distributed-load")
+            << QStringList{u"distributed-load"_s, u"--teacher"_s, u"1"_s} << 1
+            << QStringList{u"Индивидуальная распределенная нагрузка на 2026/2027"_s,
+                           u"Иванов Иван Иванович, Доцент, Кандидат наук"_s, u"Итого без ставки"_s,
+                           u"316,4"_s, u"Плановая нагрузка: ставка не"_s};
+    QTest::newRow("distributed-load without rows")
+            << QStringList{u"distributed-load"_s, u"--teacher"_s, u"5"_s} << 1
+            << QStringList{u"Абрамов Олег"_s, u"Итого за год"_s, u"Плановая нагрузка: ставка не"_s};
+    QTest::newRow("distributed-load --all")
+            << QStringList{u"distributed-load"_s, u"--all"_s} << 3
+            << QStringList{u"Иванов Иван Иванович"_s, u"Петрова Анна Сергеевна"_s,
+                           u"Сидоров Пётр Алексеевич"_s};
+    QTest::newRow("department-load")
+            << QStringList{u"department-load"_s, u"--department"_s, u"2"_s} << 1
+            << QStringList{u"Распределение учебной нагрузки кафедры экономики на 2026/2027"_s,
+                           u"Сидоров Пётр Алексеевич"_s, u"Итого по кафедре за год"_s,
+                           u"Лекции, прочитанные докторами наук: 17 ч из 17 (100 %)"_s};
+    QTest::newRow("department-load of every department")
+            << QStringList{u"department-load"_s} << 2
+            << QStringList{u"кафедры информационных систем и технологий"_s, u"кафедры экономики"_s};
 }
 
 // Each report from DataBase.mdb in the current directory, with the system's decimal separator.
@@ -165,6 +186,9 @@ void TestCliReport::writesPdf()
     QFETCH(QStringList, arguments);
     QFETCH(int, pages);
     QFETCH(QStringList, expected);
+    // A teacher without curriculum rows.
+    m_db->exec(
+            u"INSERT INTO Prepods (ID_prepoda, FIO, ID_kafedri) VALUES (5, 'Абрамов Олег', 1)"_s);
     const QString file = QDir(m_db->dir()).filePath(u"out.pdf"_s);
     const CliResult r = runCli(QStringList{u"report"_s} + arguments + QStringList{u"--pdf"_s, file},
                                m_db->dir());
@@ -318,6 +342,13 @@ void TestCliReport::writesXlsx_data()
     QTest::newRow("teacher card") << QStringList{u"teacher-card"_s, u"--teacher"_s, u"3"_s}
                                   << QStringList{u"Сидоров П. А."_s} << u"B4"_s
                                   << u"Сидоров Пётр Алексеевич"_s;
+    QTest::newRow("every teacher's distributed load")
+            << QStringList{u"distributed-load"_s, u"--all"_s}
+            << QStringList{u"Иванов И. И."_s, u"Петрова А. С."_s, u"Сидоров П. А."_s} << u"A7"_s
+            << u"Базы данных"_s;
+    QTest::newRow("department load")
+            << QStringList{u"department-load"_s, u"--department"_s, u"2"_s}
+            << QStringList{u"Кафедра экономики"_s} << u"A5"_s << u"Сидоров Пётр Алексеевич"_s;
 }
 
 // --xlsx: a workbook of the report, a sheet per plan, read back with openpyxl.
@@ -413,6 +444,16 @@ void TestCliReport::badArguments_data()
     QTest::newRow("a folder for one teacher's plan")
             << QStringList{u"individual-plan"_s, u"--teacher"_s, u"1"_s, u"--rtf-dir"_s, u"."_s}
             << u"individual-plan --all"_s;
+    QTest::newRow("distributed load of no one")
+            << (QStringList{u"distributed-load"_s} + pdf) << u"либо --teacher КОД, либо --all"_s;
+    QTest::newRow("distributed load of one and all")
+            << (QStringList{u"distributed-load"_s, u"--teacher"_s, u"1"_s, u"--all"_s} + pdf)
+            << u"либо --teacher КОД, либо --all"_s;
+    QTest::newRow("department not a number")
+            << (QStringList{u"department-load"_s, u"--department"_s, u"ИС"_s} + pdf) << u"«ИС»"_s;
+    QTest::newRow("department load of a teacher")
+            << (QStringList{u"department-load"_s, u"--teacher"_s, u"1"_s} + pdf)
+            << u"неизвестный параметр «--teacher»"_s;
     QTest::newRow("output without a name")
             << QStringList{u"teachers"_s, u"--pdf"_s} << u"после --pdf нужно значение"_s;
     QTest::newRow("empty output name")
@@ -481,6 +522,12 @@ void TestCliReport::failures_data()
     QTest::newRow("teacher without rows")
             << QStringList{u"individual-plan"_s, u"--teacher"_s, u"5"_s}
             << u"Данные соответствующие запросу не найдены"_s;
+    QTest::newRow("unknown teacher's distributed load")
+            << QStringList{u"distributed-load"_s, u"--teacher"_s, u"42"_s}
+            << u"преподаватель с кодом 42 не найден"_s;
+    QTest::newRow("unknown department")
+            << QStringList{u"department-load"_s, u"--department"_s, u"42"_s}
+            << u"кафедра с кодом 42 не найдена"_s;
     QTest::newRow("unknown teacher's card")
             << QStringList{u"teacher-card"_s, u"--teacher"_s, u"42"_s}
             << u"преподаватель с кодом 42 не найден"_s;

@@ -513,13 +513,13 @@ void TestMainWindow::reportsPage()
     QVERIFY(pickFromList(semester, u"4"_qs));
     QCOMPARE(semester->currentText(), u"4"_qs);
 
-    // Tab order: the group first, then semester, specialty and the button; then the teacher box;
-    // then the year of both.
+    // Tab order: the group first, then semester, specialty and the button; then the teacher box
+    // with its plan's button and the load's; then the year of both.
     const QStringList chain = tabChain(child(window, "reportsPage"), group);
     QCOMPARE(chain,
              QStringList({u"groupChooser"_qs, u"semesterChooser"_qs, u"specialtyChooser"_qs,
                           u"semesterPlanButton"_qs, u"teacherChooser"_qs,
-                          u"individualPlanButton"_qs, u"reportYearChooser"_qs}));
+                          u"individualPlanButton"_qs, u"loadButton"_qs, u"reportYearChooser"_qs}));
 }
 
 // Under the year chooser: the year's rows without a teacher per semester, counted again when a

@@ -295,6 +295,8 @@ private slots:
     void initTestCase();
     void cleanup();
 
+    void picturesInEveryOutput();
+
     void pagination_data();
     void pagination();
     void cellText_data();
@@ -367,6 +369,75 @@ void TestReportEngine::initTestCase()
 void TestReportEngine::cleanup()
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+// A picture from a source's field: kept in its proportions (the band of pictures alone shorter by
+// the room left under it), nothing for a null value, and drawn by the painter, into the PDF and
+// into the RTF, and kept by a saved report.
+void TestReportEngine::picturesInEveryOutput()
+{
+    QImage red(200, 100, QImage::Format_RGB32);
+    red.fill(QColor(200, 0, 0));
+    FakeReportSource source(Source, {u"Picture"_s},
+                            {QVariantMap{{u"Picture"_s, red}}, QVariantMap{{u"Picture"_s, {}}}});
+    ReportTemplate t{.name = u"Pictures"_s};
+    t.page = ReportPageSetup{.margins = QMarginsF(10, 10, 10, 10)};
+    ReportBand band{.name = u"MasterData1"_s,
+                    .kind = BandKind::MasterData,
+                    .height = Reports::mm(64),
+                    .dataSource = Source};
+    band.pictures << ReportPicture{.name = u"Chart"_s,
+                                   .rect = Reports::mmRect(0, 2, 60, 60),
+                                   .dataSource = Source,
+                                   .dataField = u"Picture"_s};
+    t.bands << band;
+    PreparedPages pages;
+    QVERIFY(ReportEngine(t, {&source}).prepare(pages));
+    QCOMPARE(pages.size(), 1);
+    const PreparedPage &page = pages.first();
+    QList<const PreparedObject *> pictures;
+    for (const PreparedObject &object : page.objects)
+        if (object.kind == PreparedObject::Kind::Picture)
+            pictures << &object;
+    QCOMPARE(pictures.size(), 1);
+    const PreparedObject &picture = *pictures.first();
+    QCOMPARE(picture.name, u"Chart"_s);
+    QCOMPARE(picture.rect.size(), QSizeF(Reports::mm(60), Reports::mm(30)));
+    QCOMPARE(QImage::fromData(picture.picture, "PNG").size(), QSize(200, 100));
+    const QList<const PreparedBand *> rowsBands = bandsOf(page, BandKind::MasterData);
+    QCOMPARE(rowsBands.size(), 2);
+    QCOMPARE(rowsBands.at(0)->rect.height(), Reports::mm(34));
+    QVERIFY(Reports::dumpPages(pages).contains(u"picture MasterData1/Chart"_s));
+
+    const QPoint middle = picture.rect.center().toPoint();
+    QCOMPARE(PagePainter().render(page).pixelColor(middle), QColor(200, 0, 0));
+    // Outside the picture the page stays white.
+    QCOMPARE(PagePainter().render(page).pixelColor(middle + QPoint(int(Reports::mm(40)), 0)),
+             QColor(Qt::white));
+
+    const QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"pictures.pdf"_s);
+    QString error;
+    QVERIFY2(PdfExport::write(pages, pdf, u"Pictures"_s, &error), qPrintable(error));
+    const QImage drawn = renderPdfPage(pdf, 0, 96, &error);
+    QVERIFY2(!drawn.isNull(), qPrintable(error));
+    const QColor inPdf = drawn.pixelColor(middle);
+    QVERIFY2(inPdf.red() > 180 && inPdf.green() < 30 && inPdf.blue() < 30,
+             qPrintable(inPdf.name()));
+    QCOMPARE(drawn.pixelColor(middle + QPoint(int(Reports::mm(40)), 0)), QColor(Qt::white));
+
+    QBuffer rtf;
+    rtf.open(QIODevice::WriteOnly);
+    QVERIFY(RtfExport::write(rtf, pages, u"Pictures"_s));
+    const QByteArray rtfBytes = rtf.data();
+    QVERIFY(rtfBytes.contains("{\\pict\\pngblip\\picw200\\pich100\\picwgoal"));
+    QVERIFY(rtfBytes.contains(picture.picture.toHex().left(128)));
+    QCOMPARE(parseRtf(rtfBytes).error, QString());
+
+    PreparedPages opened;
+    QVERIFY2(ReportFile::deserialize(ReportFile::serialize(pages), &opened, &error),
+             qPrintable(error));
+    QCOMPARE(opened, pages);
 }
 
 void TestReportEngine::pagination_data()

@@ -8,11 +8,13 @@
 #include "curriculum/CurriculumWindow.h"
 #include "department/DataModule.h"
 #include "reports/ReportPreview.h"
+#include "teachers/LoadChartWindow.h"
 
 #include "ReportReadBack.h"
 #include "XlsxReadBack.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -130,6 +132,9 @@ private slots:
     void filesProposedUnderTheTitleInTheLastFolder();
     void everyTeachersPlanAtOnce();
     void everyTeachersPlanWithoutRows();
+    void loadMenu_data();
+    void loadMenu();
+    void loadChartOfTheTeachersDepartment();
 };
 
 void TestReportRequests::semesterPlanChecks_data()
@@ -526,6 +531,75 @@ void TestReportRequests::everyTeachersPlanWithoutRows()
     QCOMPARE(f.messages.texts(), QStringList{NotFound});
     QCOMPARE(f.messages.last().kind, Messages::Kind::Information);
     QVERIFY(f.shown.isEmpty());
+}
+
+void TestReportRequests::loadMenu_data()
+{
+    QTest::addColumn<QString>("teacher"); // empty: "Все преподаватели"
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<QString>("text"); // printed on the pages
+
+    QTest::newRow("a teacher's distributed load")
+            << u"Иванов Иван Иванович"_s << u"distributedLoadAction"_s << u"frxRaspr_nagruzka"_s
+            << 1 << u"Иванов Иван Иванович, Доцент, Кандидат наук"_s;
+    QTest::newRow("every teacher's") << QString() << u"distributedLoadAction"_s
+                                     << u"frxRaspr_nagruzka"_s << 3 << u"Сидоров Пётр Алексеевич"_s;
+    QTest::newRow("the teacher's department")
+            << u"Сидоров Пётр Алексеевич"_s << u"departmentLoadAction"_s << u"frxKafedra_nagruzka"_s
+            << 1 << u"Распределение учебной нагрузки кафедры экономики на 2026/2027 учебный год"_s;
+    QTest::newRow("every department")
+            << QString() << u"departmentLoadAction"_s << u"frxKafedra_nagruzka"_s << 2
+            << u"Итого по кафедре за год"_s;
+}
+
+// The load button's menu shows its report for the chosen teacher, or for everyone.
+void TestReportRequests::loadMenu()
+{
+    QFETCH(QString, teacher);
+    QFETCH(QString, action);
+    QFETCH(QString, report);
+    QFETCH(int, runs);
+    QFETCH(QString, text);
+    Fixture f;
+    QVERIFY(pickFromList(f.teacher(), teacher.isEmpty() ? u"Все преподаватели"_s : teacher));
+    child<QAction>(*f.window, action.toLatin1().constData())->trigger();
+    QCOMPARE(f.messages.texts(), QStringList());
+    QCOMPARE(f.shown.size(), 1);
+    QCOMPARE(f.shown.first().report, report);
+    int titles = 0;
+    QStringList printed;
+    for (const PreparedPage &page : f.shown.first().pages)
+        for (const PreparedObject &object : page.objects) {
+            titles += object.name == u"TitleMemo" ? 1 : 0;
+            printed << object.text;
+        }
+    QCOMPARE(titles, runs);
+    QVERIFY2(printed.join(u'\n').contains(text), qPrintable(text));
+}
+
+// The chart of the chosen teacher's department, each teacher of it with rows or a rate; without
+// a teacher chosen, the message and no window.
+void TestReportRequests::loadChartOfTheTeachersDepartment()
+{
+    Fixture f;
+    child<QAction>(*f.window, "loadChartAction")->trigger();
+    QCOMPARE(f.messages.texts(), QStringList{u"Необходимо выбрать Преподавателя"_s});
+
+    QVERIFY(pickFromList(f.teacher(), u"Петрова Анна Сергеевна"_s));
+    QStringList names;
+    ModalRunner look([&names](QWidget *modal) {
+        QCOMPARE(modal->objectName(), u"loadChartWindow"_s);
+        const auto *window = qobject_cast<LoadChartWindow *>(modal);
+        QVERIFY(window);
+        for (const LoadChart::Entry &entry : window->view()->chart().entries)
+            names << entry.name;
+        modal->close();
+    });
+    child<QAction>(*f.window, "loadChartAction")->trigger();
+    QVERIFY(look.ran());
+    QCOMPARE(names, (QStringList{u"Иванов Иван Иванович"_s, u"Петрова Анна Сергеевна"_s}));
 }
 
 QTEST_MAIN(TestReportRequests)

@@ -898,20 +898,22 @@ void TestServer::serverUpgradeSaysItMakesNoCopy()
     QCOMPARE(r.err, QString());
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out,
-             u"%1\nДанные будут обновлены до версии 3: появятся учебные годы и нормы нагрузки "
+             u"%1\nДанные будут обновлены до версии 4: появятся учебные годы и нормы нагрузки "
              "каждого года, а все строки учебного плана войдут в учебный год %2; серии и номера "
              "паспортов будут храниться так, как их вводят, с ведущими нулями; строка учебного "
              "плана сможет охватывать поток из нескольких групп, появятся подгруппы, остальные "
              "виды нагрузки с их нормами и форма контроля «—»; расчёт нагрузки каждой прежней "
-             "строки не изменится. Копия базы "
+             "строки не изменится; у преподавателей появятся ставки каждого учебного года (вид "
+             "занятости и размер ставки), а в нормах — часы на ставку по должностям и допустимые "
+             "отклонения нагрузки. Копия базы "
              "данных на сервере не делается: сохраните её заранее средствами сервера (pg_dump).\n"
-             "База данных обновлена с версии данных 0 до версии 3.\n"
+             "База данных обновлена с версии данных 0 до версии 4.\n"
              "Копия базы данных на сервере не делалась.\n"
              "Строки учебного плана (4) отнесены к учебному году %2.\n"
              "Серии и номера паспортов хранятся с ведущими нулями.\n"_s.arg(db.path(), year));
     r = runCliProgram({u"upgrade"_s, db.path()}, work.path(), cliEnvironment(work.path()));
     QCOMPARE(r.status, 0);
-    QCOMPARE(r.out, u"База данных уже имеет версию данных 3: обновлять нечего.\n"_s);
+    QCOMPARE(r.out, u"База данных уже имеет версию данных 4: обновлять нечего.\n"_s);
 }
 
 namespace {
@@ -1288,8 +1290,8 @@ void TestServer::copyToTheServerAndBack()
     QCOMPARE(up.status, 0);
     QCOMPARE(up.out,
              u"Скопировано из %1 в %2: факультетов 4, кафедр 8, специальностей 8, групп 18, "
-             "дисциплин 36, преподавателей 12, строк учебного плана 52, учебных годов 1\n"_s.arg(
-                     file, server));
+             "дисциплин 36, преподавателей 12, строк учебного плана 52, учебных годов 1, ставок "
+             "преподавателей 15\n"_s.arg(file, server));
     const CliResult down = copy(server, backup, work.path());
     QCOMPARE(down.status, 0);
 
@@ -1298,8 +1300,9 @@ void TestServer::copyToTheServerAndBack()
     SqliteDatabase copied;
     copied.open(backup, SqliteDatabase::OpenMode::ReadWriteExisting);
     const QList<QList<StoredValue>> rows = everyRow(original);
-    // One year with its norms; each curriculum row's group its stream.
-    QCOMPARE(rows.size(), 4 + 8 + 8 + 18 + 36 + 12 + 1 + 1 + 52 + 52);
+    // Fifteen employments of the twelve teachers, one year with its norms; each curriculum
+    // row's group its stream.
+    QCOMPARE(rows.size(), 4 + 8 + 8 + 18 + 36 + 12 + 15 + 1 + 1 + 52 + 52);
     QVERIFY(everyRow(copied) == rows);
     // The indexes and references the copy made after the rows are those init makes.
     const QString fresh = work.filePath(u"Новая.mdb"_s);
@@ -1307,15 +1310,15 @@ void TestServer::copyToTheServerAndBack()
     SqliteDatabase initialized;
     initialized.open(fresh, SqliteDatabase::OpenMode::ReadWriteExisting);
     QCOMPARE(indexesAndConstraints(copied), indexesAndConstraints(initialized));
-    QCOMPARE(indexesAndConstraints(copied).size(), 15);
+    QCOMPARE(indexesAndConstraints(copied).size(), 18);
     PostgresDatabase onServer;
     onServer.open(server, server);
     const QString template_ = cluster.uri(cluster.createDatabase(true));
     PostgresDatabase initializedServer;
     initializedServer.open(template_, template_);
     QCOMPARE(indexesAndConstraints(onServer), indexesAndConstraints(initializedServer));
-    // Ten keys with their indexes, twelve references, fifteen other indexes.
-    QCOMPARE(indexesAndConstraints(onServer).size(), 10 + 10 + 12 + 15);
+    // Eleven keys with their indexes, fifteen references, eighteen other indexes.
+    QCOMPARE(indexesAndConstraints(onServer).size(), 11 + 11 + 15 + 18);
     QCOMPARE(fourReports(DatabaseLocation::parse(server)),
              fourReports(DatabaseLocation::file(file)));
     QCOMPARE(fourReports(DatabaseLocation::file(backup)),

@@ -13,6 +13,7 @@
 #include "department/TeacherQueries.h"
 #include "reporting/ReportSet.h"
 #include "reports/ReportPreview.h"
+#include "teachers/EmploymentsEditor.h"
 #include "teachers/TeacherCardDialog.h"
 #include "teachers/TeacherListWindow.h"
 
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
@@ -89,6 +91,42 @@ void fillCard(TeacherCardDialog *card, const QString &skip = QString())
         if (list->objectName() != skip)
             pick(list, index);
     }
+}
+
+// Types over what a line editor holds.
+void typeOver(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    typeText(edit, text);
+}
+
+// Adds a row to the card's employments: its kind (Employments::kindTexts()) and its rate, or a
+// почасовик's hours.
+void addEmploymentRow(EmploymentsEditor *editor, int kind, const QString &text)
+{
+    QTest::mouseClick(editor->addButton, Qt::LeftButton);
+    const int row = editor->grid->rowCount() - 1;
+    pick(editor->kindChooser(row), kind);
+    typeOver(kind == int(EmploymentKind::Hourly) ? editor->hoursEdit(row) : editor->rateEdit(row),
+             text);
+}
+
+// The stored employments, "teacher|year|kind|rate|hours" by key.
+QStringList storedEmployments(TestDatabase &db)
+{
+    QStringList rows;
+    const std::unique_ptr<Query> q = db.database().prepare(
+            u"SELECT ID_prepoda, ID_year, Vid_zanyatosti, Stavka, Chasy FROM Stavki"
+            " ORDER BY ID_stavki"_s);
+    while (q->step()) {
+        QStringList cells;
+        for (int c = 0; c < 5; ++c)
+            cells.append(q->isNull(c) ? u"NULL"_s : q->text(c));
+        rows.append(cells.join(u'|'));
+    }
+    return rows;
 }
 
 QList<int> teacherIds(const TeachersTable &teachers)
@@ -166,6 +204,11 @@ private slots:
     void cardViewModeChange_data();
     void cardViewModeChange();
     void cardAddFromList();
+    void cardEmployments_data();
+    void cardEmployments();
+    void cardEmploymentsOfANewTeacher();
+    void cardRemovesAnEmployment();
+    void cardEmploymentsFollowTheTeacher();
 
     void toolBarItems_data();
     void toolBarItems();
@@ -789,6 +832,142 @@ void TestTeachers::cardAddFromList()
     QCOMPARE(m_list->teachersGrid->model()->rowCount(), 5);
     QCOMPARE(m_module->teachers.fullName->asString(), u"Кузнецов Олег Петрович"_s);
     QCOMPARE(m_list->teachersGrid->currentIndex().row(), 4);
+}
+
+void TestTeachers::cardEmployments_data()
+{
+    QTest::addColumn<QList<int>>("kinds");
+    QTest::addColumn<QStringList>("texts"); // a rate, or a почасовик's hours
+    QTest::addColumn<QString>("warning"); // empty: stored
+    QTest::addColumn<QStringList>("stored");
+    const int staff = int(EmploymentKind::Staff);
+    const int internal = int(EmploymentKind::InternalPartTime);
+    const int external = int(EmploymentKind::ExternalPartTime);
+    const int hourly = int(EmploymentKind::Hourly);
+    QTest::newRow("whole rate") << QList<int>{staff} << QStringList{u"1"_s} << QString()
+                                << QStringList{u"1|1|Штатный|1|NULL"_s};
+    QTest::newRow("rate and hours")
+            << QList<int>{staff, hourly} << QStringList{u"0,75"_s, u"120"_s} << QString()
+            << QStringList{u"1|1|Штатный|0,75|NULL"_s, u"1|1|Почасовик|NULL|120"_s};
+    QTest::newRow("two part-time rates")
+            << QList<int>{internal, external} << QStringList{u"0,25"_s, u"1,5"_s} << QString()
+            << QStringList{u"1|1|Внутренний совместитель|0,25|NULL"_s,
+                           u"1|1|Внешний совместитель|1,5|NULL"_s};
+    QTest::newRow("rate too high")
+            << QList<int>{staff} << QStringList{u"1,6"_s}
+            << u"Ставка 1: ставка «1,6» вне пределов: от 0,25 до 1,5."_s << QStringList();
+    QTest::newRow("no rate") << QList<int>{external} << QStringList{QString()}
+                             << u"Ставка 1: укажите размер ставки, от 0,25 до 1,5."_s
+                             << QStringList();
+    QTest::newRow("second refused")
+            << QList<int>{staff, hourly} << QStringList{u"1"_s, u"0"_s}
+            << u"Ставка 2: у почасовика укажите часы в году, от 1 до 2000."_s << QStringList();
+    QTest::newRow("hours not a number")
+            << QList<int>{hourly} << QStringList{u"сто"_s}
+            << u"Ставка 1: у почасовика укажите часы в году, от 1 до 2000."_s << QStringList();
+}
+
+// The card's employments are checked with its fields before anything is written: a refused one
+// keeps the card open and writes neither the card nor any employment.
+void TestTeachers::cardEmployments()
+{
+    QFETCH(QList<int>, kinds);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, warning);
+    QFETCH(QStringList, stored);
+    MessageRecorder messages;
+    m_card->enterEditMode();
+    showCard();
+    EmploymentsEditor *editor = m_card->employmentsEditor;
+    QCOMPARE(editor->heading->text(), u"Ставки на 2026/2027 учебный год"_s);
+    QCOMPARE(editor->grid->rowCount(), 0);
+    typeInto(m_card->fullNameEdit, u"Иванов Иван Петрович"_s);
+    for (qsizetype i = 0; i < kinds.size(); ++i)
+        addEmploymentRow(editor, kinds.at(i), texts.at(i));
+    QTest::mouseClick(m_card->applyButton, Qt::LeftButton);
+    const QString name = m_db->scalar(u"SELECT FIO FROM Prepods WHERE ID_prepoda = 1"_s);
+    if (!warning.isEmpty()) {
+        QCOMPARE(messages.texts(), QStringList{warning});
+        QCOMPARE(messages.last().kind, Messages::Kind::Warning);
+        QVERIFY(m_card->isVisible());
+        QCOMPARE(name, u"Иванов Иван Иванович"_s);
+        QCOMPARE(storedEmployments(*m_db), QStringList());
+        m_card->close();
+        QCOMPARE(storedEmployments(*m_db), QStringList());
+        return;
+    }
+    QCOMPARE(messages.texts(), QStringList());
+    QVERIFY(!m_card->isVisible());
+    QCOMPARE(name, u"Иванов Иван Петрович"_s);
+    QCOMPARE(storedEmployments(*m_db), stored);
+}
+
+void TestTeachers::cardEmploymentsOfANewTeacher()
+{
+    MessageRecorder messages;
+    m_card->enterAddMode();
+    showCard();
+    fillCard(m_card.get());
+    addEmploymentRow(m_card->employmentsEditor, int(EmploymentKind::Staff), u"0,5"_s);
+    QTest::mouseClick(m_card->applyButton, Qt::LeftButton);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(storedEmployments(*m_db), QStringList{u"8|1|Штатный|0,5|NULL"_s});
+}
+
+// Removing an employment gives its rows to the teacher's first; closing with a changed list asks
+// to save it, and Нет keeps what is stored.
+void TestTeachers::cardRemovesAnEmployment()
+{
+    m_db->exec(u"INSERT INTO Stavki (ID_stavki, ID_prepoda, ID_year, Vid_zanyatosti, Stavka)"
+               " VALUES (1, 1, 1, 'Штатный', '1'), (2, 1, 1, 'Внутренний совместитель', '0,25');"
+               "UPDATE Uch_plan SET ID_stavki = 2 WHERE ID = 3"_s);
+    MessageRecorder messages({Messages::Answer::No});
+    m_card->enterEditMode();
+    showCard();
+    EmploymentsEditor *editor = m_card->employmentsEditor;
+    QCOMPARE(editor->grid->rowCount(), 2);
+    QCOMPARE(editor->rateEdit(1)->text(), u"0,25"_s);
+    editor->rateEdit(1)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(editor->grid->currentRow(), 1);
+    QTest::mouseClick(editor->removeButton, Qt::LeftButton);
+    QCOMPARE(editor->grid->rowCount(), 1);
+    m_card->close();
+    QCOMPARE(messages.texts(), QStringList{u"Сохранить изменения?"_s});
+    QCOMPARE(storedEmployments(*m_db).size(), 2);
+
+    m_card->enterEditMode();
+    showCard();
+    QCOMPARE(editor->grid->rowCount(), 2);
+    editor->hoursEdit(1)->setFocus(Qt::TabFocusReason); // disabled: the focus stays
+    editor->kindChooser(1)->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(editor->removeButton, Qt::LeftButton);
+    QTest::mouseClick(m_card->applyButton, Qt::LeftButton);
+    QCOMPARE(storedEmployments(*m_db), QStringList{u"1|1|Штатный|1|NULL"_s});
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM Uch_plan WHERE ID_stavki IS NOT NULL"_s), u"0"_s);
+}
+
+// In view mode the list is shown, not edited, and stepping to another card shows that
+// teacher's.
+void TestTeachers::cardEmploymentsFollowTheTeacher()
+{
+    m_db->exec(u"INSERT INTO Stavki (ID_prepoda, ID_year, Vid_zanyatosti, Stavka, Chasy) VALUES"
+               " (1, 1, 'Штатный', '1', NULL), (2, 1, 'Почасовик', NULL, 200)"_s);
+    QVERIFY(m_module->teachers.dataset->locate(u"ID_prepoda"_s, 1));
+    m_card->enterViewMode();
+    showCard();
+    EmploymentsEditor *editor = m_card->employmentsEditor;
+    QCOMPARE(editor->grid->rowCount(), 1);
+    QVERIFY(!editor->addButton->isEnabled());
+    QVERIFY(!editor->rateEdit(0)->isEnabled());
+    QVERIFY(!editor->kindChooser(0)->isEnabled());
+    QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
+    QCOMPARE(m_module->teachers.id->asInteger(), 2);
+    QCOMPARE(editor->grid->rowCount(), 1);
+    QCOMPARE(editor->kindChooser(0)->currentText(), u"Почасовик"_s);
+    QCOMPARE(editor->hoursEdit(0)->text(), u"200"_s);
+    QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
+    QCOMPARE(editor->grid->rowCount(), 0);
+    m_card->close();
 }
 
 void TestTeachers::toolBarItems_data()

@@ -935,7 +935,7 @@ void TestWindows::windowsWithoutGridKeepTheirSize_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("teacher card") << u"TeacherCardDialog"_s << QSize(537, 512);
+    QTest::newRow("teacher card") << u"TeacherCardDialog"_s << QSize(537, 633);
     QTest::newRow("add group") << u"AddGroupsDialog"_s << QSize(266, 105);
 }
 

@@ -12,6 +12,7 @@
 #include "data/sql/DataError.h"
 #include "department/AcademicYears.h"
 #include "department/DataModule.h"
+#include "department/Employments.h"
 #include "department/LoadNorms.h"
 #include "department/PlanQueries.h"
 #include "department/SchemaUpgrade.h"
@@ -165,6 +166,7 @@ private slots:
     void upgradeOfEitherEngine();
     void passportDigitsKeptOnUpgrade();
     void versionOneUpgradeKeepsEveryDerivedValue();
+    void versionThreeUpgradeKeepsEveryDerivedValue();
 
     void twoYearsGiveTwoIndependentPlans();
     void aPlanIsFoundThroughItsGroupOrTeacher_data();
@@ -599,11 +601,12 @@ void TestYears::passportDigitsKeptOnUpgrade()
             " (5, 'Носов Пётр', 1), (6, 'Белов Иван', 1)"_s);
     // Back to version 1: the two columns integers again, holding what a user typed then, and
     // nothing of the versions after it.
-    db.exec(u"DROP TABLE \"Uch_plan_grups\""_s);
+    db.exec(u"DROP TABLE \"Uch_plan_grups\"; DROP INDEX \"idx_Uch_plan_ID_stavki\""_s);
     for (const QString table : {u"Uch_plan"_s, u"LoadNorms"_s})
         for (const ColumnDecl &column : Schema::table(table)->columns)
             if (column.since > 2)
                 db.exec(u"ALTER TABLE \"%1\" DROP COLUMN \"%2\""_s.arg(table, column.name));
+    db.exec(u"DROP TABLE \"Stavki\""_s);
     if (db.isServer()) {
         db.exec(u"ALTER TABLE \"Prepods\" ALTER COLUMN \"Seriya\" TYPE integer USING"
                 " \"Seriya\"::integer; ALTER TABLE \"Prepods\" ALTER COLUMN \"N_pasporta\""
@@ -708,6 +711,66 @@ void TestYears::versionOneUpgradeKeepsEveryDerivedValue()
     QVERIFY2(r.status == 0, qPrintable(r.err));
     const QStringList expected
             = QString::fromUtf8(fileBytes(fixtures + u"version1-demo-Uch_plan.csv"_s))
+                      .split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QStringList exported = QString::fromUtf8(fileBytes(dir.filePath(u"plan.csv"_s)))
+                                         .split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(exported.size(), 181);
+    QCOMPARE(exported.size(), expected.size());
+    const qsizetype columns = expected.at(0).split(u';').size();
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QCOMPARE(exported.at(i).split(u';').mid(0, columns), expected.at(i).split(u';'));
+}
+
+// The demo of version 3, with its curriculum exported by the program of version 3: upgraded, it
+// keeps every row of every table, no teacher has an employment, every norm of a rate or margin is
+// its default, and the export gives every cell, the derived load included, as it was.
+void TestYears::versionThreeUpgradeKeepsEveryDerivedValue()
+{
+    const QString fixtures = QStringLiteral(ORVENTA_SOURCE_DIR "/tests/data/schema/");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"DataBase.mdb"_s);
+    QVERIFY(QFile::copy(fixtures + u"version3-demo.mdb"_s, path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(SchemaUpgrade::fileVersion(path), 3);
+    QHash<QString, QStringList> before;
+    {
+        SqliteDatabase db;
+        db.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
+        for (const TableDecl &table : Schema::tables())
+            if (table.since <= 3)
+                before.insert(table.name, rowsOf(db, table, 3));
+    }
+    QCOMPARE(before.value(u"Uch_plan"_s).size(), 180);
+    QCOMPARE(before.value(u"Uch_plan_grups"_s).size(), 180);
+
+    const SchemaUpgrade::Result result = SchemaUpgrade::upgradeFile(path);
+    QCOMPARE(result.fromVersion, 3);
+    QCOMPARE(result.toVersion, 4);
+    QCOMPARE(result.backupFile, dir.filePath(u"DataBase.mdb.bak-3"_s));
+    {
+        SqliteDatabase db;
+        db.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
+        for (const TableDecl &table : Schema::tables())
+            if (table.since <= 3)
+                QCOMPARE(rowsOf(db, table, 3), before.value(table.name));
+        QCOMPARE(Norms::fromTexts(Norms::textsOf(db, 1)), LoadNorms{});
+        for (const TeacherLoad &load : Workload::teacherLoads(db, 1)) {
+            QVERIFY(load.employments.isEmpty());
+            QCOMPARE(load.withoutEmployment, load.total);
+            QCOMPARE(int(load.balance.status), int(LoadStatus::NoPlan));
+        }
+    }
+    QCOMPARE(scalar(path, u"SELECT COUNT(*) FROM Stavki"_s), u"0"_s);
+    QCOMPARE(scalar(path, u"SELECT COUNT(*) FROM Uch_plan WHERE ID_stavki IS NOT NULL"_s), u"0"_s);
+    QCOMPARE(scalar(path, u"PRAGMA integrity_check"_s), u"ok"_s);
+    QCOMPARE(scalar(path, u"PRAGMA foreign_key_check"_s), QString());
+
+    CliResult r = runCliProgram(
+            {u"export"_s, u"Uch_plan"_s, u"--csv"_s, u"plan.csv"_s, u"--database"_s, path},
+            dir.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QStringList expected
+            = QString::fromUtf8(fileBytes(fixtures + u"version3-demo-Uch_plan.csv"_s))
                       .split(u"\r\n"_s, Qt::SkipEmptyParts);
     const QStringList exported = QString::fromUtf8(fileBytes(dir.filePath(u"plan.csv"_s)))
                                          .split(u"\r\n"_s, Qt::SkipEmptyParts);

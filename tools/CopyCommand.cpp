@@ -506,7 +506,8 @@ int runCopy(const QStringList &arguments)
     };
     Cli::printOut(QStringLiteral("Скопировано из %1 в %2: факультетов %3, кафедр %4, "
                                  "специальностей %5, групп %6, дисциплин %7, преподавателей %8, "
-                                 "строк учебного плана %9, учебных годов %10\n")
+                                 "строк учебного плана %9, учебных годов %10, ставок "
+                                 "преподавателей %11\n")
                           .arg(shown(source), shown(target))
                           .arg(count(u"Fakultets"))
                           .arg(count(u"Kafedri"))
@@ -515,6 +516,7 @@ int runCopy(const QStringList &arguments)
                           .arg(count(u"Disciplins"))
                           .arg(count(u"Prepods"))
                           .arg(count(u"Uch_plan"))
-                          .arg(count(u"AcademicYears")));
+                          .arg(count(u"AcademicYears"))
+                          .arg(count(u"Stavki")));
     return Cli::Success;
 }

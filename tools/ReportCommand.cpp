@@ -7,7 +7,11 @@
 #include "data/sql/DataError.h"
 #include "department/AcademicYears.h"
 #include "department/DataModule.h"
+#include "department/DepartmentQueries.h"
 #include "department/PlanQueries.h"
+#include "reporting/DepartmentLoadReport.h"
+#include "reporting/DistributedLoad.h"
+#include "reporting/DistributedLoadReport.h"
 #include "reporting/ReportSet.h"
 #include "reports/PageSink.h"
 #include "reports/PdfExport.h"
@@ -30,7 +34,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-enum class Kind { SemesterPlan, IndividualPlan, TeacherCard, Teachers };
+enum class Kind {
+    SemesterPlan,
+    IndividualPlan,
+    TeacherCard,
+    Teachers,
+    DistributedLoad,
+    DepartmentLoad
+};
 
 struct KindInfo
 {
@@ -53,6 +64,14 @@ const QList<KindInfo> &kinds()
              {u"--teacher"_s, u"--all"_s}},
             {u"teacher-card", Kind::TeacherCard, u"Карточка преподавателя", {u"--teacher"_s}},
             {u"teachers", Kind::Teachers, u"Список преподавателей", {}},
+            {u"distributed-load",
+             Kind::DistributedLoad,
+             u"Индивидуальная распределенная нагрузка",
+             {u"--teacher"_s, u"--all"_s}},
+            {u"department-load",
+             Kind::DepartmentLoad,
+             u"Распределение учебной нагрузки кафедры",
+             {u"--department"_s}},
     };
     return all;
 }
@@ -63,6 +82,7 @@ struct Options
     std::optional<int> semester;
     std::optional<int> group;
     std::optional<int> teacher;
+    std::optional<int> department;
     bool all = false;
     QString year; // empty: the current academic year
     QString pdf;
@@ -168,6 +188,8 @@ QString parseOptions(const QStringList &arguments, Options &options)
                 options.semester = number;
             } else if (name == u"--group") {
                 options.group = number;
+            } else if (name == u"--department") {
+                options.department = number;
             } else {
                 options.teacher = number;
             }
@@ -194,6 +216,14 @@ QString parseOptions(const QStringList &arguments, Options &options)
         break;
     case Kind::Teachers:
         break;
+    case Kind::DistributedLoad:
+        if (options.teacher.has_value() == options.all)
+            return u"distributed-load: укажите либо --teacher КОД, либо --all"_s;
+        if (options.toFolder())
+            return u"--pdf-dir и --rtf-dir — для individual-plan --all"_s;
+        break;
+    case Kind::DepartmentLoad:
+        break;
     }
     return {};
 }
@@ -215,6 +245,10 @@ Report &reportOf(const ReportSet &reports, Kind kind)
         return reports.individualPlan();
     case Kind::TeacherCard:
         return reports.teacherCard();
+    case Kind::DistributedLoad:
+        return reports.distributedLoad().report();
+    case Kind::DepartmentLoad:
+        return reports.departmentLoad().report();
     case Kind::Teachers:
         break;
     }
@@ -229,7 +263,8 @@ QString writeFailure(const QString &output, const QString &reason)
 // Prepares the report as the program shows it: `run` prepares one run of it (into the output
 // or into the report's pages) and returns an empty text or why the output could not be written.
 // Returns an empty text, or why nothing can be printed or the output not be written.
-QString prepare(DataModule &module, const Options &options, const std::function<QString()> &run)
+QString prepare(DataModule &module, const ReportSet &reports, const Options &options,
+                const std::function<QString()> &run)
 {
     Dataset *teachers = module.teachers.dataset;
     switch (options.kind->kind) {
@@ -272,6 +307,43 @@ QString prepare(DataModule &module, const Options &options, const std::function<
         if (teachers->isEmpty())
             return u"Нет записей в таблице для отчета"_s;
         return run();
+    case Kind::DistributedLoad: {
+        QList<qint64> ids;
+        if (options.all) {
+            ids = DepartmentQueries::teachersOfYear(module.connection->database(), module.year());
+            if (ids.isEmpty())
+                return NotFound;
+        } else {
+            if (!teachers->locate(u"ID_prepoda"_s, *options.teacher))
+                return u"преподаватель с кодом %1 не найден"_s.arg(*options.teacher);
+            ids << *options.teacher;
+        }
+        for (const qint64 id : std::as_const(ids)) {
+            reports.distributedLoad().setTeacher(DistributedLoad::read(module, id));
+            if (const QString error = run(); !error.isEmpty())
+                return error;
+        }
+        return {};
+    }
+    case Kind::DepartmentLoad: {
+        Database &db = module.connection->database();
+        QList<qint64> ids;
+        if (options.department) {
+            if (!DepartmentQueries::departmentExists(db, *options.department))
+                return u"кафедра с кодом %1 не найдена"_s.arg(*options.department);
+            ids << *options.department;
+        } else {
+            ids = DepartmentQueries::departments(db);
+            if (ids.isEmpty())
+                return u"Нет записей в таблице для отчета"_s;
+        }
+        for (const qint64 id : std::as_const(ids)) {
+            reports.departmentLoad().setDepartment(id);
+            if (const QString error = run(); !error.isEmpty())
+                return error;
+        }
+        return {};
+    }
     }
     return {};
 }
@@ -307,6 +379,8 @@ QString reportSynopsis()
            "  report individual-plan (--teacher КОД | --all) ВЫВОД\n"
            "  report teacher-card --teacher КОД ВЫВОД\n"
            "  report teachers ВЫВОД\n"
+           "  report distributed-load (--teacher КОД | --all) ВЫВОД\n"
+           "  report department-load [--department КОД] ВЫВОД\n"
            "      записать отчет программы в файл; ВЫВОД: --pdf ФАЙЛ, --rtf ФАЙЛ или\n"
            "      --xlsx ФАЙЛ (книга Excel: лист на каждый план)\n"
            "      [--database ФАЙЛ]  база данных (по умолчанию DataBase.mdb в текущем каталоге)\n"
@@ -314,7 +388,13 @@ QString reportSynopsis()
            "             а если его нет в базе, последний начавшийся)\n"
            "      --all  индивидуальные планы всех преподавателей, у которых есть строки\n"
            "             учебного плана, один за другим в одном файле, или с --pdf-dir ПАПКА,\n"
-           "             --rtf-dir ПАПКА каждый в свой файл в папке, названный по преподавателю\n"_s;
+           "             --rtf-dir ПАПКА каждый в свой файл в папке, названный по преподавателю\n"
+           "      distributed-load  индивидуальная распределенная нагрузка за год: строки по\n"
+           "             семестрам и ставкам, итоги, плановые часы и разница; --all — всех\n"
+           "             преподавателей со строками учебного плана\n"
+           "      department-load  распределение учебной нагрузки кафедры за год: строка на\n"
+           "             преподавателя и вид занятости, итоги кафедры, доля лекций докторов и\n"
+           "             кандидатов наук; без --department — каждой кафедры по очереди\n"_s;
 }
 
 int runReport(const QStringList &arguments)
@@ -368,7 +448,7 @@ int runReport(const QStringList &arguments)
         const QString shownOutput = QDir::toNativeSeparators(QFileInfo(output).absoluteFilePath());
         if (!options.xlsx.isEmpty()) {
             // The workbook's sheets are made of the prepared pages, a sheet per run.
-            const QString error = prepare(module, options, [&report]() -> QString {
+            const QString error = prepare(module, reports, options, [&report]() -> QString {
                 report.prepare();
                 return {};
             });
@@ -390,7 +470,7 @@ int runReport(const QStringList &arguments)
         const auto failure = [&](const QString &reason) {
             return options.toFolder() ? reason : writeFailure(output, reason);
         };
-        const QString error = prepare(module, options, [&]() -> QString {
+        const QString error = prepare(module, reports, options, [&]() -> QString {
             if (!report.prepare(*sink))
                 return failure(sink->error());
             return {};

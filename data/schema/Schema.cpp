@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 using T = ColumnType;
@@ -150,6 +152,41 @@ void addStreamsAndKinds(QList<TableDecl> &tables)
                    Since});
 }
 
+// Version 4: teachers' employments of each year, the employment of a curriculum row, the hours
+// of a rate by position and the allowed margins of a year's load.
+void addEmployments(QList<TableDecl> &tables)
+{
+    constexpr int Since = 4;
+    for (TableDecl &table : tables) {
+        if (table.name == u"LoadNorms") {
+            for (const char16_t *column :
+                 {u"Hours_per_rate_assistant", u"Hours_per_rate_lecturer",
+                  u"Hours_per_rate_senior_lecturer", u"Hours_per_rate_docent",
+                  u"Hours_per_rate_professor", u"Overload_percent", u"Underload_percent"})
+                table.columns.append({QString::fromUtf16(column), T::Text, Since});
+        } else if (table.name == u"Uch_plan") {
+            // The teacher's employment the row's hours count to; NULL: the teacher's first
+            // employment of the row's year (department/Employments.h).
+            table.columns.append({QStringLiteral("ID_stavki"), T::Integer, Since});
+        }
+    }
+    // A teacher's employment in an academic year: its kind ("Штатный", "Внутренний
+    // совместитель", "Внешний совместитель", "Почасовик"), its rate as the decimal text typed
+    // ("0,5"; empty for a почасовик) and a почасовик's hours. Before Uch_plan, which refers to it.
+    const auto plan = std::find_if(tables.begin(), tables.end(),
+                                   [](const TableDecl &t) { return t.name == u"Uch_plan"; });
+    tables.insert(plan,
+                  {QStringLiteral("Stavki"),
+                   QStringLiteral("Ставки преподавателей"),
+                   {{QStringLiteral("ID_stavki"), T::AutoNumber},
+                    {QStringLiteral("ID_prepoda"), T::Integer},
+                    {QStringLiteral("ID_year"), T::Integer},
+                    {QStringLiteral("Vid_zanyatosti"), T::Text},
+                    {QStringLiteral("Stavka"), T::Text},
+                    {QStringLiteral("Chasy"), T::Integer}},
+                   Since});
+}
+
 QList<ReferenceDecl> makeReferences()
 {
     return {
@@ -169,6 +206,11 @@ QList<ReferenceDecl> makeReferences()
             {QStringLiteral("Uch_plan_grups"), QStringLiteral("ID_plan"),
              QStringLiteral("Uch_plan"), true},
             {QStringLiteral("Uch_plan_grups"), QStringLiteral("ID_grupi"), QStringLiteral("Grups")},
+            // A teacher's employments go with the teacher; a year with employments is kept.
+            {QStringLiteral("Stavki"), QStringLiteral("ID_prepoda"), QStringLiteral("Prepods"),
+             true},
+            {QStringLiteral("Stavki"), QStringLiteral("ID_year"), QStringLiteral("AcademicYears")},
+            {QStringLiteral("Uch_plan"), QStringLiteral("ID_stavki"), QStringLiteral("Stavki")},
     };
 }
 
@@ -197,6 +239,7 @@ const QList<TableDecl> &tables()
     static const QList<TableDecl> all = [] {
         QList<TableDecl> tables = makeTables();
         addStreamsAndKinds(tables);
+        addEmployments(tables);
         return tables;
     }();
     return all;
@@ -360,8 +403,9 @@ struct IndexDecl
 QList<IndexDecl> indexes(const TableDecl &t)
 {
     QList<IndexDecl> list;
+    // A table as an older version had it (an upgrade's step) lacks later reference columns.
     for (const ReferenceDecl &r : references())
-        if (r.table == t.name) {
+        if (r.table == t.name && t.column(r.column)) {
             const QString name = QStringLiteral("idx_") + r.table + QLatin1Char('_') + r.column;
             list.append({name,
                          QStringLiteral("INDEX IF NOT EXISTS \"") + name

@@ -15,9 +15,11 @@
 //   2  Prepods.Seriya and N_pasporta hold text (the digits as typed) instead of integers
 //   3  + Uch_plan_grups (the groups of a row's stream); Uch_plan gains subgroups, the further
 //        kinds of load and hand corrections, LoadNorms their norms; texts of 255 characters
+//   4  + Stavki (teachers' employments of each year); Uch_plan gains ID_stavki, LoadNorms the
+//        hours of a rate by position and the allowed margins of the load
 namespace SchemaVersion {
 
-constexpr int Current = 3;
+constexpr int Current = 4;
 inline constexpr const char *ServerTable = "SchemaVersion";
 
 // The version recorded in an open database.
