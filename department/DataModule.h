@@ -259,6 +259,9 @@ public:
     // row's own group (its ID_grupi, which stays the stream's first) and the others, each once.
     // A stream of the row's group alone keeps no link rows. The rows are derived anew.
     void setStreamGroups(qint64 planId, qint64 groupId, const QList<qint64> &otherGroupIds);
+    // The keys of the curriculum rows whose stored stream holds the group (of every year; a row
+    // of its own group alone keeps no stream and is not among them).
+    QList<qint64> streamRowsOfGroup(qint64 groupId);
 
 signals:
     // The curriculum works on another year (setYear), or the stored years changed (copyYear).
