@@ -2,15 +2,21 @@
 #include "ui_CurriculumWindow.h"
 
 #include "common/Messages.h"
+#include "common/Settings.h"
+#include "controls/DatasetTableModel.h"
+#include "controls/GridTotalsLine.h"
 #include "controls/Guard.h"
 #include "controls/YearChooser.h"
+#include "curriculum/CurriculumFilterBar.h"
 #include "curriculum/LoadNormsDialog.h"
 #include "curriculum/StreamDialog.h"
 #include "department/AcademicYears.h"
 #include "department/DataModule.h"
 
 #include <QButtonGroup>
+#include <QHeaderView>
 #include <QIcon>
+#include <QMenu>
 #include <QShowEvent>
 
 namespace {
@@ -18,6 +24,12 @@ namespace {
 // Sort orders of the selector's items, by item index.
 constexpr const char16_t *SortOrders[]
         = {u"Semestr ASC", u"ID_spec ASC", u"ID_grupi ASC", u"ID_discip ASC"};
+// The grid's column of each item of the selector, by item index.
+constexpr const char16_t *SortColumns[] = {u"Semestr", u"Spec", u"Grupa", u"Discip"};
+// The columns the totals line sums.
+constexpr const char16_t *SummedColumns[]
+        = {u"Lekcii",  u"Praktika",  u"Lab_rab",    u"Samost_rab", u"Konsult",    u"Zachet",
+           u"Ekzamen", u"Kursovaya", u"AuditItogo", u"Itogo",      u"KolvoStavok"};
 
 QIcon buttonIcon(const QString &themeName, const QString &fallback)
 {
@@ -28,9 +40,21 @@ QIcon buttonIcon(const QString &themeName, const QString &fallback)
 
 CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::CurriculumWindow), m_module(module),
-      m_sortGroup(new QButtonGroup(this)), m_yearChooser(nullptr), m_normsDialog(nullptr)
+      m_sortGroup(new QButtonGroup(this)), m_yearChooser(nullptr), m_normsDialog(nullptr),
+      m_filterBar(nullptr), m_totalsLine(nullptr)
 {
     ui->setupUi(this);
+    // The filter bar above the grid, the totals line under it, before the window's size is taken
+    // from its layout.
+    m_filterBar = new CurriculumFilterBar(this);
+    m_totalsLine = new GridTotalsLine(ui->curriculumGrid, this);
+    QStringList summed;
+    for (const char16_t *name : SummedColumns)
+        summed.append(QString::fromUtf16(name));
+    m_totalsLine->setSummedFields(summed);
+    const int gridAt = ui->verticalLayout->indexOf(ui->curriculumGrid);
+    ui->verticalLayout->insertWidget(gridAt, m_filterBar);
+    ui->verticalLayout->insertWidget(gridAt + 2, m_totalsLine);
     finishSetup(ui->closeButton);
 
     m_sortGroup->addButton(ui->sortBySemesterButton, 0);
@@ -56,6 +80,30 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     grid->addColumn(u"Forma_kontr"_qs, 100);
     grid->addColumn(u"Kurs_rab"_qs, 98);
     grid->addColumn(u"Forma_obuch"_qs, 100);
+    // The derived load, read-only.
+    grid->addColumn(u"Konsult"_qs, 60, Qt::AlignRight, u"Консульт."_qs);
+    grid->addColumn(u"Zachet"_qs, 50, Qt::AlignRight, u"Зачет"_qs);
+    grid->addColumn(u"Ekzamen"_qs, 55, Qt::AlignRight, u"Экзамен"_qs);
+    grid->addColumn(u"Kursovaya"_qs, 60, Qt::AlignRight, u"Курсовая"_qs);
+    grid->addColumn(u"AuditItogo"_qs, 70, Qt::AlignRight, u"Аудит. итого"_qs);
+    grid->addColumn(u"Itogo"_qs, 55, Qt::AlignRight, u"Итого"_qs);
+    grid->addColumn(u"KolvoStavok"_qs, 60, Qt::AlignRight, u"Ставки"_qs);
+
+    // Tab goes through the filter before the grid it filters.
+    QWidget *previous = ui->closeButton;
+    for (QWidget *editor : m_filterBar->editors())
+        setTabOrder(std::exchange(previous, editor), editor);
+    setTabOrder(previous, grid);
+    QHeaderView *header = grid->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    {
+        const QStringList hidden = Settings().hiddenCurriculumColumns();
+        for (int column = 0; column < grid->tableModel()->columnCount(); ++column)
+            grid->setColumnHidden(column,
+                                  hidden.contains(grid->tableModel()->columnFieldName(column)));
+    }
 
     bindData();
     const CurriculumTable &plan = m_module.curriculum;
@@ -109,6 +157,20 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     // Another year's rows are read anew: they keep the order the selector shows.
     connect(&m_module, &DataModule::yearChanged, this,
             [this] { runGuarded(this, [this] { sortBySelectedField(); }); });
+
+    connectHandler(m_filterBar, &CurriculumFilterBar::filterEdited, this,
+                   &CurriculumWindow::filterEdited);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { runGuarded(this, [&] { sortByColumn(column); }); });
+    connect(header, &QHeaderView::customContextMenuRequested, this,
+            [this](const QPoint &point) { runGuarded(this, [&] { chooseColumns(point); }); });
+    // Rows read anew (another year, a reread) come without the filter: it is applied again.
+    connect(m_module.curriculum.dataset, &Dataset::activeChanged, this, [this] {
+        if (isVisible() && m_module.curriculum.dataset->isActive())
+            runGuarded(this, [this] { applyFilter(); });
+    });
+    connect(m_module.curriculum.dataset, &Dataset::dataSetChanged, this,
+            &CurriculumWindow::showRowCount);
 }
 
 CurriculumWindow::~CurriculumWindow() = default;
@@ -145,7 +207,102 @@ void CurriculumWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        runGuarded(this, [this] { resetSortToSemester(); });
+        runGuarded(this, [this] {
+            resetSortToSemester();
+            m_filterBar->readChoices(m_module.connection->database());
+            m_filterBar->setFilter(
+                    CurriculumFilter::fromMap(Settings().curriculumFilter(databaseName())));
+            applyFilter();
+        });
+}
+
+QString CurriculumWindow::databaseName() const
+{
+    const DatabaseLocation &location = m_module.connection->location();
+    return location.isServer() ? location.displayText() : location.fileName();
+}
+
+QList<const Field *> CurriculumWindow::shownFields() const
+{
+    const DatasetTableModel *model = ui->curriculumGrid->tableModel();
+    QList<const Field *> fields;
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (!ui->curriculumGrid->isColumnHidden(column) && model->fieldAt(column))
+            fields.append(model->fieldAt(column));
+    return fields;
+}
+
+void CurriculumWindow::applyFilter()
+{
+    if (!m_module.curriculum.dataset->isActive())
+        return;
+    applyCurriculumFilter(m_module, m_filterBar->filter(), shownFields());
+    showRowCount();
+}
+
+void CurriculumWindow::filterEdited()
+{
+    Settings().rememberCurriculumFilter(databaseName(), m_filterBar->filter().toMap());
+    applyFilter();
+}
+
+void CurriculumWindow::showRowCount()
+{
+    const Dataset *plan = m_module.curriculum.dataset;
+    const int shown = plan->isActive() ? plan->recordCount() : 0;
+    const int all = plan->isActive() ? plan->recordCountWithoutRowFilter() : 0;
+    m_totalsLine->setText(u"Показано %1 из %2"_qs.arg(shown).arg(all));
+}
+
+void CurriculumWindow::showSort(const QString &fieldName, bool descending)
+{
+    const DatasetTableModel *model = ui->curriculumGrid->tableModel();
+    QHeaderView *header = ui->curriculumGrid->horizontalHeader();
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (model->columnFieldName(column) == fieldName)
+            header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    int item = -1;
+    for (int i = 0; i < int(std::size(SortColumns)); ++i)
+        if (fieldName == QString::fromUtf16(SortColumns[i]))
+            item = i;
+    if (item >= 0) {
+        m_sortGroup->button(item)->setChecked(true);
+    } else if (QAbstractButton *checked = m_sortGroup->checkedButton()) {
+        m_sortGroup->setExclusive(false);
+        checked->setChecked(false);
+        m_sortGroup->setExclusive(true);
+    }
+}
+
+void CurriculumWindow::sortByColumn(int column)
+{
+    const QString fieldName = ui->curriculumGrid->tableModel()->columnFieldName(column);
+    QHeaderView *header = ui->curriculumGrid->horizontalHeader();
+    // The indicator moved already with the click; the column's own order is what the sort says.
+    const QString sort = m_module.curriculum.dataset->sort();
+    const bool descending = sort == fieldName + u" ASC"_qs;
+    m_module.curriculum.dataset->setSort(fieldName + (descending ? u" DESC"_qs : u" ASC"_qs));
+    showSort(fieldName, descending);
+    header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void CurriculumWindow::chooseColumns(const QPoint &position)
+{
+    DatasetGrid *grid = ui->curriculumGrid;
+    const DatasetTableModel *model = grid->tableModel();
+    QMenu menu(this);
+    menu.setObjectName(u"columnsMenu"_qs);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        QAction *action = menu.addAction(model->headerData(column, Qt::Horizontal).toString());
+        action->setCheckable(true);
+        action->setChecked(!grid->isColumnHidden(column));
+        action->setData(column);
+    }
+    QAction *chosen = menu.exec(grid->horizontalHeader()->mapToGlobal(position));
+    if (!chosen)
+        return;
+    const int column = chosen->data().toInt();
+    setColumnShown(column, chosen->isChecked());
 }
 
 void CurriculumWindow::resetSortToSemester()
@@ -153,11 +310,34 @@ void CurriculumWindow::resetSortToSemester()
     // Checking the item does not run sortBySelectedField (only a user's click does).
     ui->sortBySemesterButton->setChecked(true);
     m_module.curriculum.dataset->setSort(u"Semestr ASC"_qs);
+    showSort(u"Semestr"_qs, false);
 }
 
 void CurriculumWindow::aboutToClose()
 {
-    m_module.curriculum.dataset->cancel();
+    Dataset *plan = m_module.curriculum.dataset;
+    plan->cancel();
+    // Nothing else is to meet the window's filter.
+    if (plan->isActive() && plan->hasRowFilter())
+        plan->setRowFilter({});
+}
+
+void CurriculumWindow::setColumnShown(int column, bool shown)
+{
+    DatasetGrid *grid = ui->curriculumGrid;
+    const DatasetTableModel *model = grid->tableModel();
+    if (!shown && shownFields().size() <= 1)
+        return;
+    grid->setColumnHidden(column, !shown);
+    QStringList hidden;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (grid->isColumnHidden(c))
+            hidden.append(model->columnFieldName(c));
+    Settings().rememberHiddenCurriculumColumns(hidden);
+    // The search box looks into the columns shown.
+    if (!m_filterBar->filter().text.isEmpty())
+        applyFilter();
+    m_totalsLine->update();
 }
 
 void CurriculumWindow::sortBySelectedField()
@@ -166,11 +346,53 @@ void CurriculumWindow::sortBySelectedField()
     if (index < 0 || index >= int(std::size(SortOrders)))
         return;
     m_module.curriculum.dataset->setSort(QString::fromUtf16(SortOrders[index]));
+    showSort(QString::fromUtf16(SortColumns[index]), false);
 }
 
 void CurriculumWindow::addRow()
 {
-    m_module.curriculum.dataset->append();
+    const CurriculumTable &plan = m_module.curriculum;
+    Dataset *dataset = plan.dataset;
+    // What the current row holds, before the settle of a pending row: a new row starts with it,
+    // unmodified, so that leaving it untouched drops it as before.
+    const QList<Field *> carried
+            = {plan.semester, plan.specialtyId, plan.groupId, plan.assessmentForm, plan.studyForm};
+    QList<QVariant> values;
+    const bool fromRow = dataset->isActive() && !dataset->isEmpty();
+    for (Field *field : carried)
+        values.append(fromRow ? field->value() : QVariant());
+    for (qsizetype i = 0; i < carried.size(); ++i)
+        dataset->setInsertValue(carried.at(i), values.at(i));
+    struct DropInsertValues
+    {
+        Dataset *dataset;
+        const QList<Field *> &fields;
+        ~DropInsertValues()
+        {
+            for (Field *field : fields)
+                dataset->setInsertValue(field, QVariant());
+        }
+    } drop{dataset, carried};
+    dataset->append();
+    // The first editor, in the editor row's order, that the new row leaves empty.
+    const std::pair<const Field *, QWidget *> editors[]
+            = {{plan.semester, ui->semesterChooser},
+               {plan.specialtyId, ui->specialtyChooser},
+               {plan.groupId, ui->groupChooser},
+               {plan.disciplineId, ui->disciplineChooser},
+               {plan.teacherId, ui->teacherChooser},
+               {plan.lectures, ui->lecturesEdit},
+               {plan.practicals, ui->practicalsEdit},
+               {plan.labs, ui->labsEdit},
+               {plan.independentWork, ui->independentWorkEdit},
+               {plan.assessmentForm, ui->assessmentFormChooser},
+               {plan.studyForm, ui->studyFormChooser}};
+    for (const auto &[field, editor] : editors) {
+        if (field->isNull()) {
+            editor->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
 }
 
 void CurriculumWindow::applyChanges()

@@ -790,7 +790,8 @@ void TestWindows::gridTakesTheRoom_data()
                                 << QStringList{
                                            u"curriculumGrid:grows"_s, u"addButton:down"_s,
                                            u"applyButton:down"_s,     u"deleteButton:down"_s,
-                                           u"closeButton:corner"_s,   u"statusLine:down, wider"_s};
+                                           u"closeButton:corner"_s,   u"statusLine:down, wider"_s,
+                                           u"filterBar:wider"_s,      u"totalsLine:down, wider"_s};
 }
 
 void TestWindows::gridTitlesAndShortValuesFitTheirColumns_data()
@@ -972,8 +973,8 @@ void TestWindows::curriculumShowsMoreRowsWhenLarger()
     qInfo("rows shown at %dx%d: %d", w.width(), w.height(), shownAtFirst);
 
     w.showMaximized();
-    QTRY_VERIFY(w.isMaximized() && w.height() > 433 + 300);
-    const int taller = w.height() - 433;
+    QTRY_VERIFY(w.isMaximized() && w.height() > 527 + 200);
+    const int taller = w.height() - 527;
     QTRY_COMPARE(grid->viewport()->height(), viewport + taller);
     QCOMPARE(grid->rowAt(0), 0);
     QCOMPARE(rowsShown(), (viewport + taller - 1) / DatasetGrid::RowHeight + 1);
@@ -1126,8 +1127,9 @@ void TestWindows::deleteQuestionNamesTheRecord_data()
     row("curriculum row without a teacher", u"CurriculumWindow"_s, del, u"curriculumGrid"_s,
         u"UPDATE Uch_plan SET ID_prepoda = NULL WHERE ID = 4"_s, 3, QString(),
         u"Удалить строку учебного плана «семестр 2, ЭК-21, Микроэкономика»?"_s);
+    // A new row takes the current row's semester and group, which name it.
     row("new curriculum row", u"CurriculumWindow"_s, del, u"curriculumGrid"_s, QString(), -1,
-        QString(), u"Удалить пустую строку учебного плана?"_s);
+        QString(), u"Удалить строку учебного плана «семестр 1, ИС-21»?"_s);
     row("empty list", u"FacultiesWindow"_s, del, u"namesGrid"_s,
         u"DELETE FROM Kafedri WHERE ID_kafedri NOT IN (SELECT ID_kafedri FROM Prepods);"
         "PRAGMA foreign_keys = OFF; DELETE FROM Fakultets"_s,
