@@ -82,7 +82,9 @@ void applyCurriculumFilter(DataModule &module, const CurriculumFilter &filter,
 {
     Dataset *dataset = module.curriculum.dataset;
     if (filter.isEmpty()) {
-        dataset->setRowFilter({});
+        // Rows shown whole are not presented anew (a grid then keeps its place).
+        if (dataset->hasRowFilter())
+            dataset->setRowFilter({});
         return;
     }
     QSet<qint64> streamRows;
