@@ -60,6 +60,14 @@ void DatasetGrid::widenToTitles()
     }
 }
 
+void DatasetGrid::setCellEditing(QAbstractItemDelegate *delegate)
+{
+    setItemDelegate(delegate);
+    m_model->setEditable(true);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+}
+
 DataSource *DatasetGrid::dataSource() const
 {
     return m_model->dataSource();

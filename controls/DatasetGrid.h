@@ -12,7 +12,8 @@ class DatasetTableModel;
 // the selection goes back to the cursor's row. The selection follows the cursor wherever it is
 // moved from. Rows and the header are 20 pixels high and never sized to their contents; columns
 // can be resized by the user and keep their widths when the dataset is reopened; there is no
-// record-indicator column; both scroll bars appear as needed; cells are never edited.
+// record-indicator column; both scroll bars appear as needed; cells are edited only through a
+// delegate given to setCellEditing() (F2, a double click or a key typed over a cell).
 //
 // Settling the pending row can move the rows under the pointer (a dropped new row shortens the
 // list and pulls it down): the record picked is the one under the pointer when the button went
@@ -38,6 +39,8 @@ public:
     void addColumn(const QString &fieldName, int width, Qt::Alignment alignment = Qt::AlignLeft,
                    const QString &title = QString());
     DatasetTableModel *tableModel() const { return m_model; }
+    // Lets the delegate edit the cells: it decides which cells have an editor.
+    void setCellEditing(QAbstractItemDelegate *delegate);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "controls/DatasetTableModel.h"
+#include "controls/FieldEditorDelegate.h"
 #include "controls/GridTotalsLine.h"
 #include "controls/Guard.h"
 #include "controls/YearChooser.h"
@@ -106,6 +107,25 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     }
 
     bindData();
+    // The cells of the editors' fields are edited with those editors' kinds; the derived ones
+    // are read-only.
+    auto *cells = new FieldEditorDelegate(grid, [this] { saveChanges(); });
+    const std::pair<const char16_t *, QWidget *> cellEditors[]
+            = {{u"Semestr", ui->semesterChooser},
+               {u"Spec", ui->specialtyChooser},
+               {u"Grupa", ui->groupChooser},
+               {u"Discip", ui->disciplineChooser},
+               {u"Prepod", ui->teacherChooser},
+               {u"Lekcii", ui->lecturesEdit},
+               {u"Praktika", ui->practicalsEdit},
+               {u"Lab_rab", ui->labsEdit},
+               {u"Samost_rab", ui->independentWorkEdit},
+               {u"Forma_kontr", ui->assessmentFormChooser},
+               {u"Kurs_rab", ui->courseworkCheckBox},
+               {u"Forma_obuch", ui->studyFormChooser}};
+    for (const auto &[name, editor] : cellEditors)
+        cells->setEditorOf(QString::fromUtf16(name), editor);
+    grid->setCellEditing(cells);
     const CurriculumTable &plan = m_module.curriculum;
     setEditedDatasets({plan.dataset});
     setApplyButton(ui->applyButton);

@@ -187,6 +187,9 @@ private slots:
     void totalsLineSumsTheShownRows();
     void newRowStartsFromCurrent_data();
     void newRowStartsFromCurrent();
+    void cellsAreEditedWithTheEditorsKinds_data();
+    void cellsAreEditedWithTheEditorsKinds();
+    void cellEditEscAndChecks();
 };
 
 void TestCurriculum::windowLayout()
@@ -1344,6 +1347,142 @@ void TestCurriculum::newRowStartsFromCurrent()
     f.plan->append();
     QCOMPARE(f.module->curriculum.semester->isNull(), true);
     f.plan->cancel();
+}
+
+void TestCurriculum::cellsAreEditedWithTheEditorsKinds_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("how"); // F2, double click, typed
+    QTest::addColumn<QString>("editorClass"); // empty: read-only
+    QTest::addColumn<QString>("storedColumn");
+    QTest::addColumn<QString>("stored"); // after Enter
+
+    QTest::newRow("hours, F2") << u"Lekcii"_qs << u"F2"_qs << u"FieldEdit"_qs << u"Lekcii"_qs
+                               << u"44"_qs;
+    QTest::newRow("hours, typed over")
+            << u"Praktika"_qs << u"typed"_qs << u"FieldEdit"_qs << u"Praktika"_qs << u"44"_qs;
+    QTest::newRow("hours, double click")
+            << u"Lab_rab"_qs << u"double click"_qs << u"FieldEdit"_qs << u"Lab_rab"_qs << u"44"_qs;
+    QTest::newRow("teacher, a chooser of the same list")
+            << u"Prepod"_qs << u"F2"_qs << u"LookupComboBox"_qs << u"ID_prepoda"_qs << u"3"_qs;
+    QTest::newRow("semester, a fixed list") << u"Semestr"_qs << u"double click"_qs
+                                            << u"FieldComboBox"_qs << u"Semestr"_qs << u"4"_qs;
+    QTest::newRow("study form") << u"Forma_obuch"_qs << u"F2"_qs << u"FieldComboBox"_qs
+                                << u"Forma_obuch"_qs << u"Заочная"_qs;
+    QTest::newRow("coursework, a check box")
+            << u"Kurs_rab"_qs << u"F2"_qs << u"FieldCheckBox"_qs << u"Kurs_rab"_qs << u"0"_qs;
+    QTest::newRow("derived: read-only")
+            << u"Itogo"_qs << u"F2"_qs << QString() << QString() << QString();
+    QTest::newRow("derived, double click: read-only")
+            << u"Konsult"_qs << u"double click"_qs << QString() << QString() << QString();
+}
+
+// F2, a double click or a key typed over a cell of the current row opens an editor of the kind
+// of the field's editor below; Enter writes the cell and posts the row.
+void TestCurriculum::cellsAreEditedWithTheEditorsKinds()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, how);
+    QFETCH(QString, editorClass);
+    QFETCH(QString, storedColumn);
+    QFETCH(QString, stored);
+
+    Fixture f;
+    f.show();
+    MessageRecorder messages;
+    f.clickRow(1);
+    DatasetGrid *grid = f.grid();
+    const QModelIndex cell = grid->model()->index(f.plan->recNo(), f.columnOf(column));
+    grid->setCurrentIndex(cell);
+    grid->scrollTo(cell);
+    grid->setFocus();
+    if (how == u"F2") {
+        QTest::keyClick(grid, Qt::Key_F2);
+    } else if (how == u"typed") {
+        QTest::keyClick(grid, Qt::Key_4);
+    } else {
+        const QPoint at = grid->visualRect(cell).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    }
+    QWidget *editor = grid->findChild<QWidget *>(u"cellEditor"_qs);
+    if (editorClass.isEmpty()) {
+        QVERIFY(!editor);
+        QCOMPARE(f.plan->state(), DatasetState::Browse);
+        return;
+    }
+    QVERIFY(editor);
+    QCOMPARE(QString::fromLatin1(editor->metaObject()->className()), editorClass);
+    QVERIFY(editor->isVisible());
+    if (auto *edit = qobject_cast<FieldEdit *>(editor)) {
+        if (how == u"typed") {
+            typeText(edit, u"4"_qs); // the key typed over the cell, then another
+        } else {
+            edit->selectAll();
+            typeText(edit, u"44"_qs);
+        }
+        QCOMPARE(edit->text(), u"44"_qs);
+    } else if (auto *box = qobject_cast<FieldCheckBox *>(editor)) {
+        QVERIFY(box->isChecked()); // row 1 has its coursework
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(!box->isChecked());
+    } else if (column == u"Prepod") {
+        QVERIFY(pickFromList(qobject_cast<QComboBox *>(editor), u"Сидоров Пётр Алексеевич"_qs));
+        // The chooser below follows.
+        QCOMPARE(f.w<QComboBox>("teacherChooser")->currentText(), u"Сидоров Пётр Алексеевич"_qs);
+    } else {
+        QVERIFY(pickFromList(qobject_cast<QComboBox *>(editor), stored));
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(f.stored(1, storedColumn), stored);
+    QCOMPARE(f.plan->state(), DatasetState::Browse);
+    QTRY_VERIFY(!grid->findChild<QWidget *>(u"cellEditor"_qs));
+}
+
+// Esc gives the cell back its value; Enter on a cell the row's checks refuse says what the
+// window's post says and keeps the row pending.
+void TestCurriculum::cellEditEscAndChecks()
+{
+    Fixture f;
+    f.show();
+    MessageRecorder messages;
+    f.clickRow(1);
+    DatasetGrid *grid = f.grid();
+    const auto open = [&](const QString &column) -> QWidget * {
+        const QModelIndex cell = grid->model()->index(f.plan->recNo(), f.columnOf(column));
+        grid->setCurrentIndex(cell);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        return grid->findChild<QWidget *>(u"cellEditor"_qs);
+    };
+    auto *edit = qobject_cast<FieldEdit *>(open(u"Lekcii"_qs));
+    QVERIFY(edit);
+    edit->selectAll();
+    typeText(edit, u"99"_qs);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QTRY_VERIFY(!grid->findChild<QWidget *>(u"cellEditor"_qs));
+    QCOMPARE(f.module->curriculum.lectures->asInteger(), 36);
+    QVERIFY(f.window->isVisible()); // Esc closed the cell, not the window
+
+    auto *chooser = qobject_cast<QComboBox *>(open(u"Grupa"_qs));
+    QVERIFY(chooser);
+    QVERIFY(pickFromList(chooser, u"ИС-22"_qs));
+    QCOMPARE(f.module->curriculum.groupId->asInteger(), 2);
+    QTest::keyClick(chooser, Qt::Key_Escape);
+    QTRY_VERIFY(!grid->findChild<QWidget *>(u"cellEditor"_qs));
+    QCOMPARE(f.module->curriculum.groupId->asInteger(), 1);
+    QCOMPARE(messages.texts(), QStringList());
+
+    edit = qobject_cast<FieldEdit *>(open(u"Praktika"_qs));
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить поля: Практика"_qs});
+    QVERIFY(f.plan->isEditing());
+    QCOMPARE(f.stored(1, u"Praktika"_qs), u"18"_qs);
+    saveRendering(*f.window, u"curriculum-cell-refused"_qs);
 }
 
 QTEST_MAIN(TestCurriculum)
