@@ -26,6 +26,7 @@ public:
     // Shows a filter without emitting; a key the lists do not hold is kept as chosen (the box
     // then shows the key's item missing: "—").
     void setFilter(const CurriculumFilter &filter);
+    QLineEdit *searchBox() const { return m_text; }
     // Its editors in the order Tab goes through them.
     QList<QWidget *> editors() const;
     // Reads the drop-downs' lists from the database again, keeping what is chosen.

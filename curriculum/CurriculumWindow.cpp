@@ -178,6 +178,8 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     connect(&m_module, &DataModule::yearChanged, this,
             [this] { runGuarded(this, [this] { sortBySelectedField(); }); });
 
+    // Ctrl+F goes to the search box; Enter there posts nothing.
+    setSearchBox(m_filterBar->searchBox());
     connectHandler(m_filterBar, &CurriculumFilterBar::filterEdited, this,
                    &CurriculumWindow::filterEdited);
     connect(header, &QHeaderView::sectionClicked, this,

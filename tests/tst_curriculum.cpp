@@ -181,6 +181,7 @@ private slots:
     void filterBarCombinesCriteria();
     void filterIsRememberedPerDatabaseAndDroppedOnClose();
     void filterOutlivesAReopenOfTheRows();
+    void searchBoxKeys();
     void headerClickSorts_data();
     void headerClickSorts();
     void hiddenColumnsAreRememberedAndLeftOutOfCopies();
@@ -1146,6 +1147,34 @@ void TestCurriculum::filterOutlivesAReopenOfTheRows()
     f.plan->open();
     QCOMPARE(f.shownIds(), QList<int>({1, 3, 4}));
     QCOMPARE(f.totalsText(), u"Показано 3 из 5"_qs);
+}
+
+// Ctrl+F goes to the search box; a keystroke there settles a pending row as a sort does (the
+// check refuses it, and the rows stay as they were); Enter there is no «Применить».
+void TestCurriculum::searchBoxKeys()
+{
+    Fixture f;
+    f.show();
+    MessageRecorder messages;
+    f.clickRow(1);
+    type(f.w<FieldEdit>("lecturesEdit"), QString());
+    QTest::keyClick(f.window.get(), Qt::Key_F, Qt::ControlModifier);
+    auto *search = f.w<QLineEdit>("searchBox");
+    QCOMPARE(QApplication::focusWidget(), search);
+    typeText(search, u"ИС"_qs);
+    const QString refused = u"Необходимо заполнить поля: Лекции"_qs;
+    QCOMPARE(messages.texts(), QStringList({refused, refused}));
+    QCOMPARE(f.plan->recordCount(), 5);
+    QVERIFY(f.plan->isEditing());
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(f.stored(1, u"Lekcii"_qs), u"36"_qs);
+    // The row mended, the next keystroke filters.
+    type(f.w<FieldEdit>("lecturesEdit"), u"40"_qs);
+    search->setFocus();
+    typeText(search, u"-2"_qs);
+    QCOMPARE(f.stored(1, u"Lekcii"_qs), u"40"_qs);
+    QCOMPARE(f.shownIds(), QList<int>({1, 2}));
 }
 
 void TestCurriculum::headerClickSorts_data()

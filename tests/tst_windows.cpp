@@ -610,9 +610,11 @@ void TestWindows::toolTipsStateTheKeys_data()
                            u"Закрыть (Esc)"_s,
                            u"curriculumGrid"_s,
                            u"Клавиши:\nDel — удалить\nIns, Ctrl+N — добавить запись\n"
-                           "F5 — перечитать данные из базы\nCtrl+C — копировать строку\nCtrl+E — "
-                           "экспорт в Excel\n"
-                           "Esc — закрыть окно"_s};
+                           "F5 — перечитать данные из базы\nCtrl+F — поиск\nCtrl+C — копировать "
+                           "строку\nCtrl+E — экспорт в Excel\n"
+                           "Esc — закрыть окно"_s,
+                           u"searchBox"_s,
+                           u"Найти в таблице (Ctrl+F)"_s};
     QTest::newRow("teacher card") << u"TeacherCardDialog"_s
                                   << QStringList{u"closeButton"_s, u"Закрыть (Esc)"_s};
     QTest::newRow("add group") << u"AddGroupsDialog"_s
