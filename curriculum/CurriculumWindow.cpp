@@ -2,22 +2,18 @@
 #include "ui_CurriculumWindow.h"
 
 #include "common/Messages.h"
-#include "common/Settings.h"
-#include "controls/DatasetTableModel.h"
 #include "controls/FieldEditorDelegate.h"
-#include "controls/GridTotalsLine.h"
 #include "controls/Guard.h"
 #include "controls/YearChooser.h"
 #include "curriculum/CurriculumFilterBar.h"
+#include "curriculum/CurriculumGridArea.h"
 #include "curriculum/LoadNormsDialog.h"
 #include "curriculum/StreamDialog.h"
 #include "department/AcademicYears.h"
 #include "department/DataModule.h"
 
 #include <QButtonGroup>
-#include <QHeaderView>
 #include <QIcon>
-#include <QMenu>
 #include <QShowEvent>
 
 namespace {
@@ -42,20 +38,15 @@ QIcon buttonIcon(const QString &themeName, const QString &fallback)
 CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::CurriculumWindow), m_module(module),
       m_sortGroup(new QButtonGroup(this)), m_yearChooser(nullptr), m_normsDialog(nullptr),
-      m_filterBar(nullptr), m_totalsLine(nullptr)
+      m_gridArea(nullptr)
 {
     ui->setupUi(this);
-    // The filter bar above the grid, the totals line under it, before the window's size is taken
-    // from its layout.
-    m_filterBar = new CurriculumFilterBar(this);
-    m_totalsLine = new GridTotalsLine(ui->curriculumGrid, this);
-    QStringList summed;
-    for (const char16_t *name : SummedColumns)
-        summed.append(QString::fromUtf16(name));
-    m_totalsLine->setSummedFields(summed);
-    const int gridAt = ui->verticalLayout->indexOf(ui->curriculumGrid);
-    ui->verticalLayout->insertWidget(gridAt, m_filterBar);
-    ui->verticalLayout->insertWidget(gridAt + 2, m_totalsLine);
+    // The filter bar and the totals line, before the window's size is taken from its layout.
+    QStringList selectorColumns;
+    for (const char16_t *name : SortColumns)
+        selectorColumns.append(QString::fromUtf16(name));
+    m_gridArea = new CurriculumGridArea(m_module, ui->curriculumGrid, ui->verticalLayout,
+                                        m_sortGroup, selectorColumns, this);
     finishSetup(ui->closeButton);
 
     m_sortGroup->addButton(ui->sortBySemesterButton, 0);
@@ -90,21 +81,15 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     grid->addColumn(u"Itogo"_qs, 55, Qt::AlignRight, u"Итого"_qs);
     grid->addColumn(u"KolvoStavok"_qs, 60, Qt::AlignRight, u"Ставки"_qs);
 
+    QStringList summed;
+    for (const char16_t *name : SummedColumns)
+        summed.append(QString::fromUtf16(name));
+    m_gridArea->columnsAdded(summed);
     // Tab goes through the filter before the grid it filters.
     QWidget *previous = ui->closeButton;
-    for (QWidget *editor : m_filterBar->editors())
+    for (QWidget *editor : m_gridArea->filterBar()->editors())
         setTabOrder(std::exchange(previous, editor), editor);
     setTabOrder(previous, grid);
-    QHeaderView *header = grid->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    {
-        const QStringList hidden = Settings().hiddenCurriculumColumns();
-        for (int column = 0; column < grid->tableModel()->columnCount(); ++column)
-            grid->setColumnHidden(column,
-                                  hidden.contains(grid->tableModel()->columnFieldName(column)));
-    }
 
     bindData();
     // The cells of the editors' fields are edited with those editors' kinds; the derived ones
@@ -179,20 +164,7 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
             [this] { runGuarded(this, [this] { sortBySelectedField(); }); });
 
     // Ctrl+F goes to the search box; Enter there posts nothing.
-    setSearchBox(m_filterBar->searchBox());
-    connectHandler(m_filterBar, &CurriculumFilterBar::filterEdited, this,
-                   &CurriculumWindow::filterEdited);
-    connect(header, &QHeaderView::sectionClicked, this,
-            [this](int column) { runGuarded(this, [&] { sortByColumn(column); }); });
-    connect(header, &QHeaderView::customContextMenuRequested, this,
-            [this](const QPoint &point) { runGuarded(this, [&] { chooseColumns(point); }); });
-    // Rows read anew (another year, a reread) come without the filter: it is applied again.
-    connect(m_module.curriculum.dataset, &Dataset::activeChanged, this, [this] {
-        if (isVisible() && m_module.curriculum.dataset->isActive())
-            runGuarded(this, [this] { applyFilter(); });
-    });
-    connect(m_module.curriculum.dataset, &Dataset::dataSetChanged, this,
-            &CurriculumWindow::showRowCount);
+    setSearchBox(m_gridArea->filterBar()->searchBox());
 }
 
 CurriculumWindow::~CurriculumWindow() = default;
@@ -231,100 +203,8 @@ void CurriculumWindow::showEvent(QShowEvent *event)
     if (!event->spontaneous())
         runGuarded(this, [this] {
             resetSortToSemester();
-            m_filterBar->readChoices(m_module.connection->database());
-            m_filterBar->setFilter(
-                    CurriculumFilter::fromMap(Settings().curriculumFilter(databaseName())));
-            applyFilter();
+            m_gridArea->windowShown();
         });
-}
-
-QString CurriculumWindow::databaseName() const
-{
-    const DatabaseLocation &location = m_module.connection->location();
-    return location.isServer() ? location.displayText() : location.fileName();
-}
-
-QList<const Field *> CurriculumWindow::shownFields() const
-{
-    const DatasetTableModel *model = ui->curriculumGrid->tableModel();
-    QList<const Field *> fields;
-    for (int column = 0; column < model->columnCount(); ++column)
-        if (!ui->curriculumGrid->isColumnHidden(column) && model->fieldAt(column))
-            fields.append(model->fieldAt(column));
-    return fields;
-}
-
-void CurriculumWindow::applyFilter()
-{
-    if (!m_module.curriculum.dataset->isActive())
-        return;
-    applyCurriculumFilter(m_module, m_filterBar->filter(), shownFields());
-    showRowCount();
-}
-
-void CurriculumWindow::filterEdited()
-{
-    Settings().rememberCurriculumFilter(databaseName(), m_filterBar->filter().toMap());
-    applyFilter();
-}
-
-void CurriculumWindow::showRowCount()
-{
-    const Dataset *plan = m_module.curriculum.dataset;
-    const int shown = plan->isActive() ? plan->recordCount() : 0;
-    const int all = plan->isActive() ? plan->recordCountWithoutRowFilter() : 0;
-    m_totalsLine->setText(u"Показано %1 из %2"_qs.arg(shown).arg(all));
-}
-
-void CurriculumWindow::showSort(const QString &fieldName, bool descending)
-{
-    const DatasetTableModel *model = ui->curriculumGrid->tableModel();
-    QHeaderView *header = ui->curriculumGrid->horizontalHeader();
-    for (int column = 0; column < model->columnCount(); ++column)
-        if (model->columnFieldName(column) == fieldName)
-            header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    int item = -1;
-    for (int i = 0; i < int(std::size(SortColumns)); ++i)
-        if (fieldName == QString::fromUtf16(SortColumns[i]))
-            item = i;
-    if (item >= 0) {
-        m_sortGroup->button(item)->setChecked(true);
-    } else if (QAbstractButton *checked = m_sortGroup->checkedButton()) {
-        m_sortGroup->setExclusive(false);
-        checked->setChecked(false);
-        m_sortGroup->setExclusive(true);
-    }
-}
-
-void CurriculumWindow::sortByColumn(int column)
-{
-    const QString fieldName = ui->curriculumGrid->tableModel()->columnFieldName(column);
-    QHeaderView *header = ui->curriculumGrid->horizontalHeader();
-    // The indicator moved already with the click; the column's own order is what the sort says.
-    const QString sort = m_module.curriculum.dataset->sort();
-    const bool descending = sort == fieldName + u" ASC"_qs;
-    m_module.curriculum.dataset->setSort(fieldName + (descending ? u" DESC"_qs : u" ASC"_qs));
-    showSort(fieldName, descending);
-    header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-}
-
-void CurriculumWindow::chooseColumns(const QPoint &position)
-{
-    DatasetGrid *grid = ui->curriculumGrid;
-    const DatasetTableModel *model = grid->tableModel();
-    QMenu menu(this);
-    menu.setObjectName(u"columnsMenu"_qs);
-    for (int column = 0; column < model->columnCount(); ++column) {
-        QAction *action = menu.addAction(model->headerData(column, Qt::Horizontal).toString());
-        action->setCheckable(true);
-        action->setChecked(!grid->isColumnHidden(column));
-        action->setData(column);
-    }
-    QAction *chosen = menu.exec(grid->horizontalHeader()->mapToGlobal(position));
-    if (!chosen)
-        return;
-    const int column = chosen->data().toInt();
-    setColumnShown(column, chosen->isChecked());
 }
 
 void CurriculumWindow::resetSortToSemester()
@@ -332,34 +212,13 @@ void CurriculumWindow::resetSortToSemester()
     // Checking the item does not run sortBySelectedField (only a user's click does).
     ui->sortBySemesterButton->setChecked(true);
     m_module.curriculum.dataset->setSort(u"Semestr ASC"_qs);
-    showSort(u"Semestr"_qs, false);
+    m_gridArea->showSort(u"Semestr"_qs, false);
 }
 
 void CurriculumWindow::aboutToClose()
 {
-    Dataset *plan = m_module.curriculum.dataset;
-    plan->cancel();
-    // Nothing else is to meet the window's filter.
-    if (plan->isActive() && plan->hasRowFilter())
-        plan->setRowFilter({});
-}
-
-void CurriculumWindow::setColumnShown(int column, bool shown)
-{
-    DatasetGrid *grid = ui->curriculumGrid;
-    const DatasetTableModel *model = grid->tableModel();
-    if (!shown && shownFields().size() <= 1)
-        return;
-    grid->setColumnHidden(column, !shown);
-    QStringList hidden;
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (grid->isColumnHidden(c))
-            hidden.append(model->columnFieldName(c));
-    Settings().rememberHiddenCurriculumColumns(hidden);
-    // The search box looks into the columns shown.
-    if (!m_filterBar->filter().text.isEmpty())
-        applyFilter();
-    m_totalsLine->update();
+    m_module.curriculum.dataset->cancel();
+    m_gridArea->windowClosing();
 }
 
 void CurriculumWindow::sortBySelectedField()
@@ -368,7 +227,7 @@ void CurriculumWindow::sortBySelectedField()
     if (index < 0 || index >= int(std::size(SortOrders)))
         return;
     m_module.curriculum.dataset->setSort(QString::fromUtf16(SortOrders[index]));
-    showSort(QString::fromUtf16(SortColumns[index]), false);
+    m_gridArea->showSort(QString::fromUtf16(SortColumns[index]), false);
 }
 
 void CurriculumWindow::addRow()

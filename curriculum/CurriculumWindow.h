@@ -2,13 +2,10 @@
 
 #include "controls/EditingWindow.h"
 
-class Field;
-
 #include <memory>
 
-class CurriculumFilterBar;
+class CurriculumGridArea;
 class DataModule;
-class GridTotalsLine;
 class LoadNormsDialog;
 class QButtonGroup;
 class YearChooser;
@@ -35,15 +32,10 @@ class CurriculumWindow;
 // first, as «Применить» does, then stores the stream (DataModule::setStreamGroups); the label
 // under the group chooser names the stream's groups when there is more than one.
 //
-// The filter bar above the grid (CurriculumFilterBar) shows only the rows that pass its filter
-// (CurriculumFilter, remembered in the settings for each database), while the window is open: it
-// is applied when the window is shown and after each reopen of the rows, and dropped when the
-// window closes, so that nothing else meets a filtered curriculum. The line under the grid says
-// how many rows are shown of how many and sums the hours and rates of the rows shown.
-//
-// A click on a column's header sorts by that column (by what it shows, also for a lookup or a
-// derived column), a second click on it the other way; the sort selector shows the item of the
-// column when it has one. The header's context menu hides and shows the columns (remembered).
+// The grid is a workplace (CurriculumGridArea): a filter bar above it, a totals line under it,
+// a sort by a click on a header, columns hidden from the header's menu, and the derived load in
+// columns of its own. Its cells are edited with the kinds of the editors below
+// (FieldEditorDelegate): Enter posts the row as «Применить» does.
 //
 // "Добавить" starts the new row with the current row's semester, specialty, group, assessment
 // and study form (the year is the one shown) and puts the focus in the first editor still empty.
@@ -68,12 +60,7 @@ public:
     void copyPlanToNextYear();
     void editNorms();
     void editStream();
-    void applyFilter();
-    void filterEdited();
-    void sortByColumn(int column);
-    void chooseColumns(const QPoint &position);
-    // Hides or shows a column of the grid (the last one shown stays) and remembers the hidden.
-    void setColumnShown(int column, bool shown);
+    CurriculumGridArea *gridArea() const { return m_gridArea; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -82,19 +69,11 @@ private:
     void bindData();
     // "Поток: ИС-21, ИС-22" under the group chooser when the current row is of more than one group.
     void showStream();
-    // "Показано N из M" in the totals line.
-    void showRowCount();
-    // The fields of the grid's columns that are shown, which the search box looks into.
-    QList<const Field *> shownFields() const;
-    // The header's sort indicator on the column of a field, the selector on its item.
-    void showSort(const QString &fieldName, bool descending);
-    QString databaseName() const;
 
     std::unique_ptr<Ui::CurriculumWindow> ui;
     DataModule &m_module;
     QButtonGroup *m_sortGroup;
     YearChooser *m_yearChooser;
     LoadNormsDialog *m_normsDialog;
-    CurriculumFilterBar *m_filterBar;
-    GridTotalsLine *m_totalsLine;
+    CurriculumGridArea *m_gridArea;
 };

@@ -10,6 +10,7 @@
 #include "controls/GridExport.h"
 #include "controls/GridTotalsLine.h"
 #include "controls/LookupComboBox.h"
+#include "curriculum/CurriculumGridArea.h"
 #include "curriculum/CurriculumWindow.h"
 #include "department/CurriculumFilter.h"
 #include "department/DataModule.h"
@@ -1265,7 +1266,7 @@ void TestCurriculum::hiddenColumnsAreRememberedAndLeftOutOfCopies()
              f.plan->displayTextAt(f.plan->recNo(), f.module->curriculum.total));
     QVERIFY(!cells.at(total).trimmed().isEmpty());
 
-    f.window->setColumnShown(consultations, false);
+    f.window->gridArea()->setColumnShown(consultations, false);
     QVERIFY(f.grid()->isColumnHidden(consultations));
     cells = GridExport::rowsText(*f.grid(), {f.plan->recNo()}).split(u'\t');
     QCOMPARE(cells.size(), 18);
@@ -1279,12 +1280,12 @@ void TestCurriculum::hiddenColumnsAreRememberedAndLeftOutOfCopies()
     QVERIFY(!grid->isColumnHidden(total));
     // The last column shown cannot be hidden.
     for (int column = 0; column < grid->tableModel()->columnCount(); ++column)
-        next.setColumnShown(column, false);
+        next.gridArea()->setColumnShown(column, false);
     int shown = 0;
     for (int column = 0; column < grid->tableModel()->columnCount(); ++column)
         shown += grid->isColumnHidden(column) ? 0 : 1;
     QCOMPARE(shown, 1);
-    next.setColumnShown(consultations, true);
+    next.gridArea()->setColumnShown(consultations, true);
     QVERIFY(!grid->isColumnHidden(consultations));
 }
 
