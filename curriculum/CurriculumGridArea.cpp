@@ -54,9 +54,20 @@ void CurriculumGridArea::columnsAdded(const QStringList &summedFields)
         m_grid->setColumnHidden(column, hidden.contains(model->columnFieldName(column)));
 }
 
+CurriculumGridArea::ChoicesRead CurriculumGridArea::choicesState() const
+{
+    Connection *connection = m_module.connection;
+    return {connection->changeCount({u"specials"_qs, u"grups"_qs, u"prepods"_qs, u"disciplins"_qs}),
+            connection->dataVersion(), connection->lookupEpoch()};
+}
+
 void CurriculumGridArea::windowShown()
 {
-    m_filterBar->readChoices(m_module.connection->database());
+    const ChoicesRead state = choicesState();
+    if (m_choicesRead != state) {
+        m_filterBar->readChoices(m_module.connection->database());
+        m_choicesRead = state;
+    }
     m_filterBar->setFilter(CurriculumFilter::fromMap(Settings().curriculumFilter(databaseName())));
     applyFilter();
 }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
+
 class CurriculumFilterBar;
 class DataModule;
 class DatasetGrid;
@@ -28,6 +30,9 @@ class QWidget;
 // column when it has one (selectorColumns: the column of each item, by the item's id), and
 // showSort() puts the header's indicator where the selector sorted. The header's context menu
 // hides and shows the columns (remembered in the settings; the last one shown stays).
+//
+// The filter's lists are read when the window is shown, unless none of their tables changed
+// since they were last read.
 //
 // The handlers run guarded by the window (errors shown in its box).
 class CurriculumGridArea : public QObject
@@ -62,7 +67,18 @@ private:
     QList<const Field *> shownFields() const;
     QString databaseName() const;
 
+    // What the filter's lists were read after: read again only when one of these moved on.
+    struct ChoicesRead
+    {
+        quint64 changes = 0;
+        qint64 version = -1;
+        quint64 epoch = 0;
+        bool operator==(const ChoicesRead &) const = default;
+    };
+    ChoicesRead choicesState() const;
+
     DataModule &m_module;
+    std::optional<ChoicesRead> m_choicesRead;
     DatasetGrid *m_grid;
     QButtonGroup *m_sortSelector;
     QStringList m_selectorColumns;

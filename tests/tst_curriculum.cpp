@@ -183,6 +183,7 @@ private slots:
     void filterIsRememberedPerDatabaseAndDroppedOnClose();
     void filterOutlivesAReopenOfTheRows();
     void searchBoxKeys();
+    void filterListsFollowTheReferenceData();
     void headerClickSorts_data();
     void headerClickSorts();
     void hiddenColumnsAreRememberedAndLeftOutOfCopies();
@@ -1148,6 +1149,38 @@ void TestCurriculum::filterOutlivesAReopenOfTheRows()
     f.plan->open();
     QCOMPARE(f.shownIds(), QList<int>({1, 3, 4}));
     QCOMPARE(f.totalsText(), u"Показано 3 из 5"_qs);
+}
+
+// The filter's lists are by name, and read again when a table of theirs changed, by this program
+// or another.
+void TestCurriculum::filterListsFollowTheReferenceData()
+{
+    Fixture f;
+    f.show();
+    QCOMPARE(items(f.w<QComboBox>("disciplineFilter")),
+             QStringList(
+                     {u"Все"_qs, u"Базы данных"_qs, u"Микроэкономика"_qs, u"Программирование"_qs}));
+    QCOMPARE(items(f.w<QComboBox>("specialtyFilter")).mid(0, 2),
+             QStringList({u"Все"_qs, u"Астрономия"_qs}));
+    QCOMPARE(f.w<QComboBox>("teacherFilter")->maxVisibleItems(), 20);
+    f.window->close();
+
+    f.db.exec(u"INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (9, 'Алгебра')"_qs);
+    f.show();
+    QCOMPARE(items(f.w<QComboBox>("disciplineFilter")),
+             QStringList({u"Все"_qs, u"Алгебра"_qs, u"Базы данных"_qs, u"Микроэкономика"_qs,
+                          u"Программирование"_qs}));
+    // A key chosen stays chosen across a read.
+    QVERIFY(pickFromList(f.w<QComboBox>("disciplineFilter"), u"Микроэкономика"_qs));
+    f.window->close();
+    Dataset *disciplines = f.module->disciplines.dataset;
+    disciplines->append();
+    f.module->disciplines.dataset->fieldByName(u"Name_discip"_qs)->setValue(u"Физика"_qs);
+    disciplines->post();
+    f.show();
+    QCOMPARE(items(f.w<QComboBox>("disciplineFilter")).last(), u"Физика"_qs);
+    QCOMPARE(f.w<QComboBox>("disciplineFilter")->currentText(), u"Микроэкономика"_qs);
+    QCOMPARE(f.shownIds(), QList<int>({4}));
 }
 
 // Ctrl+F goes to the search box; a keystroke there settles a pending row as a sort does (the
