@@ -39,10 +39,20 @@ public:
     void addColumn(const QString &fieldName, int width, Qt::Alignment alignment = Qt::AlignLeft,
                    const QString &title = QString());
     DatasetTableModel *tableModel() const { return m_model; }
+    // When the columns shown are narrower together than the grid, they share the room left in
+    // proportion to their own widths (those addColumn() gave, or the user dragged them to), so
+    // that a larger window widens them; when the grid is narrower again, they are their own
+    // widths. Off by default.
+    void setColumnsFillWidth(bool fill);
+    // A column's own width, before any room was shared out.
+    int ownColumnWidth(int column) const;
+    // Shares the room out again, after columns were hidden or shown.
+    void fitColumnsToWidth();
     // Lets the delegate edit the cells: it decides which cells have an editor.
     void setCellEditing(QAbstractItemDelegate *delegate);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -60,7 +70,12 @@ private:
     void keepPickedRowInPlace(int pickedRow, int firstRow);
     int firstVisibleRow() const;
 
+    void sectionResizedByUser(int column, int newSize);
+
     DatasetTableModel *m_model;
+    bool m_fillWidth = false;
+    bool m_fitting = false; // resizing the columns itself: not the user
+    QList<int> m_ownWidths; // by column, while filling
     bool m_following = false; // selecting the cursor's row: not a pick
     bool m_pressHandled = false; // the press picked its record itself: the view's handling is off
 };

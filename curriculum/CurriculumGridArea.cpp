@@ -48,10 +48,13 @@ CurriculumGridArea::CurriculumGridArea(DataModule &module, DatasetGrid *grid, QB
 void CurriculumGridArea::columnsAdded(const QStringList &summedFields)
 {
     m_totalsLine->setSummedFields(summedFields);
+    // A larger window widens the columns, when they do not fill the grid already.
+    m_grid->setColumnsFillWidth(true);
     const QStringList hidden = Settings().hiddenCurriculumColumns();
     const DatasetTableModel *model = m_grid->tableModel();
     for (int column = 0; column < model->columnCount(); ++column)
         m_grid->setColumnHidden(column, hidden.contains(model->columnFieldName(column)));
+    m_grid->fitColumnsToWidth();
 }
 
 CurriculumGridArea::ChoicesRead CurriculumGridArea::choicesState() const
@@ -173,6 +176,7 @@ void CurriculumGridArea::setColumnShown(int column, bool shown)
     if (!shown && shownFields().size() <= 1)
         return;
     grid->setColumnHidden(column, !shown);
+    grid->fitColumnsToWidth();
     QStringList hidden;
     for (int c = 0; c < model->columnCount(); ++c)
         if (grid->isColumnHidden(c))

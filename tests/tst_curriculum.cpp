@@ -188,6 +188,7 @@ private slots:
     void headerClickSorts();
     void hiddenColumnsAreRememberedAndLeftOutOfCopies();
     void totalsLineSumsTheShownRows();
+    void columnsWidenWithTheWindow();
     void newRowStartsFromCurrent_data();
     void newRowStartsFromCurrent();
     void cellsAreEditedWithTheEditorsKinds_data();
@@ -1320,6 +1321,44 @@ void TestCurriculum::hiddenColumnsAreRememberedAndLeftOutOfCopies()
     QCOMPARE(shown, 1);
     next.gridArea()->setColumnShown(consultations, true);
     QVERIFY(!grid->isColumnHidden(consultations));
+}
+
+// Columns that do not fill the grid share out the room left in proportion to their widths, more
+// of it in a larger window; a list exported keeps their own widths.
+void TestCurriculum::columnsWidenWithTheWindow()
+{
+    Fixture f;
+    f.show();
+    DatasetGrid *grid = f.grid();
+    const QStringList kept{u"Semestr"_qs, u"Spec"_qs, u"Grupa"_qs, u"Discip"_qs};
+    for (int column = grid->tableModel()->columnCount() - 1; column >= 0; --column)
+        if (!kept.contains(grid->tableModel()->columnFieldName(column)))
+            f.window->gridArea()->setColumnShown(column, false);
+    const auto check = [&] {
+        int sum = 0;
+        for (const QString &name : kept)
+            sum += grid->columnWidth(f.columnOf(name));
+        QCOMPARE(sum, grid->viewport()->width());
+        QCOMPARE(grid->ownColumnWidth(f.columnOf(u"Spec"_qs)), 145);
+        QCOMPARE(grid->ownColumnWidth(f.columnOf(u"Semestr"_qs)), 55);
+        // In proportion: Spec is 145/55 of Semestr, within rounding.
+        const double ratio = double(grid->columnWidth(f.columnOf(u"Spec"_qs)))
+                / grid->columnWidth(f.columnOf(u"Semestr"_qs));
+        QVERIFY2(qAbs(ratio - 145.0 / 55) < 0.05, qPrintable(QString::number(ratio)));
+    };
+    check();
+    const int before = grid->columnWidth(f.columnOf(u"Spec"_qs));
+    f.window->resize(f.window->size() + QSize(300, 0));
+    QTRY_COMPARE(grid->viewport()->width(), f.window->width() - 48 - 2 * grid->frameWidth());
+    check();
+    QVERIFY(grid->columnWidth(f.columnOf(u"Spec"_qs)) > before + 80);
+    // Shown again, the columns are their own widths (together wider than the grid).
+    f.window->gridArea()->setColumnShown(f.columnOf(u"Prepod"_qs), true);
+    f.window->gridArea()->setColumnShown(f.columnOf(u"Itogo"_qs), true);
+    for (int column = 0; column < grid->tableModel()->columnCount(); ++column)
+        f.window->gridArea()->setColumnShown(column, true);
+    QCOMPARE(grid->columnWidth(f.columnOf(u"Spec"_qs)), 145);
+    QCOMPARE(grid->columnWidth(f.columnOf(u"Prepod"_qs)), 180);
 }
 
 // The line under the grid sums the hours and rates of the rows shown, anew after a change.
