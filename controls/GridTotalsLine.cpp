@@ -99,7 +99,9 @@ void GridTotalsLine::paintEvent(QPaintEvent *)
         if (cell.right() < left || cell.left() > width())
             continue;
         painter.save();
-        painter.setClipRect(cell.intersected(QRect(left, 0, width() - left, height())));
+        // Within the viewport's width, as the grid's cells.
+        painter.setClipRect(
+                cell.intersected(QRect(left, 0, m_grid->viewport()->width(), height())));
         QFont bold = font();
         bold.setBold(true);
         painter.setFont(bold);
