@@ -24,6 +24,7 @@
 #include "data/engines/Sqlite.h"
 #include "data/sql/DataError.h"
 #include "data/sql/DatabaseLocation.h"
+#include "department/CurriculumFilter.h"
 #include "department/DataModule.h"
 #include "department/NewDatabase.h"
 #include "department/PlanQueries.h"
@@ -646,6 +647,90 @@ Paired measureSortClicks()
             [&](int i) { plan.setSort(QString::fromUtf16(SelectorOrders[i % 4])); });
 }
 
+// The curriculum grid's filter and header sort over every row of the year.
+struct GridFindings
+{
+    Paired search; // a keystroke in the search box, found nowhere: every shown column looked at
+    Paired choosers; // a semester and a teacher chosen
+    Paired lookupSort; // a header click on the teachers' column (by name), again and again
+    Paired derivedSort; // on the total (calculated)
+    int shownBySearch = -1;
+    int shownByChoosers = -1;
+    int shownByFloor = -1;
+};
+
+GridFindings measureGridFilterAndSort()
+{
+    DataModule &module = *env->module;
+    Dataset &plan = *module.curriculum.dataset;
+    reopen(plan);
+    // The grid's columns, which the search box looks into.
+    QList<const Field *> columns;
+    for (const char *name :
+         {"Semestr", "Spec", "Grupa", "Discip", "Prepod", "Lekcii", "Praktika", "Lab_rab",
+          "Samost_rab", "Forma_kontr", "Kurs_rab", "Forma_obuch", "Konsult", "Zachet", "Ekzamen",
+          "Kursovaya", "AuditItogo", "Itogo", "KolvoStavok"})
+        columns.append(plan.fieldByName(QString::fromLatin1(name)));
+    const std::vector<PlanRow> rows = readPlanRows(env->raw);
+    // A semester and a teacher of some rows.
+    const int teacher = rows.front().idPrepoda;
+    const int semester = rows.front().semestr;
+    GridFindings findings;
+    std::vector<int> shown;
+    shown.reserve(rows.size());
+    // The floor: one pass over the rows as plain structs, testing two numbers and two texts of
+    // each, keeping the numbers of the rows that pass.
+    const auto plainPass = [&](int) {
+        shown.clear();
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const PlanRow &row = rows[r];
+            if ((row.semestr == semester && row.idPrepoda == teacher)
+                || row.assessmentForm.find("ъъ") != std::string::npos
+                || row.studyForm.find("ъъ") != std::string::npos)
+                shown.push_back(int(r));
+        }
+        benchmark::DoNotOptimize(shown.data());
+    };
+    CurriculumFilter search;
+    findings.search = measurePairs(15, plainPass, [&](int i) {
+        // Typing and erasing the last letter: each keystroke filters every row anew.
+        search.text = i % 2 ? u"ъъ"_qs : u"ъъъ"_qs;
+        applyCurriculumFilter(module, search, columns);
+    });
+    findings.shownBySearch = plan.recordCount();
+    CurriculumFilter choosers;
+    choosers.semester = semester;
+    choosers.teacher = teacher;
+    findings.choosers = measurePairs(
+            15, plainPass, [&](int) { applyCurriculumFilter(module, choosers, columns); });
+    findings.shownByChoosers = plan.recordCount();
+    findings.shownByFloor = int(shown.size());
+    applyCurriculumFilter(module, CurriculumFilter(), columns);
+
+    // The floor of a sort: a stable sort of row numbers by a plain key array.
+    std::vector<int> keys;
+    for (const PlanRow &row : rows)
+        keys.push_back(row.idPrepoda);
+    std::vector<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto keySort = [&](int i) {
+        if (i % 2)
+            std::stable_sort(order.begin(), order.end(),
+                             [&keys](int a, int b) { return keys[size_t(a)] > keys[size_t(b)]; });
+        else
+            std::stable_sort(order.begin(), order.end(),
+                             [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        benchmark::DoNotOptimize(order.data());
+    };
+    findings.lookupSort = measurePairs(20, keySort, [&](int i) {
+        plan.setSort(i % 2 ? u"Prepod DESC"_qs : u"Prepod ASC"_qs);
+    });
+    findings.derivedSort = measurePairs(
+            20, keySort, [&](int i) { plan.setSort(i % 2 ? u"Itogo DESC"_qs : u"Itogo ASC"_qs); });
+    plan.setSort(QString());
+    return findings;
+}
+
 struct SearchFindings
 {
     int teachers = 0;
@@ -1142,6 +1227,7 @@ int main(int argc, char **argv)
                 [&plan](int) { reopen(plan); });
         const Paired sort = measureSortClicks();
         const SearchFindings search = measureSearch();
+        const GridFindings grid = measureGridFilterAndSort();
         const WindowFindings window = measureCurriculumWindow();
         const StartupFindings startup = measureStartup();
         const ServerFindings server = measureServer(plan);
@@ -1183,6 +1269,24 @@ int main(int argc, char **argv)
         std::printf("      found for the same two letters: %d in memory (letter case folded), %d "
                     "by the built-in LIKE\n",
                     search.foundInMemory, search.foundByBuiltInLike);
+        // A keystroke's time: what a user typing at speed does not wait for.
+        const auto keystroke = [](const char *what, const Paired &p, const char *note) {
+            std::printf("  %-62s %6.2f   ours %.1f ms, goal <= 50 ms   %s\n", what, p.ratio,
+                        p.ours * 1000, verdict(p.ours >= 0 && p.ours <= 0.05));
+            std::printf("      floor %.2f ms, %d pairs; %s\n", p.floor * 1000, p.pairs, note);
+        };
+        char shownNote[160];
+        std::snprintf(shownNote, sizeof shownNote,
+                      "rows shown: %d by the search (none is meant), %d by the choosers, %d by "
+                      "the floor",
+                      grid.shownBySearch, grid.shownByChoosers, grid.shownByFloor);
+        keystroke("grid search box keystroke, 19 columns / a plain pass", grid.search, shownNote);
+        keystroke("grid filter of semester and teacher / a plain pass", grid.choosers,
+                  "the floor tests two numbers and two texts of each plain row");
+        keystroke("header click, teachers by name / stable sort of a key array", grid.lookupSort,
+                  "ascending and descending in turn");
+        keystroke("header click, total (calculated) / stable sort of a key array", grid.derivedSort,
+                  "ascending and descending in turn");
         std::printf("  %-62s %6.1f   goal <= 30 ms  %s\n",
                     "curriculum link click to first paint, nothing changed, ms", window.unchanged,
                     verdict(window.unchanged >= 0 && window.unchanged <= 30));

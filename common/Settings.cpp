@@ -139,6 +139,43 @@ void Settings::rememberAcademicYear(const QString &database, const QString &year
     m_settings.sync();
 }
 
+QVariantMap Settings::curriculumFilter(const QString &database) const
+{
+    const QString file = absolute(database);
+    for (const QVariant &entry : m_settings.value(QStringLiteral("curriculumFilters")).toList()) {
+        const QVariantMap map = entry.toMap();
+        if (map.value(QStringLiteral("database")).toString() == file)
+            return map.value(QStringLiteral("filter")).toMap();
+    }
+    return {};
+}
+
+void Settings::rememberCurriculumFilter(const QString &database, const QVariantMap &filter)
+{
+    const QString file = absolute(database);
+    QVariantList entries = m_settings.value(QStringLiteral("curriculumFilters")).toList();
+    entries.removeIf([&file](const QVariant &entry) {
+        return entry.toMap().value(QStringLiteral("database")).toString() == file;
+    });
+    entries.prepend(
+            QVariantMap{{QStringLiteral("database"), file}, {QStringLiteral("filter"), filter}});
+    while (entries.size() > MaxRememberedYears)
+        entries.removeLast();
+    m_settings.setValue(QStringLiteral("curriculumFilters"), entries);
+    m_settings.sync();
+}
+
+QStringList Settings::hiddenCurriculumColumns() const
+{
+    return m_settings.value(QStringLiteral("curriculumHiddenColumns")).toStringList();
+}
+
+void Settings::rememberHiddenCurriculumColumns(const QStringList &fieldNames)
+{
+    m_settings.setValue(QStringLiteral("curriculumHiddenColumns"), fieldNames);
+    m_settings.sync();
+}
+
 QString Settings::exportFolder() const
 {
     const QString last = lastReportFolder();

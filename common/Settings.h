@@ -64,6 +64,15 @@ public:
     QString academicYear(const QString &database) const;
     void rememberAcademicYear(const QString &database, const QString &year);
 
+    // The curriculum window's filter in a database file (the keys of its criteria, as
+    // CurriculumFilter::toMap gives them); empty when none was set there. The last
+    // MaxRememberedYears files are kept.
+    QVariantMap curriculumFilter(const QString &database) const;
+    void rememberCurriculumFilter(const QString &database, const QVariantMap &filter);
+    // The curriculum grid's columns the user hid, by field name (the same in every file).
+    QStringList hiddenCurriculumColumns() const;
+    void rememberHiddenCurriculumColumns(const QStringList &fieldNames);
+
     // A window's place, size and state as QWidget::saveGeometry() gives them, by the window's
     // object name; empty before the window was first closed.
     QByteArray windowGeometry(const QString &window) const;

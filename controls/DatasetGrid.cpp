@@ -64,6 +64,81 @@ void DatasetGrid::widenToTitles()
     }
 }
 
+void DatasetGrid::setColumnsFillWidth(bool fill)
+{
+    if (fill == m_fillWidth)
+        return;
+    m_fillWidth = fill;
+    QHeaderView *header = horizontalHeader();
+    m_ownWidths.clear();
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        m_ownWidths.append(header->sectionSize(column));
+    if (fill) {
+        connect(header, &QHeaderView::sectionResized, this,
+                [this](int column, int oldSize, int newSize) {
+                    // A section hidden or shown again keeps its own width.
+                    if (oldSize > 0)
+                        sectionResizedByUser(column, newSize);
+                });
+    }
+    fitColumnsToWidth();
+}
+
+int DatasetGrid::ownColumnWidth(int column) const
+{
+    return m_fillWidth && column >= 0 && column < m_ownWidths.size() ? m_ownWidths.at(column)
+                                                                     : columnWidth(column);
+}
+
+void DatasetGrid::sectionResizedByUser(int column, int newSize)
+{
+    if (m_fitting || !m_fillWidth || newSize == 0)
+        return;
+    while (m_ownWidths.size() <= column)
+        m_ownWidths.append(columnWidth(int(m_ownWidths.size())));
+    m_ownWidths[column] = newSize;
+}
+
+void DatasetGrid::fitColumnsToWidth()
+{
+    if (!m_fillWidth)
+        return;
+    const QScopedValueRollback<bool> fitting(m_fitting, true);
+    QList<int> shown;
+    int own = 0;
+    for (int column = 0; column < m_model->columnCount() && column < m_ownWidths.size(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        shown.append(column);
+        own += m_ownWidths.at(column);
+    }
+    const int room = viewport()->width();
+    QHeaderView *header = horizontalHeader();
+    int left = room;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const int column = shown.at(i);
+        int width = m_ownWidths.at(column);
+        if (own > 0 && room > own)
+            width = i + 1 == shown.size() ? left : int(qint64(width) * room / own);
+        left -= width;
+        header->resizeSection(column, width);
+    }
+}
+
+void DatasetGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitColumnsToWidth();
+}
+
+void DatasetGrid::setCellEditing(QAbstractItemDelegate *delegate)
+{
+    setItemDelegate(delegate);
+    m_model->setEditable(true);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+}
+
 DataSource *DatasetGrid::dataSource() const
 {
     return m_model->dataSource();
@@ -75,6 +150,10 @@ void DatasetGrid::addColumn(const QString &fieldName, int width, Qt::Alignment a
     m_model->addColumn(fieldName, alignment, title);
     horizontalHeader()->resizeSection(m_model->columnCount() - 1, width);
     widenToTitles();
+    if (m_fillWidth) {
+        m_ownWidths.append(columnWidth(m_model->columnCount() - 1));
+        fitColumnsToWidth();
+    }
     followCursor(m_model->cursorRow());
 }
 

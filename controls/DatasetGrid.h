@@ -14,7 +14,8 @@ class DatasetTableModel;
 // the selection goes back to the cursor's row. The selection follows the cursor wherever it is
 // moved from. Rows and the header are 20 pixels high and never sized to their contents; columns
 // can be resized by the user and keep their widths when the dataset is reopened; there is no
-// record-indicator column; both scroll bars appear as needed; cells are never edited.
+// record-indicator column; both scroll bars appear as needed; cells are edited only through a
+// delegate given to setCellEditing() (F2, a double click or a key typed over a cell).
 //
 // Settling the pending row can move the rows under the pointer (a dropped new row shortens the
 // list and pulls it down): the record picked is the one under the pointer when the button went
@@ -56,8 +57,20 @@ public:
     // Selects the rows of these records (integer keys) besides the current one, in one pass over
     // the rows; the current record stays as it is.
     void selectRecords(const QList<QVariant> &keys);
+    // When the columns shown are narrower together than the grid, they share the room left in
+    // proportion to their own widths (those addColumn() gave, or the user dragged them to), so
+    // that a larger window widens them; when the grid is narrower again, they are their own
+    // widths. Off by default.
+    void setColumnsFillWidth(bool fill);
+    // A column's own width, before any room was shared out.
+    int ownColumnWidth(int column) const;
+    // Shares the room out again, after columns were hidden or shown.
+    void fitColumnsToWidth();
+    // Lets the delegate edit the cells: it decides which cells have an editor.
+    void setCellEditing(QAbstractItemDelegate *delegate);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -76,7 +89,12 @@ private:
     void keepPickedRowInPlace(int pickedRow, int firstRow);
     int firstVisibleRow() const;
 
+    void sectionResizedByUser(int column, int newSize);
+
     DatasetTableModel *m_model;
+    bool m_fillWidth = false;
+    bool m_fitting = false; // resizing the columns itself: not the user
+    QList<int> m_ownWidths; // by column, while filling
     bool m_following = false; // selecting the cursor's row: not a pick
     bool m_pressHandled = false; // the press picked its record itself: the view's handling is off
     // The view is extending or changing the selection itself (Ctrl, Shift, a drag): a cursor

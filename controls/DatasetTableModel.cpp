@@ -218,5 +218,6 @@ Qt::ItemFlags DatasetTableModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable
+            | (m_editable ? Qt::ItemIsEditable : Qt::NoItemFlags);
 }

@@ -13,10 +13,10 @@ class DataSource;
 class Dataset;
 class Field;
 
-// The rows of a dataset as a read-only table with a fixed set of columns, each naming a field.
-// Cells are read from the dataset only when a view asks for them (Dataset::displayTextAt), so a
-// view over 100,000 rows reads what it paints and scrolling never reaches the database. A row
-// being inserted is the last row.
+// The rows of a dataset as a table (read-only unless setEditable()) with a fixed set of columns,
+// each naming a field. Cells are read from the dataset only when a view asks for them
+// (Dataset::displayTextAt), so a view over 100,000 rows reads what it paints and scrolling never
+// reaches the database. A row being inserted is the last row.
 //
 // It follows the data source: rows replaced, reordered, added or removed, and opening or closing,
 // reset the model; a change of the current record repaints that row; a change of looked-into
@@ -44,6 +44,8 @@ public:
     using CellNote = std::function<QString(int row)>;
     void markCells(const QString &fieldName, CellNote note);
     static QColor markedColor();
+    // Whether the cells say they may be edited (a delegate then decides which have an editor).
+    void setEditable(bool editable) { m_editable = editable; }
     Field *fieldAt(int column) const;
     // The cursor's row, -1 when the dataset is closed or empty.
     int cursorRow() const;
@@ -82,4 +84,5 @@ private:
     DataSourceSubscription m_subscription;
     QList<Column> m_columns;
     int m_rows = 0;
+    bool m_editable = false;
 };

@@ -65,7 +65,7 @@ QList<DatasetSheet::ColumnChoice> columnChoices(const DatasetGrid &grid)
     const DatasetTableModel *model = grid.tableModel();
     QList<DatasetSheet::ColumnChoice> columns;
     for (int column : shownColumns(grid)) {
-        const double pixels = grid.columnWidth(column);
+        const double pixels = grid.ownColumnWidth(column);
         columns.append({model->columnFieldName(column),
                         model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
                         qMax(1.0, (pixels - CellPadding) / DigitPixels)});

@@ -2,8 +2,11 @@
 #include "ui_CurriculumWindow.h"
 
 #include "common/Messages.h"
+#include "controls/FieldEditorDelegate.h"
 #include "controls/Guard.h"
 #include "controls/YearChooser.h"
+#include "curriculum/CurriculumFilterBar.h"
+#include "curriculum/CurriculumGridArea.h"
 #include "curriculum/CurriculumRowActions.h"
 #include "curriculum/LoadNormsDialog.h"
 #include "curriculum/OtherLoadPanel.h"
@@ -30,9 +33,20 @@ namespace {
 // Sort orders of the selector's items, by item index.
 constexpr const char16_t *SortOrders[]
         = {u"Semestr ASC", u"ID_spec ASC", u"ID_grupi ASC", u"ID_discip ASC"};
+// The grid's column of each item of the selector, by item index.
+constexpr const char16_t *SortColumns[] = {u"Semestr", u"Spec", u"Grupa", u"Discip"};
+// The columns the totals line sums: the hours and the load derived from them.
+constexpr const char16_t *SummedColumns[] = {u"Lekcii",       u"Praktika",     u"Lab_rab",
+                                             u"Samost_rab",   u"Konsult",      u"Zachet",
+                                             u"ZachetOc",     u"Ekzamen",      u"Kursovaya",
+                                             u"KursProekt",   u"KontrRabota",  u"Raschet",
+                                             u"VKR",          u"GEK",          u"Aspirantura",
+                                             u"Magistratura", u"Uch_praktika", u"Proizv_praktika",
+                                             u"AuditItogo",   u"Itogo",        u"KolvoStavok"};
 
 // The grid's columns after those of the editor row: the stream, the subgroups, the further
-// kinds beside their hours, the hand corrections and the load they feed; titled by their fields.
+// kinds beside their hours, the hand corrections and the load they feed, the classroom total,
+// the total and the rates; titled by their fields. The derived ones are read-only.
 struct FurtherColumn
 {
     const char16_t *field;
@@ -46,6 +60,7 @@ constexpr FurtherColumn FurtherColumns[] = {
         {u"Zachet"},
         {u"ZachetOc"},
         {u"Ekzamen"},
+        {u"Kursovaya"},
         {u"Kurs_proekt", Qt::AlignLeft},
         {u"KursProekt"},
         {u"Kontr_rab", Qt::AlignLeft},
@@ -65,7 +80,9 @@ constexpr FurtherColumn FurtherColumns[] = {
         {u"Konsult_hand"},
         {u"Ekzamen_hand"},
         {u"Zachet_hand"},
+        {u"AuditItogo"},
         {u"Itogo"},
+        {u"KolvoStavok"},
 };
 
 QIcon buttonIcon(const QString &themeName, const QString &fallback)
@@ -78,10 +95,16 @@ QIcon buttonIcon(const QString &themeName, const QString &fallback)
 CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::CurriculumWindow), m_module(module),
       m_sortGroup(new QButtonGroup(this)), m_yearChooser(nullptr), m_normsDialog(nullptr),
-      m_rowActions(nullptr), m_otherLoad(nullptr)
+      m_rowActions(nullptr), m_otherLoad(nullptr), m_gridArea(nullptr)
 {
     ui->setupUi(this);
     addOtherLoad();
+    // The filter bar and the totals line, before the window's size is taken from its layout.
+    QStringList selectorColumns;
+    for (const char16_t *name : SortColumns)
+        selectorColumns.append(QString::fromUtf16(name));
+    m_gridArea = new CurriculumGridArea(m_module, ui->curriculumGrid, ui->verticalLayout,
+                                        m_sortGroup, selectorColumns, this);
     finishSetup(ui->closeButton);
 
     m_sortGroup->addButton(ui->sortBySemesterButton, 0);
@@ -114,7 +137,36 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     }
     markHandCorrections();
 
+    QStringList summed;
+    for (const char16_t *name : SummedColumns)
+        summed.append(QString::fromUtf16(name));
+    m_gridArea->columnsAdded(summed);
+    // Tab goes through the filter before the grid it filters.
+    QWidget *previous = ui->closeButton;
+    for (QWidget *editor : m_gridArea->filterBar()->editors())
+        setTabOrder(std::exchange(previous, editor), editor);
+    setTabOrder(previous, grid);
+
     bindData();
+    // The cells of the editors' fields are edited with those editors' kinds; the derived ones
+    // are read-only.
+    auto *cells = new FieldEditorDelegate(grid, [this] { saveChanges(); });
+    const std::pair<const char16_t *, QWidget *> cellEditors[]
+            = {{u"Semestr", ui->semesterChooser},
+               {u"Spec", ui->specialtyChooser},
+               {u"Grupa", ui->groupChooser},
+               {u"Discip", ui->disciplineChooser},
+               {u"Prepod", ui->teacherChooser},
+               {u"Lekcii", ui->lecturesEdit},
+               {u"Praktika", ui->practicalsEdit},
+               {u"Lab_rab", ui->labsEdit},
+               {u"Samost_rab", ui->independentWorkEdit},
+               {u"Forma_kontr", ui->assessmentFormChooser},
+               {u"Kurs_rab", ui->courseworkCheckBox},
+               {u"Forma_obuch", ui->studyFormChooser}};
+    for (const auto &[name, editor] : cellEditors)
+        cells->setEditorOf(QString::fromUtf16(name), editor);
+    grid->setCellEditing(cells);
     const CurriculumTable &plan = m_module.curriculum;
     setEditedDatasets({plan.dataset});
     setApplyButton(ui->applyButton);
@@ -199,6 +251,9 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     // Another year's rows are read anew: they keep the order the selector shows.
     connect(&m_module, &DataModule::yearChanged, this,
             [this] { runGuarded(this, [this] { sortBySelectedField(); }); });
+
+    // Ctrl+F goes to the search box; Enter there posts nothing.
+    setSearchBox(m_gridArea->filterBar()->searchBox());
 }
 
 CurriculumWindow::~CurriculumWindow() = default;
@@ -300,7 +355,10 @@ void CurriculumWindow::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         m_rowActions->windowShown();
-        runGuarded(this, [this] { resetSortToSemester(); });
+        runGuarded(this, [this] {
+            resetSortToSemester();
+            m_gridArea->windowShown();
+        });
     }
 }
 
@@ -309,11 +367,13 @@ void CurriculumWindow::resetSortToSemester()
     // Checking the item does not run sortBySelectedField (only a user's click does).
     ui->sortBySemesterButton->setChecked(true);
     m_module.curriculum.dataset->setSort(u"Semestr ASC"_qs);
+    m_gridArea->showSort(u"Semestr"_qs, false);
 }
 
 void CurriculumWindow::aboutToClose()
 {
     m_module.curriculum.dataset->cancel();
+    m_gridArea->windowClosing();
 }
 
 void CurriculumWindow::sortBySelectedField()
@@ -322,11 +382,53 @@ void CurriculumWindow::sortBySelectedField()
     if (index < 0 || index >= int(std::size(SortOrders)))
         return;
     m_module.curriculum.dataset->setSort(QString::fromUtf16(SortOrders[index]));
+    m_gridArea->showSort(QString::fromUtf16(SortColumns[index]), false);
 }
 
 void CurriculumWindow::addRow()
 {
-    m_module.curriculum.dataset->append();
+    const CurriculumTable &plan = m_module.curriculum;
+    Dataset *dataset = plan.dataset;
+    // What the current row holds, before the settle of a pending row: a new row starts with it,
+    // unmodified, so that leaving it untouched drops it as before.
+    const QList<Field *> carried
+            = {plan.semester, plan.specialtyId, plan.groupId, plan.assessmentForm, plan.studyForm};
+    QList<QVariant> values;
+    const bool fromRow = dataset->isActive() && !dataset->isEmpty();
+    for (Field *field : carried)
+        values.append(fromRow ? field->value() : QVariant());
+    for (qsizetype i = 0; i < carried.size(); ++i)
+        dataset->setInsertValue(carried.at(i), values.at(i));
+    struct DropInsertValues
+    {
+        Dataset *dataset;
+        const QList<Field *> &fields;
+        ~DropInsertValues()
+        {
+            for (Field *field : fields)
+                dataset->setInsertValue(field, QVariant());
+        }
+    } drop{dataset, carried};
+    dataset->append();
+    // The first editor, in the editor row's order, that the new row leaves empty.
+    const std::pair<const Field *, QWidget *> editors[]
+            = {{plan.semester, ui->semesterChooser},
+               {plan.specialtyId, ui->specialtyChooser},
+               {plan.groupId, ui->groupChooser},
+               {plan.disciplineId, ui->disciplineChooser},
+               {plan.teacherId, ui->teacherChooser},
+               {plan.lectures, ui->lecturesEdit},
+               {plan.practicals, ui->practicalsEdit},
+               {plan.labs, ui->labsEdit},
+               {plan.independentWork, ui->independentWorkEdit},
+               {plan.assessmentForm, ui->assessmentFormChooser},
+               {plan.studyForm, ui->studyFormChooser}};
+    for (const auto &[field, editor] : editors) {
+        if (field->isNull()) {
+            editor->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
 }
 
 void CurriculumWindow::applyChanges()

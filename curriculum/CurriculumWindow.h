@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class CurriculumGridArea;
 class CurriculumRowActions;
 class DataModule;
 class LoadNormsDialog;
@@ -47,6 +48,14 @@ class CurriculumWindow;
 // (DataModule::secondAssessmentRefusal). Lab hours are the row's total, as the note under their
 // editor says. The grid lists every kind after the editor row's columns, and shows the
 // consultations, exam and credit set by hand in another colour, "задано вручную" their tool tip.
+//
+// The grid is a workplace (CurriculumGridArea): a filter bar above it, a totals line under it,
+// a sort by a click on a header, columns hidden from the header's menu, and the derived load in
+// columns of its own. Its cells are edited with the kinds of the editors below
+// (FieldEditorDelegate): Enter posts the row as «Применить» does.
+//
+// "Добавить" starts the new row with the current row's semester, specialty, group, assessment
+// and study form (the year is the one shown) and puts the focus in the first editor still empty.
 class CurriculumWindow : public EditingWindow
 {
     Q_OBJECT
@@ -70,6 +79,7 @@ public:
     void editStream();
     void importPlan();
     void splitRow();
+    CurriculumGridArea *gridArea() const { return m_gridArea; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -92,4 +102,5 @@ private:
     LoadNormsDialog *m_normsDialog;
     CurriculumRowActions *m_rowActions;
     OtherLoadPanel *m_otherLoad;
+    CurriculumGridArea *m_gridArea;
 };

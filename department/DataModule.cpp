@@ -454,6 +454,17 @@ void DataModule::refreshNorms()
             [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
 }
 
+QList<qint64> DataModule::streamRowsOfGroup(qint64 groupId)
+{
+    const std::unique_ptr<Query> query = connection->database().prepare(
+            QStringLiteral("SELECT ID_plan FROM Uch_plan_grups WHERE ID_grupi = :ID_grupi"));
+    query->bind(1, groupId);
+    QList<qint64> rows;
+    while (query->step())
+        rows.append(query->int64(0));
+    return rows;
+}
+
 void DataModule::refreshStreams()
 {
     if (!connection->isOpen())

@@ -274,6 +274,9 @@ public:
     // (DataError, nothing written) when the row takes the assessment and another share of its
     // discipline and semester for that stream takes it already.
     void setStreamGroups(qint64 planId, qint64 groupId, const QList<qint64> &otherGroupIds);
+    // The keys of the curriculum rows whose stored stream holds the group (of every year; a row
+    // of its own group alone keeps no stream and is not among them).
+    QList<qint64> streamRowsOfGroup(qint64 groupId);
 
     // Rows written straight through the connection (a plan imported, a row split) in these
     // tables: announces the change, so that lookups and streams follow, and reads the open

@@ -7,8 +7,12 @@
 #include "controls/FieldCheckBox.h"
 #include "controls/FieldComboBox.h"
 #include "controls/FieldEdit.h"
+#include "controls/GridExport.h"
+#include "controls/GridTotalsLine.h"
 #include "controls/LookupComboBox.h"
+#include "curriculum/CurriculumGridArea.h"
 #include "curriculum/CurriculumWindow.h"
+#include "department/CurriculumFilter.h"
 #include "department/DataModule.h"
 #include "department/LoadNorms.h"
 
@@ -73,6 +77,25 @@ struct Fixture
         window.reset();
         module.reset();
     }
+    // The keys of the rows shown, in the grid's order.
+    QList<int> shownIds() const { return column(module->curriculum.id); }
+    QString totalsText() const { return w<GridTotalsLine>("totalsLine")->text(); }
+    int columnOf(const QString &fieldName) const
+    {
+        for (int c = 0; c < grid()->tableModel()->columnCount(); ++c)
+            if (grid()->tableModel()->columnFieldName(c) == fieldName)
+                return c;
+        return -1;
+    }
+    void clickHeader(const QString &fieldName)
+    {
+        QHeaderView *header = grid()->horizontalHeader();
+        const int c = columnOf(fieldName);
+        grid()->scrollTo(grid()->model()->index(0, c));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2,
+                                 header->height() / 2));
+    }
 
     void show() { QVERIFY(showActive(*window)); }
     template<typename T = QWidget>
@@ -113,6 +136,7 @@ struct Fixture
         return db.scalar(u"SELECT %1 FROM Uch_plan WHERE ID = %2"_qs.arg(column).arg(id));
     }
 
+    SettingsSandbox settings; // the filter and the hidden columns are remembered
     TestDatabase db;
     std::unique_ptr<DataModule> module;
     Dataset *plan = nullptr;
@@ -173,6 +197,22 @@ private slots:
     void planImportFailingWritesNothing();
     void splitGivesAShare_data();
     void splitGivesAShare();
+    void filterBarCombinesCriteria_data();
+    void filterBarCombinesCriteria();
+    void filterIsRememberedPerDatabaseAndDroppedOnClose();
+    void filterOutlivesAReopenOfTheRows();
+    void searchBoxKeys();
+    void filterListsFollowTheReferenceData();
+    void headerClickSorts_data();
+    void headerClickSorts();
+    void hiddenColumnsAreRememberedAndLeftOutOfCopies();
+    void totalsLineSumsTheShownRows();
+    void columnsWidenWithTheWindow();
+    void newRowStartsFromCurrent_data();
+    void newRowStartsFromCurrent();
+    void cellsAreEditedWithTheEditorsKinds_data();
+    void cellsAreEditedWithTheEditorsKinds();
+    void cellEditEscAndChecks();
 };
 
 void TestCurriculum::windowLayout()
@@ -182,9 +222,10 @@ void TestCurriculum::windowLayout()
     saveRendering(*f.window, u"uch_plan"_qs);
 
     QCOMPARE(f.window->windowTitle(), u"Учебный план"_qs);
-    QCOMPARE(f.window->size(), QSize(713, 433));
+    // Taller than the editors and the grid alone by the filter bar and the totals line.
+    QCOMPARE(f.window->size(), QSize(713, 527));
     // Larger and maximised, never smaller.
-    QCOMPARE(f.window->minimumSize(), QSize(713, 433));
+    QCOMPARE(f.window->minimumSize(), QSize(713, 527));
     QCOMPARE(f.window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QVERIFY(f.window->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(!(f.window->windowFlags() & Qt::WindowContextHelpButtonHint));
@@ -213,8 +254,8 @@ void TestCurriculum::windowLayout()
         QVERIFY(f.w(radios[i])->x() >= f.w(radios[i - 1])->x() + f.w(radios[i - 1])->width());
     }
 
-    // Tab order: the editor row, the further kinds, the buttons but "Удалить", the grid, the sort
-    // items, "Удалить" with the buttons after it.
+    // Tab order: the editor row, the further kinds, the buttons but "Удалить", the filter bar, the
+    // grid, the sort items, "Удалить" with the buttons after it.
     const QStringList expected{u"semesterChooser"_qs,
                                u"specialtyChooser"_qs,
                                u"groupChooser"_qs,
@@ -245,6 +286,14 @@ void TestCurriculum::windowLayout()
                                u"addButton"_qs,
                                u"applyButton"_qs,
                                u"closeButton"_qs,
+                               u"semesterFilter"_qs,
+                               u"specialtyFilter"_qs,
+                               u"groupFilter"_qs,
+                               u"teacherFilter"_qs,
+                               u"disciplineFilter"_qs,
+                               u"searchBox"_qs,
+                               u"withoutTeacherFilter"_qs,
+                               u"resetFilterButton"_qs,
                                u"curriculumGrid"_qs,
                                u"sortBySemesterButton"_qs,
                                u"sortBySpecialtyButton"_qs,
@@ -287,7 +336,7 @@ void TestCurriculum::gridColumns_data()
     QTest::newRow("10") << u"Forma_kontr"_qs << u"Форма контроля"_qs << 100 << false;
     QTest::newRow("11") << u"Kurs_rab"_qs << u"Курсовая работа"_qs << 98 << false;
     QTest::newRow("12") << u"Forma_obuch"_qs << u"Форма обучения"_qs << 100 << false;
-    // The further kinds and the load they feed, each as wide as its title needs (0).
+    // The further kinds, the load they feed and the totals, each as wide as its title needs (0).
     const QList<std::tuple<QString, QString, bool>> further{
             {u"Potok"_qs, u"Группы потока"_qs, false},
             {u"Podgrupp"_qs, u"Подгрупп (ведёт)"_qs, true},
@@ -296,6 +345,7 @@ void TestCurriculum::gridColumns_data()
             {u"Zachet"_qs, u"Зачет"_qs, true},
             {u"ZachetOc"_qs, u"Зачет с оценкой"_qs, true},
             {u"Ekzamen"_qs, u"Экзамен"_qs, true},
+            {u"Kursovaya"_qs, u"Курсовые работы"_qs, true},
             {u"Kurs_proekt"_qs, u"Курсовой проект"_qs, false},
             {u"KursProekt"_qs, u"Курсовые проекты"_qs, true},
             {u"Kontr_rab"_qs, u"Контрольная работа"_qs, false},
@@ -315,7 +365,9 @@ void TestCurriculum::gridColumns_data()
             {u"Konsult_hand"_qs, u"Консультации (вручную)"_qs, true},
             {u"Ekzamen_hand"_qs, u"Экзамен (вручную)"_qs, true},
             {u"Zachet_hand"_qs, u"Зачет (вручную)"_qs, true},
+            {u"AuditItogo"_qs, u"Аудиторные"_qs, true},
             {u"Itogo"_qs, u"ИТОГО"_qs, true},
+            {u"KolvoStavok"_qs, u"Кол-во ставок"_qs, true},
     };
     int number = 13;
     for (const auto &[field, title, right] : further)
@@ -335,7 +387,7 @@ void TestCurriculum::gridColumns()
     f.plan->close();
     f.plan->open();
     DatasetTableModel *model = f.grid()->tableModel();
-    QCOMPARE(model->columnCount(), 39);
+    QCOMPARE(model->columnCount(), 42);
     const int column = QString::fromLatin1(QTest::currentDataTag()).toInt() - 1;
     QCOMPARE(model->columnFieldName(column), field);
     QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), title);
@@ -459,6 +511,11 @@ void TestCurriculum::applyChecks()
     MessageRecorder messages;
     f.click("addButton");
     QCOMPARE(f.plan->state(), DatasetState::Insert);
+    // The row starts from the current one (newRowStartsFromCurrent): here it starts empty.
+    for (Field *field : {f.module->curriculum.semester, f.module->curriculum.specialtyId,
+                         f.module->curriculum.groupId, f.module->curriculum.assessmentForm,
+                         f.module->curriculum.studyForm})
+        field->clear();
 
     // A fresh row shows every editor empty and the coursework box not ticked.
     for (const char *name : {"semesterChooser", "assessmentFormChooser", "studyFormChooser"})
@@ -558,9 +615,9 @@ void TestCurriculum::settlingPendingRow_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("empty"); // the fields the warning names; none: no warning
 
-    const QString newRowEmpty = u"Специальность, Группа, Дисциплина, Преподаватель, Лекции, "
-                                "Практика, Лаб. раб., Самост. раб., Форма контроля, "
-                                "Форма обучения"_qs;
+    // The new row took the current row's specialty, group, assessment and study form.
+    const QString newRowEmpty
+            = u"Дисциплина, Преподаватель, Лекции, Практика, Лаб. раб., Самост. раб."_qs;
     for (const char *action : {"grid", "key", "sort", "add"}) {
         const QString how = QString::fromLatin1(action);
         QTest::newRow(qPrintable(u"edited row, "_qs + how)) << u"edited"_qs << how << u"Лекции"_qs;
@@ -700,8 +757,10 @@ void TestCurriculum::deleteRow_data()
             = u"Удалить строку учебного плана «семестр 2, ПИ-21, Базы данных, Иванов Иван Иванович»?"_qs;
     QTest::newRow("OK deletes the current row") << u"row 3"_qs << true << 4 << true << row3;
     QTest::newRow("Cancel changes nothing") << u"row 3"_qs << false << 5 << false << row3;
+    // A new row holds what it took from the current row (newRowStartsFromCurrent).
     QTest::newRow("OK on a new row discards it")
-            << u"new row"_qs << true << 5 << false << u"Удалить пустую строку учебного плана?"_qs;
+            << u"new row"_qs << true << 5 << false
+            << u"Удалить строку учебного плана «семестр 1, ИС-21»?"_qs;
     QTest::newRow("OK on an empty table: the data layer's error")
             << u"empty"_qs << true << 0 << false << u"Удалить запись?"_qs;
 }
@@ -1230,7 +1289,7 @@ void TestCurriculum::closingAsksAboutPending()
     if (answer == Messages::Answer::Yes) {
         QCOMPARE(messages.count(), 2);
         QCOMPARE(messages.last().kind, Messages::Kind::Warning);
-        QVERIFY(messages.last().text.startsWith(u"Необходимо заполнить поля: Специальность"));
+        QVERIFY(messages.last().text.startsWith(u"Необходимо заполнить поля: Дисциплина"));
     } else {
         QCOMPARE(messages.count(), 1);
     }
@@ -1552,6 +1611,583 @@ void TestCurriculum::splitGivesAShare()
         QCOMPARE(c.id->asInteger(), 1);
         QCOMPARE(c.examinations->value().toDouble(), 22.5);
     }
+}
+
+void TestCurriculum::filterBarCombinesCriteria_data()
+{
+    // Each criterion as "semester=1", "teacher=Петрова Анна Сергеевна", "without teacher",
+    // "text=…"; applied through the bar's widgets, one after the other.
+    QTest::addColumn<QStringList>("criteria");
+    QTest::addColumn<QString>("setUp"); // SQL run before the window shows
+    QTest::addColumn<bool>("stream"); // row 1 given for ИС-21 and ИС-22
+    QTest::addColumn<QList<int>>("ids"); // in the grid's order: by semester, then as read
+
+    QTest::newRow("none") << QStringList() << QString() << false << QList<int>{1, 2, 5, 3, 4};
+    QTest::newRow("semester") << QStringList{u"semester=1"_qs} << QString() << false
+                              << QList<int>{1, 2, 5};
+    QTest::newRow("specialty") << QStringList{u"specialty=Информационные системы"_qs} << QString()
+                               << false << QList<int>{1, 2};
+    QTest::newRow("teacher") << QStringList{u"teacher=Петрова Анна Сергеевна"_qs} << QString()
+                             << false << QList<int>{2, 5};
+    QTest::newRow("semester and discipline")
+            << QStringList{u"semester=1"_qs, u"discipline=Базы данных"_qs} << QString() << false
+            << QList<int>{1, 5};
+    QTest::newRow("group alone") << QStringList{u"group=ИС-22"_qs} << QString() << false
+                                 << QList<int>{2};
+    QTest::newRow("group in a row's stream")
+            << QStringList{u"group=ИС-22"_qs} << QString() << true << QList<int>{1, 2};
+    QTest::newRow("without teacher") << QStringList{u"without teacher"_qs}
+                                     << u"UPDATE Uch_plan SET ID_prepoda = NULL"
+                                        " WHERE ID IN (2, 4)"_qs
+                                     << false << QList<int>{2, 4};
+    QTest::newRow("without teacher and a teacher: none")
+            << QStringList{u"without teacher"_qs, u"teacher=Иванов Иван Иванович"_qs}
+            << u"UPDATE Uch_plan SET ID_prepoda = NULL WHERE ID = 4"_qs << false << QList<int>{};
+    // The text: any column shown, the case ignored, ё and е one letter.
+    QTest::newRow("text of a group, another case")
+            << QStringList{u"text=ис-2"_qs} << QString() << false << QList<int>{1, 2};
+    QTest::newRow("text with е finds ё")
+            << QStringList{u"text=петр"_qs} << QString() << false << QList<int>{2, 5, 4};
+    QTest::newRow("text with ё") << QStringList{u"text=Пётр"_qs} << QString() << false
+                                 << QList<int>{2, 5, 4};
+    QTest::newRow("text of a number")
+            << QStringList{u"text=72"_qs} << QString() << false << QList<int>{3};
+    QTest::newRow("text of an assessment and a semester")
+            << QStringList{u"text=экзамен"_qs, u"semester=2"_qs} << QString() << false
+            << QList<int>{4};
+    QTest::newRow("text found nowhere")
+            << QStringList{u"text=нет такого"_qs} << QString() << false << QList<int>{};
+}
+
+// The bar's criteria combine; the line under the grid counts what is shown.
+void TestCurriculum::filterBarCombinesCriteria()
+{
+    QFETCH(QStringList, criteria);
+    QFETCH(QString, setUp);
+    QFETCH(bool, stream);
+    QFETCH(QList<int>, ids);
+
+    Fixture f;
+    if (!setUp.isEmpty())
+        f.db.exec(setUp);
+    if (stream)
+        f.module->setStreamGroups(1, 1, {2});
+    f.plan->close();
+    f.plan->open();
+    f.show();
+    MessageRecorder messages;
+    for (const QString &criterion : criteria) {
+        const QString name = criterion.section(u'=', 0, 0);
+        const QString value = criterion.section(u'=', 1);
+        if (name == u"without teacher")
+            QTest::mouseClick(f.w<QCheckBox>("withoutTeacherFilter"), Qt::LeftButton, {},
+                              QPoint(6, f.w("withoutTeacherFilter")->height() / 2));
+        else if (name == u"text")
+            typeText(f.w<QLineEdit>("searchBox"), value);
+        else
+            QVERIFY2(pickFromList(f.w<QComboBox>(name + u"Filter"_qs), value), qPrintable(value));
+    }
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(f.shownIds(), ids);
+    QCOMPARE(f.totalsText(), u"Показано %1 из 5"_qs.arg(ids.size()));
+    QCOMPARE(f.grid()->model()->rowCount(), ids.size());
+    if (!ids.isEmpty())
+        QCOMPARE(f.module->curriculum.id->asInteger(), ids.first());
+
+    // "Сбросить" shows every row again.
+    f.click("resetFilterButton");
+    QCOMPARE(f.shownIds(), QList<int>({1, 2, 5, 3, 4}));
+    QCOMPARE(f.totalsText(), u"Показано 5 из 5"_qs);
+    QCOMPARE(f.w<QLineEdit>("searchBox")->text(), QString());
+}
+
+// The filter is that of the database it was set in, shown again with the window; closing the
+// window leaves the curriculum unfiltered for everything else.
+void TestCurriculum::filterIsRememberedPerDatabaseAndDroppedOnClose()
+{
+    Fixture f;
+    f.show();
+    QVERIFY(pickFromList(f.w<QComboBox>("semesterFilter"), u"2"_qs));
+    typeText(f.w<QLineEdit>("searchBox"), u"Эконом"_qs);
+    QCOMPARE(f.shownIds(), QList<int>({4}));
+    f.window->close();
+    QVERIFY(!f.plan->hasRowFilter());
+    QCOMPARE(f.plan->recordCount(), 5);
+
+    f.show();
+    QCOMPARE(f.w<QComboBox>("semesterFilter")->currentText(), u"2"_qs);
+    QCOMPARE(f.w<QLineEdit>("searchBox")->text(), u"Эконом"_qs);
+    QCOMPARE(f.shownIds(), QList<int>({4}));
+    f.window->close();
+
+    // A window of another module over the same database: the same filter.
+    {
+        auto module = f.db.openModule();
+        CurriculumWindow window(*module);
+        QVERIFY(showActive(window));
+        QCOMPARE(module->curriculum.dataset->recordCount(), 1);
+        window.close();
+    }
+    // Another database: none.
+    TestDatabase other;
+    other.fillReferenceData();
+    auto module = other.openModule();
+    CurriculumWindow window(*module);
+    QVERIFY(showActive(window));
+    QCOMPARE(child<QComboBox>(window, "semesterFilter")->currentIndex(), 0);
+    QCOMPARE(module->curriculum.dataset->recordCount(), 4);
+    QVERIFY(!module->curriculum.dataset->hasRowFilter());
+}
+
+// Rows read anew while the window is open (another year, a reread) are filtered as before.
+void TestCurriculum::filterOutlivesAReopenOfTheRows()
+{
+    Fixture f;
+    f.show();
+    QVERIFY(pickFromList(f.w<QComboBox>("teacherFilter"), u"Иванов Иван Иванович"_qs));
+    QCOMPARE(f.shownIds(), QList<int>({1, 3}));
+    f.db.exec(u"UPDATE Uch_plan SET ID_prepoda = 1 WHERE ID = 4"_qs);
+    f.plan->close();
+    f.plan->open();
+    QCOMPARE(f.shownIds(), QList<int>({1, 3, 4}));
+    QCOMPARE(f.totalsText(), u"Показано 3 из 5"_qs);
+}
+
+// The filter's lists are by name, and read again when a table of theirs changed, by this
+// program or another.
+void TestCurriculum::filterListsFollowTheReferenceData()
+{
+    Fixture f;
+    f.show();
+    QCOMPARE(items(f.w<QComboBox>("disciplineFilter")),
+             QStringList(
+                     {u"Все"_qs, u"Базы данных"_qs, u"Микроэкономика"_qs, u"Программирование"_qs}));
+    QCOMPARE(items(f.w<QComboBox>("specialtyFilter")).mid(0, 2),
+             QStringList({u"Все"_qs, u"Астрономия"_qs}));
+    QCOMPARE(f.w<QComboBox>("teacherFilter")->maxVisibleItems(), 20);
+    f.window->close();
+
+    f.db.exec(u"INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (9, 'Алгебра')"_qs);
+    f.show();
+    QCOMPARE(items(f.w<QComboBox>("disciplineFilter")),
+             QStringList({u"Все"_qs, u"Алгебра"_qs, u"Базы данных"_qs, u"Микроэкономика"_qs,
+                          u"Программирование"_qs}));
+    // A key chosen stays chosen across a read.
+    QVERIFY(pickFromList(f.w<QComboBox>("disciplineFilter"), u"Микроэкономика"_qs));
+    f.window->close();
+    Dataset *disciplines = f.module->disciplines.dataset;
+    disciplines->append();
+    f.module->disciplines.dataset->fieldByName(u"Name_discip"_qs)->setValue(u"Физика"_qs);
+    disciplines->post();
+    f.show();
+    QCOMPARE(items(f.w<QComboBox>("disciplineFilter")).last(), u"Физика"_qs);
+    QCOMPARE(f.w<QComboBox>("disciplineFilter")->currentText(), u"Микроэкономика"_qs);
+    QCOMPARE(f.shownIds(), QList<int>({4}));
+}
+
+// Ctrl+F goes to the search box; a keystroke there settles a pending row as a sort does (the
+// check refuses it, and the rows stay as they were); Enter there is no «Применить».
+void TestCurriculum::searchBoxKeys()
+{
+    Fixture f;
+    f.show();
+    MessageRecorder messages;
+    f.clickRow(1);
+    type(f.w<FieldEdit>("lecturesEdit"), QString());
+    QTest::keyClick(f.window.get(), Qt::Key_F, Qt::ControlModifier);
+    auto *search = f.w<QLineEdit>("searchBox");
+    QCOMPARE(QApplication::focusWidget(), search);
+    typeText(search, u"ИС"_qs);
+    const QString refused = u"Необходимо заполнить поля: Лекции"_qs;
+    QCOMPARE(messages.texts(), QStringList({refused, refused}));
+    QCOMPARE(f.plan->recordCount(), 5);
+    QVERIFY(f.plan->isEditing());
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(messages.count(), 2);
+    QCOMPARE(f.stored(1, u"Lekcii"_qs), u"36"_qs);
+    // The row mended, the next keystroke filters.
+    type(f.w<FieldEdit>("lecturesEdit"), u"40"_qs);
+    search->setFocus();
+    typeText(search, u"-2"_qs);
+    QCOMPARE(f.stored(1, u"Lekcii"_qs), u"40"_qs);
+    QCOMPARE(f.shownIds(), QList<int>({1, 2}));
+}
+
+void TestCurriculum::headerClickSorts_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("selectorItem"); // empty: none checked
+    QTest::addColumn<QList<int>>("first"); // the ids after one click
+    QTest::addColumn<QList<int>>("second"); // after a second
+
+    // Sorted so when shown: the first click turns it round.
+    QTest::newRow("semester") << u"Semestr"_qs << u"sortBySemesterButton"_qs
+                              << QList<int>{3, 4, 1, 2, 5} << QList<int>{1, 2, 5, 3, 4};
+    // A lookup column by the names it shows: "Астрономия" first, unlike the selector's key
+    // order.
+    QTest::newRow("specialty by name") << u"Spec"_qs << u"sortBySpecialtyButton"_qs
+                                       << QList<int>{5, 1, 2, 3, 4} << QList<int>{4, 3, 1, 2, 5};
+    QTest::newRow("teacher by name")
+            << u"Prepod"_qs << QString() << QList<int>{1, 3, 2, 5, 4} << QList<int>{4, 2, 5, 1, 3};
+    QTest::newRow("lectures") << u"Lekcii"_qs << QString() << QList<int>{2, 4, 5, 1, 3}
+                              << QList<int>{3, 1, 5, 4, 2};
+    // A derived column by its values.
+    QTest::newRow("total") << u"Itogo"_qs << QString() << QList<int>{} << QList<int>{};
+}
+
+// A click on a header sorts by its column, a second one the other way; the selector shows the
+// column's item when it has one, the header the column and its order.
+void TestCurriculum::headerClickSorts()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, selectorItem);
+    QFETCH(QList<int>, first);
+    QFETCH(QList<int>, second);
+
+    Fixture f;
+    f.show();
+    f.clickRow(3);
+    QHeaderView *header = f.grid()->horizontalHeader();
+    Field *field = f.plan->fieldByName(column);
+    const bool firstDown = column == u"Semestr";
+    for (const bool down : {firstDown, !firstDown}) {
+        f.clickHeader(column);
+        QCOMPARE(f.plan->sort(), column + (down ? u" DESC"_qs : u" ASC"_qs));
+        QCOMPARE(header->sortIndicatorSection(), f.columnOf(column));
+        QCOMPARE(header->sortIndicatorOrder(), down ? Qt::DescendingOrder : Qt::AscendingOrder);
+        const QList<int> &expected = down == firstDown ? first : second;
+        if (!expected.isEmpty()) {
+            QCOMPARE(f.shownIds(), expected);
+        } else {
+            QList<double> values;
+            for (int row = 0; row < f.plan->rowCount(); ++row)
+                values.append(f.plan->valueAt(row, field).toDouble());
+            QList<double> sorted = values;
+            std::sort(sorted.begin(), sorted.end());
+            if (down)
+                std::reverse(sorted.begin(), sorted.end());
+            QCOMPARE(values, sorted);
+            QVERIFY(sorted.first() != sorted.last());
+        }
+        // The cursor stays on its row, the grid with it.
+        QCOMPARE(f.module->curriculum.id->asInteger(), 3);
+        QCOMPARE(f.grid()->currentIndex().row(), f.plan->recNo());
+        const QList<QRadioButton *> items
+                = f.w<QGroupBox>("sortSelector")->findChildren<QRadioButton *>();
+        if (selectorItem.isEmpty())
+            QVERIFY(std::none_of(items.cbegin(), items.cend(),
+                                 [](const QRadioButton *b) { return b->isChecked(); }));
+        else
+            QVERIFY(f.w<QRadioButton>(selectorItem)->isChecked());
+    }
+    // The selector again: its order, the header's indicator on its column.
+    clickItem(f.w("sortByGroupButton"));
+    QCOMPARE(f.plan->sort(), u"ID_grupi ASC"_qs);
+    QCOMPARE(header->sortIndicatorSection(), f.columnOf(u"Grupa"_qs));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+// Hidden from the header's menu, a column stays hidden in the next window and is left out of
+// the rows copied; a derived column shown is copied as the grid shows it.
+void TestCurriculum::hiddenColumnsAreRememberedAndLeftOutOfCopies()
+{
+    Fixture f;
+    f.show();
+    f.clickRow(1);
+    const int consultations = f.columnOf(u"Konsult"_qs);
+    const int total = f.columnOf(u"Itogo"_qs);
+    QStringList cells = GridExport::rowsText(*f.grid(), {f.plan->recNo()}).split(u'\t');
+    const qsizetype columns = f.grid()->tableModel()->columnCount();
+    QCOMPARE(cells.size(), columns);
+    QCOMPARE(cells.at(total).trimmed(),
+             f.plan->displayTextAt(f.plan->recNo(), f.module->curriculum.total));
+    QVERIFY(!cells.at(total).trimmed().isEmpty());
+
+    f.window->gridArea()->setColumnShown(consultations, false);
+    QVERIFY(f.grid()->isColumnHidden(consultations));
+    cells = GridExport::rowsText(*f.grid(), {f.plan->recNo()}).split(u'\t');
+    QCOMPARE(cells.size(), columns - 1);
+    // The search box no longer looks into it.
+    f.window->close();
+
+    CurriculumWindow next(*f.module);
+    QVERIFY(showActive(next));
+    auto *grid = child<DatasetGrid>(next, "curriculumGrid");
+    QVERIFY(grid->isColumnHidden(consultations));
+    QVERIFY(!grid->isColumnHidden(total));
+    // The last column shown cannot be hidden.
+    for (int column = 0; column < grid->tableModel()->columnCount(); ++column)
+        next.gridArea()->setColumnShown(column, false);
+    int shown = 0;
+    for (int column = 0; column < grid->tableModel()->columnCount(); ++column)
+        shown += grid->isColumnHidden(column) ? 0 : 1;
+    QCOMPARE(shown, 1);
+    next.gridArea()->setColumnShown(consultations, true);
+    QVERIFY(!grid->isColumnHidden(consultations));
+}
+
+// Columns that do not fill the grid share out the room left in proportion to their widths, more
+// of it in a larger window; a list exported keeps their own widths.
+void TestCurriculum::columnsWidenWithTheWindow()
+{
+    Fixture f;
+    f.show();
+    DatasetGrid *grid = f.grid();
+    const QStringList kept{u"Semestr"_qs, u"Spec"_qs, u"Grupa"_qs, u"Discip"_qs};
+    for (int column = grid->tableModel()->columnCount() - 1; column >= 0; --column)
+        if (!kept.contains(grid->tableModel()->columnFieldName(column)))
+            f.window->gridArea()->setColumnShown(column, false);
+    const auto check = [&] {
+        int sum = 0;
+        for (const QString &name : kept)
+            sum += grid->columnWidth(f.columnOf(name));
+        QCOMPARE(sum, grid->viewport()->width());
+        QCOMPARE(grid->ownColumnWidth(f.columnOf(u"Spec"_qs)), 145);
+        QCOMPARE(grid->ownColumnWidth(f.columnOf(u"Semestr"_qs)), 55);
+        // In proportion: Spec is 145/55 of Semestr, within rounding.
+        const double ratio = double(grid->columnWidth(f.columnOf(u"Spec"_qs)))
+                / grid->columnWidth(f.columnOf(u"Semestr"_qs));
+        QVERIFY2(qAbs(ratio - 145.0 / 55) < 0.05, qPrintable(QString::number(ratio)));
+    };
+    check();
+    const int before = grid->columnWidth(f.columnOf(u"Spec"_qs));
+    f.window->resize(f.window->size() + QSize(300, 0));
+    QTRY_COMPARE(grid->viewport()->width(), f.window->width() - 48 - 2 * grid->frameWidth());
+    check();
+    QVERIFY(grid->columnWidth(f.columnOf(u"Spec"_qs)) > before + 80);
+    // Shown again, the columns are their own widths (together wider than the grid).
+    f.window->gridArea()->setColumnShown(f.columnOf(u"Prepod"_qs), true);
+    f.window->gridArea()->setColumnShown(f.columnOf(u"Itogo"_qs), true);
+    for (int column = 0; column < grid->tableModel()->columnCount(); ++column)
+        f.window->gridArea()->setColumnShown(column, true);
+    QCOMPARE(grid->columnWidth(f.columnOf(u"Spec"_qs)), 145);
+    QCOMPARE(grid->columnWidth(f.columnOf(u"Prepod"_qs)), 180);
+}
+
+// The line under the grid sums the hours and rates of the rows shown, anew after a change.
+void TestCurriculum::totalsLineSumsTheShownRows()
+{
+    Fixture f;
+    f.show();
+    auto *totals = f.w<GridTotalsLine>("totalsLine");
+    QCOMPARE(totals->sumText(u"Lekcii"_qs), u"155"_qs);
+    QCOMPARE(totals->sumText(u"Praktika"_qs), u"72"_qs);
+    QCOMPARE(totals->sumText(u"Semestr"_qs), QString());
+    double total = 0;
+    for (int row = 0; row < f.plan->rowCount(); ++row)
+        total += f.plan->valueAt(row, f.module->curriculum.total).toDouble();
+    QVERIFY(total > 155);
+    QCOMPARE(totals->sumText(u"Itogo"_qs), f.module->curriculum.total->displayTextOf(total));
+
+    QVERIFY(pickFromList(f.w<QComboBox>("semesterFilter"), u"1"_qs));
+    QCOMPARE(totals->sumText(u"Lekcii"_qs), u"66"_qs);
+    f.clickRow(2);
+    type(f.w<FieldEdit>("lecturesEdit"), u"110"_qs);
+    f.click("applyButton");
+    QCOMPARE(f.stored(2, u"Lekcii"_qs), u"110"_qs);
+    QCOMPARE(totals->sumText(u"Lekcii"_qs), u"166"_qs);
+    saveRendering(*f.window, u"curriculum-filtered"_qs);
+}
+
+void TestCurriculum::newRowStartsFromCurrent_data()
+{
+    QTest::addColumn<int>("current"); // the row's key; 0: an empty plan
+    QTest::addColumn<QStringList>("shown"); // semester, specialty, group, assessment, study form
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("row 3") << 3
+                           << QStringList{u"2"_qs, u"Прикладная информатика"_qs, u"ПИ-21"_qs,
+                                          u"Зачет"_qs, u"Очная"_qs}
+                           << u"disciplineChooser"_qs;
+    QTest::newRow("row 2") << 2
+                           << QStringList{u"1"_qs, u"Информационные системы"_qs, u"ИС-22"_qs,
+                                          u"Зачет"_qs, u"Заочная"_qs}
+                           << u"disciplineChooser"_qs;
+    QTest::newRow("empty plan") << 0
+                                << QStringList{QString(), QString(), QString(), QString(),
+                                               QString()}
+                                << u"semesterChooser"_qs;
+}
+
+// "Добавить" carries the current row's semester, specialty, group, assessment and study form
+// into the new row, which stays untouched (leaving it drops it), and focuses the first empty
+// editor.
+void TestCurriculum::newRowStartsFromCurrent()
+{
+    QFETCH(int, current);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, focus);
+
+    Fixture f;
+    if (current == 0) {
+        f.db.exec(u"DELETE FROM Uch_plan"_qs);
+        f.plan->close();
+        f.plan->open();
+    }
+    f.show();
+    if (current > 0)
+        f.clickRow(current);
+    MessageRecorder messages;
+    f.click("addButton");
+    QCOMPARE(f.plan->state(), DatasetState::Insert);
+    QVERIFY(!f.plan->isModified());
+    const QStringList editors{u"semesterChooser"_qs, u"specialtyChooser"_qs, u"groupChooser"_qs,
+                              u"assessmentFormChooser"_qs, u"studyFormChooser"_qs};
+    for (qsizetype i = 0; i < editors.size(); ++i)
+        QCOMPARE(f.w<QComboBox>(editors.at(i))->currentText(), shown.at(i));
+    QCOMPARE(f.module->curriculum.yearId->asInteger(), f.module->year().toLongLong());
+    QVERIFY(f.module->curriculum.disciplineId->isNull());
+    QCOMPARE(QApplication::focusWidget(), f.w(focus));
+
+    // A following add starts from the same values again; the untouched row went silently.
+    f.click("addButton");
+    QCOMPARE(messages.texts(), QStringList());
+    for (qsizetype i = 0; i < editors.size(); ++i)
+        QCOMPARE(f.w<QComboBox>(editors.at(i))->currentText(), shown.at(i));
+    f.window->close();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(f.db.count(u"Uch_plan"_qs), current > 0 ? 5 : 0);
+
+    // Nothing is left behind for a row added elsewhere.
+    f.plan->append();
+    QCOMPARE(f.module->curriculum.semester->isNull(), true);
+    f.plan->cancel();
+}
+
+void TestCurriculum::cellsAreEditedWithTheEditorsKinds_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("how"); // F2, double click, typed
+    QTest::addColumn<QString>("editorClass"); // empty: read-only
+    QTest::addColumn<QString>("storedColumn");
+    QTest::addColumn<QString>("stored"); // after Enter
+
+    QTest::newRow("hours, F2") << u"Lekcii"_qs << u"F2"_qs << u"FieldEdit"_qs << u"Lekcii"_qs
+                               << u"44"_qs;
+    QTest::newRow("hours, typed over")
+            << u"Praktika"_qs << u"typed"_qs << u"FieldEdit"_qs << u"Praktika"_qs << u"44"_qs;
+    QTest::newRow("hours, double click")
+            << u"Lab_rab"_qs << u"double click"_qs << u"FieldEdit"_qs << u"Lab_rab"_qs << u"44"_qs;
+    QTest::newRow("teacher, a chooser of the same list")
+            << u"Prepod"_qs << u"F2"_qs << u"LookupComboBox"_qs << u"ID_prepoda"_qs << u"3"_qs;
+    QTest::newRow("semester, a fixed list") << u"Semestr"_qs << u"double click"_qs
+                                            << u"FieldComboBox"_qs << u"Semestr"_qs << u"4"_qs;
+    QTest::newRow("study form") << u"Forma_obuch"_qs << u"F2"_qs << u"FieldComboBox"_qs
+                                << u"Forma_obuch"_qs << u"Заочная"_qs;
+    QTest::newRow("coursework, a check box")
+            << u"Kurs_rab"_qs << u"F2"_qs << u"FieldCheckBox"_qs << u"Kurs_rab"_qs << u"0"_qs;
+    QTest::newRow("derived: read-only")
+            << u"Itogo"_qs << u"F2"_qs << QString() << QString() << QString();
+    QTest::newRow("derived, double click: read-only")
+            << u"Konsult"_qs << u"double click"_qs << QString() << QString() << QString();
+}
+
+// F2, a double click or a key typed over a cell of the current row opens an editor of the kind
+// of the field's editor below; Enter writes the cell and posts the row.
+void TestCurriculum::cellsAreEditedWithTheEditorsKinds()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, how);
+    QFETCH(QString, editorClass);
+    QFETCH(QString, storedColumn);
+    QFETCH(QString, stored);
+
+    Fixture f;
+    f.show();
+    MessageRecorder messages;
+    f.clickRow(1);
+    DatasetGrid *grid = f.grid();
+    const QModelIndex cell = grid->model()->index(f.plan->recNo(), f.columnOf(column));
+    grid->setCurrentIndex(cell);
+    grid->scrollTo(cell);
+    grid->setFocus();
+    if (how == u"F2") {
+        QTest::keyClick(grid, Qt::Key_F2);
+    } else if (how == u"typed") {
+        QTest::keyClick(grid, Qt::Key_4);
+    } else {
+        const QPoint at = grid->visualRect(cell).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    }
+    QWidget *editor = grid->findChild<QWidget *>(u"cellEditor"_qs);
+    if (editorClass.isEmpty()) {
+        QVERIFY(!editor);
+        QCOMPARE(f.plan->state(), DatasetState::Browse);
+        return;
+    }
+    QVERIFY(editor);
+    QCOMPARE(QString::fromLatin1(editor->metaObject()->className()), editorClass);
+    QVERIFY(editor->isVisible());
+    if (auto *edit = qobject_cast<FieldEdit *>(editor)) {
+        if (how == u"typed") {
+            typeText(edit, u"4"_qs); // the key typed over the cell, then another
+        } else {
+            edit->selectAll();
+            typeText(edit, u"44"_qs);
+        }
+        QCOMPARE(edit->text(), u"44"_qs);
+    } else if (auto *box = qobject_cast<FieldCheckBox *>(editor)) {
+        QVERIFY(box->isChecked()); // row 1 has its coursework
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(!box->isChecked());
+    } else if (column == u"Prepod") {
+        QVERIFY(pickFromList(qobject_cast<QComboBox *>(editor), u"Сидоров Пётр Алексеевич"_qs));
+        // The chooser below follows.
+        QCOMPARE(f.w<QComboBox>("teacherChooser")->currentText(), u"Сидоров Пётр Алексеевич"_qs);
+    } else {
+        QVERIFY(pickFromList(qobject_cast<QComboBox *>(editor), stored));
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(f.stored(1, storedColumn), stored);
+    QCOMPARE(f.plan->state(), DatasetState::Browse);
+    QTRY_VERIFY(!grid->findChild<QWidget *>(u"cellEditor"_qs));
+}
+
+// Esc gives the cell back its value; Enter on a cell the row's checks refuse says what the
+// window's post says and keeps the row pending.
+void TestCurriculum::cellEditEscAndChecks()
+{
+    Fixture f;
+    f.show();
+    MessageRecorder messages;
+    f.clickRow(1);
+    DatasetGrid *grid = f.grid();
+    const auto open = [&](const QString &column) -> QWidget * {
+        const QModelIndex cell = grid->model()->index(f.plan->recNo(), f.columnOf(column));
+        grid->setCurrentIndex(cell);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        return grid->findChild<QWidget *>(u"cellEditor"_qs);
+    };
+    auto *edit = qobject_cast<FieldEdit *>(open(u"Lekcii"_qs));
+    QVERIFY(edit);
+    edit->selectAll();
+    typeText(edit, u"99"_qs);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QTRY_VERIFY(!grid->findChild<QWidget *>(u"cellEditor"_qs));
+    QCOMPARE(f.module->curriculum.lectures->asInteger(), 36);
+    QVERIFY(f.window->isVisible()); // Esc closed the cell, not the window
+
+    auto *chooser = qobject_cast<QComboBox *>(open(u"Grupa"_qs));
+    QVERIFY(chooser);
+    QVERIFY(pickFromList(chooser, u"ИС-22"_qs));
+    QCOMPARE(f.module->curriculum.groupId->asInteger(), 2);
+    QTest::keyClick(chooser, Qt::Key_Escape);
+    QTRY_VERIFY(!grid->findChild<QWidget *>(u"cellEditor"_qs));
+    QCOMPARE(f.module->curriculum.groupId->asInteger(), 1);
+    QCOMPARE(messages.texts(), QStringList());
+
+    edit = qobject_cast<FieldEdit *>(open(u"Praktika"_qs));
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(messages.texts(), QStringList{u"Необходимо заполнить поля: Практика"_qs});
+    QVERIFY(f.plan->isEditing());
+    QCOMPARE(f.stored(1, u"Praktika"_qs), u"18"_qs);
+    saveRendering(*f.window, u"curriculum-cell-refused"_qs);
 }
 
 QTEST_MAIN(TestCurriculum)

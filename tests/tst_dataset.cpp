@@ -37,6 +37,9 @@ private slots:
     void lookupsSeeWholeTableAndWholeText();
     void sortKeepsRowAndIsDroppedByReopen();
     void badSortChangesNothing();
+    void sortByDerivedFieldsOrdersByTheirValues_data();
+    void sortByDerivedFieldsOrdersByTheirValues();
+    void rowFilterPresentsWhatItAccepts();
     void sortIsAStableSortByEachKey_data();
     void sortIsAStableSortByEachKey();
     void parametersAreBoundNotPasted_data();
@@ -345,6 +348,97 @@ void TestDataset::badSortChangesNothing()
     module->teachers.dataset->setSort(u"FIO DESC"_qs);
     QVERIFY_THROWS_EXCEPTION(DataError, module->teachers.dataset->setSort(u"Nonexistent ASC"_qs));
     QCOMPARE(module->teachers.dataset->sort(), u"FIO DESC"_qs);
+}
+
+void TestDataset::sortByDerivedFieldsOrdersByTheirValues_data()
+{
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QList<int>>("ids");
+    // "Информационные системы" < "Прикладная информатика" < "Экономика" by the alphabet, unlike
+    // their keys' order; rows of one specialty keep their order.
+    QTest::newRow("lookup text") << u"Spec ASC"_qs << QList<int>{1, 2, 3, 4};
+    QTest::newRow("lookup text, descending") << u"Spec DESC"_qs << QList<int>{4, 3, 1, 2};
+    QTest::newRow("lookup, then a data field")
+            << u"Prepod ASC, Lekcii DESC"_qs << QList<int>{3, 1, 2, 4};
+    QTest::newRow("calculated number") << u"Itogo DESC"_qs << QList<int>{};
+}
+
+// A lookup or calculated field sorts by its values, derived for every row first, also rows no
+// grid has read yet; the cursor stays on its row.
+void TestDataset::sortByDerivedFieldsOrdersByTheirValues()
+{
+    QFETCH(QString, sort);
+    QFETCH(QList<int>, ids);
+
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    Dataset *plan = module->curriculum.dataset;
+    plan->close();
+    plan->open(); // nothing read of the derived values yet
+    plan->moveTo(2);
+    const qint64 current = module->curriculum.id->asInteger();
+    plan->setSort(sort);
+    QCOMPARE(module->curriculum.id->asInteger(), current);
+    QList<int> shown;
+    QList<double> totals;
+    for (int row = 0; row < plan->rowCount(); ++row) {
+        shown.append(plan->valueAt(row, module->curriculum.id).toInt());
+        totals.append(plan->valueAt(row, module->curriculum.total).toDouble());
+    }
+    if (!ids.isEmpty()) {
+        QCOMPARE(shown, ids);
+        return;
+    }
+    QList<double> sorted = totals;
+    std::sort(sorted.begin(), sorted.end(), std::greater<double>());
+    QCOMPARE(totals, sorted);
+    QVERIFY(sorted.first() > sorted.last());
+}
+
+// A row filter presents what it accepts, judged on stored and derived values, keeps the sort and
+// the cursor's row when it stays, and goes with a reopen.
+void TestDataset::rowFilterPresentsWhatItAccepts()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    auto module = db.openModule();
+    Dataset *plan = module->curriculum.dataset;
+    const CurriculumTable &c = module->curriculum;
+    plan->setSort(u"Lekcii DESC"_qs); // 3, 1, 4, 2
+    plan->moveTo(1); // row 1
+    QCOMPARE(c.id->asInteger(), 1);
+    // By a lookup's text (through its id) and a data value.
+    plan->setRowFilter([&c](const RowCells &row) {
+        const int id = row.textId(c.teacherName);
+        return id >= 0 && row.text(id).startsWith(u"Иванов") && row.value(c.lectures).toInt() > 0;
+    });
+    QVERIFY(plan->hasRowFilter());
+    QCOMPARE(plan->recordCount(), 2);
+    QCOMPARE(plan->recordCountWithoutRowFilter(), 4);
+    QCOMPARE(plan->valueAt(0, c.id).toInt(), 3);
+    QCOMPARE(plan->valueAt(1, c.id).toInt(), 1);
+    QCOMPARE(c.id->asInteger(), 1);
+    QCOMPARE(plan->sort(), u"Lekcii DESC"_qs);
+
+    // The cursor's row filtered out: the first row.
+    plan->setRowFilter([&c](const RowCells &row) { return row.value(c.id).toInt() >= 3; });
+    QCOMPARE(plan->recordCount(), 2);
+    QCOMPARE(c.id->asInteger(), 3);
+    // A pending row is settled first: an untouched new one is dropped.
+    plan->append();
+    plan->setRowFilter({});
+    QCOMPARE(plan->state(), DatasetState::Browse);
+    QCOMPARE(plan->recordCount(), 4);
+    QCOMPARE(plan->recordCountWithoutRowFilter(), 4);
+
+    plan->setRowFilter([](const RowCells &) { return false; });
+    QVERIFY(plan->isEmpty());
+    QCOMPARE(plan->recNo(), -1);
+    plan->close();
+    plan->open();
+    QVERIFY(!plan->hasRowFilter());
+    QCOMPARE(plan->recordCount(), 4);
 }
 
 void TestDataset::sortIsAStableSortByEachKey_data()

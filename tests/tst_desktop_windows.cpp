@@ -300,20 +300,20 @@ void TestDesktopWindows::curriculumMaximisedFromItsTitleBar()
     const auto rowsShown
             = [grid] { return grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1; };
     const int before = rowsShown();
-    QCOMPARE(w.size(), QSize(713, 433));
+    QCOMPARE(w.size(), QSize(713, 527));
 
     doubleClick(titleBar(w));
     QTRY_VERIFY(w.isMaximized());
     const QRect area = w.screen()->availableGeometry();
-    QTRY_VERIFY(w.height() > 433 + 200);
+    QTRY_VERIFY(w.height() > 527 + 100);
     QTRY_COMPARE(w.frameGeometry(), area);
     QTRY_VERIFY(rowsShown() > before + 10);
-    qInfo("rows shown: %d at 713x433, %d at %dx%d", before, rowsShown(), w.width(), w.height());
+    qInfo("rows shown: %d at 713x527, %d at %dx%d", before, rowsShown(), w.width(), w.height());
     saveRendering(w, u"curriculum-maximised-by-openbox"_s);
 
     doubleClick(titleBar(w));
     QTRY_VERIFY(!w.isMaximized());
-    QTRY_COMPARE(w.size(), QSize(713, 433));
+    QTRY_COMPARE(w.size(), QSize(713, 527));
     QCOMPARE(rowsShown(), before);
 }
 

@@ -215,8 +215,6 @@ void TestRowView::sortRefusesWhatIsNoDataFieldOrOrder_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown field")
             << u"Nonexistent"_qs << u"Prepods: поле «Nonexistent» не найдено"_qs;
-    QTest::newRow("a lookup field")
-            << u"FIO, Kafedra"_qs << u"Prepods: поле «Kafedra» не найдено"_qs;
     QTest::newRow("an order neither ASC nor DESC")
             << u"FIO UP"_qs << u"Prepods: неверный порядок сортировки «FIO UP»"_qs;
     QTest::newRow("too many words")

@@ -612,12 +612,14 @@ void TestWindows::toolTipsStateTheKeys_data()
                            u"Копия текущей строки с её потоком (Ctrl+D)"_s,
                            u"curriculumGrid"_s,
                            u"Клавиши:\nDel — удалить\nIns, Ctrl+N — добавить запись\n"
-                           "F5 — перечитать данные из базы\nCtrl+C — копировать строку\nCtrl+E — "
-                           "экспорт в Excel\n"
+                           "F5 — перечитать данные из базы\nCtrl+F — поиск\nCtrl+C — копировать "
+                           "строку\nCtrl+E — экспорт в Excel\n"
                            "Ctrl, Shift + щелчок — выбрать несколько строк\n"
                            "Ctrl+V — вставить строки из таблицы\nCtrl+D — дублировать строку\n"
                            "Ctrl+Z — отменить\nCtrl+Shift+Z — повторить\n"
-                           "Esc — закрыть окно"_s};
+                           "Esc — закрыть окно"_s,
+                           u"searchBox"_s,
+                           u"Найти в таблице (Ctrl+F)"_s};
     QTest::newRow("teacher card") << u"TeacherCardDialog"_s
                                   << QStringList{u"closeButton"_s, u"Закрыть (Esc)"_s};
     QTest::newRow("add group") << u"AddGroupsDialog"_s
@@ -796,7 +798,8 @@ void TestWindows::gridTakesTheRoom_data()
                                            u"curriculumGrid:grows"_s, u"addButton:down"_s,
                                            u"applyButton:down"_s,     u"deleteButton:down"_s,
                                            u"duplicateButton:down"_s, u"editButton:down"_s,
-                                           u"closeButton:corner"_s,   u"statusLine:down, wider"_s};
+                                           u"closeButton:corner"_s,   u"statusLine:down, wider"_s,
+                                           u"filterBar:wider"_s,      u"totalsLine:down, wider"_s};
 }
 
 void TestWindows::gridTitlesAndShortValuesFitTheirColumns_data()
@@ -978,8 +981,8 @@ void TestWindows::curriculumShowsMoreRowsWhenLarger()
     qInfo("rows shown at %dx%d: %d", w.width(), w.height(), shownAtFirst);
 
     w.showMaximized();
-    QTRY_VERIFY(w.isMaximized() && w.height() > 433 + 300);
-    const int taller = w.height() - 433;
+    QTRY_VERIFY(w.isMaximized() && w.height() > 527 + 200);
+    const int taller = w.height() - 527;
     QTRY_COMPARE(grid->viewport()->height(), viewport + taller);
     QCOMPARE(grid->rowAt(0), 0);
     QCOMPARE(rowsShown(), (viewport + taller - 1) / DatasetGrid::RowHeight + 1);
@@ -1132,8 +1135,9 @@ void TestWindows::deleteQuestionNamesTheRecord_data()
     row("curriculum row without a teacher", u"CurriculumWindow"_s, del, u"curriculumGrid"_s,
         u"UPDATE Uch_plan SET ID_prepoda = NULL WHERE ID = 4"_s, 3, QString(),
         u"Удалить строку учебного плана «семестр 2, ЭК-21, Микроэкономика»?"_s);
+    // A new row takes the current row's semester and group, which name it.
     row("new curriculum row", u"CurriculumWindow"_s, del, u"curriculumGrid"_s, QString(), -1,
-        QString(), u"Удалить пустую строку учебного плана?"_s);
+        QString(), u"Удалить строку учебного плана «семестр 1, ИС-21»?"_s);
     row("empty list", u"FacultiesWindow"_s, del, u"namesGrid"_s,
         u"DELETE FROM Kafedri WHERE ID_kafedri NOT IN (SELECT ID_kafedri FROM Prepods);"
         "PRAGMA foreign_keys = OFF; DELETE FROM Fakultets"_s,

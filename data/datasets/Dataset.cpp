@@ -171,6 +171,7 @@ void Dataset::open()
     readRows();
     m_view.clearSort();
     m_view.setFilter(nullptr, QStringList());
+    m_view.setRowTest({});
     m_pending.reset();
     m_modified = false;
     m_state = DatasetState::Browse;
@@ -270,7 +271,19 @@ void Dataset::buildView()
                                                                         : QVariant();
     }
     m_view.setDetail(m_masterSource ? findField(m_indexFieldNames) : nullptr, m_masterKey);
+    if (m_view.sortsByDerived())
+        deriveEveryRow();
     m_view.build();
+}
+
+void Dataset::deriveEveryRow()
+{
+    if (!m_store)
+        return;
+    const quint64 epoch = m_connection->lookupEpoch();
+    for (int row = 0; row < m_store->rows(); ++row)
+        if (!m_store->isDeleted(row) && !m_derived.holds(*m_store, row, epoch))
+            m_derived.ensureDerived(*m_store, row);
 }
 
 void Dataset::presentFromFirstRow()
@@ -299,6 +312,55 @@ void Dataset::setFilter(const Field *field, const QStringList &likePatterns)
     emit scrolled();
 }
 
+void Dataset::setRowFilter(RowFilter filter)
+{
+    checkActive();
+    checkBrowseMode();
+    const int current = currentStoreRow();
+    if (filter)
+        m_view.setRowTest([this, filter = std::move(filter)](int storeRow) {
+            return filter(RowCells(*this, storeRow));
+        });
+    else
+        m_view.setRowTest({});
+    m_derived.pendingChanged();
+    buildView();
+    const int pos = current >= 0 ? m_view.indexOf(current) : -1;
+    m_pos = pos >= 0 ? pos : (m_view.isEmpty() ? -1 : 0);
+    m_bof = m_pos <= 0;
+    m_eof = m_view.isEmpty();
+    emit dataSetChanged();
+    emit scrolled();
+}
+
+int Dataset::recordCountWithoutRowFilter() const
+{
+    return m_view.hasRowTest() ? m_view.sizeWithoutRowTest() : recordCount();
+}
+
+QVariant RowCells::value(const Field *field) const
+{
+    return m_dataset.valueOfStoreRow(m_storeRow, field);
+}
+
+int RowCells::textId(const Field *field) const
+{
+    const int column = m_dataset.derivedColumn(m_storeRow, field);
+    return m_dataset.m_store->isNull(m_storeRow, column)
+            ? -1
+            : m_dataset.m_store->textId(m_storeRow, column);
+}
+
+const QString &RowCells::text(int id) const
+{
+    return m_dataset.m_store->text(id);
+}
+
+int RowCells::textCount() const
+{
+    return m_dataset.m_store->stringCount();
+}
+
 void Dataset::masterChanged()
 {
     checkBrowseMode();
@@ -314,6 +376,9 @@ void Dataset::setSort(const QString &sort)
     checkBrowseMode();
     const int current = currentStoreRow();
     m_derived.pendingChanged();
+    if (std::any_of(keys.cbegin(), keys.cend(),
+                    [](const RowView::SortKey &key) { return key.derived; }))
+        deriveEveryRow();
     const bool unsorted = keys.isEmpty();
     m_view.sortBy(sort.trimmed(), std::move(keys));
     if (unsorted)
@@ -460,11 +525,23 @@ QVariant Dataset::valueAt(int row, const Field *field) const
             return m_derived.pendingCalculated(row, *this).at(field->slot());
         break;
     }
-    const int storeRow = m_view.storeRow(row);
-    if (!m_derived.holds(*m_store, storeRow, m_connection->lookupEpoch()))
+    return valueOfStoreRow(m_view.storeRow(row), field);
+}
+
+int Dataset::derivedColumn(int storeRow, const Field *field) const
+{
+    if (field->kind() != FieldKind::Data
+        && !m_derived.holds(*m_store, storeRow, m_connection->lookupEpoch()))
         m_derived.ensureDerived(*m_store, storeRow);
+    return storeColumn(field);
+}
+
+QVariant Dataset::valueOfStoreRow(int storeRow, const Field *field) const
+{
+    if (field->kind() == FieldKind::Data)
+        return storedValue(storeRow, field);
     // As RowStore::value gives it, read here: a grid reads a dozen cells of a row in turn.
-    const int column = storeColumn(field);
+    const int column = derivedColumn(storeRow, field);
     quint64 raw;
     if (!m_store->cell(storeRow, column, &raw))
         return {};

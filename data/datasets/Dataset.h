@@ -29,6 +29,28 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 // What a post or a delete writes to the update table.
 enum class RowWrite { Insert, Update, Delete };
 
+class Dataset;
+
+// One stored row of a dataset as a row filter reads it: its data, lookup and calculated values,
+// the derived ones made as they are read. Valid during the filter's call only.
+class RowCells
+{
+public:
+    QVariant value(const Field *field) const;
+    // A Text cell's text by its id in the dataset's rows, -1 for a null: equal texts share one
+    // id, so a filter can keep what it found out about a text by its id.
+    int textId(const Field *field) const;
+    const QString &text(int id) const;
+    // Ids run from 0 below this.
+    int textCount() const;
+
+private:
+    friend class Dataset;
+    RowCells(const Dataset &dataset, int storeRow) : m_dataset(dataset), m_storeRow(storeRow) { }
+    const Dataset &m_dataset;
+    int m_storeRow;
+};
+
 // A dataset: every row of a table or of a query held in memory, one cursor over them, a state, a
 // modified flag and the field objects that the program declares. Only the declared fields exist;
 // a query result must have a column for every declared data field.
@@ -57,7 +79,8 @@ enum class RowWrite { Insert, Update, Delete };
 //  - every cursor move (first, last, next, prior, moveTo, locate) and setSort() first settle a
 //    pending row like append().
 //  - setSort("FIO ASC, Doljnost DESC") reorders the open rows; the cursor stays on its row; a
-//    reopen drops the sort.
+//    reopen drops the sort. A lookup or calculated field sorts by its values, derived for every
+//    row first; the pending row's are not among them until it is posted.
 //  - lookup and calculated values are derived from the row's stored values when they are read,
 //    and kept in the row's own cells beside its stored values: a row is derived once, at the
 //    first read of any of its lookup or calculated values, and again only after its stored
@@ -71,6 +94,13 @@ enum class RowWrite { Insert, Update, Delete };
 //    p2 ..." would; the sort is dropped and the
 //    cursor goes to the first row, as by a reopen, but nothing is read again. A reopen drops the
 //    filter.
+//  - setRowFilter(filter) presents, beside setFilter's restriction, only the rows the filter
+//    accepts, judged on their stored and derived values (RowCells) when it is set and at each
+//    later presenting of the rows anew (a master's move, a filter); rows posted or appended
+//    meanwhile stay presented until then. The sort in force stays; the cursor stays on its row
+//    when that row is still presented, else it goes to the first. A pending row is settled
+//    first (post if modified, else cancel). A reopen drops it, as it drops the filter: the next
+//    query's rows are all presented.
 //
 // The rows are read by a RowReader into a RowStore; a RowView says which of them are presented
 // and in what order; DerivedCells makes their lookup and calculated cells. The dataset itself
@@ -198,6 +228,12 @@ public:
     // The filter in force, as given to setFilter(); nullptr and no pattern when there is none.
     const Field *filterField() const { return m_view.filterField(); }
     QStringList filterPatterns() const { return m_view.filterPatterns(); }
+    // See the contract above. An empty function drops the row filter.
+    using RowFilter = std::function<bool(const RowCells &row)>;
+    void setRowFilter(RowFilter filter);
+    bool hasRowFilter() const { return m_view.hasRowTest(); }
+    // The records that would be presented without the row filter (recordCount() without it).
+    int recordCountWithoutRowFilter() const;
     // Whether the rows held are those a reopen would read: the query text and its parameters are
     // those the rows were read with, no change of a table the query reads was announced through
     // the connection since then (but this dataset's own writes, which its rows hold already), and
@@ -238,6 +274,7 @@ signals:
 
 private:
     struct PendingRow;
+    friend class RowCells;
 
     // LookupTables, for the derived cells.
     bool looksIntoOpenDataset(const Field *lookup) const override;
@@ -251,6 +288,8 @@ private:
     void announceWrite();
     // The rows presented anew with the master's key of the moment, the sort in force.
     void buildView();
+    // Makes the derived cells of every stored row hold, for a sort by a derived field.
+    void deriveEveryRow();
     // The rows presented anew (buildView), the cursor on the first of them; the caller emits.
     void presentFromFirstRow();
     // Puts the cursor on a row (announcing the move when it is another row) and sets bof/eof.
@@ -260,6 +299,10 @@ private:
     int currentStoreRow() const;
     int activeStoreRow() const;
     QVariant storedValue(int storeRow, const Field *field) const;
+    // Any value of a stored row, its derived cells made first when they do not hold.
+    QVariant valueOfStoreRow(int storeRow, const Field *field) const;
+    // The cell of a stored row in the row store, its derived cells made first for a derived one.
+    int derivedColumn(int storeRow, const Field *field) const;
     // A cell as the unchanged-row condition must find it: what was stored when the field does
     // not show that exactly (a StoredValue), else its value.
     QVariant asRead(int storeRow, int column) const;

@@ -70,24 +70,42 @@ void RowView::build()
     m_view.clear();
     if (!m_store)
         return;
-    const bool keyValid = m_masterKey.isValid();
-    const qint64 key = m_masterKey.toLongLong();
     m_view.reserve(m_store->rows());
     for (int i = 0; i < m_store->rows(); ++i) {
         const int r = m_storeOrder.empty() ? i : m_storeOrder[size_t(i)];
-        if (m_store->isDeleted(r))
+        if (!passesRestrictions(r))
             continue;
-        if (m_indexField) {
-            const int c = m_indexField->slot();
-            if (!keyValid || m_store->isNull(r, c) || m_store->integer(r, c) != key)
-                continue;
-        }
-        if (m_filterField && !passesFilter(r))
+        if (m_rowTest && !m_rowTest(r))
             continue;
         m_view.append(r);
     }
     if (!m_sortKeys.isEmpty())
         applySort();
+}
+
+bool RowView::passesRestrictions(int r) const
+{
+    if (m_store->isDeleted(r))
+        return false;
+    if (m_indexField) {
+        const int c = m_indexField->slot();
+        if (!m_masterKey.isValid() || m_store->isNull(r, c)
+            || m_store->integer(r, c) != m_masterKey.toLongLong())
+            return false;
+    }
+    return !m_filterField || passesFilter(r);
+}
+
+int RowView::sizeWithoutRowTest() const
+{
+    if (!m_store)
+        return 0;
+    if (!m_rowTest)
+        return size();
+    int rows = 0;
+    for (int r = 0; r < m_store->rows(); ++r)
+        rows += passesRestrictions(r) ? 1 : 0;
+    return rows;
 }
 
 bool RowView::passesFilter(int storeRow) const
@@ -121,7 +139,7 @@ QVector<RowView::SortKey> RowView::parseSort(const QString &sort) const
     for (const QString &part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList words = part.simplified().split(QLatin1Char(' '));
         const Field *field = m_fields.find(words.value(0));
-        if (!field || field->kind() != FieldKind::Data)
+        if (!field)
             throw DataError(QStringLiteral("%1: поле «%2» не найдено")
                                     .arg(m_fields.owner(), words.value(0)));
         const bool descending
@@ -131,7 +149,8 @@ QVector<RowView::SortKey> RowView::parseSort(const QString &sort) const
                 && words.at(1).compare(u"ASC", Qt::CaseInsensitive) != 0))
             throw DataError(QStringLiteral("%1: неверный порядок сортировки «%2»")
                                     .arg(m_fields.owner(), sort));
-        keys.append({field->slot(), field->type(), descending});
+        keys.append({m_fields.storeColumn(field), field->type(), descending,
+                     field->kind() != FieldKind::Data});
     }
     return keys;
 }
@@ -142,6 +161,12 @@ void RowView::sortBy(const QString &text, QVector<SortKey> keys)
     m_sortKeys = std::move(keys);
     if (!m_sortKeys.isEmpty())
         applySort();
+}
+
+bool RowView::sortsByDerived() const
+{
+    return std::any_of(m_sortKeys.cbegin(), m_sortKeys.cend(),
+                       [](const SortKey &key) { return key.derived; });
 }
 
 void RowView::clearSort()

@@ -30,6 +30,8 @@ class StoredValue;
 //    character, the case of every letter ignored, ё and е one letter; a row passes when its text
 //    matches any of the filter's patterns; a cell that holds another value than the one stored
 //    there is judged on the stored value by the database's own LIKE (StoredLike).
+//  - the row test, when there is one, restricts the rows further: a row is presented only when
+//    it passes the detail's restriction, the filter and the test.
 class RowView
 {
 public:
@@ -39,9 +41,10 @@ public:
 
     struct SortKey
     {
-        int column;
+        int column; // in the row store
         FieldType type;
         bool descending;
+        bool derived = false; // a lookup or calculated field's: its cells must hold first
     };
 
     RowView(const FieldList &fields, StoredLike storedLike);
@@ -56,10 +59,19 @@ public:
     // No pattern drops the filter; the field must be a Text data field.
     void setFilter(const Field *field, const QStringList &likePatterns);
     const Field *filterField() const { return m_filterField; }
+    // A further restriction by any of a row's values: the test is given a store row. An empty
+    // function drops it.
+    using RowTest = std::function<bool(int storeRow)>;
+    void setRowTest(RowTest test) { m_rowTest = std::move(test); }
+    bool hasRowTest() const { return bool(m_rowTest); }
+    // How many rows build() would present without the row test.
+    int sizeWithoutRowTest() const;
     QStringList filterPatterns() const { return m_filterField ? m_filterTexts : QStringList(); }
 
     // The keys of a sort text such as "FIO ASC, Doljnost DESC"; throws DataError when a field is
-    // not a data field of the dataset or the order is neither ASC nor DESC.
+    // not one of the dataset or the order is neither ASC nor DESC. A lookup or calculated field
+    // sorts by its cells in the store: the caller makes them hold before each sort
+    // (sortsByDerived).
     QVector<SortKey> parseSort(const QString &sort) const;
     // Sorts the view by these keys (as parsed from text); without any, the view is left as it is
     // until the next build().
@@ -67,6 +79,7 @@ public:
     // Drops the sort, leaving the view as it is until the next build().
     void clearSort();
     const QString &sortText() const { return m_sortText; }
+    bool sortsByDerived() const;
 
     void build();
 
@@ -82,6 +95,8 @@ public:
 
 private:
     bool passesFilter(int storeRow) const;
+    // Whether a store row passes every restriction but the row test.
+    bool passesRestrictions(int storeRow) const;
     void applySort();
     // The view sorted by one key, stably: a counting sort for integers of a small range, else a
     // sort of (key, row) pairs.
@@ -98,6 +113,7 @@ private:
     const Field *m_filterField = nullptr;
     QStringList m_filterTexts; // as given
     QStringList m_filterPatterns; // folded
+    RowTest m_rowTest;
     mutable QVector<QString> m_foldedTexts; // by text id, made as the filter needs them
     mutable QVector<bool> m_folded;
     QString m_sortText;
