@@ -158,7 +158,13 @@ QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return int(column.alignment | Qt::AlignVCenter);
     default:
-        return {};
+        if (!m_cellRoles || !column.field)
+            return {};
+        try {
+            return m_cellRoles(index.row(), column.field, role);
+        } catch (const DataError &) {
+            return {};
+        }
     }
 }
 

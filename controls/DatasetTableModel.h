@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class DataSource;
 class Dataset;
 class Field;
@@ -34,6 +36,11 @@ public:
     // Adds a column; an empty title shows the field's display label.
     void addColumn(const QString &fieldName, Qt::Alignment alignment = Qt::AlignLeft,
                    const QString &title = QString());
+    // Further roles of a cell (colours, tool tip, accessible text) from the window: given the
+    // row and the column's field, an invalid value where it has none. Display and alignment stay
+    // the model's.
+    using CellRoles = std::function<QVariant(int row, const Field *field, int role)>;
+    void setCellRoles(CellRoles roles) { m_cellRoles = std::move(roles); }
     QString columnFieldName(int column) const;
     Field *fieldAt(int column) const;
     // The cursor's row, -1 when the dataset is closed or empty.
@@ -71,5 +78,6 @@ private:
 
     DataSourceSubscription m_subscription;
     QList<Column> m_columns;
+    CellRoles m_cellRoles;
     int m_rows = 0;
 };

@@ -314,6 +314,15 @@ void Dataset::setSort(const QString &sort)
     checkBrowseMode();
     const int current = currentStoreRow();
     m_derived.pendingChanged();
+    // A calculated key sorts by every row's derived cells.
+    const int firstCalculated = m_fields.firstCalculatedColumn();
+    if (std::any_of(keys.cbegin(), keys.cend(),
+                    [&](const RowView::SortKey &key) { return key.column >= firstCalculated; }))
+        for (int row = 0; row < m_view.size(); ++row) {
+            const int storeRow = m_view.storeRow(row);
+            if (!m_derived.holds(*m_store, storeRow, m_connection->lookupEpoch()))
+                m_derived.ensureDerived(*m_store, storeRow);
+        }
     const bool unsorted = keys.isEmpty();
     m_view.sortBy(sort.trimmed(), std::move(keys));
     if (unsorted)

@@ -55,7 +55,7 @@ enum class DatasetState { Inactive, Browse, Edit, Insert };
 //  - every cursor move (first, last, next, prior, moveTo, locate) and setSort() first settle a
 //    pending row like append().
 //  - setSort("FIO ASC, Doljnost DESC") reorders the open rows; the cursor stays on its row; a
-//    reopen drops the sort.
+//    reopen drops the sort. A calculated field sorts by what every row derives at that moment.
 //  - lookup and calculated values are derived from the row's stored values when they are read,
 //    and kept in the row's own cells beside its stored values: a row is derived once, at the
 //    first read of any of its lookup or calculated values, and again only after its stored

@@ -121,7 +121,7 @@ QVector<RowView::SortKey> RowView::parseSort(const QString &sort) const
     for (const QString &part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList words = part.simplified().split(QLatin1Char(' '));
         const Field *field = m_fields.find(words.value(0));
-        if (!field || field->kind() != FieldKind::Data)
+        if (!field || field->kind() == FieldKind::Lookup)
             throw DataError(QStringLiteral("%1: поле «%2» не найдено")
                                     .arg(m_fields.owner(), words.value(0)));
         const bool descending
@@ -131,7 +131,7 @@ QVector<RowView::SortKey> RowView::parseSort(const QString &sort) const
                 && words.at(1).compare(u"ASC", Qt::CaseInsensitive) != 0))
             throw DataError(QStringLiteral("%1: неверный порядок сортировки «%2»")
                                     .arg(m_fields.owner(), sort));
-        keys.append({field->slot(), field->type(), descending});
+        keys.append({m_fields.storeColumn(field), field->type(), descending});
     }
     return keys;
 }

@@ -59,7 +59,8 @@ public:
     QStringList filterPatterns() const { return m_filterField ? m_filterTexts : QStringList(); }
 
     // The keys of a sort text such as "FIO ASC, Doljnost DESC"; throws DataError when a field is
-    // not a data field of the dataset or the order is neither ASC nor DESC.
+    // not a data or calculated field of the dataset or the order is neither ASC nor DESC. A
+    // calculated field sorts by the cells its rows hold: the caller derives them first.
     QVector<SortKey> parseSort(const QString &sort) const;
     // Sorts the view by these keys (as parsed from text); without any, the view is left as it is
     // until the next build().
