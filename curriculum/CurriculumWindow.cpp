@@ -6,6 +6,7 @@
 #include "controls/YearChooser.h"
 #include "curriculum/LoadNormsDialog.h"
 #include "curriculum/StreamDialog.h"
+#include "curriculum/TeacherLoadPanel.h"
 #include "department/AcademicYears.h"
 #include "department/DataModule.h"
 
@@ -31,6 +32,12 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
       m_sortGroup(new QButtonGroup(this)), m_yearChooser(nullptr), m_normsDialog(nullptr)
 {
     ui->setupUi(this);
+    // The row's teacher's year against their rates, under the choosers; its chooser of the row's
+    // employment after the teacher's.
+    auto *loadPanel = new TeacherLoadPanel(m_module, this);
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->horizontalLayout) + 1,
+                                     loadPanel);
+    setTabOrder(ui->teacherChooser, loadPanel->employmentChooser);
     finishSetup(ui->closeButton);
 
     m_sortGroup->addButton(ui->sortBySemesterButton, 0);

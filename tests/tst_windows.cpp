@@ -972,8 +972,8 @@ void TestWindows::curriculumShowsMoreRowsWhenLarger()
     qInfo("rows shown at %dx%d: %d", w.width(), w.height(), shownAtFirst);
 
     w.showMaximized();
-    QTRY_VERIFY(w.isMaximized() && w.height() > 433 + 300);
-    const int taller = w.height() - 433;
+    QTRY_VERIFY(w.isMaximized() && w.height() > 455 + 300);
+    const int taller = w.height() - 455;
     QTRY_COMPARE(grid->viewport()->height(), viewport + taller);
     QCOMPARE(grid->rowAt(0), 0);
     QCOMPARE(rowsShown(), (viewport + taller - 1) / DatasetGrid::RowHeight + 1);
