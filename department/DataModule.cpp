@@ -295,6 +295,35 @@ QList<DataModule::StreamChoice> DataModule::streamChoices(qint64 planId, qint64 
     return choices;
 }
 
+Dataset *DataModule::employments()
+{
+    if (m_employments)
+        return m_employments;
+    auto *dataset = new Dataset(connection, QStringLiteral("Stavki"), this);
+    dataset->setTableName(QStringLiteral("Stavki"));
+    dataset->addDataField(QStringLiteral("ID_stavki"), FieldType::AutoNumber)->setVisible(false);
+    dataset->addDataField(QStringLiteral("ID_prepoda"), FieldType::Integer)->setVisible(false);
+    dataset->addLookupField(QStringLiteral("Prepod"), FieldType::Text, TextSize,
+                            teacherChoices.dataset, QStringLiteral("ID_prepoda"),
+                            QStringLiteral("ID_prepoda"), QStringLiteral("FIO"))
+            ->setDisplayLabel(QStringLiteral("Преподаватель"));
+    dataset->addDataField(QStringLiteral("ID_year"), FieldType::Integer)->setVisible(false);
+    dataset->addLookupField(QStringLiteral("Year"), FieldType::Text, TextSize,
+                            academicYears.dataset, QStringLiteral("ID_year"),
+                            QStringLiteral("ID_year"), QStringLiteral("Name_year"))
+            ->setDisplayLabel(QStringLiteral("Учебный год"));
+    dataset->addDataField(QStringLiteral("Vid_zanyatosti"), FieldType::Text, TextSize)
+            ->setDisplayLabel(QStringLiteral("Вид занятости"));
+    dataset->addDataField(QStringLiteral("Stavka"), FieldType::Text, TextSize)
+            ->setDisplayLabel(QStringLiteral("Ставка"));
+    dataset->addDataField(QStringLiteral("Chasy"), FieldType::Integer)
+            ->setDisplayLabel(QStringLiteral("Часов (почасовик)"));
+    dataset->setSql({QStringLiteral("SELECT *"), QStringLiteral("FROM Stavki")});
+    dataset->open();
+    m_employments = dataset;
+    return dataset;
+}
+
 QList<Employment> DataModule::setEmployments(qint64 teacherId, const QVariant &yearKey,
                                              const QList<Employment> &employments)
 {

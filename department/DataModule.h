@@ -261,6 +261,10 @@ public:
     QList<Employment> setEmployments(qint64 teacherId, const QVariant &yearKey,
                                      const QList<Employment> &employments);
 
+    // The employments of every year as a dataset (Stavki, by key), made and opened at the first
+    // call: the teacher's name and the year's looked up, for a list or an export.
+    Dataset *employments();
+
     // A group a curriculum row's stream may take: those of the specialties of the department
     // of the row's specialty (every group when the specialty names no department), by name,
     // the row's own group first; inStream for the groups of the row's stream as stored (the
@@ -306,6 +310,7 @@ private:
     void openAll(Opening opening, const QDate &today);
 
     QHash<qint64, LoadNorms> m_norms; // by year key; a year not here has the defaults
+    Dataset *m_employments = nullptr;
     QMap<qint64, TeacherLoad> m_teacherLoads; // of the module's year, by teacher
     bool m_teacherLoadsRead = false;
 
