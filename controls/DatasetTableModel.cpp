@@ -173,26 +173,33 @@ QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
     }
     case Qt::TextAlignmentRole:
         return int(column.alignment | Qt::AlignVCenter);
-    case Qt::ForegroundRole:
-    case Qt::ToolTipRole:
-    case Qt::AccessibleTextRole: {
-        if (!column.note)
-            return {};
-        QString note;
-        try {
-            note = column.note(index.row());
-        } catch (const DataError &) {
-            return {};
-        }
-        if (note.isEmpty())
-            return {};
-        if (role == Qt::ForegroundRole)
-            return markedColor();
-        if (role == Qt::ToolTipRole)
-            return note;
-        return QString(data(index, Qt::DisplayRole).toString() + QStringLiteral(", ") + note);
-    }
     default:
+        break;
+    }
+    // A marked cell's note first (its colour, tool tip and words for screen readers); any other
+    // cell's further roles come from the window.
+    if (role == Qt::ForegroundRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole) {
+        QString note;
+        if (column.note) {
+            try {
+                note = column.note(index.row());
+            } catch (const DataError &) {
+                return {};
+            }
+        }
+        if (!note.isEmpty()) {
+            if (role == Qt::ForegroundRole)
+                return markedColor();
+            if (role == Qt::ToolTipRole)
+                return note;
+            return QString(data(index, Qt::DisplayRole).toString() + QStringLiteral(", ") + note);
+        }
+    }
+    if (!m_cellRoles || !column.field)
+        return {};
+    try {
+        return m_cellRoles(index.row(), column.field, role);
+    } catch (const DataError &) {
         return {};
     }
 }

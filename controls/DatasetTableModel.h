@@ -37,6 +37,11 @@ public:
     // Adds a column; an empty title shows the field's display label.
     void addColumn(const QString &fieldName, Qt::Alignment alignment = Qt::AlignLeft,
                    const QString &title = QString());
+    // Further roles of a cell (colours, tool tip, accessible text) from the window: given the
+    // row and the column's field, an invalid value where it has none. Display and alignment stay
+    // the model's.
+    using CellRoles = std::function<QVariant(int row, const Field *field, int role)>;
+    void setCellRoles(CellRoles roles) { m_cellRoles = std::move(roles); }
     QString columnFieldName(int column) const;
     // Marks the cells of a column's rows for which `note` gives a text: shown in the marked
     // colour, the note as their tool tip and after their value in the text read to screen
@@ -83,6 +88,7 @@ private:
 
     DataSourceSubscription m_subscription;
     QList<Column> m_columns;
+    CellRoles m_cellRoles;
     int m_rows = 0;
     bool m_editable = false;
 };

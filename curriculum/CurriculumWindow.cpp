@@ -13,6 +13,7 @@
 #include "curriculum/PlanImportDialog.h"
 #include "curriculum/SplitRowDialog.h"
 #include "curriculum/StreamDialog.h"
+#include "curriculum/TeacherLoadPanel.h"
 #include "department/AcademicYears.h"
 #include "department/DataModule.h"
 #include "department/LoadNorms.h"
@@ -98,6 +99,12 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
       m_rowActions(nullptr), m_otherLoad(nullptr), m_gridArea(nullptr)
 {
     ui->setupUi(this);
+    // The row's teacher's year against their rates, under the choosers; its chooser of the row's
+    // employment after the teacher's.
+    auto *loadPanel = new TeacherLoadPanel(m_module, this);
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->horizontalLayout) + 1,
+                                     loadPanel);
+    setTabOrder(ui->teacherChooser, loadPanel->employmentChooser);
     addOtherLoad();
     // The filter bar and the totals line, before the window's size is taken from its layout.
     QStringList selectorColumns;

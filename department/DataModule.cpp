@@ -122,7 +122,18 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
         keepTextWidths(dataset);
 
     // Norms changed through this connection, or by anyone before the curriculum is read again.
+    teachers.dataset->setOnCalcFields(
+            [this](const RowValues &in, CalculatedValues &out) { calculateTeacherLoad(in, out); });
+    connect(this, &DataModule::yearChanged, this, &DataModule::teacherLoadsChanged);
     connect(connection, &Connection::tableChanged, this, [this](const QString &table) {
+        // A teacher's load follows the rows, their streams and groups, the employments, the
+        // norms and the teacher's position.
+        for (const char16_t *source :
+             {u"Uch_plan", u"Uch_plan_grups", u"Grups", u"Stavki", u"LoadNorms", u"Prepods"})
+            if (table.compare(QStringView(source), Qt::CaseInsensitive) == 0) {
+                teacherLoadsChanged();
+                break;
+            }
         if (table.compare(u"LoadNorms", Qt::CaseInsensitive) == 0)
             refreshNorms();
         // A stream's students are its groups'.
@@ -337,6 +348,35 @@ QList<DataModule::StreamChoice> DataModule::streamChoices(qint64 planId, qint64 
             choices.append(choice);
     }
     return choices;
+}
+
+Dataset *DataModule::employments()
+{
+    if (m_employments)
+        return m_employments;
+    auto *dataset = new Dataset(connection, QStringLiteral("Stavki"), this);
+    dataset->setTableName(QStringLiteral("Stavki"));
+    dataset->addDataField(QStringLiteral("ID_stavki"), FieldType::AutoNumber)->setVisible(false);
+    dataset->addDataField(QStringLiteral("ID_prepoda"), FieldType::Integer)->setVisible(false);
+    dataset->addLookupField(QStringLiteral("Prepod"), FieldType::Text, TextSize,
+                            teacherChoices.dataset, QStringLiteral("ID_prepoda"),
+                            QStringLiteral("ID_prepoda"), QStringLiteral("FIO"))
+            ->setDisplayLabel(QStringLiteral("Преподаватель"));
+    dataset->addDataField(QStringLiteral("ID_year"), FieldType::Integer)->setVisible(false);
+    dataset->addLookupField(QStringLiteral("Year"), FieldType::Text, TextSize,
+                            academicYears.dataset, QStringLiteral("ID_year"),
+                            QStringLiteral("ID_year"), QStringLiteral("Name_year"))
+            ->setDisplayLabel(QStringLiteral("Учебный год"));
+    dataset->addDataField(QStringLiteral("Vid_zanyatosti"), FieldType::Text, TextSize)
+            ->setDisplayLabel(QStringLiteral("Вид занятости"));
+    dataset->addDataField(QStringLiteral("Stavka"), FieldType::Text, TextSize)
+            ->setDisplayLabel(QStringLiteral("Ставка"));
+    dataset->addDataField(QStringLiteral("Chasy"), FieldType::Integer)
+            ->setDisplayLabel(QStringLiteral("Часов (почасовик)"));
+    dataset->setSql({QStringLiteral("SELECT *"), QStringLiteral("FROM Stavki")});
+    dataset->open();
+    m_employments = dataset;
+    return dataset;
 }
 
 QList<Employment> DataModule::setEmployments(qint64 teacherId, const QVariant &yearKey,
@@ -652,6 +692,51 @@ void DataModule::declareTeachers()
             QStringLiteral("ID_kafedri"), QStringLiteral("ID_kafedri"),
             QStringLiteral("Name_kafedri"));
     teachers.departmentName->setDisplayLabel(QStringLiteral("Кафедра"));
+    const auto calculated = [this](const char16_t *name, FieldType type, const char16_t *label) {
+        Field *field = teachers.dataset->addCalculatedField(QString::fromUtf16(name), type);
+        field->setDisplayLabel(QString::fromUtf16(label));
+        return field;
+    };
+    teachers.load = calculated(u"Nagruzka", FieldType::Float, u"Нагрузка, ч");
+    teachers.plannedHours = calculated(u"Plan_chasov", FieldType::Float, u"По ставкам, ч");
+    teachers.loadDifference = calculated(u"Raznica", FieldType::Float, u"Разница, ч");
+    teachers.loadBalance = calculated(u"Ocenka_nagruzki", FieldType::Text, u"Оценка нагрузки");
+    teachers.loadStatus = calculated(u"Status_nagruzki", FieldType::Integer, u"Состояние");
+    // The teachers list shows them; the table's own export (orventa-cli export Prepods) keeps
+    // the stored columns.
+    for (Field *field : {teachers.load, teachers.plannedHours, teachers.loadDifference,
+                         teachers.loadBalance, teachers.loadStatus})
+        field->setVisible(false);
+}
+
+void DataModule::teacherLoadsChanged()
+{
+    m_teacherLoadsRead = false;
+    teachers.dataset->setOnCalcFields(
+            [this](const RowValues &in, CalculatedValues &out) { calculateTeacherLoad(in, out); });
+}
+
+void DataModule::calculateTeacherLoad(const RowValues &in, CalculatedValues &out)
+{
+    if (!m_teacherLoadsRead) {
+        m_teacherLoadsRead = true;
+        m_teacherLoads.clear();
+        if (connection->isOpen() && year().isValid())
+            m_teacherLoads = Workload::teacherLoads(connection->database(), year().toLongLong());
+    }
+    if (in.isNull(teachers.id))
+        return;
+    const auto found = m_teacherLoads.constFind(in.asInteger(teachers.id));
+    if (found == m_teacherLoads.cend())
+        return;
+    const TeacherLoad &load = found.value();
+    out.setAsFloat(teachers.load, load.total);
+    out.setValue(teachers.loadBalance, Workload::describe(load.balance));
+    out.setAsInteger(teachers.loadStatus, int(load.balance.status));
+    if (load.balance.status == LoadStatus::NoPlan)
+        return;
+    out.setAsFloat(teachers.plannedHours, load.planned);
+    out.setAsFloat(teachers.loadDifference, load.balance.difference);
 }
 
 void DataModule::declareTeacherChoices()
@@ -775,6 +860,7 @@ void DataModule::declareCurriculum()
              u"Руководство аспирантами", 10},
             {&C::masterSupervision, u"Magistratura", Float, Calculated,
              u"Руководство магистрантами", 10},
+            {&C::employmentId, u"ID_stavki", Integer, Stored, u"Ставка", 8, Hidden},
     };
 
     Dataset *dataset = curriculum.dataset;

@@ -87,6 +87,13 @@ struct TeachersTable // Prepods: the personnel cards
     Field *taxNumber = nullptr; // ИНН
     Field *departmentId = nullptr;
     Field *departmentName = nullptr; // lookup
+    // Calculated: the teacher's load in the module's year against the planned hours of their
+    // employments (department/Employments.h); empty for a teacher with neither.
+    Field *load = nullptr; // hours of the curriculum rows
+    Field *plannedHours = nullptr; // empty without an employment
+    Field *loadDifference = nullptr; // load - planned; empty without an employment
+    Field *loadBalance = nullptr; // "перегрузка 12 ч", "в пределах нормы"... (Workload::describe)
+    Field *loadStatus = nullptr; // int(LoadStatus)
 };
 
 // The teachers the choosers offer (the curriculum's teacher, the Reports page's): every row of
@@ -179,6 +186,8 @@ struct CurriculumTable // Uch_plan: one row per discipline taught to a group in 
     Field *examBoard = nullptr;
     Field *postgraduateSupervision = nullptr;
     Field *masterSupervision = nullptr;
+    // The teacher's employment the row counts to; null: the teacher's first of the year.
+    Field *employmentId = nullptr;
 };
 
 // The one container of all data: the connection and the seven tables with their data sources and
@@ -257,6 +266,10 @@ public:
     QList<Employment> setEmployments(qint64 teacherId, const QVariant &yearKey,
                                      const QList<Employment> &employments);
 
+    // The employments of every year as a dataset (Stavki, by key), made and opened at the first
+    // call: the teacher's name and the year's looked up, for a list or an export.
+    Dataset *employments();
+
     // A group a curriculum row's stream may take: those of the specialties of the department
     // of the row's specialty (every group when the specialty names no department), by name,
     // the row's own group first; inStream for the groups of the row's stream as stored (the
@@ -311,11 +324,18 @@ private:
     void refreshStreams();
     // The calculated fields of a curriculum row: its teaching load.
     void calculateTeachingLoad(const RowValues &in, CalculatedValues &out);
+    // The calculated fields of a teacher: the year's load against the planned hours, read once
+    // after each change of the tables they come from.
+    void calculateTeacherLoad(const RowValues &in, CalculatedValues &out);
+    void teacherLoadsChanged();
     void openAll(Opening opening, const QDate &today);
     // Opens a dataset the curriculum looks into with only the columns its lookups read.
     void openForCurriculumLookups(Dataset *dataset);
 
     QHash<qint64, LoadNorms> m_norms; // by year key; a year not here has the defaults
+    Dataset *m_employments = nullptr;
+    QMap<qint64, TeacherLoad> m_teacherLoads; // of the module's year, by teacher
+    bool m_teacherLoadsRead = false;
 
     struct Stream
     {

@@ -3,6 +3,7 @@
 
 #include "common/Messages.h"
 #include "controls/DatasetGrid.h"
+#include "controls/DatasetTableModel.h"
 #include "controls/Guard.h"
 #include "controls/LookupComboBox.h"
 #include "department/DataModule.h"
@@ -11,6 +12,7 @@
 #include "reports/ReportPreview.h"
 #include "teachers/TeacherCardDialog.h"
 
+#include <QColor>
 #include <QMenu>
 
 namespace {
@@ -69,6 +71,18 @@ TeacherListWindow::TeacherListWindow(DataModule &module, ReportSet &reports,
     sortMenu->setObjectName(QStringLiteral("sortMenu"));
     sortMenu->addActions(
             {sortByNameAction, sortByEducationAction, sortByDegreeAction, sortByPositionAction});
+    // The load's sorts, the largest first.
+    sortByLoadAction = sortMenu->addAction(QStringLiteral("По нагрузке"));
+    sortByLoadAction->setObjectName(QStringLiteral("sortByLoadAction"));
+    sortByPlannedHoursAction = sortMenu->addAction(QStringLiteral("По часам ставок"));
+    sortByPlannedHoursAction->setObjectName(QStringLiteral("sortByPlannedHoursAction"));
+    sortByDifferenceAction = sortMenu->addAction(QStringLiteral("По разнице"));
+    sortByDifferenceAction->setObjectName(QStringLiteral("sortByDifferenceAction"));
+    connectHandler(sortByLoadAction, &QAction::triggered, this, &TeacherListWindow::sortByLoad);
+    connectHandler(sortByPlannedHoursAction, &QAction::triggered, this,
+                   &TeacherListWindow::sortByPlannedHours);
+    connectHandler(sortByDifferenceAction, &QAction::triggered, this,
+                   &TeacherListWindow::sortByDifference);
     sortButton->setMenu(sortMenu);
 
     departmentChooser->setListSource(m_module.departments.source);
@@ -81,18 +95,32 @@ TeacherListWindow::TeacherListWindow(DataModule &module, ReportSet &reports,
         Qt::Alignment alignment;
     };
     const Column columns[] = {
-            {u"FIO", 180, Qt::AlignLeft},        {u"Date_rojd", 110, Qt::AlignLeft},
-            {u"Sex", 45, Qt::AlignLeft},         {u"Grajdanstvo", 100, Qt::AlignLeft},
-            {u"Telephone", 80, Qt::AlignLeft},   {u"Dom_adress", 115, Qt::AlignLeft},
-            {u"Sem_poloj", 120, Qt::AlignLeft},  {u"Obrazovanie", 100, Qt::AlignLeft},
-            {u"Uch_stepen", 120, Qt::AlignLeft}, {u"Doljnost", 90, Qt::AlignLeft},
-            {u"Uch_zvanie", 100, Qt::AlignLeft}, {u"Kafedra", 100, Qt::AlignLeft},
-            {u"Seriya", 115, Qt::AlignRight},    {u"N_pasporta", 120, Qt::AlignRight},
-            {u"Vidan", 110, Qt::AlignLeft},      {u"Date_vidan", 100, Qt::AlignLeft},
-            {u"GPS", 100, Qt::AlignLeft},        {u"INN", 90, Qt::AlignLeft},
+            {u"FIO", 180, Qt::AlignLeft},
+            // The load of the curriculum's year against the planned hours.
+            {u"Nagruzka", 80, Qt::AlignRight},
+            {u"Plan_chasov", 90, Qt::AlignRight},
+            {u"Raznica", 80, Qt::AlignRight},
+            {u"Date_rojd", 110, Qt::AlignLeft},
+            {u"Sex", 45, Qt::AlignLeft},
+            {u"Grajdanstvo", 100, Qt::AlignLeft},
+            {u"Telephone", 80, Qt::AlignLeft},
+            {u"Dom_adress", 115, Qt::AlignLeft},
+            {u"Sem_poloj", 120, Qt::AlignLeft},
+            {u"Obrazovanie", 100, Qt::AlignLeft},
+            {u"Uch_stepen", 120, Qt::AlignLeft},
+            {u"Doljnost", 90, Qt::AlignLeft},
+            {u"Uch_zvanie", 100, Qt::AlignLeft},
+            {u"Kafedra", 100, Qt::AlignLeft},
+            {u"Seriya", 115, Qt::AlignRight},
+            {u"N_pasporta", 120, Qt::AlignRight},
+            {u"Vidan", 110, Qt::AlignLeft},
+            {u"Date_vidan", 100, Qt::AlignLeft},
+            {u"GPS", 100, Qt::AlignLeft},
+            {u"INN", 90, Qt::AlignLeft},
     };
     for (const Column &column : columns)
         teachersGrid->addColumn(QString::fromUtf16(column.field), column.width, column.alignment);
+    showLoadColumns();
     teachersGrid->setFocus(); // the grid has the focus when the window first opens
     addListKeys(teachersGrid, addButton, deleteButton);
     setSearchBox(searchEdit);
@@ -115,6 +143,37 @@ TeacherListWindow::TeacherListWindow(DataModule &module, ReportSet &reports,
 }
 
 TeacherListWindow::~TeacherListWindow() = default;
+
+void TeacherListWindow::showLoadColumns()
+{
+    // Over- and under-load in colour, and in words for the tool tip and screen readers.
+    teachersGrid->tableModel()->setCellRoles([this](int row, const Field *field,
+                                                    int role) -> QVariant {
+        const TeachersTable &t = m_module.teachers;
+        if (field != t.load && field != t.plannedHours && field != t.loadDifference)
+            return {};
+        Dataset *dataset = t.dataset;
+        const QVariant status = dataset->valueAt(row, t.loadStatus);
+        if (!status.isValid())
+            return {};
+        const auto balance = LoadStatus(status.toInt());
+        switch (role) {
+        case Qt::BackgroundRole:
+            if (balance == LoadStatus::Over)
+                return QColor(255, 214, 214);
+            if (balance == LoadStatus::Under)
+                return QColor(255, 240, 196);
+            return {};
+        case Qt::ToolTipRole:
+            return dataset->valueAt(row, t.loadBalance);
+        case Qt::AccessibleTextRole:
+            return QStringLiteral("%1: %2").arg(dataset->displayTextAt(row, field),
+                                                dataset->valueAt(row, t.loadBalance).toString());
+        default:
+            return {};
+        }
+    });
+}
 
 void TeacherListWindow::addTeacher()
 {
@@ -174,6 +233,21 @@ void TeacherListWindow::sortByDegree()
 void TeacherListWindow::sortByPosition()
 {
     sortBy(QStringLiteral("Doljnost ASC"));
+}
+
+void TeacherListWindow::sortByLoad()
+{
+    sortBy(QStringLiteral("Nagruzka DESC, FIO ASC"));
+}
+
+void TeacherListWindow::sortByPlannedHours()
+{
+    sortBy(QStringLiteral("Plan_chasov DESC, FIO ASC"));
+}
+
+void TeacherListWindow::sortByDifference()
+{
+    sortBy(QStringLiteral("Raznica DESC, FIO ASC"));
 }
 
 void TeacherListWindow::searchByName()

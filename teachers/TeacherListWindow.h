@@ -29,6 +29,10 @@ class TeacherListWindow;
 // windows list every teacher all the same (DataModule::teacherChoices), and lookups read the
 // table itself. Closing runs
 // nothing; the search text, the chosen department and the counts stay as they were.
+//
+// After the name, each teacher's load in the curriculum's year, the planned hours of their
+// employments and the difference (DataModule's calculated fields): over-load on a red ground,
+// under-load on a yellow one, and in words in the cells' tool tip and accessible text.
 class TeacherListWindow : public EditingWindow
 {
     Q_OBJECT
@@ -47,6 +51,9 @@ public:
     void sortByEducation();
     void sortByDegree();
     void sortByPosition();
+    void sortByLoad();
+    void sortByPlannedHours();
+    void sortByDifference();
     void searchByName();
     void countByDegree();
     void closeWindow();
@@ -62,6 +69,9 @@ public:
     QAction *sortByEducationAction; // "По образованию"
     QAction *sortByDegreeAction; // "По ученой степени"
     QAction *sortByPositionAction; // "По должности"
+    QAction *sortByLoadAction; // "По нагрузке"
+    QAction *sortByPlannedHoursAction; // "По часам ставок"
+    QAction *sortByDifferenceAction; // "По разнице"
     QLineEdit *searchEdit;
     LookupComboBox *departmentChooser;
     QPushButton *countButton; // "Вычислить"
@@ -73,6 +83,7 @@ public:
 
 private:
     void sortBy(const QString &order);
+    void showLoadColumns();
 
     std::unique_ptr<Ui::TeacherListWindow> ui;
     DataModule &m_module;

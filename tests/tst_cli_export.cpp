@@ -119,6 +119,7 @@ private slots:
     void xlsx();
     void csv();
     void curriculumFurtherKinds();
+    void employmentsAndStreams();
     void refusals_data();
     void refusals();
     void failedWrite_data();
@@ -401,6 +402,31 @@ void TestCliExport::unreadableValuesAreNotedAndFileWritten()
     for (const QString &line : unmentioned)
         QVERIFY2(!r.err.contains(line), qPrintable(r.err));
     QVERIFY(fileBytes(QDir(m_db->dir()).filePath(file)).size() > 0);
+}
+
+// The employments with their teachers and years looked up; a stream's groups go with their rows
+// and are refused alone, writing nothing.
+void TestCliExport::employmentsAndStreams()
+{
+    m_db->exec(u"INSERT INTO Stavki (ID_prepoda, ID_year, Vid_zanyatosti, Stavka, Chasy) VALUES"
+               " (2, 1, 'Почасовик', NULL, 120), (1, 1, 'Штатный', '0,75', NULL)"_s);
+    CliResult run
+            = runCliProgram({u"export"_s, u"Stavki"_s, u"--csv"_s, u"rates.csv"_s}, m_db->dir());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY(run.out.contains(u"«Ставки преподавателей»"_s));
+    QVERIFY(fileBytes(m_db->dir() + u"/rates.csv"_s).startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(fileBytes(m_db->dir() + u"/rates.csv"_s)).split(u"\r\n"_s),
+             (QStringList{u"Преподаватель;Учебный год;Вид занятости;Ставка;Часов (почасовик)"_s,
+                          u"Петрова Анна Сергеевна;2026/2027;Почасовик;;120"_s,
+                          u"Иванов Иван Иванович;2026/2027;Штатный;0,75;"_s, QString()}));
+
+    run = runCliProgram({u"export"_s, u"Uch_plan_grups"_s, u"--csv"_s, u"streams.csv"_s},
+                        m_db->dir());
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err,
+             u"orventa-cli export: таблица Uch_plan_grups выгружается вместе с Uch_plan, "
+             "отдельно её не выгрузить\n"_s);
+    QVERIFY(!QFile::exists(m_db->dir() + u"/streams.csv"_s));
 }
 
 void TestCliExport::refusals_data()

@@ -20,6 +20,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -160,6 +161,7 @@ private slots:
     }
 
     void windowLayout();
+    void loadPanelFollowsTheEditedRow();
     void gridColumns_data();
     void gridColumns();
     void showingSortsBySemester();
@@ -222,10 +224,11 @@ void TestCurriculum::windowLayout()
     saveRendering(*f.window, u"uch_plan"_qs);
 
     QCOMPARE(f.window->windowTitle(), u"Учебный план"_qs);
-    // Taller than the editors and the grid alone by the filter bar and the totals line.
-    QCOMPARE(f.window->size(), QSize(713, 527));
+    // Taller than the editors and the grid alone by the filter bar, the teacher's year load and the
+    // totals line.
+    QCOMPARE(f.window->size(), QSize(713, 549));
     // Larger and maximised, never smaller.
-    QCOMPARE(f.window->minimumSize(), QSize(713, 527));
+    QCOMPARE(f.window->minimumSize(), QSize(713, 549));
     QCOMPARE(f.window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QVERIFY(f.window->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(!(f.window->windowFlags() & Qt::WindowContextHelpButtonHint));
@@ -261,6 +264,7 @@ void TestCurriculum::windowLayout()
                                u"groupChooser"_qs,
                                u"disciplineChooser"_qs,
                                u"teacherChooser"_qs,
+                               u"employmentChooser"_qs,
                                u"lecturesEdit"_qs,
                                u"practicalsEdit"_qs,
                                u"labsEdit"_qs,
@@ -1147,6 +1151,56 @@ void TestCurriculum::studyFormGivesItsRate()
     QCOMPARE(f.stored(3, u"Forma_obuch"_qs), form);
     QVERIFY(f.plan->locate(u"ID"_qs, 3));
     QCOMPARE(f.module->curriculum.consultations->value().toDouble(), consultations);
+}
+
+// The panel under the choosers: the row's teacher's year with the row as it is being edited,
+// against the planned hours, and the chooser of the row's employment, which edits the row.
+void TestCurriculum::loadPanelFollowsTheEditedRow()
+{
+    Fixture f;
+    f.db.exec(u"INSERT INTO Stavki (ID_stavki, ID_prepoda, ID_year, Vid_zanyatosti, Stavka)"
+              " VALUES (1, 1, 1, 'Штатный', '0,25'), (2, 1, 1, 'Внутренний совместитель',"
+              " '0,25')"_qs);
+    f.module->connection->notifyTableChanged(u"Stavki"_qs);
+    f.show();
+    MessageRecorder messages;
+    auto *label = f.w<QLabel>("teacherLoadLabel");
+    auto *chooser = f.w<QComboBox>("employmentChooser");
+    f.clickRow(1); // rows 1 and 3: 143,3 + 173,1
+    QCOMPARE(label->text(),
+             u"Нагрузка преподавателя за 2026/2027: 316,4 ч из 450 ч по ставкам, "
+             "осталось запланировать 133,6 ч — недогрузка"_qs);
+    QVERIFY(chooser->isVisible());
+    QCOMPARE(chooser->count(), 2);
+    QCOMPARE(chooser->currentIndex(), 0);
+    QCOMPARE(chooser->itemText(1), u"Внутренний совместитель, 0,25"_qs);
+    // Ten lecture hours more and their consultations, before the row is saved.
+    type(f.w<FieldEdit>("lecturesEdit"), u"46"_qs);
+    QTest::keyClick(f.w<FieldEdit>("lecturesEdit"), Qt::Key_Tab);
+    QCOMPARE(label->text(),
+             u"Нагрузка преподавателя за 2026/2027: 326,9 ч из 450 ч по ставкам, "
+             "осталось запланировать 123,1 ч — недогрузка"_qs);
+    chooser->setFocus();
+    QTest::keyClick(chooser, Qt::Key_Down);
+    QCOMPARE(f.module->curriculum.employmentId->asInteger(), 2);
+    f.click("applyButton");
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(f.db.scalar(u"SELECT ID_stavki FROM Uch_plan WHERE ID = 1"_qs), u"2"_qs);
+    QCOMPARE(chooser->currentIndex(), 1);
+
+    // A teacher without an employment: the hours alone, no chooser.
+    f.clickRow(4);
+    QCOMPARE(label->text(), u"Нагрузка преподавателя за 2026/2027: 48,55 ч; ставка не задана"_qs);
+    QVERIFY(!chooser->isVisible());
+    // Over the planned hours, in words.
+    f.db.exec(u"INSERT INTO Stavki (ID_prepoda, ID_year, Vid_zanyatosti, Chasy) VALUES"
+              " (3, 1, 'Почасовик', 40)"_qs);
+    f.module->connection->notifyTableChanged(u"Stavki"_qs);
+    f.clickRow(1);
+    f.clickRow(4);
+    QCOMPARE(label->text(),
+             u"Нагрузка преподавателя за 2026/2027: 48,55 ч из 40 ч по ставкам, "
+             "сверх них 8,55 ч — перегрузка"_qs);
 }
 
 void TestCurriculum::streamDialogStoresTheStream_data()

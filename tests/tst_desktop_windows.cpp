@@ -300,7 +300,7 @@ void TestDesktopWindows::curriculumMaximisedFromItsTitleBar()
     const auto rowsShown
             = [grid] { return grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1; };
     const int before = rowsShown();
-    QCOMPARE(w.size(), QSize(713, 527));
+    QCOMPARE(w.size(), QSize(713, 549));
 
     doubleClick(titleBar(w));
     QTRY_VERIFY(w.isMaximized());
@@ -313,7 +313,7 @@ void TestDesktopWindows::curriculumMaximisedFromItsTitleBar()
 
     doubleClick(titleBar(w));
     QTRY_VERIFY(!w.isMaximized());
-    QTRY_COMPARE(w.size(), QSize(713, 527));
+    QTRY_COMPARE(w.size(), QSize(713, 549));
     QCOMPARE(rowsShown(), before);
 }
 

@@ -419,8 +419,13 @@ void TestListExport::readByLibreOffice()
     QCOMPARE(records.first(), titles(table));
     for (int r = 0; r < table->model()->rowCount(); ++r) {
         QStringList expected;
-        for (int c = 0; c < table->model()->columnCount(); ++c)
-            expected.append(expectedText(table, r, c));
+        for (int c = 0; c < table->model()->columnCount(); ++c) {
+            QString text = expectedText(table, r, c);
+            // LibreOffice shows a number in its own locale: with a point.
+            if (table->tableModel()->fieldAt(c)->type() == FieldType::Float)
+                text.replace(u',', u'.');
+            expected.append(text);
+        }
         QCOMPARE(records.at(r + 1), expected);
     }
 }
@@ -560,7 +565,8 @@ void TestListExport::copiesTheSelectedRow_data()
             << u"SpecialtiesWindow"_s << u"groupsGrid"_s << 0 << u"Ctrl+C"_s << u"ИС-21\t25\n"_s;
     QTest::newRow("teacher, dates as a spreadsheet reads them")
             << u"TeacherListWindow"_s << u"teachersGrid"_s << 0 << u"Ctrl+C"_s
-            << u"Иванов Иван Иванович\t15.03.1970\tМуж.\tРФ\t11-22-33\tул. Садовая, 1\t"_s;
+            << u"Иванов Иван Иванович\t316,4\t\t\t15.03.1970\tМуж.\tРФ\t11-22-33\tул. Садовая, "
+               "1\t"_s;
     QTest::newRow("curriculum row, lookups and a yes/no")
             << u"CurriculumWindow"_s << u"curriculumGrid"_s << 0 << u"Ctrl+C"_s
             << u"1\tИнформационные системы\tИС-21\tБазы данных\tИванов Иван Иванович\t36\t18\t18\t30\t"_s;

@@ -131,7 +131,7 @@ void TestScaledWindows::laidOutAtScale_data()
     QTest::newRow("add group") << u"AddGroupsDialog"_s << QSize(266, 105) << QString();
     QTest::newRow("teachers") << u"TeacherListWindow"_s << QSize(698, 409) << u"teachersGrid"_s;
     QTest::newRow("teacher card") << u"TeacherCardDialog"_s << QSize(537, 633) << QString();
-    QTest::newRow("curriculum") << u"CurriculumWindow"_s << QSize(713, 527) << u"curriculumGrid"_s;
+    QTest::newRow("curriculum") << u"CurriculumWindow"_s << QSize(713, 549) << u"curriculumGrid"_s;
     QTest::newRow("load norms") << u"LoadNormsDialog"_s << QSize(856, 597) << QString();
 }
 

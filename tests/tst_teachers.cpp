@@ -4,6 +4,7 @@
 #include "TestUtil.h"
 
 #include "controls/DatasetGrid.h"
+#include "controls/DatasetTableModel.h"
 #include "controls/FieldComboBox.h"
 #include "controls/FieldEdit.h"
 #include "controls/HintDisplay.h"
@@ -209,6 +210,9 @@ private slots:
     void cardEmploymentsOfANewTeacher();
     void cardRemovesAnEmployment();
     void cardEmploymentsFollowTheTeacher();
+    void listShowsTheYearsLoad_data();
+    void listShowsTheYearsLoad();
+    void listLoadSortsAndFollowsChanges();
 
     void toolBarItems_data();
     void toolBarItems();
@@ -968,6 +972,106 @@ void TestTeachers::cardEmploymentsFollowTheTeacher()
     QTest::mouseClick(m_card->nextButton, Qt::LeftButton);
     QCOMPARE(editor->grid->rowCount(), 0);
     m_card->close();
+}
+
+namespace {
+
+// Rows' totals: teacher 1 143,3 + 173,1, teacher 2 125,75, teacher 3 48,55.
+const QString EmploymentsOfTheList
+        = u"INSERT INTO Stavki (ID_prepoda, ID_year, Vid_zanyatosti, Stavka, Chasy) VALUES"
+          " (1, 1, 'Штатный', '0,25', NULL), (2, 1, 'Почасовик', NULL, 130),"
+          " (4, 1, 'Штатный', '1', NULL)"_s;
+
+// The cells of a teacher's load, planned hours and difference in the list's grid, and their
+// roles.
+struct LoadCells
+{
+    QStringList texts;
+    QVariant background;
+    QString toolTip;
+    QString accessible; // of the load's cell
+};
+
+LoadCells loadCells(DatasetGrid *grid, qint64 teacher)
+{
+    QAbstractItemModel *model = grid->model();
+    const DatasetTableModel *table = grid->tableModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (table->recordKey(row).toLongLong() != teacher)
+            continue;
+        LoadCells cells;
+        for (int c = 1; c <= 3; ++c)
+            cells.texts.append(model->index(row, c).data().toString());
+        cells.background = model->index(row, 1).data(Qt::BackgroundRole);
+        cells.toolTip = model->index(row, 3).data(Qt::ToolTipRole).toString();
+        cells.accessible = model->index(row, 1).data(Qt::AccessibleTextRole).toString();
+        return cells;
+    }
+    return {};
+}
+
+} // namespace
+
+void TestTeachers::listShowsTheYearsLoad_data()
+{
+    QTest::addColumn<qint64>("teacher");
+    QTest::addColumn<QStringList>("texts"); // load, planned, difference
+    QTest::addColumn<QVariant>("background");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("over-load") << qint64(1) << QStringList{u"316,4"_s, u"225"_s, u"91,4"_s}
+                               << QVariant(QColor(255, 214, 214)) << u"перегрузка 91,4 ч"_s;
+    QTest::newRow("within") << qint64(2) << QStringList{u"125,75"_s, u"130"_s, u"-4,25"_s}
+                            << QVariant() << u"в пределах нормы"_s;
+    QTest::newRow("no employment") << qint64(3) << QStringList{u"48,55"_s, QString(), QString()}
+                                   << QVariant() << u"ставка не задана"_s;
+    QTest::newRow("no rows, under-load")
+            << qint64(4) << QStringList{u"0"_s, u"900"_s, u"-900"_s}
+            << QVariant(QColor(255, 240, 196)) << u"недогрузка 900 ч"_s;
+    QTest::newRow("neither") << qint64(5) << QStringList{QString(), QString(), QString()}
+                             << QVariant() << QString();
+}
+
+void TestTeachers::listShowsTheYearsLoad()
+{
+    QFETCH(qint64, teacher);
+    QFETCH(QStringList, texts);
+    QFETCH(QVariant, background);
+    QFETCH(QString, words);
+    m_db->exec(EmploymentsOfTheList);
+    showList();
+    auto *header = m_list->teachersGrid->model();
+    QCOMPARE(header->headerData(1, Qt::Horizontal).toString(), u"Нагрузка, ч"_s);
+    QCOMPARE(header->headerData(2, Qt::Horizontal).toString(), u"По ставкам, ч"_s);
+    QCOMPARE(header->headerData(3, Qt::Horizontal).toString(), u"Разница, ч"_s);
+    const LoadCells cells = loadCells(m_list->teachersGrid, teacher);
+    QCOMPARE(cells.texts, texts);
+    QCOMPARE(cells.background, background);
+    QCOMPARE(cells.toolTip, words);
+    QCOMPARE(cells.accessible, words.isEmpty() ? QString() : texts.first() + u": "_s + words);
+}
+
+// The load columns sort, the largest first, and follow a change of the employments or of the
+// norms without a reopen.
+void TestTeachers::listLoadSortsAndFollowsChanges()
+{
+    m_db->exec(EmploymentsOfTheList);
+    showList();
+    m_list->sortByDifferenceAction->trigger();
+    QCOMPARE(teacherIds(m_module->teachers).mid(0, 3), (QList<int>{1, 2, 4}));
+    m_list->sortByLoadAction->trigger();
+    QCOMPARE(teacherIds(m_module->teachers).mid(0, 4), (QList<int>{1, 2, 3, 4}));
+
+    m_module->setEmployments(1, m_module->year(),
+                             {Employment{0, 1, 1, EmploymentKind::Staff, u"0,25"_s, 0},
+                              Employment{0, 1, 1, EmploymentKind::InternalPartTime, u"0,25"_s, 0}});
+    QCOMPARE(loadCells(m_list->teachersGrid, 1).texts,
+             (QStringList{u"316,4"_s, u"450"_s, u"-133,6"_s}));
+    QStringList norms = Norms::defaultTexts();
+    for (qsizetype i = 0; i < norms.size(); ++i)
+        if (Norms::declarations().at(i).column == u"Hours_per_rate_assistant")
+            norms[i] = u"600"_s;
+    m_module->setNorms(m_module->year(), norms);
+    QCOMPARE(loadCells(m_list->teachersGrid, 4).texts, (QStringList{u"0"_s, u"600"_s, u"-600"_s}));
 }
 
 void TestTeachers::toolBarItems_data()

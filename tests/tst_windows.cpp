@@ -981,8 +981,8 @@ void TestWindows::curriculumShowsMoreRowsWhenLarger()
     qInfo("rows shown at %dx%d: %d", w.width(), w.height(), shownAtFirst);
 
     w.showMaximized();
-    QTRY_VERIFY(w.isMaximized() && w.height() > 527 + 200);
-    const int taller = w.height() - 527;
+    QTRY_VERIFY(w.isMaximized() && w.height() > 549 + 200);
+    const int taller = w.height() - 549;
     QTRY_COMPARE(grid->viewport()->height(), viewport + taller);
     QCOMPARE(grid->rowAt(0), 0);
     QCOMPARE(rowsShown(), (viewport + taller - 1) / DatasetGrid::RowHeight + 1);

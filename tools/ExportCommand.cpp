@@ -109,6 +109,8 @@ Dataset *datasetOf(DataModule &module, const QString &table)
           module.academicYears.dataset, module.loadNorms.dataset, module.curriculum.dataset})
         if (dataset->name().compare(table, Qt::CaseInsensitive) == 0)
             return dataset;
+    if (table.compare(u"Stavki", Qt::CaseInsensitive) == 0)
+        return module.employments();
     return nullptr;
 }
 
@@ -149,6 +151,10 @@ int runExport(const QStringList &arguments)
         if (!options.year.isEmpty())
             module.setYear(options.year);
         Dataset *dataset = datasetOf(module, options.table);
+        // A stream's groups are exported with their rows (Uch_plan's "Группы потока").
+        if (!dataset)
+            return fail(u"таблица %1 выгружается вместе с Uch_plan, отдельно её не выгрузить"_s.arg(
+                    Schema::table(options.table)->name));
         if (dataset == module.groups.dataset) {
             // The groups dataset holds the groups of the current specialty only: all of them here.
             dataset->setMaster(nullptr, nullptr);
