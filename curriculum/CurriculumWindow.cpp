@@ -177,13 +177,13 @@ CurriculumWindow::CurriculumWindow(DataModule &module, QWidget *parent)
     const CurriculumTable &plan = m_module.curriculum;
     setEditedDatasets({plan.dataset});
     setApplyButton(ui->applyButton);
-    // In the order of the editor row.
+    // In the order of the editor row. The teacher may stay empty: such a row is load still to be
+    // given out (an imported plan's rows start so).
     requireFields(plan.dataset,
                   {required(plan.semester, ui->semesterChooser),
                    required(plan.specialtyId, ui->specialtyChooser),
                    required(plan.groupId, ui->groupChooser),
                    required(plan.disciplineId, ui->disciplineChooser),
-                   required(plan.teacherId, ui->teacherChooser),
                    required(plan.lectures, ui->lecturesEdit),
                    required(plan.practicals, ui->practicalsEdit), required(plan.labs, ui->labsEdit),
                    required(plan.independentWork, ui->independentWorkEdit),

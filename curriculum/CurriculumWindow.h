@@ -22,7 +22,8 @@ class CurriculumWindow;
 //
 // Closing by any means (the button, Esc, the close box) asks about a changed row (EditingWindow),
 // then cancels a pending insert or edit; the dataset keeps its current row and its sort order
-// afterwards. A row is saved only with every editor of the row filled, by whatever posts it.
+// afterwards. A row is saved only with every editor of the row filled but the teacher, by whatever
+// posts it; a row without a teacher is load still to be given out.
 //
 // The plan shown is that of one academic year, chosen in the year chooser (the data module's
 // year, shared with the Reports page). "Скопировать план на следующий год" copies it into the

@@ -473,15 +473,14 @@ void TestCurriculum::applyChecks_data()
     QTest::addColumn<QString>("empty"); // the fields the warning names
 
     QTest::newRow("fresh row") << u"all"_qs << u"5"_qs << 0 << false
-                               << u"Семестр, Специальность, Группа, Дисциплина, Преподаватель, "
-                                  "Лекции, Практика, Лаб. раб., Самост. раб., Форма контроля, "
+                               << u"Семестр, Специальность, Группа, Дисциплина, Лекции, "
+                                  "Практика, Лаб. раб., Самост. раб., Форма контроля, "
                                   "Форма обучения"_qs;
     const std::pair<const char *, const char16_t *> editors[]
             = {{"semesterChooser", u"Семестр"},
                {"specialtyChooser", u"Специальность"},
                {"groupChooser", u"Группа"},
                {"disciplineChooser", u"Дисциплина"},
-               {"teacherChooser", u"Преподаватель"},
                {"lecturesEdit", u"Лекции"},
                {"practicalsEdit", u"Практика"},
                {"labsEdit", u"Лаб. раб."},
@@ -492,6 +491,9 @@ void TestCurriculum::applyChecks_data()
         QTest::newRow(qPrintable(u"without "_qs + QString::fromLatin1(editor)))
                 << QString::fromLatin1(editor) << u"5"_qs << 1 << false << QString::fromUtf16(name);
     }
+    // A row without a teacher is load still to be given out: it is saved.
+    QTest::newRow("without teacherChooser")
+            << u"teacherChooser"_qs << u"5"_qs << 1 << true << QString();
     // A new row has no coursework: the box needs no click for "no".
     QTest::newRow("coursework left as it starts") << QString() << u"5"_qs << 0 << true << QString();
     QTest::newRow("all filled, coursework ticked")
@@ -582,7 +584,7 @@ void TestCurriculum::applyChecks()
     QCOMPARE(f.stored(id, u"ID_spec"_qs), u"2"_qs);
     QCOMPARE(f.stored(id, u"ID_grupi"_qs), u"3"_qs);
     QCOMPARE(f.stored(id, u"ID_discip"_qs), u"2"_qs);
-    QCOMPARE(f.stored(id, u"ID_prepoda"_qs), u"3"_qs);
+    QCOMPARE(f.stored(id, u"ID_prepoda"_qs), skip == u"teacherChooser" ? QString() : u"3"_qs);
     for (const QString &column : {u"Lekcii"_qs, u"Praktika"_qs, u"Lab_rab"_qs, u"Samost_rab"_qs})
         QCOMPARE(f.stored(id, column), hours);
     QCOMPARE(f.stored(id, u"Forma_kontr"_qs), u"Экзамен"_qs);
@@ -591,7 +593,8 @@ void TestCurriculum::applyChecks()
     // The grid shows the saved row with its names.
     const int row = f.rowOf(id);
     QCOMPARE(f.grid()->model()->index(row, 1).data().toString(), u"Прикладная информатика"_qs);
-    QCOMPARE(f.grid()->model()->index(row, 4).data().toString(), u"Сидоров Пётр Алексеевич"_qs);
+    QCOMPARE(f.grid()->model()->index(row, 4).data().toString(),
+             skip == u"teacherChooser" ? QString() : u"Сидоров Пётр Алексеевич"_qs);
 }
 
 // "Применить" on a complete row that is only browsed, or edited without a change: nothing.
@@ -620,8 +623,7 @@ void TestCurriculum::settlingPendingRow_data()
     QTest::addColumn<QString>("empty"); // the fields the warning names; none: no warning
 
     // The new row took the current row's specialty, group, assessment and study form.
-    const QString newRowEmpty
-            = u"Дисциплина, Преподаватель, Лекции, Практика, Лаб. раб., Самост. раб."_qs;
+    const QString newRowEmpty = u"Дисциплина, Лекции, Практика, Лаб. раб., Самост. раб."_qs;
     for (const char *action : {"grid", "key", "sort", "add"}) {
         const QString how = QString::fromLatin1(action);
         QTest::newRow(qPrintable(u"edited row, "_qs + how)) << u"edited"_qs << how << u"Лекции"_qs;
