@@ -13,7 +13,9 @@
 // Then `orventa-cli report individual-plan` as a user runs it, each run in a child process whose
 // peak memory the system counts: the 10,000-row plan (--teacher) and every plan of the 100,000
 // rows of the bench data (--all), to PDF and to RTF. The --all runs hold their peak against the
-// one plan's.
+// one plan's. Last, the --all PDF in turns with its floor (PdfFloor.h): a writer of the same file
+// given the pages prepared and laid out, which must write orventa-cli's bytes but the creation
+// date; the CPU time of the whole orventa-cli run against the writer's.
 //
 // ORVENTA_BENCH_CLI names another orventa-cli to run instead of the one built with this benchmark
 // (an earlier build, to measure what it did).
@@ -25,6 +27,7 @@
 // second against the PDF floor's twice what it was, the RTF's no lower.
 
 #include "BenchDatabase.h"
+#include "PdfFloor.h"
 #include "RecordingReporter.h"
 
 #include "common/Fonts.h"
@@ -36,6 +39,7 @@
 #include "reporting/DatasetReportSource.h"
 #include "reporting/PlanTeacherSource.h"
 #include "reporting/ReportSet.h"
+#include "reports/PageSink.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
 #include "reports/ReportError.h"
@@ -90,6 +94,9 @@ constexpr double AllRtfRateGoal = AllRtfRateBefore;
 constexpr double RtfRatioGoal = RtfRatioBefore;
 constexpr double MemoryRatioGoal = 1.5;
 constexpr double RtfBytesPerPageGoal = 12 * 1024;
+// The --all PDF's CPU time within 1.6 times what a writer of the same file needs once the pages
+// are prepared and laid out.
+constexpr double AllPdfFloorRatioGoal = 1.6;
 
 struct Environment
 {
@@ -411,6 +418,7 @@ struct CliRun
     QString output; // what it printed
     double peakMiB = 0.0;
     double seconds = 0.0; // wall clock
+    double cpuSeconds = 0.0; // user and system, of every thread
     int pages = 0;
     qint64 fileBytes = 0;
 };
@@ -453,6 +461,8 @@ CliRun runCli(const QStringList &arguments, const QString &outputFile)
     result.seconds
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.peakMiB = usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    result.cpuSeconds = double(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6
+            + double(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
     QFile printed(log);
     if (printed.open(QIODevice::ReadOnly))
         result.output = QString::fromUtf8(printed.readAll()).trimmed();
@@ -554,6 +564,103 @@ Paired paired(const std::function<bool()> &a, const std::function<bool()> &b, in
         ratios.push_back((middle - start) / (end - middle));
     }
     return Paired{median(as), median(bs), median(ratios)};
+}
+
+// The title orventa-cli gives a report of the individual plans.
+const QString AllPlansTitle = QStringLiteral("Индивидуальный план преподавателя");
+
+// The PDF floor of `--all` (see PdfFloor.h): every plan of the bench data prepared and laid out
+// as orventa-cli does it, untimed, each page written by the floor's writer as it comes, timed.
+class FloorSink : public PageSink
+{
+public:
+    explicit FloorSink(const QString &fileName)
+        : m_writer(fileName, AllPlansTitle, QStringLiteral("Подсистема \"Орвента\""))
+    { }
+
+    bool addPages(const PreparedPages &pages) override
+    {
+        for (const PreparedPage &prepared : pages) {
+            const PdfFloor::Page page = m_layout.page(prepared);
+            const double start = cpuSeconds();
+            m_writer.writePage(page, m_layout.fonts());
+            m_writing += cpuSeconds() - start;
+            ++m_pages;
+        }
+        return m_writer.isOpen();
+    }
+    bool finish() override
+    {
+        const double start = cpuSeconds();
+        const bool written = m_writer.finish(m_layout.fonts());
+        m_writing += cpuSeconds() - start;
+        return written;
+    }
+    QString error() const override { return {}; }
+    int pageCount() const override { return m_pages; }
+
+    double writingSeconds() const { return m_writing; }
+    int unsupported() const { return m_layout.unsupported(); }
+
+private:
+    PdfFloor::Layout m_layout;
+    PdfFloor::Writer m_writer;
+    double m_writing = 0;
+    int m_pages = 0;
+};
+
+struct AllFloorRun
+{
+    bool ok = false;
+    double writingSeconds = 0; // CPU time of the floor's writer
+    double seconds = 0; // CPU time with preparing and laying out
+    int pages = 0;
+    int unsupported = 0;
+};
+
+AllFloorRun writeAllFloor(const QString &benchDatabase, const QString &fileName)
+{
+    AllFloorRun run;
+    const double start = cpuSeconds();
+    try {
+        DataModule module(benchDatabase, nullptr, DataModule::Opening::AllButCurriculum);
+        const ReportSet reports(module);
+        Report &plan = reports.individualPlan();
+        FloorSink sink(fileName);
+        for (const qint64 teacher :
+             PlanQueries::teachersWithRows(module.connection->database(), module.year())) {
+            PlanQueries::openTeacher(module.curriculum.dataset, teacher);
+            if (!plan.prepare(sink))
+                return run;
+        }
+        run.ok = sink.finish();
+        run.writingSeconds = sink.writingSeconds();
+        run.pages = sink.pageCount();
+        run.unsupported = sink.unsupported();
+    } catch (const DataError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return run;
+    } catch (const ReportError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return run;
+    }
+    run.seconds = cpuSeconds() - start;
+    return run;
+}
+
+// The file's bytes with its creation date blanked.
+QByteArray withoutCreationDate(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    const QByteArray mark = "/CreationDate (D:";
+    const qsizetype at = bytes.lastIndexOf(mark);
+    const qsizetype end = at < 0 ? -1 : bytes.indexOf(')', at);
+    if (end > at)
+        bytes.remove(at + mark.size(), end - at - mark.size());
+    return bytes;
 }
 
 // One teacher's plan of PlanRows rows over generated data.
@@ -769,6 +876,54 @@ int main(int argc, char **argv)
             sound = false;
         }
     }
+    // --all to PDF against the floor writing the same pages (PdfFloor.h), in turns: the CPU
+    // time of the whole orventa-cli run against the floor's writer's. The floor must have written
+    // orventa-cli's file, else its time tells nothing.
+    {
+        const QString cliFile = env->dir.filePath(QStringLiteral("floor-cli-all.pdf"));
+        const QString floorFile = env->dir.filePath(QStringLiteral("floor-all.pdf"));
+        std::vector<double> ours, floors, wholeFloors, ratios;
+        bool same = true;
+        int pages = 0;
+        for (int i = 0; i < AllPairs && sound; ++i) {
+            const CliRun cli = runAll(QStringLiteral("pdf"), benchDatabase, cliFile);
+            const AllFloorRun floor = writeAllFloor(benchDatabase, floorFile);
+            if (!cli.ok || !floor.ok || floor.writingSeconds <= 0) {
+                std::fprintf(stderr, "the --all PDF or its floor could not be written\n");
+                sound = false;
+                break;
+            }
+            if (i == 0) {
+                same = floor.pages == cli.pages
+                        && withoutCreationDate(cliFile) == withoutCreationDate(floorFile);
+                if (!same)
+                    std::printf("\n  the floor's PDF is not orventa-cli's (%d of %d pages, %d "
+                                "texts it cannot draw): no ratio\n",
+                                floor.pages, cli.pages, floor.unsupported);
+            }
+            pages = cli.pages;
+            ours.push_back(cli.cpuSeconds);
+            floors.push_back(floor.writingSeconds);
+            wholeFloors.push_back(floor.seconds);
+            ratios.push_back(cli.cpuSeconds / floor.writingSeconds);
+        }
+        QFile::remove(cliFile);
+        QFile::remove(floorFile);
+        if (sound && same) {
+            const double ratio = median(ratios);
+            std::printf("\norventa-cli report individual-plan --all to PDF against a writer of the "
+                        "same pages (%d pairs, medians; CPU time)\n",
+                        AllPairs);
+            std::printf("  --all %d pages: %.2f s; the floor's writer %.2f s (the same file; "
+                        "%.2f s with preparing and laying out)\n",
+                        pages, median(ours), median(floors), median(wholeFloors));
+            std::printf("  --all / floor: %.2f   goal <= %.2f   %s\n", ratio, AllPdfFloorRatioGoal,
+                        verdict(ratio <= AllPdfFloorRatioGoal));
+        } else {
+            sound = false;
+        }
+    }
+
     // A failed run makes the figures meaningless: that, not a missed goal, fails the bench.
     return sound ? 0 : 1;
 }

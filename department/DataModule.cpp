@@ -151,7 +151,10 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
     connect(curriculum.dataset, &Dataset::activeChanged, this, [this] {
         if (curriculum.dataset->isActive()) {
             refreshNorms();
-            refreshStreams();
+            // A report of every teacher's plan reopens the curriculum for each: the streams are
+            // read again only when they may have changed since.
+            if (!m_streamsRead || *m_streamsRead != streamsReadAt())
+                refreshStreams();
         }
     });
 
@@ -272,6 +275,8 @@ AcademicYears::CopyResult DataModule::copyYear(const QString &from, const QStrin
             = AcademicYears::copy(connection->database(), from, to, addToRows);
     connection->notifyTableChanged(QStringLiteral("AcademicYears"));
     connection->notifyTableChanged(QStringLiteral("Uch_plan"));
+    // The copied rows' streams.
+    connection->notifyTableChanged(QStringLiteral("Uch_plan_grups"));
     for (Dataset *dataset : {academicYears.dataset, curriculum.dataset}) {
         if (dataset->isActive()) {
             dataset->close();
@@ -509,6 +514,8 @@ void DataModule::refreshStreams()
 {
     if (!connection->isOpen())
         return;
+    // Taken before the rows, as a dataset does: a commit in between costs a needless read later.
+    const StreamsRead readAt = streamsReadAt();
     const std::unique_ptr<Query> query = connection->database().prepare(QStringLiteral(
             "SELECT l.ID_plan, g.Name_grupi, g.Kolvo_studs FROM Uch_plan_grups l"
             " LEFT JOIN Grups g ON g.ID_grupi = l.ID_grupi"
@@ -524,11 +531,19 @@ void DataModule::refreshStreams()
             stream.names += QStringLiteral(", ");
         stream.names += query->isNull(1) ? QString() : query->text(1);
     }
+    m_streamsRead = readAt;
     if (streams == m_streams)
         return;
     m_streams = streams;
     curriculum.dataset->setOnCalcFields(
             [this](const RowValues &in, CalculatedValues &out) { calculateTeachingLoad(in, out); });
+}
+
+DataModule::StreamsRead DataModule::streamsReadAt()
+{
+    return {connection->dataVersion(),
+            connection->changeCount({QStringLiteral("uch_plan"), QStringLiteral("uch_plan_grups"),
+                                     QStringLiteral("grups")})};
 }
 
 void DataModule::declareAcademicYears()

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QObject>
 
+#include <optional>
+
 // Each table of the database as the program holds it: its dataset, the data source that controls
 // bind to, and the dataset's field objects. Member names say what a field is; the column names
 // of the table are given where each field is declared (DataModule.cpp).
@@ -348,4 +350,16 @@ private:
     // By curriculum row key, the streams of more than one group: a row not here is of its group
     // (ID_grupi) alone.
     QHash<qint64, Stream> m_streams;
+    // When the streams were last read: the database's data version (commits of others) and the
+    // count of changes to the curriculum, its links and the groups announced through this
+    // connection.
+    struct StreamsRead
+    {
+        qint64 dataVersion = 0;
+        quint64 changes = 0;
+
+        bool operator==(const StreamsRead &other) const = default;
+    };
+    StreamsRead streamsReadAt();
+    std::optional<StreamsRead> m_streamsRead;
 };

@@ -32,6 +32,7 @@ private slots:
     void secondAssessmentIsRefused();
     void streamMakingASecondAssessmentIsRefused();
     void sharesOfTheStream();
+    void streamsAreReadAgainWhenChanged();
 };
 
 static quint64 bits(double d)
@@ -630,6 +631,54 @@ void TestTeachingLoad::sharesOfTheStream()
     QCOMPARE(shares.at(1).teacher, u"Петрова Анна Сергеевна"_qs);
     QVERIFY(!shares.at(1).takesAssessment);
     QCOMPARE(shares.at(1).labs, 32);
+}
+
+// Reopening the curriculum (each plan of a report of every teacher) reads the streams again
+// only when they may have changed: a link written by another connection, or a group's students
+// changed through this one, shows at the next reopen; a reopen with nothing changed reads no
+// links.
+void TestTeachingLoad::streamsAreReadAgainWhenChanged()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (1, 1), (1, 2), (2, 1)"_qs);
+    auto module = db.openModule();
+    CurriculumTable &c = module->curriculum;
+    int linkReads = 0;
+    module->connection->database().setStatementObserver([&linkReads](const QString &sql) {
+        if (sql.contains(u"Uch_plan_grups"_qs, Qt::CaseInsensitive))
+            ++linkReads;
+    });
+    const auto reopenFor = [&](int teacher) {
+        linkReads = 0;
+        PlanQueries::openTeacher(c.dataset, teacher);
+        return c.streamGroups->displayText();
+    };
+    QCOMPARE(reopenFor(1), u"ИС-21, ИС-22"_qs);
+    QCOMPARE(reopenFor(2), u"ИС-21"_qs);
+    QCOMPARE(linkReads, 0);
+    QCOMPARE(reopenFor(1), u"ИС-21, ИС-22"_qs);
+    QCOMPARE(linkReads, 0);
+
+    const std::unique_ptr<Database> other = db.openAnother();
+    other->exec(u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (2, 2)"_qs);
+    QCOMPARE(reopenFor(2), u"ИС-21, ИС-22"_qs);
+    QVERIFY(linkReads > 0);
+    QCOMPARE(c.groupCount->asInteger(), 2);
+    other->exec(u"DELETE FROM Uch_plan_grups WHERE ID_plan = 1 AND ID_grupi = 2"_qs);
+    QCOMPARE(reopenFor(1), u"ИС-21"_qs);
+
+    // 25 and 20 students; then ИС-22 has 30, changed through this connection.
+    QCOMPARE(reopenFor(2), u"ИС-21, ИС-22"_qs);
+    QCOMPARE(c.streamStudents->asInteger(), 45);
+    QVERIFY(module->specialties.dataset->locate(u"ID_spec"_qs, 1));
+    QVERIFY(module->groups.dataset->locate(u"ID_grupi"_qs, 2));
+    module->groups.dataset->edit();
+    module->groups.studentCount->setAsInteger(30);
+    module->groups.dataset->post();
+    reopenFor(2);
+    QCOMPARE(c.streamStudents->asInteger(), 55);
+    module->connection->database().setStatementObserver({});
 }
 
 QTEST_GUILESS_MAIN(TestTeachingLoad)
