@@ -149,8 +149,9 @@ public:
         }
     }
 
-    // The key of the group that takes the source group's place, or nothing when the group of
-    // that name is not there (and was not to be created). `created` gets a group created now.
+    // The key of the group that takes the source group's place (the source itself when it is
+    // not mapped), or nothing when the group of that name is not there and is not to be created.
+    // A group created is named in result.createdGroups.
     std::optional<qint64> target(qint64 source, CopyResult &result)
     {
         const auto name = m_options.groupNames.constFind(source);
