@@ -48,6 +48,10 @@ CurriculumFilterBar::CurriculumFilterBar(QWidget *parent) : QWidget(parent)
     m_withoutTeacher = new QCheckBox(u"без преподавателя"_qs, this);
     m_withoutTeacher->setObjectName(u"withoutTeacherFilter"_qs);
     second->addWidget(m_withoutTeacher);
+    m_needsReview = new QCheckBox(u"на проверку"_qs, this);
+    m_needsReview->setObjectName(u"needsReviewFilter"_qs);
+    m_needsReview->setToolTip(u"Строки, отмеченные для проверки при копировании года"_qs);
+    second->addWidget(m_needsReview);
     m_reset = new QPushButton(u"Сбросить"_qs, this);
     m_reset->setObjectName(u"resetFilterButton"_qs);
     m_reset->setAutoDefault(false);
@@ -56,6 +60,7 @@ CurriculumFilterBar::CurriculumFilterBar(QWidget *parent) : QWidget(parent)
 
     connect(m_text, &QLineEdit::textEdited, this, &CurriculumFilterBar::filterEdited);
     connect(m_withoutTeacher, &QCheckBox::clicked, this, &CurriculumFilterBar::filterEdited);
+    connect(m_needsReview, &QCheckBox::clicked, this, &CurriculumFilterBar::filterEdited);
     connect(m_reset, &QPushButton::clicked, this, [this] {
         setFilter(CurriculumFilter());
         emit filterEdited();
@@ -84,8 +89,8 @@ QComboBox *CurriculumFilterBar::addChooser(const QString &objectName, const QStr
 
 QList<QWidget *> CurriculumFilterBar::editors() const
 {
-    return {m_semester,   m_specialty, m_group,          m_teacher,
-            m_discipline, m_text,      m_withoutTeacher, m_reset};
+    return {m_semester, m_specialty,      m_group,       m_teacher, m_discipline,
+            m_text,     m_withoutTeacher, m_needsReview, m_reset};
 }
 
 CurriculumFilter CurriculumFilterBar::filter() const
@@ -97,6 +102,7 @@ CurriculumFilter CurriculumFilterBar::filter() const
     filter.teacher = m_teacher->currentData();
     filter.discipline = m_discipline->currentData();
     filter.withoutTeacher = m_withoutTeacher->isChecked();
+    filter.needsReview = m_needsReview->isChecked();
     filter.text = m_text->text();
     return filter;
 }
@@ -124,6 +130,7 @@ void CurriculumFilterBar::setFilter(const CurriculumFilter &filter)
     choose(m_teacher, filter.teacher);
     choose(m_discipline, filter.discipline);
     m_withoutTeacher->setChecked(filter.withoutTeacher);
+    m_needsReview->setChecked(filter.needsReview);
     m_text->setText(filter.text);
 }
 

@@ -47,6 +47,7 @@ private:
     QComboBox *m_teacher;
     QComboBox *m_discipline;
     QCheckBox *m_withoutTeacher;
+    QCheckBox *m_needsReview;
     QLineEdit *m_text;
     QPushButton *m_reset;
 };

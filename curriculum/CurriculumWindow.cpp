@@ -9,6 +9,7 @@
 #include "curriculum/CurriculumGridArea.h"
 #include "curriculum/CurriculumRowActions.h"
 #include "curriculum/LoadNormsDialog.h"
+#include "curriculum/NextYearCopyDialog.h"
 #include "curriculum/OtherLoadPanel.h"
 #include "curriculum/PlanImportDialog.h"
 #include "curriculum/SplitRowDialog.h"
@@ -495,13 +496,13 @@ void CurriculumWindow::copyPlanToNextYear()
                 u"В учебном году %1 нет строк учебного плана: копировать нечего."_qs.arg(from));
         return;
     }
-    if (!Messages::confirm(
-                this,
-                u"Скопировать учебный план %1 (строк: %2) на %3 учебный год?"_qs.arg(from)
-                        .arg(rows)
-                        .arg(to)))
+    // The offer to move the rows on into the next year asks the question as well.
+    NextYearCopyDialog offer(m_module.connection->database(),
+                             {m_module.year().toLongLong(), from, {}}, to, rows, this);
+    if (offer.exec() != QDialog::Accepted)
         return;
-    bool add = false;
+    AcademicYears::CopyOptions options = offer.options();
+    bool &add = options.addToRows;
     if (const std::optional<AcademicYear> target
         = AcademicYears::find(m_module.connection->database(), to)) {
         const qint64 there = AcademicYears::rowCount(m_module.connection->database(), target->id);
@@ -515,7 +516,7 @@ void CurriculumWindow::copyPlanToNextYear()
             add = true;
         }
     }
-    const AcademicYears::CopyResult result = m_module.copyYear(from, to, add);
+    const AcademicYears::CopyResult result = m_module.copyYear(from, to, options);
     m_module.setYear(QVariant(result.to.id));
     Messages::information(this,
                           AcademicYears::describe(result)

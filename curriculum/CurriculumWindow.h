@@ -27,7 +27,8 @@ class CurriculumWindow;
 //
 // The plan shown is that of one academic year, chosen in the year chooser (the data module's
 // year, shared with the Reports page). "Скопировать план на следующий год" copies it into the
-// next year after asking, and asks again before adding to a year that has rows; it then shows
+// next year after its offer (NextYearCopyDialog: semesters shifted, groups moved on), and asks
+// again before adding to a year that has rows; it then shows
 // the new year and says how many rows it copied and which were marked for review. "Нормы
 // нагрузки…" opens the norms of the year (LoadNormsDialog, a child of this window).
 //

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -56,6 +58,35 @@ struct ReviewRow
     QVariant teacher;
     bool groupMissing = false;
     bool teacherMissing = false;
+    // The next year's groups of the row (its own or its stream's) that were not there and not
+    // created: the row keeps the earlier group in their place.
+    QStringList groupsNotFound;
+};
+
+// A row left out of a copy: its semester moved past its specialty's last.
+struct DroppedRow
+{
+    qint64 sourceId = 0;
+    int semester = 0; // in the source year
+    QString discipline;
+    QString group; // its group's name
+};
+
+// How a copy moves the rows on into the next year.
+struct CopyOptions
+{
+    // Add to the rows the target year has already (else such a year is refused).
+    bool addToRows = false;
+    // Each row's semester + 2; a row then past its specialty's last semester (lastSemesters; a
+    // specialty not there has no last) is not copied but listed.
+    bool shiftSemesters = false;
+    QHash<qint64, int> lastSemesters;
+    // The group of next year, by name, for a group key of the source rows (their own and their
+    // streams'); a group not here stays itself.
+    QHash<qint64, QString> groupNames;
+    // A name no group has yet: created in the earlier group's specialty with its number of
+    // students; without createGroups the row keeps the earlier group and is marked for review.
+    bool createGroups = false;
 };
 
 struct CopyResult
@@ -67,6 +98,8 @@ struct CopyResult
     qint64 copied = 0;
     qint64 employmentsCopied = 0; // teachers' employments (Stavki) carried into the target year
     QList<ReviewRow> marked;
+    QList<DroppedRow> dropped; // past their specialty's last semester
+    QStringList createdGroups; // by name
 };
 
 // Copies every curriculum row of one year into another, in one transaction: new keys, the same
@@ -84,6 +117,12 @@ struct CopyResult
 // finds the first one's rows. `targetChecked`, for tests, runs inside the transaction once the
 // target year has been checked (and created), before any row is copied.
 CopyResult copy(Database &db, const QString &from, const QString &to, bool addToRows,
+                const std::function<void()> &targetChecked = {});
+// The same, moving the rows on as the options say (above): the semesters shifted, the groups
+// mapped (a stream group by group, each once), the missing groups created, all in the same
+// transaction. A row whose mapped group is not there and not created is marked for review and
+// listed with the names not found.
+CopyResult copy(Database &db, const QString &from, const QString &to, const CopyOptions &options,
                 const std::function<void()> &targetChecked = {});
 
 // "Скопировано строк: 180 из 2026/2027 в 2027/2028" with the rows marked for review, one a line.

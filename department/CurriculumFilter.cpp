@@ -19,6 +19,7 @@ constexpr auto GroupKey = "group";
 constexpr auto TeacherKey = "teacher";
 constexpr auto DisciplineKey = "discipline";
 constexpr auto WithoutTeacherKey = "withoutTeacher";
+constexpr auto NeedsReviewKey = "needsReview";
 constexpr auto TextKey = "text";
 
 // A key as the settings file gives it back (a text of digits), or invalid.
@@ -58,6 +59,8 @@ QVariantMap CurriculumFilter::toMap() const
             map.insert(QString::fromLatin1(name), value->toLongLong());
     if (withoutTeacher)
         map.insert(QString::fromLatin1(WithoutTeacherKey), true);
+    if (needsReview)
+        map.insert(QString::fromLatin1(NeedsReviewKey), true);
     if (!text.isEmpty())
         map.insert(QString::fromLatin1(TextKey), text);
     return map;
@@ -73,6 +76,8 @@ CurriculumFilter CurriculumFilter::fromMap(const QVariantMap &map)
     filter.discipline = keyOf(map, DisciplineKey);
     const QVariant without = map.value(QString::fromLatin1(WithoutTeacherKey));
     filter.withoutTeacher = without.toString() == u"true" || without.toBool();
+    const QVariant review = map.value(QString::fromLatin1(NeedsReviewKey));
+    filter.needsReview = review.toString() == u"true" || review.toBool();
     filter.text = map.value(QString::fromLatin1(TextKey)).toString();
     return filter;
 }
@@ -102,6 +107,8 @@ void applyCurriculumFilter(DataModule &module, const CurriculumFilter &filter,
             || !holds(row, plan.teacherId, filter.teacher))
             return false;
         if (filter.withoutTeacher && !row.value(plan.teacherId).isNull())
+            return false;
+        if (filter.needsReview && !row.value(plan.needsReview).toBool())
             return false;
         if (filter.group.isValid() && !holds(row, plan.groupId, filter.group)
             && !streamRows.contains(row.value(plan.id).toLongLong()))

@@ -15,6 +15,7 @@ class Field;
 //    ID_prepoda);
 //  - group: the row's group or a group of its stream (Uch_plan_grups);
 //  - withoutTeacher: the rows with no teacher (beside a teacher chosen, no row passes);
+//  - needsReview: the rows marked for review (Needs_review), such as a year's copy leaves;
 //  - text: part of what any of the given fields shows (data/datasets/TextSearch.h).
 struct CurriculumFilter
 {
@@ -24,6 +25,7 @@ struct CurriculumFilter
     QVariant teacher;
     QVariant discipline;
     bool withoutTeacher = false;
+    bool needsReview = false;
     QString text;
 
     bool isEmpty() const;

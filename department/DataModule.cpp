@@ -270,9 +270,24 @@ void DataModule::setYear(const QString &yearName)
 AcademicYears::CopyResult DataModule::copyYear(const QString &from, const QString &to,
                                                bool addToRows)
 {
+    AcademicYears::CopyOptions options;
+    options.addToRows = addToRows;
+    return copyYear(from, to, options);
+}
+
+AcademicYears::CopyResult DataModule::copyYear(const QString &from, const QString &to,
+                                               const AcademicYears::CopyOptions &options)
+{
     curriculum.dataset->checkBrowseMode();
     const AcademicYears::CopyResult result
-            = AcademicYears::copy(connection->database(), from, to, addToRows);
+            = AcademicYears::copy(connection->database(), from, to, options);
+    if (!result.createdGroups.isEmpty()) {
+        connection->notifyTableChanged(QStringLiteral("Grups"));
+        if (groups.dataset->isActive()) {
+            groups.dataset->close();
+            groups.dataset->open();
+        }
+    }
     connection->notifyTableChanged(QStringLiteral("AcademicYears"));
     connection->notifyTableChanged(QStringLiteral("Uch_plan"));
     // The copied rows' streams.

@@ -254,6 +254,10 @@ public:
     // change, so that the years, the lookups and the curriculum read it; the module stays on its
     // year.
     AcademicYears::CopyResult copyYear(const QString &from, const QString &to, bool addToRows);
+    // The same, moving the rows on (AcademicYears::CopyOptions); groups it creates are announced
+    // too.
+    AcademicYears::CopyResult copyYear(const QString &from, const QString &to,
+                                       const AcademicYears::CopyOptions &options);
 
     // The norms the calculation uses for a year (the defaults for a year without norms).
     LoadNorms normsOf(const QVariant &yearKey) const;

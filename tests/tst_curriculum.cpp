@@ -202,6 +202,7 @@ private slots:
     void filterBarCombinesCriteria_data();
     void filterBarCombinesCriteria();
     void filterIsRememberedPerDatabaseAndDroppedOnClose();
+    void reviewFilterIsRemembered();
     void filterOutlivesAReopenOfTheRows();
     void searchBoxKeys();
     void filterListsFollowTheReferenceData();
@@ -297,6 +298,7 @@ void TestCurriculum::windowLayout()
                                u"disciplineFilter"_qs,
                                u"searchBox"_qs,
                                u"withoutTeacherFilter"_qs,
+                               u"needsReviewFilter"_qs,
                                u"resetFilterButton"_qs,
                                u"curriculumGrid"_qs,
                                u"sortBySemesterButton"_qs,
@@ -1699,6 +1701,14 @@ void TestCurriculum::filterBarCombinesCriteria_data()
     QTest::newRow("without teacher and a teacher: none")
             << QStringList{u"without teacher"_qs, u"teacher=Иванов Иван Иванович"_qs}
             << u"UPDATE Uch_plan SET ID_prepoda = NULL WHERE ID = 4"_qs << false << QList<int>{};
+    QTest::newRow("marked for review") << QStringList{u"needs review"_qs}
+                                       << u"UPDATE Uch_plan SET Needs_review = 1"
+                                          " WHERE ID IN (3, 5)"_qs
+                                       << false << QList<int>{5, 3};
+    QTest::newRow("marked for review in a semester")
+            << QStringList{u"needs review"_qs, u"semester=2"_qs}
+            << u"UPDATE Uch_plan SET Needs_review = 1 WHERE ID IN (3, 5)"_qs << false
+            << QList<int>{3};
     // The text: any column shown, the case ignored, ё and е one letter.
     QTest::newRow("text of a group, another case")
             << QStringList{u"text=ис-2"_qs} << QString() << false << QList<int>{1, 2};
@@ -1738,6 +1748,9 @@ void TestCurriculum::filterBarCombinesCriteria()
         if (name == u"without teacher")
             QTest::mouseClick(f.w<QCheckBox>("withoutTeacherFilter"), Qt::LeftButton, {},
                               QPoint(6, f.w("withoutTeacherFilter")->height() / 2));
+        else if (name == u"needs review")
+            QTest::mouseClick(f.w<QCheckBox>("needsReviewFilter"), Qt::LeftButton, {},
+                              QPoint(6, f.w("needsReviewFilter")->height() / 2));
         else if (name == u"text")
             typeText(f.w<QLineEdit>("searchBox"), value);
         else
@@ -1793,6 +1806,28 @@ void TestCurriculum::filterIsRememberedPerDatabaseAndDroppedOnClose()
     QCOMPARE(child<QComboBox>(window, "semesterFilter")->currentIndex(), 0);
     QCOMPARE(module->curriculum.dataset->recordCount(), 4);
     QVERIFY(!module->curriculum.dataset->hasRowFilter());
+}
+
+// "на проверку" is kept with the rest of the filter and shown again with the window.
+void TestCurriculum::reviewFilterIsRemembered()
+{
+    Fixture f;
+    f.db.exec(u"UPDATE Uch_plan SET Needs_review = 1 WHERE ID IN (3, 4)"_qs);
+    f.plan->close();
+    f.plan->open();
+    f.show();
+    QTest::mouseClick(f.w<QCheckBox>("needsReviewFilter"), Qt::LeftButton, {},
+                      QPoint(6, f.w("needsReviewFilter")->height() / 2));
+    QCOMPARE(f.shownIds(), QList<int>({3, 4}));
+    f.window->close();
+    QCOMPARE(f.plan->recordCount(), 5);
+
+    f.show();
+    QVERIFY(f.w<QCheckBox>("needsReviewFilter")->isChecked());
+    QCOMPARE(f.shownIds(), QList<int>({3, 4}));
+    f.click("resetFilterButton");
+    QVERIFY(!f.w<QCheckBox>("needsReviewFilter")->isChecked());
+    QCOMPARE(f.shownIds(), QList<int>({1, 2, 5, 3, 4}));
 }
 
 // Rows read anew while the window is open (another year, a reread) are filtered as before.

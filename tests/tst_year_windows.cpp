@@ -7,6 +7,7 @@
 
 #include "app/UpgradeOffer.h"
 #include "curriculum/LoadNormsDialog.h"
+#include "curriculum/NextYearCopyDialog.h"
 #include "data/schema/SchemaVersion.h"
 #include "data/sql/DataError.h"
 #include "department/SchemaUpgrade.h"
@@ -14,12 +15,16 @@
 #include "reports/ReportPreview.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +39,22 @@ const QString SecondYear
           " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab,"
           " Forma_obuch, ID_year) VALUES"
           " (3, 1, 1, 2, 1, 50, 0, 0, 0, 'Зачет', 0, 'Очная', 2)"_s;
+
+// Answers the offer of a year's copy: moving the rows on refused (the copy as it was before the
+// offer), then OK or Отмена; `question` gets the offer's question.
+std::unique_ptr<ModalRunner> answerCopyOffer(bool copy, QString *question = nullptr)
+{
+    return std::make_unique<ModalRunner>([copy, question](QWidget *modal) {
+        auto *offer = qobject_cast<NextYearCopyDialog *>(modal);
+        QVERIFY(offer);
+        if (question)
+            *question = child<QLabel>(*offer, "questionLabel")->text();
+        child<QCheckBox>(*offer, "shiftSemestersBox")->setChecked(false);
+        child<QCheckBox>(*offer, "mapGroupsBox")->setChecked(false);
+        QTest::mouseClick(child<QPushButton>(*offer, copy ? "okButton" : "cancelButton"),
+                          Qt::LeftButton);
+    });
+}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -90,6 +111,7 @@ private slots:
     void copyPlanToNextYear_data();
     void copyPlanToNextYear();
     void copyTellsRowsMarkedForReview();
+    void copyOfferMovesGroupsOn();
     void normsWindow();
     void upgradeOffered_data();
     void upgradeOffered();
@@ -214,12 +236,16 @@ void TestYearWindows::copyPlanToNextYear()
     QFETCH(QString, yearShown);
     QFETCH(int, rowsThen);
     Fixture f(moreRows);
-    for (bool answer : std::as_const(answers))
+    // The first question is the offer's, the others message boxes.
+    for (bool answer : answers.mid(1))
         f.messages.queueAnswer(answer);
     CurriculumWindow &w = f.shownCurriculum();
+    QString offered;
+    const auto offer = answerCopyOffer(answers.first(), &offered);
     QTest::mouseClick(child<QPushButton>(w, "copyYearButton"), Qt::LeftButton);
+    QVERIFY(offer->ran());
 
-    const QStringList texts = f.messages.texts();
+    const QStringList texts = QStringList{offered} + f.messages.texts();
     QCOMPARE(texts.size(), questions.size());
     for (qsizetype i = 0; i < texts.size(); ++i)
         QVERIFY2(texts.at(i).startsWith(questions.at(i)), qPrintable(texts.at(i)));
@@ -243,8 +269,10 @@ void TestYearWindows::copyTellsRowsMarkedForReview()
     Fixture f(u"PRAGMA foreign_keys = OFF; UPDATE Uch_plan SET ID_grupi = 99 WHERE ID = 2;"
               " PRAGMA foreign_keys = ON"_s);
     CurriculumWindow &w = f.shownCurriculum();
+    const auto offer = answerCopyOffer(true);
     QTest::mouseClick(child<QPushButton>(w, "copyYearButton"), Qt::LeftButton);
-    QCOMPARE(f.messages.count(), 2);
+    QVERIFY(offer->ran());
+    QCOMPARE(f.messages.count(), 1);
     const QString told = f.messages.last().text;
     QVERIFY2(told.contains(u"Отмечены для проверки строки, у которых группы или преподавателя "
                            "больше нет (1)"_s),
@@ -254,6 +282,80 @@ void TestYearWindows::copyTellsRowsMarkedForReview()
     QCOMPARE(f.db.scalar(u"SELECT ID_grupi || ' ' || Needs_review FROM Uch_plan"
                          " WHERE ID_year = 2 AND Lekcii = 10"_s),
              u"99 1"_s);
+}
+
+// The offer shows each group's group of next year and what becomes of it, follows a last
+// semester changed and a target typed; the copy then moves the rows on, and the rows it marked
+// are what "на проверку" shows.
+void TestYearWindows::copyOfferMovesGroupsOn()
+{
+    Fixture f(u"INSERT INTO Grups (ID_grupi, Name_grupi, Kolvo_studs, ID_spec) VALUES"
+              " (5, 'ИС-31', 24, 1), (6, 'ИС-41', 15, 1), (7, 'Аспиранты', 3, 1);"
+              "INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda,"
+              " Lekcii, Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch,"
+              " ID_year) VALUES (5, 7, 1, 6, 1, 1, 20, 0, 0, 0, 'Зачет', 0, 'Очная', 1),"
+              " (6, 3, 1, 7, 2, 1, 30, 0, 0, 0, 'Зачет', 0, 'Очная', 1)"_s);
+    CurriculumWindow &w = f.shownCurriculum();
+    const auto shownTable = [](const QTableWidget *table) {
+        QStringList rows;
+        for (int row = 0; row < table->rowCount(); ++row)
+            rows.append(table->item(row, 0)->text() + u" -> "_s + table->item(row, 2)->text()
+                        + u": "_s + table->item(row, 3)->text());
+        return rows;
+    };
+    QStringList before, after;
+    QString offRule;
+    int lastOfFirst = 0;
+    ModalRunner offer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<NextYearCopyDialog *>(modal);
+        QVERIFY(dialog);
+        saveRendering(*dialog, u"next-year-copy"_s);
+        auto *groups = child<QTableWidget>(*dialog, "groupMappingTable");
+        before = shownTable(groups);
+        offRule = child<QLabel>(*dialog, "offRuleLabel")->text();
+        lastOfFirst = child<QSpinBox>(*dialog, "lastSemester1")->value();
+        // Прикладная информатика has a third and fourth course after all.
+        child<QSpinBox>(*dialog, "lastSemester2")->setValue(8);
+        groups->item(4, 2)->setText(u"ЭК-31"_s); // typed as the user would
+        QTest::mouseClick(child<QRadioButton>(*dialog, "markRowsButton"), Qt::LeftButton);
+        after = shownTable(groups);
+        QTest::mouseClick(child<QPushButton>(*dialog, "okButton"), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(w, "copyYearButton"), Qt::LeftButton);
+    QVERIFY(offer.ran());
+
+    QCOMPARE(before,
+             (QStringList{u"Аспиранты -> : остаётся"_s, u"ИС-21 -> ИС-31: есть"_s,
+                          u"ИС-41 -> : последний курс: группы следующего года нет"_s,
+                          u"ПИ-21 -> : последний курс: группы следующего года нет"_s,
+                          u"ЭК-21 -> : последний курс: группы следующего года нет"_s}));
+    QVERIFY2(offRule.contains(u"Аспиранты"_s), qPrintable(offRule));
+    QCOMPARE(lastOfFirst, 8);
+    QCOMPARE(after,
+             (QStringList{u"Аспиранты -> : остаётся"_s, u"ИС-21 -> ИС-31: есть"_s,
+                          u"ИС-41 -> : последний курс: группы следующего года нет"_s,
+                          u"ПИ-21 -> ПИ-31: нет: строки будут отмечены для проверки"_s,
+                          u"ЭК-21 -> ЭК-31: нет: строки будут отмечены для проверки"_s}));
+
+    QCOMPARE(f.messages.count(), 1);
+    const QString told = f.messages.last().text;
+    QVERIFY2(told.contains(u"Скопировано строк учебного плана: 5"_s), qPrintable(told));
+    QVERIFY2(told.contains(u"строка 5, семестр 7, ИС-41, Базы данных"_s), qPrintable(told));
+    QVERIFY2(told.contains(u"семестр 4, Базы данных: нет группы ПИ-31"_s), qPrintable(told));
+    QCOMPARE(f.db.scalar(u"SELECT group_concat(Cell, ' ') FROM (SELECT u.Semestr || ':' ||"
+                         " g.Name_grupi || ':' || u.Needs_review AS Cell FROM Uch_plan u"
+                         " JOIN Grups g ON g.ID_grupi = u.ID_grupi WHERE u.ID_year = 2"
+                         " ORDER BY u.ID) t"_s),
+             u"3:ИС-31:0 3:ИС-31:0 4:ПИ-21:1 4:ЭК-21:1 5:Аспиранты:0"_s);
+    QCOMPARE(f.db.count(u"Grups"_s), 7);
+
+    QCOMPARE(child<QComboBox>(w, "yearChooser")->currentText(), u"2027/2028"_s);
+    QCOMPARE(f.rowsShown(), 5);
+    auto *marked = child<QCheckBox>(w, "needsReviewFilter");
+    QTest::mouseClick(marked, Qt::LeftButton, {}, QPoint(6, marked->height() / 2));
+    QCOMPARE(f.rowsShown(), 2);
+    QTest::mouseClick(marked, Qt::LeftButton, {}, QPoint(6, marked->height() / 2));
+    QCOMPARE(f.rowsShown(), 5);
 }
 
 // The norms of the year shown: each checked when applied, none stored while one is refused, and

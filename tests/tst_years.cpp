@@ -14,6 +14,7 @@
 #include "department/DataModule.h"
 #include "department/Employments.h"
 #include "department/LoadNorms.h"
+#include "department/NextYearGroups.h"
 #include "department/PlanQueries.h"
 #include "department/SchemaUpgrade.h"
 #include "reporting/ReportSet.h"
@@ -116,6 +117,42 @@ const QString ReferenceRowsOfVersionZero
           " (7, 3, 1, 99, 1, 98, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
           " (9, 3, 1, 1, 1, 1, 'сорок', 0, 0, 0, 'Зачет', 0, 'Очная');"_s;
 
+// Beside the fixture's groups (ИС-21, ИС-22, ПИ-21, ЭК-21): senior groups of ИС and one named off
+// the rule; row 1 a stream of ИС-21, ПИ-21 and ИС-22; a row of the last course (semester 7) and
+// one of the group off the rule, whose stream of ИС-21 and ИС-31 meets in ИС-31 next year.
+const QString SeniorGroupsAndRows
+        = u"INSERT INTO Grups (ID_grupi, Name_grupi, Kolvo_studs, ID_spec) VALUES"
+          " (5, 'ИС-31', 24, 1), (6, 'ИС-41', 15, 1), (7, 'Аспиранты', 3, 1);"
+          "INSERT INTO Uch_plan (ID, Semestr, ID_spec, ID_grupi, ID_discip, ID_prepoda, Lekcii,"
+          " Praktika, Lab_rab, Samost_rab, Forma_kontr, Kurs_rab, Forma_obuch, ID_year,"
+          " Needs_review) VALUES (5, 7, 1, 6, 1, 1, 20, 0, 0, 0, 'Зачет', 0, 'Очная', 1, 0),"
+          " (6, 3, 1, 7, 2, 1, 30, 0, 0, 0, 'Зачет', 0, 'Очная', 1, 0);"
+          "INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (1, 1), (1, 3), (1, 2),"
+          " (6, 7), (6, 1), (6, 5)"_s;
+
+// The rows of a year by key: "semester group [stream groups] review", groups by name.
+QStringList movedRows(Database &db, int year)
+{
+    const std::unique_ptr<Query> rows = db.prepare(
+            u"SELECT u.ID, u.Semestr, g.Name_grupi, u.Needs_review FROM Uch_plan u"
+            " LEFT JOIN Grups g ON g.ID_grupi = u.ID_grupi WHERE u.ID_year = :year ORDER BY u.ID"_s);
+    rows->bind(u"year"_s, year);
+    const std::unique_ptr<Query> stream = db.prepare(
+            u"SELECT g.Name_grupi FROM Uch_plan_grups l JOIN Grups g ON g.ID_grupi = l.ID_grupi"
+            " WHERE l.ID_plan = :row ORDER BY l.ID_link"_s);
+    QStringList all;
+    while (rows->step()) {
+        QStringList groups;
+        stream->bind(u"row"_s, rows->int64(0));
+        while (stream->step())
+            groups.append(stream->text(0));
+        stream->reset();
+        all.append(u"%1 %2 [%3] %4"_s.arg(rows->text(1), rows->text(2), groups.join(u','),
+                                          rows->int64(3) ? u"проверить"_s : u"-"_s));
+    }
+    return all;
+}
+
 QString demoFixture()
 {
     return QStringLiteral(ORVENTA_SOURCE_DIR "/tests/data/schema/version0-demo.mdb");
@@ -178,6 +215,12 @@ private slots:
     void copyCarriesStreamsAndEveryColumn();
     void copyMarksRowsWhoseGroupOrTeacherIsGone();
     void copyFailureRollsBack();
+    void nextGroupName_data();
+    void nextGroupName();
+    void nextYearGroupsProposed();
+    void copyMovesRowsOnIntoTheNextYear_data();
+    void copyMovesRowsOnIntoTheNextYear();
+    void copyMovingRowsOnIsOneTransaction();
 
     void parseNorm_data();
     void parseNorm();
@@ -190,6 +233,7 @@ private slots:
     void cliUpgradeOnAFullDisk_data();
     void cliUpgradeOnAFullDisk();
     void cliCopyYear();
+    void cliCopyYearMovesRowsOn();
     void cliReportAndExportByYear();
 };
 
@@ -1086,6 +1130,167 @@ void TestYears::copyFailureRollsBack()
     QCOMPARE(fileBytes(db.path()), before);
 }
 
+void TestYears::nextGroupName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("course"); // 0: none
+    QTest::addColumn<QString>("next");
+    QTest::newRow("first course") << u"ХМ-11"_s << 1 << u"ХМ-21"_s;
+    QTest::newRow("fourth course: the rule alone goes on") << u"ИС-41"_s << 4 << u"ИС-51"_s;
+    QTest::newRow("two-digit group number") << u"ИС-112"_s << 1 << u"ИС-212"_s;
+    QTest::newRow("letter after the number") << u"ХМ-11а"_s << 1 << u"ХМ-21а"_s;
+    QTest::newRow("only the first dash") << u"ЭК-2-1"_s << 2 << u"ЭК-3-1"_s;
+    QTest::newRow("no digit") << u"Аспиранты"_s << 0 << QString();
+    QTest::newRow("no dash") << u"ИС21"_s << 0 << QString();
+    QTest::newRow("a letter after the dash") << u"ИС-М1"_s << 0 << QString();
+    QTest::newRow("nothing after the dash") << u"ИС-"_s << 0 << QString();
+    QTest::newRow("ninth course has no next") << u"ХМ-91"_s << 9 << QString();
+}
+
+void TestYears::nextGroupName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, course);
+    QFETCH(QString, next);
+    QCOMPARE(NextYearGroups::courseOf(name).value_or(0), course);
+    QCOMPARE(NextYearGroups::nextName(name), next);
+}
+
+// The groups of a year's rows with their group of next year: the specialty's last semester is
+// twice its highest course (or its highest semester), so its senior groups are proposed nothing.
+void TestYears::nextYearGroupsProposed()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(SeniorGroupsAndRows);
+    db.exec(u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, ID_year) VALUES"
+            " (5, 3, 4, 3, 1)"_s);
+    const QHash<qint64, int> last = NextYearGroups::lastSemesters(db.database());
+    // ИС: courses up to 4; ПИ: course 2; ЭК: course 2 but a row of semester 5.
+    QCOMPARE(last, (QHash<qint64, int>{{1, 8}, {2, 4}, {3, 5}}));
+    QStringList shown;
+    for (const NextYearGroups::Proposal &p : NextYearGroups::propose(db.database(), 1, last))
+        shown.append(u"%1 (%2) -> %3%4"_s.arg(p.name, p.specialty, p.target,
+                                              p.lastCourse ? u" последний"_s : QString()));
+    QCOMPARE(shown,
+             (QStringList{u"Аспиранты (Информационные системы) -> "_s,
+                          u"ИС-21 (Информационные системы) -> ИС-31"_s,
+                          u"ИС-22 (Информационные системы) -> ИС-32"_s,
+                          u"ИС-31 (Информационные системы) -> ИС-41"_s,
+                          u"ИС-41 (Информационные системы) ->  последний"_s,
+                          u"ПИ-21 (Прикладная информатика) ->  последний"_s,
+                          u"ЭК-21 (Экономика) -> ЭК-31"_s}));
+    // A year's groups only: those of another year's rows are not offered.
+    QVERIFY(NextYearGroups::propose(db.database(), 2, last).isEmpty());
+}
+
+void TestYears::copyMovesRowsOnIntoTheNextYear_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QStringList>("rows"); // of the copy, as movedRows gives them
+    QTest::addColumn<QStringList>("created"); // "name students specialty"
+
+    QTest::newRow("missing groups created")
+            << true
+            << QStringList{u"3 ИС-31 [ИС-31,ПИ-31,ИС-32] -"_s, u"3 ИС-31 [] -"_s, u"4 ПИ-31 [] -"_s,
+                           u"5 Аспиранты [Аспиранты,ИС-31] -"_s}
+            << QStringList{u"ПИ-31 30 2"_s, u"ИС-32 20 1"_s};
+    QTest::newRow("missing groups: rows marked")
+            << false
+            << QStringList{u"3 ИС-31 [ИС-31,ПИ-21,ИС-22] проверить"_s, u"3 ИС-31 [] -"_s,
+                           u"4 ПИ-21 [] проверить"_s, u"5 Аспиранты [Аспиранты,ИС-31] -"_s}
+            << QStringList{};
+}
+
+// Semesters shifted by 2 up to each specialty's last, each group and each stream's group moved on
+// (two meeting in one group once); the groups not there yet created in the earlier group's
+// specialty with its students, or the rows keeping the earlier group, marked.
+void TestYears::copyMovesRowsOnIntoTheNextYear()
+{
+    QFETCH(bool, create);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, created);
+
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(SeniorGroupsAndRows);
+    AcademicYears::CopyOptions options;
+    options.shiftSemesters = true;
+    // ЭК's row of semester 2 would be in semester 4, past its last.
+    options.lastSemesters = {{1, 8}, {2, 8}, {3, 3}};
+    options.groupNames = {{1, u"ИС-31"_s}, {2, u"ИС-32"_s}, {3, u" ПИ-31 "_s}, {6, u"ИС-51"_s}};
+    options.createGroups = create;
+    auto module = db.openModule();
+    const qint64 groupsBefore = db.count(u"Grups"_s);
+    const AcademicYears::CopyResult result
+            = module->copyYear(u"2026/2027"_s, u"2027/2028"_s, options);
+
+    QCOMPARE(movedRows(db.database(), 2), rows);
+    QCOMPARE(result.copied, 4);
+    QCOMPARE(result.dropped.size(), 2);
+    QCOMPARE(result.dropped.at(0).sourceId, 4);
+    QCOMPARE(result.dropped.at(0).group, u"ЭК-21"_s);
+    QCOMPARE(result.dropped.at(1).sourceId, 5);
+    QCOMPARE(result.dropped.at(1).semester, 7);
+    QStringList made;
+    for (const QString &name : result.createdGroups)
+        made.append(db.scalar(u"SELECT Name_grupi || ' ' || Kolvo_studs || ' ' || ID_spec"
+                              " FROM Grups WHERE Name_grupi = '%1'"_s.arg(name)));
+    QCOMPARE(made, created);
+    QCOMPARE(db.count(u"Grups"_s), groupsBefore + created.size());
+    // The module reads the new groups: the copy's lookups and streams name them.
+    module->setYear(u"2027/2028"_s);
+    QVERIFY(module->curriculum.dataset->locate(u"Lekcii"_s, 72));
+    QCOMPARE(module->curriculum.groupName->displayText(), create ? u"ПИ-31"_s : u"ПИ-21"_s);
+    QVERIFY(module->curriculum.dataset->locate(u"Lekcii"_s, 36));
+    QCOMPARE(module->curriculum.streamGroups->displayText(),
+             create ? u"ИС-31, ИС-32, ПИ-31"_s : u"ИС-22, ИС-31, ПИ-21"_s);
+    // The source year is as it was.
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM Uch_plan WHERE ID_year = 1"_s), u"6"_s);
+    QCOMPARE(movedRows(db.database(), 1).first(), u"1 ИС-21 [ИС-21,ПИ-21,ИС-22] -"_s);
+
+    const QString text = AcademicYears::describe(result);
+    QVERIFY2(text.contains(u"Не скопированы строки, семестр которых вышел за последний семестр "
+                           "специальности (2):\n  строка 4, семестр 2, ЭК-21, Микроэкономика\n"
+                           "  строка 5, семестр 7, ИС-41, Базы данных\n"_s),
+             qPrintable(text));
+    if (create) {
+        QVERIFY(result.marked.isEmpty());
+        QVERIFY2(text.contains(u"Созданы группы (2): ПИ-31, ИС-32."_s), qPrintable(text));
+    } else {
+        QCOMPARE(result.marked.size(), 2);
+        QCOMPARE(result.marked.at(0).groupsNotFound, (QStringList{u"ПИ-31"_s, u"ИС-32"_s}));
+        QCOMPARE(result.marked.at(0).semester, 3);
+        QCOMPARE(result.marked.at(1).groupsNotFound, QStringList{u"ПИ-31"_s});
+        QVERIFY2(text.contains(u"семестр 4, Базы данных: нет группы ПИ-31"_s), qPrintable(text));
+    }
+}
+
+// A row refused after a group was created takes the group back with it: nothing is written.
+void TestYears::copyMovingRowsOnIsOneTransaction()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    if (db.isServer())
+        db.exec(u"CREATE FUNCTION refuse_row() RETURNS trigger LANGUAGE plpgsql AS"
+                " $$ BEGIN IF NEW.\"Lekcii\" = 72 THEN RAISE EXCEPTION 'строка отклонена'; END IF;"
+                " RETURN NEW; END $$;"
+                "CREATE TRIGGER refuse BEFORE INSERT ON \"Uch_plan\" FOR EACH ROW"
+                " EXECUTE FUNCTION refuse_row()"_s);
+    else
+        db.exec(u"CREATE TRIGGER refuse BEFORE INSERT ON Uch_plan WHEN NEW.Lekcii = 72"
+                " BEGIN SELECT RAISE(ABORT, 'строка отклонена'); END"_s);
+    auto module = db.openModule();
+    AcademicYears::CopyOptions options;
+    options.shiftSemesters = true;
+    options.groupNames = {{1, u"ИС-31"_s}, {3, u"ПИ-31"_s}};
+    options.createGroups = true;
+    QVERIFY_THROWS_EXCEPTION(DataError, module->copyYear(u"2026/2027"_s, u"2027/2028"_s, options));
+    QCOMPARE(db.count(u"Grups"_s), 4);
+    QCOMPARE(db.count(u"AcademicYears"_s), 1);
+    QCOMPARE(db.count(u"Uch_plan"_s), 4);
+}
+
 void TestYears::parseNorm_data()
 {
     QTest::addColumn<QString>("text");
@@ -1366,6 +1571,49 @@ void TestYears::cliCopyYear()
         r = runCliProgram(bad, db.dir());
         QVERIFY2(r.status == 2, qPrintable(bad.join(u' ')));
     }
+}
+
+// The copy's moving on from the command line: the groups it moves are printed first, the names off
+// the rule named; --group corrects one; a group the year does not have, or --create-groups
+// without --move-groups, is refused.
+void TestYears::cliCopyYearMovesRowsOn()
+{
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(SeniorGroupsAndRows);
+    const QStringList copy{u"copy-year"_s, u"2026/2027"_s, u"2027/2028"_s};
+
+    for (const QStringList &bad : {copy + QStringList{u"--create-groups"_s},
+                                   copy + QStringList{u"--group"_s, u"ИС-21=ИС-31"_s},
+                                   copy + QStringList{u"--move-groups"_s, u"--group"_s, u"ИС-21"_s},
+                                   copy + QStringList{u"--move-groups"_s, u"--group"_s}}) {
+        const CliResult r = runCliProgram(bad, db.dir());
+        QVERIFY2(r.status == 2, qPrintable(bad.join(u' ') + u": "_s + r.err));
+    }
+    const CliResult unknown = runCliProgram(
+            copy + QStringList{u"--move-groups"_s, u"--group=ХМ-11=ХМ-21"_s}, db.dir());
+    QCOMPARE(unknown.status, 1);
+    QVERIFY2(unknown.err.contains(u"в учебном плане 2026/2027 нет групп: ХМ-11"_s),
+             qPrintable(unknown.err));
+    QCOMPARE(db.count(u"AcademicYears"_s), 1);
+
+    const CliResult r = runCliProgram(copy
+                                              + QStringList{u"--shift-semesters"_s,
+                                                            u"--move-groups"_s, u"--group"_s,
+                                                            u"ЭК-21=ЭК-22"_s, u"--create-groups"_s},
+                                      db.dir());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.out.startsWith(u"Группы следующего года:\n  ИС-21 -> ИС-31\n  ИС-22 -> ИС-32\n"
+                              "  ИС-31 -> ИС-41\n  ЭК-21 -> ЭК-22\n"
+                              "Названия не по правилу остаются как есть: Аспиранты\n"_s),
+             qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"Созданы группы (2): ИС-32, ЭК-22."_s), qPrintable(r.out));
+    // ПИ-21 is of its specialty's last course (semester 4): its row of semester 2 goes on as it
+    // is; ИС-41's row of semester 7 is not copied.
+    QCOMPARE(movedRows(db.database(), 2),
+             (QStringList{u"3 ИС-31 [ИС-31,ПИ-21,ИС-32] -"_s, u"3 ИС-31 [] -"_s, u"4 ПИ-21 [] -"_s,
+                          u"4 ЭК-22 [] -"_s, u"5 Аспиранты [Аспиранты,ИС-31,ИС-41] -"_s}));
+    QVERIFY2(r.out.contains(u"строка 5, семестр 7, ИС-41, Базы данных"_s), qPrintable(r.out));
 }
 
 void TestYears::cliReportAndExportByYear()
