@@ -53,6 +53,9 @@ constexpr int WindowManagerPatience = 20000;
 class DesktopSession
 {
 public:
+    // A display that another X server, ending as ours starts, takes away (its socket removed
+    // with that server's) leaves openbox ended at once: the session is started again, on a
+    // display picked anew, all within the window manager's patience.
     bool start(std::string *error)
     {
         using Clock = std::chrono::steady_clock;
@@ -63,6 +66,23 @@ public:
                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
                             .count()));
         };
+        for (int attempt = 1;; ++attempt) {
+            bool again = false;
+            if (startOnce(left, &again, error))
+                return true;
+            stop();
+            if (!again || attempt == 3 || left() == 0)
+                return false;
+            std::fprintf(stderr, "%s; starting the session again\n", error->c_str());
+        }
+    }
+
+    ~DesktopSession() { stop(); }
+
+private:
+    template<typename Left>
+    bool startOnce(const Left &left, bool *again, std::string *error)
+    {
         int fds[2];
         if (pipe(fds) != 0)
             return fail(error, "no pipe");
@@ -90,6 +110,11 @@ public:
             return fail(error, "openbox did not start (make deps installs it)");
         // The window manager has taken the screen when it names itself on the root window.
         while (left() > 0) {
+            if (waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
+                m_windowManager = -1;
+                *again = true;
+                return fail(error, "openbox ended before it took the screen");
+            }
             if (FILE *xprop
                 = popen("timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
                 char line[256] = {};
@@ -103,17 +128,17 @@ public:
         return fail(error, "openbox took no hold of the screen within 20 s");
     }
 
-    ~DesktopSession()
+    void stop()
     {
-        for (pid_t pid : {m_windowManager, m_xvfb}) {
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
+        for (pid_t *pid : {&m_windowManager, &m_xvfb}) {
+            if (*pid > 0) {
+                kill(*pid, SIGTERM);
+                waitpid(*pid, nullptr, 0);
+                *pid = -1;
             }
         }
     }
 
-private:
     static bool fail(std::string *error, const char *text)
     {
         *error = text;
