@@ -88,6 +88,31 @@ void keepOnScreen(QWidget *window)
         window->setGeometry(placed);
 }
 
+void centreOnParent(QWidget *window)
+{
+    const QWidget *parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (!parent || !parent->isVisible()
+        || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QWindow *parentHandle = parent->windowHandle();
+    const QRect area = screenArea(window);
+    if (!parentHandle || parentHandle->frameMargins().isNull() || area.isEmpty())
+        return;
+    const QMargins margins = frameMargins(window);
+    const QRect parentClient = parentHandle->geometry();
+    const QSize size = window->size();
+    const QSize frame = size.grownBy(margins);
+    const QPoint at(parentClient.x() + parentClient.width() / 2 - size.width() / 2 - margins.left(),
+                    parentClient.y() + parentClient.height() / 2 - size.height() / 2
+                            - margins.top());
+    const QPoint inside(
+            qBound(area.left(), at.x(), qMax(area.left(), area.right() + 1 - frame.width())),
+            qBound(area.top(), at.y(), qMax(area.top(), area.bottom() + 1 - frame.height())));
+    const QRect placed(inside + QPoint(margins.left(), margins.top()), size);
+    if (placed != window->geometry())
+        window->setGeometry(placed);
+}
+
 } // namespace WindowPlacement
 
 ScreenKeeper::ScreenKeeper(QObject *parent) : QObject(parent) { }

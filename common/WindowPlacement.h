@@ -32,6 +32,14 @@ bool fits(const QWidget *window, const QSize &size);
 // parent, or where the window system finds room); so is a maximised or full-screen one.
 void keepOnScreen(QWidget *window);
 
+// Centres the window's client area on that of the window it belongs to, its frame within the free
+// area, as QDialog does, but with the frames the window system reports now: QDialog takes them
+// from the widgets, which learn a frame only as they are moved or resized, so that a window framed
+// after that (a busy window manager answers late) leaves QDialog with none or a wrong one and the
+// dialog a title bar away from the centre. Nothing for a parent not on the screen or not framed
+// yet, nor for a maximised or full-screen window.
+void centreOnParent(QWidget *window);
+
 } // namespace WindowPlacement
 
 // Keeps every window of the program on its screen as it is shown (the event filter of the

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -668,6 +669,16 @@ void EditingWindow::done(int result)
         runGuarded(this, [this] { aboutToClose(); });
     }
     QDialog::done(result);
+}
+
+void EditingWindow::showEvent(QShowEvent *event)
+{
+    const bool placedByDialog = !event->spontaneous() && !testAttribute(Qt::WA_Moved);
+    QDialog::showEvent(event);
+    if (placedByDialog) {
+        WindowPlacement::centreOnParent(this);
+        setAttribute(Qt::WA_Moved, false); // centred again when next shown, as QDialog has it
+    }
 }
 
 void EditingWindow::keyPressEvent(QKeyEvent *event)

@@ -165,6 +165,9 @@ protected:
 
     void done(int result) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // A window without a place of its own is centred on the window it belongs to as QDialog does,
+    // with the frames as the window system has them (WindowPlacement::centreOnParent).
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct ListKeys

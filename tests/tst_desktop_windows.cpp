@@ -28,9 +28,11 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,12 +43,45 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// How long Xvfb, openbox and xdotool may take to answer: on a loaded machine their replies come
+// late, and a check made before them sees a window not placed yet. Every wait on them ends after
+// this with a message of its own, well within the test's timeout.
+constexpr int WindowManagerPatience = 20000;
+
 // Xvfb on a display number it picks itself, and openbox on it; DISPLAY names it while this
 // lives. Both are ended with it.
 class DesktopSession
 {
 public:
+    // A display that another X server, ending as ours starts, takes away (its socket removed
+    // with that server's) leaves openbox ended at once: the session is started again, on a
+    // display picked anew, all within the window manager's patience.
     bool start(std::string *error)
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(WindowManagerPatience);
+        const auto left = [&deadline] {
+            return int(std::max<long long>(
+                    0,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                            .count()));
+        };
+        for (int attempt = 1;; ++attempt) {
+            bool again = false;
+            if (startOnce(left, &again, error))
+                return true;
+            stop();
+            if (!again || attempt == 3 || left() == 0)
+                return false;
+            std::fprintf(stderr, "%s; starting the session again\n", error->c_str());
+        }
+    }
+
+    ~DesktopSession() { stop(); }
+
+private:
+    template<typename Left>
+    bool startOnce(const Left &left, bool *again, std::string *error)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -58,20 +93,30 @@ public:
         if (!spawn(xvfb, &m_xvfb))
             return fail(error, "Xvfb did not start (make deps installs it)");
         close(fds[1]);
+        // Xvfb writes the display's number once it takes connections.
         std::string display;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            display += c;
+        char c = 0;
+        pollfd readable{fds[0], POLLIN, 0};
+        while (c != '\n' && poll(&readable, 1, left()) == 1 && read(fds[0], &c, 1) == 1) {
+            if (c != '\n')
+                display += c;
+        }
         close(fds[0]);
-        if (display.empty())
-            return fail(error, "Xvfb gave no display");
+        if (c != '\n' || display.empty())
+            return fail(error, "Xvfb gave no display within 20 s");
         setenv("DISPLAY", (":" + display).c_str(), 1);
         const char *openbox[] = {"openbox", nullptr};
         if (!spawn(openbox, &m_windowManager))
             return fail(error, "openbox did not start (make deps installs it)");
         // The window manager has taken the screen when it names itself on the root window.
-        for (int i = 0; i < 200; ++i) {
-            if (FILE *xprop = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
+        while (left() > 0) {
+            if (waitpid(m_windowManager, nullptr, WNOHANG) == m_windowManager) {
+                m_windowManager = -1;
+                *again = true;
+                return fail(error, "openbox ended before it took the screen");
+            }
+            if (FILE *xprop
+                = popen("timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
                 char line[256] = {};
                 const bool named = fgets(line, sizeof line, xprop) && strstr(line, "window id");
                 pclose(xprop);
@@ -83,17 +128,17 @@ public:
         return fail(error, "openbox took no hold of the screen within 20 s");
     }
 
-    ~DesktopSession()
+    void stop()
     {
-        for (pid_t pid : {m_windowManager, m_xvfb}) {
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
+        for (pid_t *pid : {&m_windowManager, &m_xvfb}) {
+            if (*pid > 0) {
+                kill(*pid, SIGTERM);
+                waitpid(*pid, nullptr, 0);
+                *pid = -1;
             }
         }
     }
 
-private:
     static bool fail(std::string *error, const char *text)
     {
         *error = text;
@@ -110,23 +155,49 @@ private:
     pid_t m_windowManager = -1;
 };
 
-void xdotool(const QStringList &arguments)
+// Runs xdotool to its end; false, with a warning, when it fails or does not end in time (--sync
+// waits for the window system's answer, which a refused request never gets).
+bool xdotool(const QStringList &arguments)
 {
     const QString program = QStandardPaths::findExecutable(u"xdotool"_s);
     if (program.isEmpty())
         qFatal("xdotool is not installed (make deps installs it)");
-    QProcess::execute(program, arguments);
+    QProcess run;
+    run.start(program, arguments);
+    if (!run.waitForFinished(WindowManagerPatience)) {
+        run.kill();
+        run.waitForFinished();
+        qWarning("xdotool %s: no end within %d ms", qPrintable(arguments.join(u' ')),
+                 WindowManagerPatience);
+        return false;
+    }
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        qWarning("xdotool %s: %s", qPrintable(arguments.join(u' ')),
+                 run.readAllStandardError().constData());
+        return false;
+    }
+    return true;
 }
 
-// Shown and framed by the window manager: its frame's extents are known.
-// How long the window manager may take to frame and place a window: on a loaded machine its
-// replies come late, and a check made before them sees a window not placed yet.
-constexpr int WindowManagerPatience = 20000;
+// The window's frame as the window system has it now. QWidget::frameGeometry() holds the frame
+// the widget learnt at its last move or resize, which is none or a wrong one when the window
+// manager framed the window after that.
+QRect frameOf(const QWidget &window)
+{
+    return window.windowHandle()->frameGeometry();
+}
 
+// Waits for the condition as long as the window manager may take, once: QTRY's macros wait three
+// times as long before they fail, which a few waits in a row turn into the test's timeout.
+#define WAIT_FOR(condition, message)                                                               \
+    QVERIFY2(QTest::qWaitFor([&] { return bool(condition); }, WindowManagerPatience),              \
+             qPrintable(message))
+
+// Shown and framed by the window manager: its frame's extents are known.
 bool showFramed(QWidget &window)
 {
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
+    if (!QTest::qWaitForWindowExposed(&window, WindowManagerPatience))
         return false;
     return QTest::qWaitFor([&window] { return window.windowHandle()->frameMargins().top() > 0; },
                            WindowManagerPatience);
@@ -135,16 +206,16 @@ bool showFramed(QWidget &window)
 // A point of the window's title bar in the X server's pixels.
 QPoint titleBar(const QWidget &window)
 {
-    const QRect frame = window.frameGeometry();
+    const QRect frame = frameOf(window);
     const QPoint logical(frame.center().x(),
                          frame.top() + window.windowHandle()->frameMargins().top() / 2);
     return logical * window.devicePixelRatio();
 }
 
-void doubleClick(const QPoint &at)
+bool doubleClick(const QPoint &at)
 {
-    xdotool({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()),
-             u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s});
+    return xdotool({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()),
+                    u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s});
 }
 
 QString describe(const QRect &r)
@@ -228,11 +299,9 @@ void TestDesktopWindows::windowsStayWithinTheScreen()
     // Scaled, the frame's odd device pixels are rounded to a pixel of the program's.
     const int rounding = w->devicePixelRatio() > 1 ? 1 : 0;
     const QRect area = w->screen()->availableGeometry();
-    QTRY_VERIFY2_WITH_TIMEOUT(
-            area.adjusted(-rounding, -rounding, rounding, rounding).contains(w->frameGeometry()),
-            qPrintable(describe(w->frameGeometry()) + u" on "_s + describe(area)),
-            WindowManagerPatience);
-    qInfo("%s: %s on %s", qPrintable(window), qPrintable(describe(w->frameGeometry())),
+    WAIT_FOR(area.adjusted(-rounding, -rounding, rounding, rounding).contains(frameOf(*w)),
+             describe(frameOf(*w)) + u" on "_s + describe(area));
+    qInfo("%s: %s on %s", qPrintable(window), qPrintable(describe(frameOf(*w))),
           qPrintable(describe(area)));
 
     auto *editing = qobject_cast<EditingWindow *>(w);
@@ -255,18 +324,16 @@ void TestDesktopWindows::windowsStayWithinTheScreen()
         // the frames differ by as much as a title bar).
         if (editing && f.window->isVisible()) {
             const auto centredOnMainWindow = [&] {
-                QRect centred(QPoint(), w->frameGeometry().size());
-                centred.moveCenter(f.window->frameGeometry().center());
+                QRect centred(QPoint(), frameOf(*w).size());
+                centred.moveCenter(frameOf(*f.window).center());
                 if (!area.contains(centred))
                     return true;
-                const QPoint off = w->frameGeometry().center() - centred.center();
+                const QPoint off = frameOf(*w).center() - centred.center();
                 const int titleBar = w->windowHandle()->frameMargins().top();
                 return qAbs(off.x()) <= 2 && qAbs(off.y()) <= titleBar;
             };
-            QTRY_VERIFY2_WITH_TIMEOUT(centredOnMainWindow(),
-                                      qPrintable(describe(w->frameGeometry()) + u" over "_s
-                                                 + describe(f.window->frameGeometry())),
-                                      WindowManagerPatience);
+            WAIT_FOR(centredOnMainWindow(),
+                     describe(frameOf(*w)) + u" over "_s + describe(frameOf(*f.window)));
         }
         return;
     }
@@ -295,25 +362,25 @@ void TestDesktopWindows::curriculumMaximisedFromItsTitleBar()
     QVERIFY(showFramed(*f.window));
     CurriculumWindow &w = f.curriculumWindow();
     QVERIFY(showFramed(w));
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, WindowManagerPatience));
     auto *grid = child<DatasetGrid>(w, "curriculumGrid");
     const auto rowsShown
             = [grid] { return grid->rowAt(grid->viewport()->height() - 1) - grid->rowAt(0) + 1; };
     const int before = rowsShown();
     QCOMPARE(w.size(), QSize(713, 549));
 
-    doubleClick(titleBar(w));
-    QTRY_VERIFY(w.isMaximized());
+    QVERIFY(doubleClick(titleBar(w)));
+    WAIT_FOR(w.isMaximized(), u"not maximised"_s);
     const QRect area = w.screen()->availableGeometry();
-    QTRY_VERIFY(w.height() > 527 + 100);
-    QTRY_COMPARE(w.frameGeometry(), area);
-    QTRY_VERIFY(rowsShown() > before + 10);
-    qInfo("rows shown: %d at 713x527, %d at %dx%d", before, rowsShown(), w.width(), w.height());
+    WAIT_FOR(w.height() > 549 + 100, u"height %1"_s.arg(w.height()));
+    WAIT_FOR(frameOf(w) == area, describe(frameOf(w)) + u" instead of "_s + describe(area));
+    WAIT_FOR(rowsShown() > before + 10, u"%1 rows shown, %2 before"_s.arg(rowsShown()).arg(before));
+    qInfo("rows shown: %d at 713x549, %d at %dx%d", before, rowsShown(), w.width(), w.height());
     saveRendering(w, u"curriculum-maximised-by-openbox"_s);
 
-    doubleClick(titleBar(w));
-    QTRY_VERIFY(!w.isMaximized());
-    QTRY_COMPARE(w.size(), QSize(713, 549));
+    QVERIFY(doubleClick(titleBar(w)));
+    WAIT_FOR(!w.isMaximized(), u"still maximised"_s);
+    WAIT_FOR(w.size() == QSize(713, 549), describe(w.geometry()) + u" instead of 713x549"_s);
     QCOMPARE(rowsShown(), before);
 }
 
@@ -326,11 +393,11 @@ void TestDesktopWindows::windowManagerKeepsTheLaidOutSize()
     auto *w = child<EditingWindow>(*f.window, "DepartmentsWindow");
     QVERIFY(showFramed(*w));
     const QString id = QString::number(w->winId());
-    xdotool({u"windowsize"_s, u"--sync"_s, id, u"600"_s, u"450"_s});
-    QTRY_COMPARE(w->size(), QSize(600, 450));
-    xdotool({u"windowsize"_s, id, u"200"_s, u"120"_s});
+    QVERIFY(xdotool({u"windowsize"_s, u"--sync"_s, id, u"600"_s, u"450"_s}));
+    WAIT_FOR(w->size() == QSize(600, 450), describe(w->geometry()) + u" instead of 600x450"_s);
+    QVERIFY(xdotool({u"windowsize"_s, id, u"200"_s, u"120"_s}));
     QTest::qWait(300);
-    QTRY_COMPARE(w->size(), QSize(379, 275));
+    WAIT_FOR(w->size() == QSize(379, 275), describe(w->geometry()) + u" instead of 379x275"_s);
 }
 
 // The add-group dialog, fixed in size: the double click on its title bar changes nothing.
@@ -340,7 +407,7 @@ void TestDesktopWindows::windowWithoutGridIsNotMaximised()
     QVERIFY(showFramed(*f.window));
     auto *w = child<EditingWindow>(*f.window, "AddGroupsDialog");
     QVERIFY(showFramed(*w));
-    doubleClick(titleBar(*w));
+    QVERIFY(doubleClick(titleBar(*w)));
     QTest::qWait(300);
     QVERIFY(!w->isMaximized());
     QCOMPARE(w->size(), QSize(266, 105));

@@ -9,6 +9,7 @@
 #include "TestUtil.h"
 
 #include "common/Fonts.h"
+#include "common/WindowPlacement.h"
 #include "controls/DatasetGrid.h"
 #include "controls/EditingWindow.h"
 #include "curriculum/CurriculumWindow.h"
@@ -104,6 +105,8 @@ private slots:
     void laidOutAtScale_data();
     void laidOutAtScale();
     void curriculumFurtherKindsAtScale();
+    void centredOnTheMainWindow_data();
+    void centredOnTheMainWindow();
 };
 
 void TestScaledWindows::initTestCase()
@@ -205,6 +208,43 @@ void TestScaledWindows::curriculumFurtherKindsAtScale()
     QTest::mouseClick(child<QWidget>(&w, "otherLoadButton"), Qt::LeftButton);
     QTRY_COMPARE(w.size(), size);
     VERIFY_FITS(&w);
+}
+
+// A window put elsewhere is centred again on the main window, client area on client area, with the
+// frames the window system has, wherever the main window is; its frame within the free area.
+void TestScaledWindows::centredOnTheMainWindow_data()
+{
+    QTest::addColumn<QPoint>("mainWindowAt");
+    QTest::newRow("mid-screen") << QPoint(500, 300);
+    QTest::newRow("bottom right") << QPoint(1900, 1000); // kept on the screen
+    QTest::newRow("top left") << QPoint(-300, -200);
+}
+
+void TestScaledWindows::centredOnTheMainWindow()
+{
+    QFETCH(QPoint, mainWindowAt);
+    MainWindowFixture f;
+    f.window->move(mainWindowAt);
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    auto *w = child<EditingWindow>(*f.window, "DepartmentsWindow");
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(!w->windowHandle()->frameMargins().isNull());
+    const QRect area = w->screen()->availableGeometry();
+    w->move(area.topLeft() + QPoint(3, 5));
+    const QPoint misplaced = w->geometry().center();
+
+    WindowPlacement::centreOnParent(w);
+    const QRect frame = w->windowHandle()->frameGeometry();
+    const auto describe = [](const QRect &r) {
+        return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QVERIFY2(area.contains(frame), qPrintable(describe(frame)));
+    const QPoint off = w->geometry().center() - f.window->geometry().center();
+    QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
+             qPrintable(describe(w->geometry()) + u" over "_s + describe(f.window->geometry())));
+    QVERIFY(w->geometry().center() != misplaced);
 }
 
 // Scaled twice, on a screen that holds every window at that scale: the environment is set before
