@@ -44,7 +44,7 @@ DataModule::DataModule(const DatabaseLocation &location, QObject *parent, Openin
 
 DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordProvider askPassword,
                        QObject *parent, Opening opening)
-    : QObject(parent)
+    : QObject(parent), m_opening(opening)
 {
     setObjectName(QStringLiteral("dataModule"));
     connection = new Connection(this);
@@ -138,10 +138,16 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
         }
     });
     connect(curriculum.dataset, &Dataset::activeChanged, this, [this] {
-        if (curriculum.dataset->isActive()) {
-            refreshNorms();
-            refreshStreams();
-        }
+        if (!curriculum.dataset->isActive())
+            return;
+        // A reader of the whole curriculum opens it a window of rows at a time: the norms and
+        // the streams, which are those of the whole table, are read at its first open, so that
+        // every window is derived from the same ones and they are not read again for each.
+        if (m_opening == Opening::CurriculumLookups && m_derivationInputsRead)
+            return;
+        m_derivationInputsRead = true;
+        refreshNorms();
+        refreshStreams();
     });
 
     openAll(opening, QDate::currentDate());
