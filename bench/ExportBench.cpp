@@ -18,7 +18,9 @@
 // ORVENTA_BENCH_DATABASE names the database file to measure on: the bench data is made there first
 // when there is no such file (and kept, to measure an earlier build on the same rows).
 // ORVENTA_BENCH_CLI names another orventa-cli to run instead of the one built with this benchmark
-// (an earlier build, to measure what it did).
+// (an earlier build, to measure what it did). ORVENTA_BENCH_KEEP names a folder that keeps the last
+// export and floor of each format (export.csv, floor.xlsx, ...), to compare the workbooks cell by
+// cell (tests/xlsx_dump.py).
 
 #include "BenchDatabase.h"
 
@@ -28,6 +30,7 @@
 #include "department/TeachingLoad.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -42,13 +45,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 extern char **environ;
@@ -149,11 +155,13 @@ Run runApart(const std::function<bool()> &work)
     return waitFor(pid, start);
 }
 
-// The curriculum rows of a year joined with what they look up, in the export's columns, by key.
+// The curriculum rows of a year joined with what they look up, by key.
 constexpr const char *JoinedRows = R"(
-SELECT u.Semestr, s.Name_spec, s.Shifr_spec, g.Name_grupi, g.Kolvo_studs, d.Name_discip,
+SELECT u.ID, u.Semestr, s.Name_spec, s.Shifr_spec, g.Name_grupi, g.Kolvo_studs, d.Name_discip,
        u.ID_prepoda, p.FIO, u.Lekcii, u.Praktika, u.Lab_rab, u.Samost_rab, u.Forma_kontr,
-       u.Kurs_rab, u.Forma_obuch, y.Name_year, u.Needs_review
+       u.Kurs_rab, u.Forma_obuch, y.Name_year, u.Needs_review, u.Podgrupp, u.Podgrupp_vsego,
+       u.Kurs_proekt, u.Kontr_rab, u.RGR, u.VKR_studs, u.GEK_studs, u.Aspiranty, u.Magistranty,
+       u.Uch_praktika, u.Proizv_praktika, u.Konsult_hand, u.Ekzamen_hand, u.Zachet_hand
 FROM Uch_plan u
 LEFT JOIN Specials s ON s.ID_spec = u.ID_spec
 LEFT JOIN Grups g ON g.ID_grupi = u.ID_grupi
@@ -164,6 +172,7 @@ WHERE u.ID_year = ?1
 ORDER BY u.ID)";
 
 enum Column {
+    Id,
     Semester,
     SpecialtyName,
     SpecialtyCode,
@@ -180,25 +189,107 @@ enum Column {
     Coursework,
     StudyForm,
     YearName,
-    NeedsReview
+    NeedsReview,
+    Subgroups,
+    StreamSubgroups,
+    CourseProject,
+    ControlWork,
+    CalculationWork,
+    ThesisStudents,
+    ExamBoardStudents,
+    Postgraduates,
+    Masters,
+    TeachingPractice,
+    WorkPractice,
+    ConsultationsByHand,
+    ExaminationsByHand,
+    CreditByHand
 };
 
-// The export's heading (DatasetSheet's titles of the curriculum's visible fields).
-constexpr const char *HeadingTitles[]
-        = {"Семестр",        "Специальность", "Шифр специальности", "Группа",
-           "Кол-во студ.",   "Дисциплина",    "Код преподавателя",  "Преподаватель",
-           "Лекции",         "Практика",      "Лаб. работа",        "Консультация",
-           "Зачет",          "Экзамен",       "Курсовые работы",    "Самост. работа",
-           "Аудиторные",     "ИТОГО",         "Форма контроля",     "Курсовая работа",
-           "Форма обучения", "Кол-во ставок", "Учебный год",        "Проверить"};
-constexpr int ExportColumns = int(std::size(HeadingTitles));
+// The streams of more than one group, every row's: the groups' names by name, ", " between, and
+// their students.
+constexpr const char *StreamGroups = R"(
+SELECT l.ID_plan, g.Name_grupi, g.Kolvo_studs FROM Uch_plan_grups l
+LEFT JOIN Grups g ON g.ID_grupi = l.ID_grupi
+WHERE l.ID_plan IN (SELECT ID_plan FROM Uch_plan_grups GROUP BY ID_plan HAVING COUNT(*) > 1)
+ORDER BY l.ID_plan, g.Name_grupi, l.ID_grupi)";
 
-// What the floors share: the database, the year and its norms, the rows' statement.
+struct Stream
+{
+    int groups = 0;
+    long long students = 0;
+    std::string names;
+};
+
+// The export's heading (DatasetSheet's titles of the curriculum's visible fields) and the
+// columns' widths in characters (the fields' display widths).
+struct HeadingColumn
+{
+    const char *title;
+    double width;
+};
+constexpr HeadingColumn Heading[] = {
+        {"Семестр", 12},
+        {"Специальность", 30},
+        {"Шифр специальности", 50},
+        {"Группа", 24},
+        {"Кол-во студ.", 10},
+        {"Дисциплина", 24},
+        {"Код преподавателя", 10},
+        {"Преподаватель", 50},
+        {"Лекции", 12},
+        {"Практика", 12},
+        {"Лаб. работа", 12},
+        {"Консультация", 10},
+        {"Зачет", 10},
+        {"Экзамен", 10},
+        {"Курсовые работы", 10},
+        {"Самост. работа", 12},
+        {"Аудиторные", 10},
+        {"ИТОГО", 10},
+        {"Форма контроля", 26},
+        {"Курсовая работа", 9},
+        {"Форма обучения", 23},
+        {"Кол-во ставок", 4},
+        {"Учебный год", 10},
+        {"Проверить", 9},
+        {"Группы потока", 24},
+        {"Групп в потоке", 8},
+        {"Студентов в потоке", 8},
+        {"Подгрупп (ведёт)", 8},
+        {"Подгрупп в потоке", 8},
+        {"Курсовой проект", 9},
+        {"Контрольная работа", 9},
+        {"РГР", 9},
+        {"Студентов ВКР", 8},
+        {"Студентов ГЭК", 8},
+        {"Аспирантов", 8},
+        {"Магистрантов", 8},
+        {"Учебная практика", 10},
+        {"Производственная практика", 10},
+        {"Консультации (вручную)", 10},
+        {"Экзамен (вручную)", 10},
+        {"Зачет (вручную)", 10},
+        {"Зачет с оценкой", 10},
+        {"Курсовые проекты", 10},
+        {"Контрольные работы", 10},
+        {"РГР, часов", 10},
+        {"ВКР", 10},
+        {"ГЭК", 10},
+        {"Руководство аспирантами", 10},
+        {"Руководство магистрантами", 10},
+};
+constexpr int ExportColumns = int(std::size(Heading));
+// The heading row's height in points: its longest title wrapped in its column, 15 points a line.
+constexpr double HeadingPoints = 60;
+
+// What the floors share: the database, the year and its norms, the streams, the rows' statement.
 struct Source
 {
     sqlite3 *db = nullptr;
     sqlite3_stmt *rows = nullptr;
     LoadNorms norms;
+    std::unordered_map<sqlite3_int64, Stream> streams;
 
     ~Source()
     {
@@ -210,31 +301,61 @@ struct Source
     {
         if (sqlite3_open_v2(fileName.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             return false;
-        sqlite3_stmt *norm = nullptr;
-        if (sqlite3_prepare_v2(db,
-                               "SELECT n.Consult_full_time, n.Consult_other, n.Exam_consult, "
-                               "n.Test_per_student, n.Exam_per_student, "
-                               "n.Coursework_per_student, n.Hours_per_rate, y.ID_year "
-                               "FROM AcademicYears y LEFT JOIN LoadNorms n ON n.ID_year = "
-                               "y.ID_year WHERE y.Name_year = ?1",
-                               -1, &norm, nullptr)
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT ID_year FROM AcademicYears WHERE Name_year = ?1", -1,
+                               &statement, nullptr)
             != SQLITE_OK)
             return false;
-        sqlite3_bind_text(norm, 1, yearName.c_str(), -1, SQLITE_STATIC);
-        sqlite3_int64 year = 0;
-        if (sqlite3_step(norm) == SQLITE_ROW) {
+        sqlite3_bind_text(statement, 1, yearName.c_str(), -1, SQLITE_STATIC);
+        const sqlite3_int64 year
+                = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+        sqlite3_finalize(statement);
+        return readNorms(year) && readStreams()
+                && sqlite3_prepare_v2(db, JoinedRows, -1, &rows, nullptr) == SQLITE_OK
+                && sqlite3_bind_int64(rows, 1, year) == SQLITE_OK;
+    }
+
+    // The year's norms, every one the program stores; a year without a row has the defaults.
+    bool readNorms(sqlite3_int64 year)
+    {
+        std::string sql = "SELECT ";
+        const QList<NormDecl> &declared = Norms::declarations();
+        for (qsizetype i = 0; i < declared.size(); ++i)
+            sql += (i ? ", " : "") + declared.at(i).column.toStdString();
+        sql += " FROM LoadNorms WHERE ID_year = ?1";
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_bind_int64(statement, 1, year);
+        if (sqlite3_step(statement) == SQLITE_ROW) {
             QStringList texts;
-            for (int i = 0; i < 7; ++i) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(norm, i));
-                texts << (text ? QString::fromUtf8(text) : QString());
+            for (int i = 0; i < int(declared.size()); ++i) {
+                const auto *text
+                        = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
+                texts << (text ? QString::fromUtf8(text).trimmed() : QString());
             }
             norms = Norms::fromTexts(texts);
-            year = sqlite3_column_int64(norm, 7);
         }
-        sqlite3_finalize(norm);
-        if (sqlite3_prepare_v2(db, JoinedRows, -1, &rows, nullptr) != SQLITE_OK)
+        sqlite3_finalize(statement);
+        return true;
+    }
+
+    bool readStreams()
+    {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, StreamGroups, -1, &statement, nullptr) != SQLITE_OK)
             return false;
-        sqlite3_bind_int64(rows, 1, year);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            Stream &stream = streams[sqlite3_column_int64(statement, 0)];
+            ++stream.groups;
+            stream.students += sqlite3_column_int64(statement, 2);
+            if (!stream.names.empty())
+                stream.names += ", ";
+            if (const auto *name
+                = reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)))
+                stream.names += name;
+        }
+        sqlite3_finalize(statement);
         return true;
     }
 
@@ -250,7 +371,24 @@ struct Source
         return isNull(column) ? "" : integer(column) ? "Да" : "Нет";
     }
 
-    TeachingLoad load() const
+    const Stream *stream() const
+    {
+        if (streams.empty())
+            return nullptr;
+        const auto found = streams.find(sqlite3_column_int64(rows, Id));
+        return found == streams.end() ? nullptr : &found->second;
+    }
+
+    // Hours set by hand: a text that is not a number is none.
+    std::optional<double> byHand(int column) const
+    {
+        if (isNull(column))
+            return std::nullopt;
+        const QString text = QString::fromUtf8(this->text(column), bytes(column));
+        return text.trimmed().isEmpty() ? std::nullopt : Norms::parseHours(text);
+    }
+
+    TeachingLoad load(const Stream *stream) const
     {
         TeachingLoadInput input;
         const QString studyForm = QString::fromUtf8(text(StudyForm), bytes(StudyForm));
@@ -264,9 +402,74 @@ struct Source
         input.labs = integer(Labs);
         input.independentWork = integer(Independent);
         input.studentCount = integer(Students);
+        if (stream) {
+            input.groupCount = stream->groups;
+            input.studentCount = int(stream->students);
+        }
+        input.courseProject = integer(CourseProject) != 0;
+        input.controlWork = integer(ControlWork) != 0;
+        input.calculationWork = integer(CalculationWork) != 0;
+        input.thesisStudents = integer(ThesisStudents);
+        input.examBoardStudents = integer(ExamBoardStudents);
+        input.postgraduates = integer(Postgraduates);
+        input.masters = integer(Masters);
+        input.teachingPractice = integer(TeachingPractice);
+        input.workPractice = integer(WorkPractice);
+        input.consultationsByHand = byHand(ConsultationsByHand);
+        input.examinationByHand = byHand(ExaminationsByHand);
+        input.creditByHand = byHand(CreditByHand);
         return computeTeachingLoad(input, norms);
     }
 };
+
+// The current row's cells in the export's columns, handed to a writer of cells.
+template<class Cells>
+void writeRow(const Source &source, Cells &cells)
+{
+    const Stream *stream = source.stream();
+    const TeachingLoad load = source.load(stream);
+    cells.integer(Semester);
+    cells.text(SpecialtyName);
+    cells.text(SpecialtyCode);
+    cells.text(GroupName);
+    cells.integer(Students);
+    cells.text(DisciplineName);
+    cells.integer(TeacherId);
+    cells.text(TeacherName);
+    for (int column : {Lectures, Practicals, Labs})
+        cells.integer(column);
+    for (double value : {load.consultations, load.creditTest, load.examination, load.coursework})
+        cells.number(value);
+    cells.integer(Independent);
+    cells.number(load.classroomTotal);
+    cells.number(load.total);
+    cells.text(AssessmentForm);
+    cells.yesNo(Coursework);
+    cells.text(StudyForm);
+    cells.number(load.staffRates);
+    cells.text(YearName);
+    cells.yesNo(NeedsReview);
+    // The stream's groups, else the row's group: a calculated text, empty where the name is null.
+    if (stream)
+        cells.string(stream->names);
+    else
+        cells.calculatedText(GroupName);
+    cells.count(stream ? stream->groups : 1);
+    cells.count(stream ? stream->students : source.integer(Students));
+    cells.integer(Subgroups);
+    cells.integer(StreamSubgroups);
+    for (int column : {CourseProject, ControlWork, CalculationWork})
+        cells.yesNo(column);
+    for (int column : {ThesisStudents, ExamBoardStudents, Postgraduates, Masters, TeachingPractice,
+                       WorkPractice})
+        cells.integer(column);
+    for (int column : {ConsultationsByHand, ExaminationsByHand, CreditByHand})
+        cells.text(column);
+    for (double value :
+         {load.gradedCredit, load.courseProject, load.controlWork, load.calculationWork,
+          load.thesis, load.examBoard, load.postgraduates, load.masters})
+        cells.number(value);
+}
 
 // A number with up to 15 significant digits, no exponent, a decimal comma.
 int shownText(double value, char *out)
@@ -308,45 +511,79 @@ int shownText(double value, char *out)
     return n;
 }
 
-struct CsvOut
+// The export's CSV: ";" between the fields of a record, CRLF after it, quotes where needed.
+struct CsvCells
 {
+    const Source &source;
     std::string line;
+    bool first = true;
 
-    void separate(int column)
+    void separate()
     {
-        if (column > 0)
+        if (!first)
             line += ';';
+        first = false;
     }
-    void text(const char *text, int size)
+    void endRecord()
+    {
+        line += "\r\n";
+        first = true;
+    }
+    void quoted(const char *text, size_t size)
     {
         if (!text)
             return;
         bool quote = size > 0
                 && (text[0] == ' ' || text[0] == '\t' || text[size - 1] == ' '
                     || text[size - 1] == '\t');
-        for (int i = 0; i < size && !quote; ++i)
+        for (size_t i = 0; i < size && !quote; ++i)
             quote = text[i] == ';' || text[i] == '"' || text[i] == '\n' || text[i] == '\r';
         if (!quote) {
             line.append(text, size);
             return;
         }
         line += '"';
-        for (int i = 0; i < size; ++i) {
+        for (size_t i = 0; i < size; ++i) {
             if (text[i] == '"')
                 line += '"';
             line += text[i];
         }
         line += '"';
     }
-    void integer(const Source &source, int column)
+    void count(long long value)
     {
-        if (!source.isNull(column))
-            line += std::to_string(source.integer(column));
+        separate();
+        char digits[24];
+        line.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    }
+    void integer(int column)
+    {
+        if (source.isNull(column))
+            separate();
+        else
+            count(source.integer(column));
+    }
+    void text(int column)
+    {
+        separate();
+        quoted(source.text(column), size_t(source.bytes(column)));
+    }
+    void string(const std::string &text)
+    {
+        separate();
+        quoted(text.data(), text.size());
+    }
+    void calculatedText(int column) { text(column); }
+    void yesNo(int column)
+    {
+        separate();
+        line += source.yesNo(column);
     }
     void number(double value)
     {
+        separate();
         char out[400];
-        line.append(out, shownText(value, out));
+        line.append(out, size_t(shownText(value, out)));
     }
 };
 
@@ -358,59 +595,15 @@ bool writeCsvFloor(const std::string &database, const std::string &year, const s
     FILE *file = std::fopen(out.c_str(), "wb");
     if (!file)
         return false;
-    CsvOut csv;
-    csv.line = "\xEF\xBB\xBF";
-    for (int c = 0; c < ExportColumns; ++c) {
-        csv.separate(c);
-        csv.text(HeadingTitles[c], int(std::strlen(HeadingTitles[c])));
+    CsvCells csv{source, "\xEF\xBB\xBF"};
+    for (const HeadingColumn &column : Heading) {
+        csv.separate();
+        csv.quoted(column.title, std::strlen(column.title));
     }
-    csv.line += "\r\n";
-    const auto text = [&](int column) { csv.text(source.text(column), source.bytes(column)); };
+    csv.endRecord();
     while (sqlite3_step(source.rows) == SQLITE_ROW) {
-        const TeachingLoad load = source.load();
-        csv.integer(source, Semester);
-        csv.line += ';';
-        text(SpecialtyName);
-        csv.line += ';';
-        text(SpecialtyCode);
-        csv.line += ';';
-        text(GroupName);
-        csv.line += ';';
-        csv.integer(source, Students);
-        csv.line += ';';
-        text(DisciplineName);
-        csv.line += ';';
-        csv.integer(source, TeacherId);
-        csv.line += ';';
-        text(TeacherName);
-        for (int column : {Lectures, Practicals, Labs}) {
-            csv.line += ';';
-            csv.integer(source, column);
-        }
-        for (double value :
-             {load.consultations, load.creditTest, load.examination, load.coursework}) {
-            csv.line += ';';
-            csv.number(value);
-        }
-        csv.line += ';';
-        csv.integer(source, Independent);
-        for (double value : {load.classroomTotal, load.total}) {
-            csv.line += ';';
-            csv.number(value);
-        }
-        csv.line += ';';
-        text(AssessmentForm);
-        csv.line += ';';
-        csv.line += source.yesNo(Coursework);
-        csv.line += ';';
-        text(StudyForm);
-        csv.line += ';';
-        csv.number(load.staffRates);
-        csv.line += ';';
-        text(YearName);
-        csv.line += ';';
-        csv.line += source.yesNo(NeedsReview);
-        csv.line += "\r\n";
+        writeRow(source, csv);
+        csv.endRecord();
         if (csv.line.size() > 64 * 1024) {
             std::fwrite(csv.line.data(), 1, csv.line.size(), file);
             csv.line.clear();
@@ -419,6 +612,61 @@ bool writeCsvFloor(const std::string &database, const std::string &year, const s
     std::fwrite(csv.line.data(), 1, csv.line.size(), file);
     return std::fclose(file) == 0;
 }
+
+// The export's cells: whole numbers as numbers in the format "0", other numbers rounded to what
+// they show in the general format, texts in the text format, an empty text a blank in it, a null
+// a blank in the general format; every cell framed and centred upright.
+struct XlsxCells
+{
+    const Source &source;
+    lxw_worksheet *sheet;
+    lxw_format *whole;
+    lxw_format *general;
+    lxw_format *texts;
+    lxw_row_t row = 1;
+    lxw_col_t column = 0;
+
+    void endRecord()
+    {
+        ++row;
+        column = 0;
+    }
+    void blank(lxw_format *format) { worksheet_write_blank(sheet, row, column++, format); }
+    void string(const char *value, lxw_format *format)
+    {
+        if (!value)
+            blank(general);
+        else if (!*value)
+            blank(format);
+        else
+            worksheet_write_string(sheet, row, column++, value, format);
+    }
+    void count(long long value)
+    {
+        worksheet_write_number(sheet, row, column++, double(value), whole);
+    }
+    void integer(int c)
+    {
+        if (source.isNull(c))
+            blank(general);
+        else
+            count(source.integer(c));
+    }
+    void text(int c) { string(source.text(c), texts); }
+    void string(const std::string &value) { string(value.c_str(), texts); }
+    void calculatedText(int c)
+    {
+        const char *value = source.text(c);
+        string(value ? value : "", texts);
+    }
+    void yesNo(int c) { string(source.isNull(c) ? nullptr : source.yesNo(c), texts); }
+    void number(double value)
+    {
+        char digits[40];
+        std::snprintf(digits, sizeof digits, "%.15g", value);
+        worksheet_write_number(sheet, row, column++, std::strtod(digits, nullptr), general);
+    }
+};
 
 bool writeXlsxFloor(const std::string &database, const std::string &year, const std::string &out,
                     const std::string &folder)
@@ -443,58 +691,23 @@ bool writeXlsxFloor(const std::string &database, const std::string &year, const 
     format_set_bold(heading);
     format_set_align(heading, LXW_ALIGN_CENTER);
     format_set_text_wrap(heading);
-    lxw_format *whole = cellFormat("0");
-    lxw_format *general = cellFormat(nullptr);
-    lxw_format *texts = cellFormat("@");
+    XlsxCells cells{source, sheet, cellFormat("0"), cellFormat(nullptr), cellFormat("@")};
+    worksheet_set_row(sheet, 0, HeadingPoints, nullptr);
     for (int c = 0; c < ExportColumns; ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), HeadingTitles[c], heading);
-    lxw_row_t row = 1;
-    const auto integer = [&](int c, int column) {
-        if (source.isNull(column))
-            worksheet_write_blank(sheet, row, lxw_col_t(c), general);
-        else
-            worksheet_write_number(sheet, row, lxw_col_t(c), source.integer(column), whole);
-    };
-    const auto text = [&](int c, const char *value) {
-        if (!value || !*value)
-            worksheet_write_blank(sheet, row, lxw_col_t(c), value ? texts : general);
-        else
-            worksheet_write_string(sheet, row, lxw_col_t(c), value, texts);
-    };
-    const auto number = [&](int c, double value) {
-        char digits[40];
-        std::snprintf(digits, sizeof digits, "%.15g", value);
-        worksheet_write_number(sheet, row, lxw_col_t(c), std::strtod(digits, nullptr), general);
-    };
+        worksheet_write_string(sheet, 0, lxw_col_t(c), Heading[c].title, heading);
     while (sqlite3_step(source.rows) == SQLITE_ROW) {
-        const TeachingLoad load = source.load();
-        integer(0, Semester);
-        text(1, source.text(SpecialtyName));
-        text(2, source.text(SpecialtyCode));
-        text(3, source.text(GroupName));
-        integer(4, Students);
-        text(5, source.text(DisciplineName));
-        integer(6, TeacherId);
-        text(7, source.text(TeacherName));
-        integer(8, Lectures);
-        integer(9, Practicals);
-        integer(10, Labs);
-        number(11, load.consultations);
-        number(12, load.creditTest);
-        number(13, load.examination);
-        number(14, load.coursework);
-        integer(15, Independent);
-        number(16, load.classroomTotal);
-        number(17, load.total);
-        text(18, source.text(AssessmentForm));
-        text(19, source.isNull(Coursework) ? nullptr : source.yesNo(Coursework));
-        text(20, source.text(StudyForm));
-        number(21, load.staffRates);
-        text(22, source.text(YearName));
-        text(23, source.isNull(NeedsReview) ? nullptr : source.yesNo(NeedsReview));
-        ++row;
+        writeRow(source, cells);
+        cells.endRecord();
     }
+    for (int c = 0; c < ExportColumns; ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), Heading[c].width, nullptr);
     worksheet_freeze_panes(sheet, 1, 0);
+    worksheet_set_paper(sheet, 9);
+    worksheet_set_landscape(sheet);
+    const double margin = 10 / 25.4;
+    worksheet_set_margins(sheet, margin, margin, margin, margin);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    worksheet_repeat_rows(sheet, 0, 0);
     return workbook_close(book) == LXW_NO_ERROR;
 }
 
@@ -577,6 +790,7 @@ int main()
                 yearRows, year.c_str(), QFile(QString::fromStdString(database)).size() / 1e6,
                 Pairs);
 
+    const QString keep = qEnvironmentVariable("ORVENTA_BENCH_KEEP");
     bool sound = true;
     for (const char *format : {"csv", "xlsx"}) {
         const bool csv = std::strcmp(format, "csv") == 0;
@@ -620,8 +834,17 @@ int main()
         std::printf("  export's peak memory %6.1f MiB   goal <= %.0f MiB   %s   (floor's %.1f "
                     "MiB)\n",
                     exportPeak, PeakGoalMiB, verdict(exportPeak <= PeakGoalMiB), floorPeak);
-        std::remove(exported.c_str());
-        std::remove(floorFile.c_str());
+        if (keep.isEmpty()) {
+            std::remove(exported.c_str());
+            std::remove(floorFile.c_str());
+        } else {
+            for (const std::string &file : {exported, floorFile}) {
+                const QString name = QString::fromStdString(file);
+                const QString kept = keep + u'/' + QFileInfo(name).fileName();
+                QFile::remove(kept);
+                QFile::rename(name, kept);
+            }
+        }
     }
     // A failed run or a floor of other bytes makes the figures meaningless: that, not a missed
     // goal, fails the bench.

@@ -44,7 +44,7 @@ DataModule::DataModule(const DatabaseLocation &location, QObject *parent, Openin
 
 DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordProvider askPassword,
                        QObject *parent, Opening opening)
-    : QObject(parent)
+    : QObject(parent), m_opening(opening)
 {
     setObjectName(QStringLiteral("dataModule"));
     connection = new Connection(this);
@@ -149,13 +149,19 @@ DataModule::DataModule(const DatabaseLocation &location, Connection::PasswordPro
         }
     });
     connect(curriculum.dataset, &Dataset::activeChanged, this, [this] {
-        if (curriculum.dataset->isActive()) {
-            refreshNorms();
-            // A report of every teacher's plan reopens the curriculum for each: the streams are
-            // read again only when they may have changed since.
-            if (!m_streamsRead || *m_streamsRead != streamsReadAt())
-                refreshStreams();
-        }
+        if (!curriculum.dataset->isActive())
+            return;
+        // A reader of the whole curriculum opens it a window of rows at a time: the norms and
+        // the streams, which are those of the whole table, are read at its first open, so that
+        // every window is derived from the same ones and they are not read again for each.
+        if (m_opening == Opening::CurriculumLookups && m_derivationInputsRead)
+            return;
+        m_derivationInputsRead = true;
+        refreshNorms();
+        // A report of every teacher's plan reopens the curriculum for each: the streams are read
+        // again only when they may have changed since.
+        if (!m_streamsRead || *m_streamsRead != streamsReadAt())
+            refreshStreams();
     });
 
     openAll(opening, QDate::currentDate());

@@ -213,7 +213,9 @@ public:
     // curriculum that writes it elsewhere (orventa-cli's export): the curriculum stays closed,
     // and of the other tables only those it looks into are opened, each with the columns its
     // lookups read (the key and the looked-up ones; the other fields are null), besides the
-    // academic years and the norms.
+    // academic years and the norms. The norms and streams that the teaching load is calculated
+    // from are read at the curriculum's first open and then only as this module changes them:
+    // the reader's windows of rows (DatasetSheet::WindowedSheet) are all derived from the same.
     enum class Opening { Everything, AllButCurriculum, CurriculumLookups };
 
     // The curriculum starts on the current academic year (AcademicYears::current).
@@ -338,6 +340,9 @@ private:
     // Opens a dataset the curriculum looks into with only the columns its lookups read.
     void openForCurriculumLookups(Dataset *dataset);
 
+    const Opening m_opening;
+    // Whether the norms and streams have been read at an open of the curriculum.
+    bool m_derivationInputsRead = false;
     QHash<qint64, LoadNorms> m_norms; // by year key; a year not here has the defaults
     Dataset *m_employments = nullptr;
     QMap<qint64, TeacherLoad> m_teacherLoads; // of the module's year, by teacher

@@ -571,12 +571,15 @@ void fillDemoData(Database &db, const DemoSizes &sizes)
                             e.rate.isEmpty() ? QVariant() : QVariant(e.rate),
                             e.kind == EmploymentKind::Hourly ? QVariant(e.hours) : QVariant()};
     });
+    // Every employment is of the year: the unary + keeps the year's index out of the plan, or each
+    // row would read all of them (SQLite keeps no statistics that would tell it so), and the
+    // teacher's index finds the teacher's few.
     db.exec(QStringLiteral("UPDATE Uch_plan SET ID_stavki = (SELECT min(s.ID_stavki) FROM Stavki s "
-                           "WHERE s.ID_prepoda = Uch_plan.ID_prepoda AND s.ID_year = %1) "
+                           "WHERE s.ID_prepoda = Uch_plan.ID_prepoda AND +s.ID_year = %1) "
                            "WHERE ID_year = %1")
                     .arg(year));
     db.exec(QStringLiteral("UPDATE Uch_plan SET ID_stavki = (SELECT max(s.ID_stavki) FROM Stavki s "
-                           "WHERE s.ID_prepoda = Uch_plan.ID_prepoda AND s.ID_year = %1) "
+                           "WHERE s.ID_prepoda = Uch_plan.ID_prepoda AND +s.ID_year = %1) "
                            "WHERE ID_year = %1 AND ID % 3 = 0")
                     .arg(year));
 }

@@ -1,6 +1,7 @@
 // A dataset's rows as a sheet: read a window at a time (orventa-cli's export of the curriculum),
 // the rows, their order, their values and the cells that could not be read are those of the
-// dataset opened whole, and the dataset is left as it was found.
+// dataset opened whole, and the dataset is left as it was found; every window is derived from the
+// streams and norms read at the first.
 
 #include "data/datasets/Connection.h"
 #include "data/datasets/Dataset.h"
@@ -17,6 +18,27 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The rows of another source, with something done once, after the first row.
+class AfterFirstRow : public Spreadsheet::RowSource
+{
+public:
+    AfterFirstRow(std::shared_ptr<Spreadsheet::RowSource> rows, std::function<void()> action)
+        : m_rows(std::move(rows)), m_action(std::move(action))
+    { }
+
+    bool next(QVariantList &values) override
+    {
+        const bool given = m_rows->next(values);
+        if (given && m_action)
+            std::exchange(m_action, {})();
+        return given;
+    }
+
+private:
+    std::shared_ptr<Spreadsheet::RowSource> m_rows;
+    std::function<void()> m_action;
+};
 
 QStringList cellNames(const QList<UnreadableCell> &cells)
 {
@@ -37,6 +59,7 @@ private slots:
     void initTestCase();
     void windowsGiveTheRowsOfAnOpen_data();
     void windowsGiveTheRowsOfAnOpen();
+    void windowsAreDerivedFromWhatTheFirstRead();
 
 private:
     QTemporaryDir m_dir;
@@ -114,6 +137,39 @@ void TestDatasetSheet::windowsGiveTheRowsOfAnOpen()
     QCOMPARE(plan->sql(), query);
     plan->open();
     QCOMPARE(plan->recordCount(), 180);
+}
+
+void TestDatasetSheet::windowsAreDerivedFromWhatTheFirstRead()
+{
+    // A file of its own, which another connection changes while the rows are read.
+    const QString file = m_dir.filePath(u"Changed.mdb"_s);
+    QVERIFY(QFile::copy(m_file, file));
+    const auto wholeExport = [&file] {
+        DataModule whole(file);
+        Dataset *all = whole.curriculum.dataset;
+        return CsvWriter::bytes(
+                DatasetSheet::make(*all, DatasetSheet::visibleFields(*all), u"План"_s));
+    };
+    const QByteArray before = wholeExport();
+
+    DataModule module(file, nullptr, DataModule::Opening::CurriculumLookups);
+    Dataset *plan = module.curriculum.dataset;
+    const DatasetSheet::WindowedSheet windowed(*plan, DatasetSheet::visibleFields(*plan), u"План"_s,
+                                               7);
+    Spreadsheet::Sheet sheet = windowed.sheet();
+    // Once the first window is read: a row of a later window becomes a stream of two groups, and
+    // the year's consultations count twice as many hours.
+    sheet.rowSource = std::make_shared<AfterFirstRow>(sheet.rowSource, [&file] {
+        SqliteDatabase other;
+        other.open(file, SqliteDatabase::OpenMode::ReadWriteExisting);
+        other.exec(u"DELETE FROM Uch_plan_grups WHERE ID_plan = 100"_s);
+        other.exec(u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (100, 1), (100, 2)"_s);
+        other.exec(u"UPDATE LoadNorms SET Consult_full_time = '0,1', Consult_other = '0,3'"_s);
+    });
+    QCOMPARE(CsvWriter::bytes(sheet), before);
+    QCOMPARE(windowed.rowCount(), 180);
+    // The change is one an open made after it shows.
+    QVERIFY(wholeExport() != before);
 }
 
 QTEST_GUILESS_MAIN(TestDatasetSheet)
