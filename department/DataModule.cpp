@@ -509,6 +509,13 @@ void DataModule::refreshStreams()
 {
     if (!connection->isOpen())
         return;
+    // Every open of the curriculum asks; the query reads every link of the file.
+    const StreamsRead state{
+            connection->changeCount({QStringLiteral("uch_plan"), QStringLiteral("uch_plan_grups"),
+                                     QStringLiteral("grups")}),
+            connection->dataVersion(), connection->lookupEpoch()};
+    if (m_streamsRead == state)
+        return;
     const std::unique_ptr<Query> query = connection->database().prepare(QStringLiteral(
             "SELECT l.ID_plan, g.Name_grupi, g.Kolvo_studs FROM Uch_plan_grups l"
             " LEFT JOIN Grups g ON g.ID_grupi = l.ID_grupi"
@@ -524,6 +531,7 @@ void DataModule::refreshStreams()
             stream.names += QStringLiteral(", ");
         stream.names += query->isNull(1) ? QString() : query->text(1);
     }
+    m_streamsRead = state;
     if (streams == m_streams)
         return;
     m_streams = streams;

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QObject>
 
+#include <optional>
+
 // Each table of the database as the program holds it: its dataset, the data source that controls
 // bind to, and the dataset's field objects. Member names say what a field is; the column names
 // of the table are given where each field is declared (DataModule.cpp).
@@ -319,8 +321,8 @@ private:
     void declareLoadNorms();
     // Reads the norms of every year again; when they differ, every row is calculated anew.
     void refreshNorms();
-    // Reads the streams of more than one group again; when they differ, every row is
-    // calculated anew.
+    // Reads the streams of more than one group again, unless nothing they come from changed
+    // since the last read; when they differ, every row is calculated anew.
     void refreshStreams();
     // The calculated fields of a curriculum row: its teaching load.
     void calculateTeachingLoad(const RowValues &in, CalculatedValues &out);
@@ -348,4 +350,15 @@ private:
     // By curriculum row key, the streams of more than one group: a row not here is of its group
     // (ID_grupi) alone.
     QHash<qint64, Stream> m_streams;
+    // What the streams were read after: the changes announced of the tables they come from (a
+    // copy of a year announces only Uch_plan), the commits of other connections and the
+    // connection's open.
+    struct StreamsRead
+    {
+        quint64 changes = 0;
+        qint64 version = -1;
+        quint64 epoch = 0;
+        bool operator==(const StreamsRead &) const = default;
+    };
+    std::optional<StreamsRead> m_streamsRead;
 };
