@@ -955,6 +955,7 @@ struct ActiveRecord
     QVariant value(const Field *field) const { return field->value(); }
     bool isNull(const Field *field) const { return field->isNull(); }
     QString asString(const Field *field) const { return field->asString(); }
+    QString text(const Field *field) const { return field->asString(); }
     double asFloat(const Field *field) const { return field->asFloat(); }
     int asInteger(const Field *field) const { return field->asInteger(); }
     bool asBoolean(const Field *field) const { return field->asBoolean(); }
@@ -967,8 +968,9 @@ QVariantList readEvery(const QList<Field *> &fields, const Row &row)
 {
     QVariantList seen;
     for (const Field *field : fields)
-        seen << row.value(field) << row.isNull(field) << row.asString(field) << row.asFloat(field)
-             << row.asInteger(field) << row.asBoolean(field) << row.asDate(field);
+        seen << row.value(field) << row.isNull(field) << row.asString(field) << row.text(field)
+             << row.text(field).isNull() << row.asFloat(field) << row.asInteger(field)
+             << row.asBoolean(field) << row.asDate(field);
     return seen;
 }
 
