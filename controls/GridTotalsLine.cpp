@@ -52,18 +52,21 @@ void GridTotalsLine::makeSums() const
     const DatasetTableModel *model = m_grid->tableModel();
     const Dataset *dataset = model->dataset();
     m_sums = QList<QString>(model->columnCount());
+    if (!dataset)
+        return;
+    QList<int> columns;
+    QList<const Field *> fields;
     for (int column = 0; column < model->columnCount(); ++column) {
         const Field *field = model->fieldAt(column);
-        if (!field || !dataset || !m_summed.contains(model->columnFieldName(column)))
-            continue;
-        double sum = 0;
-        // Painting must not throw: a row whose derived values fail counts nothing.
-        try {
-            for (int row = 0; row < model->rowCount(); ++row)
-                sum += dataset->valueAt(row, field).toDouble();
-        } catch (const DataError &) { }
-        m_sums[column] = field->displayTextOf(sum);
+        if (field && m_summed.contains(model->columnFieldName(column))) {
+            columns.append(column);
+            fields.append(field);
+        }
     }
+    // Painting must not throw: a row whose derived values fail ends the derived sums there.
+    const QVector<double> sums = dataset->sumsOf(fields, model->rowCount());
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        m_sums[columns.at(i)] = fields.at(i)->displayTextOf(sums.at(i));
 }
 
 QString GridTotalsLine::sumText(const QString &fieldName) const

@@ -564,7 +564,8 @@ DataModule::StreamsRead DataModule::streamsReadAt()
 {
     return {connection->dataVersion(),
             connection->changeCount({QStringLiteral("uch_plan"), QStringLiteral("uch_plan_grups"),
-                                     QStringLiteral("grups")})};
+                                     QStringLiteral("grups")}),
+            connection->lookupEpoch()};
 }
 
 void DataModule::declareAcademicYears()

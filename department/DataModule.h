@@ -327,8 +327,8 @@ private:
     void declareLoadNorms();
     // Reads the norms of every year again; when they differ, every row is calculated anew.
     void refreshNorms();
-    // Reads the streams of more than one group again; when they differ, every row is
-    // calculated anew.
+    // Reads the streams of more than one group again, unless nothing they come from changed
+    // since the last read; when they differ, every row is calculated anew.
     void refreshStreams();
     // The calculated fields of a curriculum row: its teaching load.
     void calculateTeachingLoad(const RowValues &in, CalculatedValues &out);
@@ -359,13 +359,14 @@ private:
     // By curriculum row key, the streams of more than one group: a row not here is of its group
     // (ID_grupi) alone.
     QHash<qint64, Stream> m_streams;
-    // When the streams were last read: the database's data version (commits of others) and the
+    // When the streams were last read: the database's data version (commits of others), the
     // count of changes to the curriculum, its links and the groups announced through this
-    // connection.
+    // connection (a copy of a year announces only Uch_plan), and the connection's open.
     struct StreamsRead
     {
         qint64 dataVersion = 0;
         quint64 changes = 0;
+        quint64 epoch = 0;
 
         bool operator==(const StreamsRead &other) const = default;
     };

@@ -59,6 +59,8 @@ private slots:
     void hookRefusesWhatIsNotItsOwn_data();
     void hookRefusesWhatIsNotItsOwn();
     void calculatedRowsAreKeptUntilTheirInputsChange();
+    void sumsAddUpWhatValueAtReads_data();
+    void sumsAddUpWhatValueAtReads();
 };
 
 // Each step is one letter: a append, e edit, w write a name, p post, c cancel, d delete,
@@ -953,6 +955,7 @@ struct ActiveRecord
     QVariant value(const Field *field) const { return field->value(); }
     bool isNull(const Field *field) const { return field->isNull(); }
     QString asString(const Field *field) const { return field->asString(); }
+    QString text(const Field *field) const { return field->asString(); }
     double asFloat(const Field *field) const { return field->asFloat(); }
     int asInteger(const Field *field) const { return field->asInteger(); }
     bool asBoolean(const Field *field) const { return field->asBoolean(); }
@@ -965,8 +968,9 @@ QVariantList readEvery(const QList<Field *> &fields, const Row &row)
 {
     QVariantList seen;
     for (const Field *field : fields)
-        seen << row.value(field) << row.isNull(field) << row.asString(field) << row.asFloat(field)
-             << row.asInteger(field) << row.asBoolean(field) << row.asDate(field);
+        seen << row.value(field) << row.isNull(field) << row.asString(field) << row.text(field)
+             << row.text(field).isNull() << row.asFloat(field) << row.asInteger(field)
+             << row.asBoolean(field) << row.asDate(field);
     return seen;
 }
 
@@ -1175,6 +1179,71 @@ void TestDataset::calculatedRowsAreKeptUntilTheirInputsChange()
     QCOMPARE(total(0), 144.0);
     QCOMPARE(runs, 9);
     QVERIFY(f.plan.valueAt(0, f.label).isNull());
+}
+
+// Each step is one letter: e edit the second row, a append, w write 100 lectures (72 with f)
+// into the pending row.
+void TestDataset::sumsAddUpWhatValueAtReads_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("rows"); // asked for
+    QTest::addColumn<bool>("failing"); // the hook fails for a row of 72 lectures
+    QTest::addColumn<double>("lectures"); // their sum, the one stored field always summed whole
+    QTest::newRow("stored rows") << QString() << 4 << false << 135.0;
+    QTest::newRow("fewer rows than held") << QString() << 2 << false << 46.0;
+    QTest::newRow("more rows than held") << QString() << 10 << false << 135.0;
+    QTest::newRow("row being edited") << u"ew"_qs << 4 << false << 225.0;
+    QTest::newRow("new row") << u"aw"_qs << 5 << false << 235.0;
+    QTest::newRow("hook failing at a stored row") << QString() << 4 << true << 135.0;
+    QTest::newRow("hook failing at the row being edited") << u"ewf"_qs << 4 << true << 197.0;
+    QTest::newRow("hook failing at the new row") << u"awf"_qs << 5 << true << 207.0;
+}
+
+void TestDataset::sumsAddUpWhatValueAtReads()
+{
+    QFETCH(QString, steps);
+    QFETCH(int, rows);
+    QFETCH(bool, failing);
+    QFETCH(double, lectures);
+    TestDatabase db;
+    db.fillReferenceData();
+    CalculatedPlan f(db.location());
+    // Rows: lectures and students 36 + 25, 10 + 25, 72 + 30, 17 + 18.
+    f.plan.setOnCalcFields([&](const RowValues &in, CalculatedValues &out) {
+        const qint64 hours = in.asInteger(f.lectures);
+        if (failing && hours == 72)
+            throw DataError(u"не вычисляется"_qs);
+        out.setAsFloat(f.total, double(hours) * 1.5 + 0.1);
+        out.setValue(f.label, QString::number(hours + in.asInteger(f.students)));
+    });
+    if (steps.contains(u'e')) {
+        f.plan.moveTo(1);
+        f.plan.edit();
+    }
+    if (steps.contains(u'a'))
+        f.plan.append();
+    if (steps.contains(u'w'))
+        f.lectures->setAsInteger(steps.contains(u'f') ? 72 : 100);
+    // Stored, Boolean, looked up, calculated, a calculated text.
+    const QList<const Field *> fields{f.lectures, f.hasCoursework, f.students, f.total, f.label};
+    const QVector<double> sums = f.plan.sumsOf(fields, rows);
+    QCOMPARE(sums.size(), fields.size());
+    QCOMPARE(sums.at(0), lectures);
+    // Each field's values added up one by one, a field whose values fail ending there.
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        double sum = 0;
+        try {
+            for (int row = 0; row < rows; ++row)
+                sum += f.plan.valueAt(row, fields.at(i)).toDouble();
+        } catch (const DataError &) {
+            QVERIFY(failing);
+        }
+        QCOMPARE(sums.at(i), sum);
+    }
+    if (failing)
+        QVERIFY(sums.at(3) < (lectures - 72) * 1.5); // the failing row ended it
+    else
+        QCOMPARE(sums.at(3), lectures * 1.5 + 0.1 * std::min(rows, f.plan.rowCount()));
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

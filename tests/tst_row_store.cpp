@@ -19,6 +19,7 @@ private slots:
     void nullsArePerColumn();
     void equalTextsShareOneId_data();
     void equalTextsShareOneId();
+    void ownTextsGivenBackKeepTheirIds();
     void utf8KeysOutliveTheirBuffer();
     void textsOutliveTheirStore_data();
     void textsOutliveTheirStore();
@@ -271,6 +272,31 @@ void TestRowStore::equalTextsShareOneId()
     store.set(row, 0, texts.last());
     QCOMPARE(store.textId(row, 0), ids.last());
     QCOMPARE(store.stringCount(), int(distinct.size()));
+}
+
+// A text of the store given back to it (a calculated cell set to a looked-up text) is its own
+// id; a text sharing its characters' place but not all of them, or changed since, is not.
+void TestRowStore::ownTextsGivenBackKeepTheirIds()
+{
+    RowStore store({FieldType::Text});
+    constexpr int Texts = 2000; // more than the store remembers by place
+    auto text = [](int i) { return u"Группа %1"_qs.arg(i, 4, 10, QLatin1Char('0')); };
+    for (int i = 0; i < Texts; ++i)
+        QCOMPARE(store.intern(text(i)), i);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < Texts; ++i)
+            QCOMPARE(store.intern(store.text(i)), i);
+    const QString &own = store.text(5);
+    const int prefix = store.intern(QString::fromRawData(own.constData(), 6));
+    QCOMPARE(store.text(prefix), u"Группа"_qs);
+    QVERIFY(prefix >= Texts);
+    QString changed = own;
+    changed[0] = u'Х';
+    const int other = store.intern(changed);
+    QCOMPARE(store.text(other), u"Хруппа 0005"_qs);
+    QVERIFY(other != 5 && other != prefix);
+    QCOMPARE(store.intern(own), 5);
+    QCOMPARE(store.stringCount(), Texts + 2);
 }
 
 void TestRowStore::utf8KeysOutliveTheirBuffer()

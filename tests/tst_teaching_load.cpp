@@ -28,6 +28,8 @@ private slots:
     void freshRowAlreadyHasItsLoad();
     void rowsFollowTheirGroupsStudentCount();
     void streamRowCountsEveryGroup();
+    void streamsFollowTheirTablesAtAReopen_data();
+    void streamsFollowTheirTablesAtAReopen();
     void secondAssessmentIsRefused_data();
     void secondAssessmentIsRefused();
     void streamMakingASecondAssessmentIsRefused();
@@ -402,6 +404,48 @@ void TestTeachingLoad::rowsFollowTheirGroupsStudentCount()
     QCOMPARE(module->curriculum.coursework->asInteger(), 30);
     QCOMPARE(module->curriculum.examinations->asFloat(), 15.0);
     QCOMPARE(module->curriculum.total->displayText(), u"150,8"_qs);
+}
+
+// The streams are read again at an open only after a change of what they come from: each such
+// change shows at the next open, whoever made it.
+void TestTeachingLoad::streamsFollowTheirTablesAtAReopen_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("shown"); // row 1's stream after the change and a reopen
+    QTest::newRow("nothing") << QString() << u"ИС-21"_qs;
+    QTest::newRow("links by another connection") << u"links elsewhere"_qs << u"ИС-21, ИС-22"_qs;
+    QTest::newRow("links through the module") << u"links"_qs << u"ИС-21, ИС-22"_qs;
+    QTest::newRow("group renamed by another connection") << u"rename"_qs << u"ИС-21, ИС-2X"_qs;
+    QTest::newRow("stream dropped by another connection") << u"drop"_qs << u"ИС-21"_qs;
+}
+
+void TestTeachingLoad::streamsFollowTheirTablesAtAReopen()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, shown);
+    TestDatabase db;
+    db.fillReferenceData();
+    if (change == u"rename" || change == u"drop")
+        db.exec(u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (1, 1), (1, 2)"_qs);
+    auto module = db.openModule();
+    CurriculumTable &c = module->curriculum;
+    auto streamOfRowOne = [&] {
+        c.dataset->close();
+        c.dataset->open();
+        return c.dataset->locate(u"ID"_qs, 1) ? c.streamGroups->displayText() : QString();
+    };
+    const QString before = streamOfRowOne();
+    QCOMPARE(before, change == u"rename" || change == u"drop" ? u"ИС-21, ИС-22"_qs : u"ИС-21"_qs);
+    if (change == u"links elsewhere")
+        db.exec(u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (1, 1), (1, 2)"_qs);
+    else if (change == u"links")
+        module->setStreamGroups(1, 1, {2});
+    else if (change == u"rename")
+        db.exec(u"UPDATE Grups SET Name_grupi = 'ИС-2X' WHERE ID_grupi = 2"_qs);
+    else if (change == u"drop")
+        db.exec(u"DELETE FROM Uch_plan_grups WHERE ID_plan = 1 AND ID_grupi = 2"_qs);
+    QCOMPARE(streamOfRowOne(), shown);
+    QCOMPARE(streamOfRowOne(), shown);
 }
 
 // A row whose stream holds two groups: consultations for each, exam and coursework for every

@@ -72,11 +72,13 @@ const QString &RowValues::text(const Field *field) const
 {
     const int c = cellColumn(field);
     quint64 raw;
-    if (c >= 0 && cellOf(c, &raw)) {
-        if (field->type() == FieldType::Text)
-            return m_store->text(int(raw));
-        if (field->type() == FieldType::Boolean)
-            return field->booleanText(raw != 0);
+    if (c >= 0 && (field->type() == FieldType::Text || field->type() == FieldType::Boolean)) {
+        // A null's text is empty, as asString gives it: nothing to keep.
+        static const QString null;
+        if (!cellOf(c, &raw))
+            return null;
+        return field->type() == FieldType::Text ? m_store->text(int(raw))
+                                                : field->booleanText(raw != 0);
     }
     m_texts.push_front(asString(field));
     return m_texts.front();

@@ -528,6 +528,79 @@ QVariant Dataset::valueAt(int row, const Field *field) const
     return valueOfStoreRow(m_view.storeRow(row), field);
 }
 
+QVector<double> Dataset::sumsOf(const QList<const Field *> &fields, int rows) const
+{
+    QVector<double> sums(fields.size(), 0.0);
+    rows = std::min(rows, rowCount());
+    // Each field's cells are read as they are held, but a text's or a date's, which go through
+    // QVariant::toDouble as the pending row's values do.
+    struct Summed
+    {
+        const Field *field;
+        int column;
+        bool derived;
+        bool direct;
+        bool failed = false;
+    };
+    std::vector<Summed> summed;
+    bool anyDerived = false;
+    for (const Field *field : fields) {
+        const FieldType type = field->type();
+        const bool derived = field->kind() != FieldKind::Data;
+        anyDerived = anyDerived || derived;
+        summed.push_back({field, storeColumn(field), derived,
+                          type != FieldType::Text && type != FieldType::Date});
+    }
+    const quint64 epoch = m_connection->lookupEpoch();
+    bool derivedFailed = false;
+    for (int row = 0; row < rows; ++row) {
+        const bool stored = !(m_pending && row == m_pos) && row < m_view.size();
+        const int storeRow = stored ? storeRowAt(row) : -1;
+        if (stored && anyDerived && !derivedFailed && !m_derived.holds(*m_store, storeRow, epoch)) {
+            try {
+                m_derived.ensureDerived(*m_store, storeRow);
+            } catch (const DataError &) {
+                derivedFailed = true; // as it fails for every derived field of the row
+            }
+        }
+        for (qsizetype i = 0; i < sums.size(); ++i) {
+            Summed &s = summed[size_t(i)];
+            if (s.failed || (s.derived && derivedFailed))
+                continue;
+            if (!stored || !s.direct) {
+                try {
+                    sums[i] += valueAt(row, s.field).toDouble();
+                } catch (const DataError &) {
+                    s.failed = true;
+                }
+                continue;
+            }
+            quint64 raw;
+            if (!m_store->cell(storeRow, s.column, &raw))
+                continue; // a null reads as 0
+            switch (s.field->type()) {
+            case FieldType::AutoNumber:
+            case FieldType::Integer:
+                sums[i] += double(qint64(raw));
+                break;
+            case FieldType::Boolean:
+                sums[i] += raw != 0 ? 1.0 : 0.0;
+                break;
+            case FieldType::Float: {
+                double d;
+                std::memcpy(&d, &raw, sizeof d);
+                sums[i] += d;
+                break;
+            }
+            case FieldType::Text:
+            case FieldType::Date:
+                break;
+            }
+        }
+    }
+    return sums;
+}
+
 int Dataset::derivedColumn(int storeRow, const Field *field) const
 {
     if (field->kind() != FieldKind::Data

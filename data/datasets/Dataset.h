@@ -248,6 +248,12 @@ public:
         return field->displayTextOf(valueAt(row, field));
     }
 
+    // For each field, the sum over the rows 0 .. rows - 1 (as rowCount() counts them) of
+    // valueAt(row, field).toDouble(), added in row order: what adding those values up gives, in
+    // one pass over the rows. A row whose lookup and calculated values cannot be made (DataError)
+    // ends the sums of the lookup and calculated fields there; the stored fields' go on.
+    QVector<double> sumsOf(const QList<const Field *> &fields, int rows) const;
+
     // The column of a field's cells in the row store: data fields first, then lookup fields,
     // then calculated fields, each by slot.
     int storeColumn(const Field *field) const { return m_fields.storeColumn(field); }

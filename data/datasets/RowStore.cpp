@@ -75,6 +75,7 @@ RowStore::RowStore(QVector<FieldType> types)
     : m_types(std::move(types)), m_columns(int(m_types.size())),
       m_open(new quint64[size_t(m_columns) + 1])
 {
+    std::fill(std::begin(m_keptIds), std::end(m_keptIds), -1);
     Q_ASSERT(m_types.size() <= MaxColumns);
     // A cell is narrow when (cell + add) & keep is 0: an integer when its upper half only
     // extends the sign of its lower half, a double when its lower half is zero.
@@ -406,16 +407,36 @@ const StoredValue *RowStore::storedValue(int row, int column) const
     return it == m_storedValues.constEnd() ? nullptr : &it.value();
 }
 
+namespace {
+
+size_t keptSlot(const QChar *characters, int slotCount)
+{
+    return (quintptr(characters) >> 4) & quintptr(slotCount - 1);
+}
+
+} // namespace
+
 int RowStore::intern(const QString &text)
 {
+    int &kept = m_keptIds[keptSlot(text.constData(), KeptSlots)];
+    if (kept >= 0) {
+        const QString &own = m_strings.at(kept);
+        if (own.constData() == text.constData() && own.size() == text.size())
+            return kept;
+    }
     const auto it = m_stringIds.constFind(text);
-    if (it != m_stringIds.constEnd())
-        return it.value();
-    const int id = int(m_strings.size());
-    // The pool's characters: a text handed out of the store carries no reference count.
-    const QString kept = TextPool::keep(text);
-    m_strings.append(kept);
-    m_stringIds.insert(kept, id);
+    int id;
+    if (it != m_stringIds.constEnd()) {
+        id = it.value();
+    } else {
+        id = int(m_strings.size());
+        // The pool's characters: a text handed out of the store carries no reference count.
+        const QString pooled = TextPool::keep(text);
+        m_strings.append(pooled);
+        m_stringIds.insert(pooled, id);
+    }
+    // The store's own text, under where its characters are.
+    m_keptIds[keptSlot(m_strings.at(id).constData(), KeptSlots)] = id;
     return id;
 }
 

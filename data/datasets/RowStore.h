@@ -287,6 +287,11 @@ private:
 
     QVector<QString> m_strings;
     QHash<QString, int> m_stringIds;
+    // The ids of texts of the store by where their characters are, for a text of the store given
+    // back to it (a calculated cell set to a lookup's text): no hash of its characters. A text
+    // found here is the store's own, whose characters stay where they are while it lives.
+    static constexpr int KeptSlots = 256;
+    int m_keptIds[KeptSlots];
     std::vector<Utf8Slot> m_utf8Slots;
     std::vector<Utf8Entry> m_utf8Entries;
     QByteArray m_utf8Bytes;
