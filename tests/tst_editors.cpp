@@ -18,8 +18,10 @@
 #include "editors/FacultiesWindow.h"
 #include "editors/SpecialtiesWindow.h"
 #include "reporting/ReportSet.h"
+#include "text/Collation.h"
 
 #include "data/schema/Schema.h"
+#include <QCollator>
 #include <QPushButton>
 
 #include <QtTest>
@@ -1098,11 +1100,15 @@ void TestEditors::newRowsOfferedByOtherWindows()
     QVERIFY(recorder.texts().isEmpty());
     QCOMPARE(names.last(), name);
 
-    // Every row of the list, in its order, the new one included.
+    // Every row of the list, the new one included, by name.
     QStringList offered;
     for (int i = 0; i < box->count(); ++i)
         offered.append(box->itemText(i));
-    QCOMPARE(offered, names);
+    QStringList byName = names;
+    const QCollator collator = russianCollator();
+    std::sort(byName.begin(), byName.end(),
+              [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    QCOMPARE(offered, byName);
 
     if (window == u"FacultiesWindow") {
         // And a department takes it at once.

@@ -62,6 +62,14 @@ void pick(QComboBox *list, int index)
     QCOMPARE(list->currentIndex(), index);
 }
 
+// The choosers list their rows by name: the row of a name is found there.
+void pick(QComboBox *list, const QString &text)
+{
+    const int index = list->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    pick(list, index);
+}
+
 // Fills every control of the card except the one named `skip`.
 void fillCard(TeacherCardDialog *card, const QString &skip = QString())
 {
@@ -79,10 +87,9 @@ void fillCard(TeacherCardDialog *card, const QString &skip = QString())
             {card->phoneEdit, u"12-34-56"_s},
     };
     const std::pair<QComboBox *, int> choices[] = {
-            {card->sexCombo, 0},          {card->maritalStatusCombo, 0},
-            {card->educationCombo, 2},    {card->academicDegreeCombo, 0},
-            {card->positionCombo, 3},     {card->academicTitleCombo, 0},
-            {card->departmentChooser, 1},
+            {card->sexCombo, 0},       {card->maritalStatusCombo, 0},
+            {card->educationCombo, 2}, {card->academicDegreeCombo, 0},
+            {card->positionCombo, 3},  {card->academicTitleCombo, 0},
     };
     for (const auto &[editor, text] : texts) {
         if (editor->objectName() != skip)
@@ -92,6 +99,8 @@ void fillCard(TeacherCardDialog *card, const QString &skip = QString())
         if (list->objectName() != skip)
             pick(list, index);
     }
+    if (card->departmentChooser->objectName() != skip)
+        pick(card->departmentChooser, u"Кафедра экономики"_s);
 }
 
 // Types over what a line editor holds.
@@ -1382,16 +1391,17 @@ void TestTeachers::searchStaysAfterClose()
 
 void TestTeachers::counts_data()
 {
-    QTest::addColumn<int>("department"); // row of the chooser
+    QTest::addColumn<QString>("department");
     QTest::addColumn<QStringList>("counts");
-    QTest::newRow("information systems") << 0 << QStringList{u"2"_s, u"1"_s, u"1"_s};
-    QTest::newRow("economics") << 1 << QStringList{u"0"_s, u"1"_s, u"1"_s};
-    QTest::newRow("nobody") << 2 << QStringList{u"0"_s, u"0"_s, u"0"_s};
+    QTest::newRow("information systems") << u"Кафедра информационных систем и технологий"_s
+                                         << QStringList{u"2"_s, u"1"_s, u"1"_s};
+    QTest::newRow("economics") << u"Кафедра экономики"_s << QStringList{u"0"_s, u"1"_s, u"1"_s};
+    QTest::newRow("nobody") << u"Кафедра физики"_s << QStringList{u"0"_s, u"0"_s, u"0"_s};
 }
 
 void TestTeachers::counts()
 {
-    QFETCH(int, department);
+    QFETCH(QString, department);
     QFETCH(QStringList, counts);
     MessageRecorder messages;
     showList();
@@ -1414,7 +1424,8 @@ void TestTeachers::counts()
     QCOMPARE(m_list->searchEdit->text(), u"пе"_s);
 
     // Choosing another department, closing and reopening keep the counts.
-    pick(m_list->departmentChooser, department == 0 ? 1 : 0);
+    pick(m_list->departmentChooser,
+         department == u"Кафедра экономики" ? u"Кафедра физики"_s : u"Кафедра экономики"_s);
     QTest::keyClick(m_list->departmentChooser, Qt::Key_Escape); // presses "Закрыть"
     QVERIFY(!m_list->isVisible());
     showList();
