@@ -160,6 +160,7 @@ void EditingWindow::addListKeys(DatasetGrid *grid, QAbstractButton *addButton,
 {
     m_lists.append({grid, addButton, deleteButton, std::move(listName)});
     const int index = m_lists.size() - 1;
+    grid->setHeaderSort(true);
     // Del and Ctrl+C in a grid only: in an editor they delete and copy characters.
     auto *remove = new QShortcut(QKeySequence(Qt::Key_Delete), grid);
     remove->setContext(Qt::WidgetShortcut);

@@ -49,6 +49,9 @@ class QLineEdit;
 // window (a scaled display), it opens as large as the screen allows and its laid-out controls
 // scroll inside it.
 //
+// A list's grid (addListKeys) sorts by a column at a click on its header, the other way at a
+// second click (DatasetGrid::setHeaderSort).
+//
 // Keys of a list window (addListKeys): Del in a grid presses the grid's delete button, Ins or
 // Ctrl+N presses the add button of the grid that has the focus (of the first grid elsewhere), F5
 // re-reads the window's datasets from the database, Ctrl+F puts the focus in the search box.

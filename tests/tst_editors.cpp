@@ -22,6 +22,7 @@
 
 #include "data/schema/Schema.h"
 #include <QCollator>
+#include <QHeaderView>
 #include <QPushButton>
 
 #include <QtTest>
@@ -171,6 +172,27 @@ QStringList gridColumn(DatasetGrid *grid, int column = 0)
     return texts;
 }
 
+void clickHeader(DatasetGrid *grid, int column)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                       header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
+}
+
+// Whether the texts are in this order: numbers by value, names as the lists sort them.
+bool inOrder(const QStringList &texts, bool numbers, bool descending)
+{
+    const QCollator collator = russianCollator();
+    for (qsizetype i = 1; i < texts.size(); ++i) {
+        const QString &a = descending ? texts.at(i) : texts.at(i - 1);
+        const QString &b = descending ? texts.at(i - 1) : texts.at(i);
+        if (numbers ? a.toDouble() > b.toDouble() : collator.compare(a, b) > 0)
+            return false;
+    }
+    return true;
+}
+
 // Runs body on the add-group dialog that the plus button opens, then closes the dialog if the
 // body left it open, so that a failed check cannot leave the test waiting in its event loop.
 bool runAddGroups(const Editors &e, const std::function<void(QWidget *dialog)> &body)
@@ -200,6 +222,10 @@ class TestEditors : public QObject
 
 private slots:
     void initTestCase();
+
+    // The habits every list shares.
+    void headerClickSorts_data();
+    void headerClickSorts();
 
     // The windows themselves.
     void windowShape_data();
@@ -1054,6 +1080,69 @@ void TestEditors::erasedNameIsPostedEmpty()
     QCOMPARE(e.db.scalar(u"SELECT COALESCE(Name_fakulteta, '') FROM Fakultets"
                          " ORDER BY ID_fakulteta DESC LIMIT 1"_s),
              QString());
+}
+
+void TestEditors::headerClickSorts_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("numbers");
+
+    QTest::newRow("faculties, name") << u"FacultiesWindow"_s << 0 << false;
+    QTest::newRow("disciplines, name") << u"DisciplinesWindow"_s << 0 << false;
+    QTest::newRow("departments, name") << u"DepartmentsWindow"_s << 0 << false;
+    QTest::newRow("departments, faculty looked up") << u"DepartmentsWindow"_s << 1 << false;
+    QTest::newRow("specialties, code") << u"SpecialtiesWindow"_s << 0 << false;
+    QTest::newRow("specialties, department looked up") << u"SpecialtiesWindow"_s << 2 << false;
+    QTest::newRow("groups, students") << u"groups"_s << 1 << true;
+}
+
+// A click on a header sorts the list by that column, a second click the other way; the
+// indicator shows it and the current row stays the same.
+void TestEditors::headerClickSorts()
+{
+    QFETCH(QString, window);
+    QFETCH(int, column);
+    QFETCH(bool, numbers);
+
+    Editors e(Editors::ReferenceAndUnused);
+    MessageRecorder recorder;
+    const ListWindow list = listWindow(e, window);
+    QVERIFY(showWindow(list.window));
+    if (window == u"groups")
+        clickRow(listWindow(e, u"SpecialtiesWindow"_s).grid, 0); // two groups and a third
+    clickRow(list.grid, 1);
+    const QVariant current = list.dataset->keyField()->value();
+    const QStringList before = gridColumn(list.grid, column);
+    QVERIFY(before.size() >= 2);
+    QHeaderView *header = list.grid->horizontalHeader();
+
+    clickHeader(list.grid, column);
+    QStringList shown = gridColumn(list.grid, column);
+    QVERIFY2(inOrder(shown, numbers, false), qPrintable(shown.join(u" | ")));
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(list.dataset->keyField()->value(), current);
+    QCOMPARE(list.grid->currentIndex().row(), list.dataset->recNo());
+
+    clickHeader(list.grid, column);
+    shown = gridColumn(list.grid, column);
+    QVERIFY2(inOrder(shown, numbers, true), qPrintable(shown.join(u" | ")));
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(list.dataset->keyField()->value(), current);
+
+    // Sorted, not filtered: every row is still there.
+    std::sort(shown.begin(), shown.end());
+    QStringList all = before;
+    std::sort(all.begin(), all.end());
+    QCOMPARE(shown, all);
+
+    // Read again (F5), the list keeps its order and the indicator.
+    QTest::keyClick(list.grid, Qt::Key_F5);
+    QVERIFY(inOrder(gridColumn(list.grid, column), numbers, true));
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(recorder.count(), 0);
 }
 
 void TestEditors::newRowsOfferedByOtherWindows_data()

@@ -19,6 +19,7 @@
 #include "teachers/TeacherListWindow.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,6 +196,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+
+    void headerSortSharesIndicatorWithMenu();
 
     void cardRequiredFields_data();
     void cardRequiredFields();
@@ -1386,6 +1389,55 @@ void TestTeachers::searchStaysAfterClose()
     QCOMPARE(m_list->searchEdit->text(), u"пет"_s);
     QCOMPARE(m_list->teachersGrid->model()->rowCount(), 3);
     QCOMPARE(m_list->teachersGrid->currentIndex().row(), 2);
+    QCOMPARE(messages.count(), 0);
+}
+
+// A click on a header sorts; the indicator also shows what the sort menu sorted, and a search,
+// which reads the teachers anew without a sort, takes it away.
+void TestTeachers::headerSortSharesIndicatorWithMenu()
+{
+    MessageRecorder messages;
+    showList();
+    DatasetGrid *grid = m_list->teachersGrid;
+    QHeaderView *header = grid->horizontalHeader();
+    const auto clickHeader = [header](int column) {
+        const QPoint point(header->sectionViewportPosition(column)
+                                   + header->sectionSize(column) / 2,
+                           header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
+    };
+    const auto column = [grid](int c) {
+        QStringList texts;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            texts.append(grid->model()->index(row, c).data().toString());
+        return texts;
+    };
+
+    clickHeader(0);
+    QCOMPARE(m_module->teachers.dataset->sort(), u"FIO ASC"_s);
+    QStringList names = column(0);
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(names, sorted);
+    QCOMPARE(header->sortIndicatorSection(), 0);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    clickHeader(0);
+    std::reverse(sorted.begin(), sorted.end());
+    QCOMPARE(column(0), sorted);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    m_list->sortByLoadAction->trigger();
+    const int load = 1;
+    QCOMPARE(grid->tableModel()->columnFieldName(load), u"Nagruzka"_s);
+    QCOMPARE(header->sortIndicatorSection(), load);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // From the menu's order, a click sorts that column ascending.
+    clickHeader(load);
+    QCOMPARE(m_module->teachers.dataset->sort(), u"Nagruzka ASC"_s);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    typeText(m_list->searchEdit, u"ив"_s);
+    QCOMPARE(header->sortIndicatorSection(), -1);
     QCOMPARE(messages.count(), 0);
 }
 
