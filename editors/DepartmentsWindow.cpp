@@ -36,6 +36,7 @@ DepartmentsWindow::~DepartmentsWindow() = default;
 void DepartmentsWindow::addDepartment()
 {
     m_module.departments.dataset->append();
+    ui->nameEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void DepartmentsWindow::applyChanges()

@@ -48,6 +48,7 @@ NameListWindow::~NameListWindow() = default;
 void NameListWindow::addRow()
 {
     m_dataset->append();
+    ui->nameEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void NameListWindow::applyChanges()

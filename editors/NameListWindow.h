@@ -31,7 +31,8 @@ struct NameListShape
 };
 
 // The window of a flat reference list: a name editor over the current row, a grid of all rows,
-// and "Добавить", "Применить", "Удалить  ", "Закрыть". There is no required-field check:
+// and "Добавить" (a new row, the focus in its name), "Применить", "Удалить  ", "Закрыть". There is
+// no required-field check:
 // "Применить" posts a modified row, whatever its name; the database alone may refuse it. The
 // grid takes the room when the window grows; the buttons beside it move with the right edge.
 class NameListWindow : public EditingWindow

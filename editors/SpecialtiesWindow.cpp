@@ -78,6 +78,7 @@ bool SpecialtiesWindow::saveChanges()
 void SpecialtiesWindow::addSpecialty()
 {
     m_module.specialties.dataset->append();
+    ui->codeEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void SpecialtiesWindow::applyChanges()

@@ -226,6 +226,8 @@ private slots:
     // The habits every list shares.
     void headerClickSorts_data();
     void headerClickSorts();
+    void addPutsFocusInFirstField_data();
+    void addPutsFocusInFirstField();
 
     // The windows themselves.
     void windowShape_data();
@@ -445,9 +447,10 @@ void TestEditors::tabOrder_data()
                                                 u"groupNameEdit"_s,     u"studentCountEdit"_s,
                                                 u"addGroupButton"_s,    u"deleteGroupButton"_s,
                                                 u"applyButton"_s};
+    // It opens on the new group's name.
     QTest::newRow("add group") << u"AddGroupsDialog"_s
-                               << QStringList{u"addButton"_s, u"nameEdit"_s, u"studentCountEdit"_s,
-                                              u"closeButton"_s};
+                               << QStringList{u"nameEdit"_s, u"studentCountEdit"_s,
+                                              u"closeButton"_s, u"addButton"_s};
 }
 
 void TestEditors::tabOrder()
@@ -1080,6 +1083,58 @@ void TestEditors::erasedNameIsPostedEmpty()
     QCOMPARE(e.db.scalar(u"SELECT COALESCE(Name_fakulteta, '') FROM Fakultets"
                          " ORDER BY ID_fakulteta DESC LIMIT 1"_s),
              QString());
+}
+
+void TestEditors::addPutsFocusInFirstField_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("elsewhere"); // where the focus was before
+
+    QTest::newRow("faculties") << u"FacultiesWindow"_s << u"nameEdit"_s << u"namesGrid"_s;
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s << u"nameEdit"_s << u"namesGrid"_s;
+    QTest::newRow("departments") << u"DepartmentsWindow"_s << u"nameEdit"_s << u"facultyChooser"_s;
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s << u"codeEdit"_s
+                                 << u"departmentChooser"_s;
+    QTest::newRow("groups") << u"groups"_s << u"nameEdit"_s << u"studentCountEdit"_s;
+}
+
+// After "Добавить" the new row is typed at once: the focus is in its first field, wherever it
+// was, also for each further group of the add-group dialog.
+void TestEditors::addPutsFocusInFirstField()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, editor);
+    QFETCH(QString, elsewhere);
+
+    Editors e;
+    MessageRecorder recorder({Messages::Answer::No});
+    if (window == u"groups") {
+        QVERIFY(showWindow(e.specialties));
+        QStringList focused;
+        QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
+            focused.append(QApplication::focusWidget()->objectName());
+            typeText(QApplication::focusWidget(), u"ИС-24"_s);
+            child<QWidget>(dialog, elsewhere)->setFocus(Qt::TabFocusReason);
+            typeText(QApplication::focusWidget(), u"21"_s);
+            click(dialog, u"addButton"_s);
+            focused.append(QApplication::focusWidget()->objectName());
+        }));
+        QCOMPARE(focused, (QStringList{editor, editor}));
+        QCOMPARE(e.db.scalar(u"SELECT Kolvo_studs FROM Grups WHERE Name_grupi = 'ИС-24'"_s),
+                 u"21"_s);
+        return;
+    }
+    auto *w = child<QDialog>(e.owner, window);
+    QVERIFY(showWindow(w));
+    QApplication::setActiveWindow(w);
+    child<QWidget>(w, elsewhere)->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), elsewhere);
+    click(w, u"addButton"_s);
+    QCOMPARE(QApplication::focusWidget(), child<FieldEdit>(w, editor));
+    typeText(QApplication::focusWidget(), u"Новая"_s);
+    QCOMPARE(child<FieldEdit>(w, editor)->text(), u"Новая"_s);
+    QCOMPARE(recorder.count(), 0);
 }
 
 void TestEditors::headerClickSorts_data()

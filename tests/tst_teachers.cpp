@@ -198,6 +198,7 @@ private slots:
     void cleanup();
 
     void headerSortSharesIndicatorWithMenu();
+    void addPutsFocusInName();
 
     void cardRequiredFields_data();
     void cardRequiredFields();
@@ -1439,6 +1440,33 @@ void TestTeachers::headerSortSharesIndicatorWithMenu()
     typeText(m_list->searchEdit, u"ив"_s);
     QCOMPARE(header->sortIndicatorSection(), -1);
     QCOMPARE(messages.count(), 0);
+}
+
+// The card is kept between uses: a new teacher still starts at the name, wherever the focus was
+// left the time before.
+void TestTeachers::addPutsFocusInName()
+{
+    MessageRecorder messages({Messages::Answer::No});
+    showList();
+    QString focused;
+    ModalRunner edit([this, &focused](QWidget *card) {
+        m_card->phoneEdit->setFocus(Qt::TabFocusReason);
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                              : QString();
+        card->close();
+    });
+    QTest::mouseClick(m_list->editButton, Qt::LeftButton);
+    QVERIFY(edit.ran());
+    QCOMPARE(focused, m_card->phoneEdit->objectName());
+
+    ModalRunner add([this, &focused](QWidget *card) {
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                              : QString();
+        card->close();
+    });
+    QTest::mouseClick(m_list->addButton, Qt::LeftButton);
+    QVERIFY(add.ran());
+    QCOMPARE(focused, m_card->fullNameEdit->objectName());
 }
 
 void TestTeachers::counts_data()
