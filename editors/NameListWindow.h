@@ -28,6 +28,7 @@ struct NameListShape
     QString gridName; // the grid's accessible name
     QString deleteNamed; // the delete question about a row with a name, %1 the name
     QString deleteUnnamed; // about a row whose name is empty
+    EditingWindow::CountedNoun deleteCount; // in the question about several rows
 };
 
 // The window of a flat reference list: a name editor over the current row, a grid of all rows,
@@ -59,4 +60,5 @@ private:
     Field *m_nameField;
     QString m_deleteNamed;
     QString m_deleteUnnamed;
+    CountedNoun m_deleteCount;
 };

@@ -228,6 +228,8 @@ private slots:
     void headerClickSorts();
     void addPutsFocusInFirstField_data();
     void addPutsFocusInFirstField();
+    void selectedRowsDeletedTogether_data();
+    void selectedRowsDeletedTogether();
 
     // The windows themselves.
     void windowShape_data();
@@ -1135,6 +1137,124 @@ void TestEditors::addPutsFocusInFirstField()
     typeText(QApplication::focusWidget(), u"Новая"_s);
     QCOMPARE(child<FieldEdit>(w, editor)->text(), u"Новая"_s);
     QCOMPARE(recorder.count(), 0);
+}
+
+void TestEditors::selectedRowsDeletedTogether_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("nameColumn");
+    QTest::addColumn<QString>("moreUnused"); // a second row nothing refers to, beside UnusedRows'
+    QTest::addColumn<QStringList>("unused"); // their names in the grid
+    QTest::addColumn<QString>("used"); // a row that other rows refer to
+    QTest::addColumn<QString>("usedNamed"); // as the refusal names it
+    QTest::addColumn<QString>("question"); // about the two unused rows
+
+    QTest::newRow("faculties") << u"FacultiesWindow"_s << 0
+                               << u"INSERT INTO Fakultets (ID_fakulteta, Name_fakulteta) VALUES"
+                                  " (4, 'Исторический факультет')"_s
+                               << QStringList{u"Юридический факультет"_s,
+                                              u"Исторический факультет"_s}
+                               << u"Экономический факультет"_s << u"«Экономический факультет»"_s
+                               << u"Удалить 2 факультета?"_s;
+    QTest::newRow("disciplines")
+            << u"DisciplinesWindow"_s << 0
+            << u"INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (5, 'Логика')"_s
+            << QStringList{u"Философия"_s, u"Логика"_s} << u"Базы данных"_s << u"«Базы данных»"_s
+            << u"Удалить 2 дисциплины?"_s;
+    QTest::newRow("departments")
+            << u"DepartmentsWindow"_s << 0
+            << u"INSERT INTO Kafedri (ID_kafedri, Name_kafedri, ID_fakulteta) VALUES"
+               " (4, 'Кафедра истории', 1)"_s
+            << QStringList{u"Кафедра права"_s, u"Кафедра истории"_s} << u"Кафедра экономики"_s
+            << u"«Кафедра экономики»"_s << u"Удалить 2 кафедры?"_s;
+    QTest::newRow("specialties")
+            << u"SpecialtiesWindow"_s << 1
+            << u"INSERT INTO Specials (ID_kafedri, ID_spec, Shifr_spec, Name_spec) VALUES"
+               " (2, 5, '46.03.01', 'История')"_s
+            << QStringList{u"Юриспруденция"_s, u"История"_s} << u"Экономика"_s
+            << u"«38.03.01 Экономика»"_s << u"Удалить 2 специальности?"_s;
+    QTest::newRow("groups") << u"groups"_s << 0
+                            << u"INSERT INTO Grups (ID_grupi, Name_grupi, Kolvo_studs, ID_spec)"
+                               " VALUES (6, 'ИС-24', 20, 1)"_s
+                            << QStringList{u"ИС-23"_s, u"ИС-24"_s} << u"ИС-21"_s << u"«ИС-21»"_s
+                            << u"Удалить 2 группы?"_s;
+}
+
+// Several rows selected with Ctrl are deleted after one question naming how many, in one
+// transaction; a selection holding a row that other rows refer to is refused at once, naming that
+// row, and nothing is deleted.
+void TestEditors::selectedRowsDeletedTogether()
+{
+    QFETCH(QString, window);
+    QFETCH(int, nameColumn);
+    QFETCH(QString, moreUnused);
+    QFETCH(QStringList, unused);
+    QFETCH(QString, used);
+    QFETCH(QString, usedNamed);
+    QFETCH(QString, question);
+
+    Editors e(Editors::ReferenceAndUnused);
+    e.db.exec(moreUnused);
+    const ListWindow list = listWindow(e, window);
+    list.dataset->close();
+    list.dataset->open();
+    QVERIFY(showWindow(list.window));
+    const int rowsBefore = e.db.count(list.table);
+    const int shownBefore = list.grid->model()->rowCount();
+    const auto select = [&](const QStringList &names) {
+        const QStringList shown = gridColumn(list.grid, nameColumn);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const int row = int(shown.indexOf(names.at(i)));
+            QVERIFY2(row >= 0, qPrintable(names.at(i)));
+            const QRect cell = list.grid->visualRect(list.grid->model()->index(row, 0));
+            QTest::mouseClick(list.grid->viewport(), Qt::LeftButton,
+                              i == 0 ? Qt::KeyboardModifiers() : Qt::ControlModifier,
+                              cell.center());
+        }
+        QCOMPARE(list.grid->selectionModel()->selectedRows().size(), names.size());
+    };
+
+    {
+        // Refused before anything is asked: the row referred to is named, the free one is not.
+        MessageRecorder recorder;
+        select({unused.first(), used});
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClick(list.grid, Qt::Key_Delete);
+        QCOMPARE(recorder.count(), 1);
+        const QString refusal = recorder.texts().first();
+        QVERIFY2(refusal.contains(usedNamed) && refusal.contains(u"на 1 из 2"_s),
+                 qPrintable(refusal));
+        QVERIFY2(!refusal.contains(unused.first()), qPrintable(refusal));
+        QCOMPARE(e.db.count(list.table), rowsBefore);
+        QCOMPARE(list.grid->model()->rowCount(), shownBefore);
+    }
+    {
+        // Cancelled: nothing deleted.
+        MessageRecorder recorder({false});
+        select(unused);
+        click(list.window, list.del->objectName());
+        QCOMPARE(recorder.texts(), QStringList{question});
+        QCOMPARE(e.db.count(list.table), rowsBefore);
+    }
+    {
+        MessageRecorder recorder({true});
+        const QString current = gridColumn(list.grid, nameColumn).at(list.dataset->recNo());
+        select(unused);
+        QTest::keyClick(list.grid, Qt::Key_Delete);
+        QCOMPARE(recorder.texts(), QStringList{question});
+        QCOMPARE(e.db.count(list.table), rowsBefore - 2);
+        const QStringList shown = gridColumn(list.grid, nameColumn);
+        for (const QString &name : std::as_const(unused))
+            QVERIFY(!shown.contains(name));
+        QVERIFY(shown.contains(used));
+        QVERIFY(current == unused.last() || shown.contains(current));
+        // The grid, the cursor and the editors agree on the row now current.
+        QCOMPARE(list.grid->currentIndex().row(), list.dataset->recNo());
+        QVERIFY(qobject_cast<EditingWindow *>(list.window)
+                        ->statusText()
+                        .startsWith(u"Удалено: 2 "));
+    }
 }
 
 void TestEditors::headerClickSorts_data()
