@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListView>
+#include <QPointer>
 #include <QProxyStyle>
 
 namespace {
@@ -60,9 +61,14 @@ public:
 
 SearchableComboBox::SearchableComboBox(QWidget *parent) : QComboBox(parent)
 {
-    auto *style = new ScrolledListStyle;
-    style->setParent(this);
-    setStyle(style);
+    // One for all boxes, kept as long as the application: a box's popup still asks its style
+    // while the box is being destroyed.
+    static QPointer<ScrolledListStyle> scrolledList;
+    if (!scrolledList) {
+        scrolledList = new ScrolledListStyle;
+        scrolledList->setParent(qApp);
+    }
+    setStyle(scrolledList);
     auto *list = new TypeAheadListView(this);
     // Lists of thousands of teachers: one row height for all items.
     list->setUniformItemSizes(true);
