@@ -199,6 +199,7 @@ private slots:
 
     void headerSortSharesIndicatorWithMenu();
     void addPutsFocusInName();
+    void selectedTeachersDeletedTogether();
 
     void cardRequiredFields_data();
     void cardRequiredFields();
@@ -1467,6 +1468,52 @@ void TestTeachers::addPutsFocusInName()
     QTest::mouseClick(m_list->addButton, Qt::LeftButton);
     QVERIFY(add.ran());
     QCOMPARE(focused, m_card->fullNameEdit->objectName());
+}
+
+// Teachers selected with Ctrl are deleted after one question; one with curriculum rows among
+// them is named, and no teacher is deleted.
+void TestTeachers::selectedTeachersDeletedTogether()
+{
+    showList();
+    DatasetGrid *grid = m_list->teachersGrid;
+    const auto select = [this, grid](const QList<int> &teachers) {
+        const QList<int> shown = teacherIds(m_module->teachers);
+        for (qsizetype i = 0; i < teachers.size(); ++i) {
+            const int row = int(shown.indexOf(teachers.at(i)));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton,
+                              i == 0 ? Qt::KeyboardModifiers() : Qt::ControlModifier,
+                              grid->visualRect(grid->model()->index(row, 0)).center());
+        }
+    };
+    // Two teachers that nothing refers to.
+    const QString unused = u"SELECT MIN(ID_prepoda) FROM Prepods WHERE ID_prepoda > %1"
+                           " AND ID_prepoda NOT IN (SELECT ID_prepoda FROM Uch_plan"
+                           " WHERE ID_prepoda IS NOT NULL)"
+                           " AND ID_prepoda NOT IN (SELECT ID_prepoda FROM Stavki)"_s;
+    const int first = m_db->scalar(unused.arg(0)).toInt();
+    const int second = m_db->scalar(unused.arg(first)).toInt();
+    QVERIFY(first > 0 && second > first);
+    const int before = m_db->count(u"Prepods"_s);
+    {
+        MessageRecorder messages({true});
+        select({first, 1});
+        QTest::mouseClick(m_list->deleteButton, Qt::LeftButton);
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
+        const QString refusal = messages.last().text;
+        QVERIFY2(refusal.contains(u"«Иванов Иван Иванович» — в таблице"_s), qPrintable(refusal));
+        QCOMPARE(m_db->count(u"Prepods"_s), before);
+    }
+    {
+        MessageRecorder messages({true});
+        select({first, second});
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(messages.texts(), QStringList{u"Удалить 2 преподавателей?"_s});
+        QCOMPARE(m_db->count(u"Prepods"_s), before - 2);
+        QVERIFY(!teacherIds(m_module->teachers).contains(first));
+        QVERIFY(!teacherIds(m_module->teachers).contains(second));
+        QCOMPARE(m_list->statusText(), u"Удалено: 2 преподавателей"_s);
+    }
 }
 
 void TestTeachers::counts_data()
