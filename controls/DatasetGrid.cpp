@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
@@ -137,6 +138,69 @@ void DatasetGrid::setCellEditing(QAbstractItemDelegate *delegate)
     m_model->setEditable(true);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
+}
+
+void DatasetGrid::setHeaderSort(bool on)
+{
+    if (on == m_headerSort)
+        return;
+    m_headerSort = on;
+    QHeaderView *header = horizontalHeader();
+    header->setSectionsClickable(on);
+    header->setSortIndicatorShown(on);
+    if (!on) {
+        disconnect(header, &QHeaderView::sectionClicked, this, nullptr);
+        disconnect(m_model, &QAbstractItemModel::modelReset, this, nullptr);
+        return;
+    }
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { runGuarded(this, [&] { sortByColumn(column); }); });
+    // A sort reorders the rows, whoever sorted them; a reopen drops the sort.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DatasetGrid::showSortIndicator);
+    showSortIndicator();
+}
+
+QString DatasetGrid::headerSortOf(int column) const
+{
+    const QString fieldName = m_model->columnFieldName(column);
+    const Dataset *dataset = m_model->dataset();
+    if (fieldName.isEmpty() || !dataset)
+        return {};
+    const bool descending = dataset->sort() == fieldName + QStringLiteral(" ASC");
+    return fieldName + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+}
+
+void DatasetGrid::sortByColumn(int column)
+{
+    Dataset *dataset = m_model->dataset();
+    const QString sort = headerSortOf(column);
+    // The header moved its indicator with the click already: it is to show the sort in force,
+    // also when the sort is refused.
+    const auto showSort = qScopeGuard([this] { showSortIndicator(); });
+    if (sort.isEmpty() || !dataset->isActive())
+        return;
+    dataset->setSort(sort);
+    emit sortedByHeader(m_model->columnFieldName(column), sort.endsWith(QStringLiteral(" DESC")));
+}
+
+void DatasetGrid::showSortIndicator()
+{
+    if (!m_headerSort)
+        return;
+    const Dataset *dataset = m_model->dataset();
+    const QString first = dataset ? dataset->sort().section(u',', 0, 0).trimmed() : QString();
+    const QString fieldName = first.section(u' ', 0, 0);
+    const bool descending
+            = first.section(u' ', 1, 1).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;
+    int shown = -1;
+    for (int column = 0; column < m_model->columnCount() && !fieldName.isEmpty(); ++column) {
+        if (m_model->columnFieldName(column).compare(fieldName, Qt::CaseInsensitive) == 0) {
+            shown = column;
+            break;
+        }
+    }
+    horizontalHeader()->setSortIndicator(shown,
+                                         descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 DataSource *DatasetGrid::dataSource() const

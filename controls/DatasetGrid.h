@@ -69,6 +69,22 @@ public:
     // Lets the delegate edit the cells: it decides which cells have an editor.
     void setCellEditing(QAbstractItemDelegate *delegate);
 
+    // Header sort: a click on a column's header sorts the dataset by that column (by what it
+    // shows, a lookup or a calculated column too; sortByColumn), a second click on it the other
+    // way. The header's indicator shows the column the dataset's sort starts with, however it was
+    // sorted ("Nagruzka DESC, FIO ASC" by a menu: Nagruzka, descending), none without a sort or
+    // when that column is not in the grid. A refused sort (a pending row that cannot be posted) is
+    // shown in a message box and leaves the order as it was. Off by default.
+    void setHeaderSort(bool on);
+    // Ascending, or descending when the dataset is sorted by that column ascending already.
+    void sortByColumn(int column);
+    // The sort a click on column gives, as Dataset::setSort takes it.
+    QString headerSortOf(int column) const;
+
+signals:
+    // A click on a header sorted the rows (not emitted for a refused sort).
+    void sortedByHeader(const QString &fieldName, bool descending);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -90,9 +106,11 @@ private:
     int firstVisibleRow() const;
 
     void sectionResizedByUser(int column, int newSize);
+    void showSortIndicator();
 
     DatasetTableModel *m_model;
     bool m_fillWidth = false;
+    bool m_headerSort = false;
     bool m_fitting = false; // resizing the columns itself: not the user
     QList<int> m_ownWidths; // by column, while filling
     bool m_following = false; // selecting the cursor's row: not a pick

@@ -2,6 +2,13 @@
 
 #include "data/datasets/Dataset.h"
 #include "data/datasets/Field.h"
+#include "text/Collation.h"
+
+#include <QCollatorSortKey>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -42,6 +49,29 @@ int DatasetListModel::countRows() const
     return m_dataset && m_keyField && m_listField ? m_dataset->recordCount() : 0;
 }
 
+void DatasetListModel::setSorted(bool sorted)
+{
+    if (sorted == m_sorted)
+        return;
+    m_sorted = sorted;
+    reload();
+}
+
+QVector<int> DatasetListModel::sortedRecords() const
+{
+    QVector<int> order(m_rows);
+    std::iota(order.begin(), order.end(), 0);
+    // A key a record: comparing keys is much cheaper than comparing texts.
+    const QCollator collator = russianCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(m_rows);
+    for (int record = 0; record < m_rows; ++record)
+        keys.push_back(collator.sortKey(m_dataset->displayTextAt(record, m_listField).trimmed()));
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    return order;
+}
+
 void DatasetListModel::reload()
 {
     beginResetModel();
@@ -50,14 +80,23 @@ void DatasetListModel::reload()
     m_listField = m_dataset && !m_listFieldName.isEmpty() ? m_dataset->findField(m_listFieldName)
                                                           : nullptr;
     m_rows = countRows();
+    m_order = m_sorted ? sortedRecords() : QVector<int>();
     endResetModel();
 }
 
-void DatasetListModel::refreshTexts()
+void DatasetListModel::refreshTexts(const Field *changed)
 {
     if (countRows() != m_rows) {
         reload();
         return;
+    }
+    if (m_sorted && (!changed || changed == m_listField)) {
+        if (const QVector<int> order = sortedRecords(); order != m_order) {
+            beginResetModel();
+            m_order = order;
+            endResetModel();
+            return;
+        }
     }
     if (m_rows > 0)
         emit dataChanged(index(firstRecordRow()), index(firstRecordRow() + m_rows - 1),
@@ -82,16 +121,24 @@ QVariant DatasetListModel::data(const QModelIndex &index, int role) const
         return {};
     if (index.isValid() && hasLeadingItem() && index.row() == 0)
         return m_leadingItem;
-    const int record = index.row() - firstRecordRow();
-    if (!index.isValid() || record >= m_rows || !m_dataset || !m_listField)
+    const int record = index.isValid() ? recordOf(index.row()) : -1;
+    if (record < 0 || !m_dataset || !m_listField)
         return {};
     return m_dataset->displayTextAt(record, m_listField);
 }
 
+int DatasetListModel::recordOf(int row) const
+{
+    const int item = row - firstRecordRow();
+    if (item < 0 || item >= m_rows)
+        return -1;
+    return m_sorted ? m_order.at(item) : item;
+}
+
 QVariant DatasetListModel::keyAt(int row) const
 {
-    const int record = row - firstRecordRow();
-    if (record < 0 || record >= m_rows || !m_dataset || !m_keyField)
+    const int record = recordOf(row);
+    if (record < 0 || !m_dataset || !m_keyField)
         return {};
     return m_dataset->valueAt(record, m_keyField);
 }
@@ -100,9 +147,10 @@ int DatasetListModel::rowOfKey(const QVariant &key) const
 {
     if (!key.isValid() || !m_dataset || !m_keyField)
         return -1;
-    for (int record = 0; record < m_rows; ++record) {
+    for (int item = 0; item < m_rows; ++item) {
+        const int record = m_sorted ? m_order.at(item) : item;
         if (sameKey(m_dataset->valueAt(record, m_keyField), key))
-            return firstRecordRow() + record;
+            return firstRecordRow() + item;
     }
     return -1;
 }

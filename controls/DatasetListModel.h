@@ -3,14 +3,17 @@
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 
 class Dataset;
 class Field;
 
 // The records of a dataset as the items of a drop-down list: the display text of the list field,
-// keyed by the key field, in the dataset's order. Values are read from the dataset when asked
-// for, so the model holds nothing but the row count it last announced; the owner calls reload()
-// whenever the dataset's rows change and refreshTexts() when only their texts may differ.
+// keyed by the key field, in the dataset's order or, once setSorted(true), in the order of those
+// texts (text/Collation.h; records of the same text in the dataset's order). Values are read from
+// the dataset when asked for, so the model holds nothing but the row count it last announced and,
+// sorted, the records' order; the owner calls reload() whenever the dataset's rows change and
+// refreshTexts() when only their texts may differ.
 // A row being inserted is not listed: it has no key yet.
 //
 // A leading item, when set, comes before the records: a text of its own with a null key (such
@@ -27,8 +30,13 @@ public:
     Field *keyField() const { return m_keyField; }
     Field *listField() const { return m_listField; }
 
+    void setSorted(bool sorted);
+    bool isSorted() const { return m_sorted; }
+
     void reload();
-    void refreshTexts();
+    // changed: the field whose values changed (nullptr: any); a sorted list sorts again only when
+    // its texts may have changed.
+    void refreshTexts(const Field *changed = nullptr);
 
     // Empty: no leading item.
     void setLeadingItem(const QString &text);
@@ -43,6 +51,10 @@ public:
 
 private:
     int countRows() const;
+    // The dataset's row of an item's record; -1 when there is none.
+    int recordOf(int row) const;
+    // The records by their texts.
+    QVector<int> sortedRecords() const;
     // The row of the first record: 1 after a leading item.
     int firstRecordRow() const { return hasLeadingItem() ? 1 : 0; }
 
@@ -52,5 +64,7 @@ private:
     Field *m_keyField = nullptr;
     Field *m_listField = nullptr;
     int m_rows = 0; // records announced
+    bool m_sorted = false;
+    QVector<int> m_order; // sorted: the dataset's row of each record item
     QString m_leadingItem;
 };

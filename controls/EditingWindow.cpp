@@ -20,6 +20,7 @@
 #include "exporting/DatasetSheet.h"
 #include "importing/SheetImport.h"
 #include "spreadsheet/SheetReader.h"
+#include "text/Plural.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -161,6 +162,8 @@ void EditingWindow::addListKeys(DatasetGrid *grid, QAbstractButton *addButton,
 {
     m_lists.append({grid, addButton, deleteButton, std::move(listName)});
     const int index = m_lists.size() - 1;
+    grid->setHeaderSort(true);
+    grid->setExtendedSelection(true);
     // Del and Ctrl+C in a grid only: in an editor they delete and copy characters.
     auto *remove = new QShortcut(QKeySequence(Qt::Key_Delete), grid);
     remove->setContext(Qt::WidgetShortcut);
@@ -492,6 +495,62 @@ void EditingWindow::confirmDelete(Dataset *dataset, const QString &named, const 
     if (!Messages::confirm(this, question))
         return;
     dataset->deleteRecord();
+}
+
+bool EditingWindow::confirmDeleteSelected(DatasetGrid *grid, const CountedNoun &noun,
+                                          const std::function<QString(int row)> &rowName)
+{
+    const DatasetTableModel *model = grid->tableModel();
+    Dataset *dataset = model->dataset();
+    if (!dataset || !dataset->isActive())
+        return false;
+    QList<int> rows;
+    for (const QModelIndex &index : grid->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    // Taken before the pending row is settled, which may move the rows.
+    QList<QVariant> keys;
+    QStringList names;
+    for (int row : std::as_const(rows)) {
+        const QVariant key = model->recordKey(row);
+        if (!key.isValid() || key.isNull())
+            continue;
+        keys.append(key);
+        names.append(rowName(row).trimmed());
+    }
+    if (keys.size() < 2)
+        return false;
+    dataset->checkBrowseMode();
+    dataset->connection()->checkMayWrite(dataset->updateTable());
+    QStringList refused;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QStringList tables = dataset->referringTables(keys.at(i));
+        if (tables.isEmpty())
+            continue;
+        const QString name = names.at(i).isEmpty() ? QStringLiteral("без названия")
+                                                   : QStringLiteral("«%1»").arg(names.at(i));
+        refused.append(QStringLiteral("%1 — в таблице %2").arg(name, tables.join(u", ")));
+    }
+    if (!refused.isEmpty()) {
+        constexpr qsizetype NamedAtMost = 10;
+        QString text = QStringLiteral("Выбранные записи не удалены: на %1 из %2 ссылаются записи "
+                                      "других таблиц.\n")
+                               .arg(refused.size())
+                               .arg(keys.size())
+                + refused.mid(0, NamedAtMost).join(u'\n');
+        if (refused.size() > NamedAtMost)
+            text += QStringLiteral("\n… и ещё %1").arg(refused.size() - NamedAtMost);
+        text += QStringLiteral("\n\nСначала удалите или измените записи, которые на них "
+                               "ссылаются, или снимите с них выбор.");
+        throw DataError(text, DataError::Kind::Reference);
+    }
+    if (!Messages::confirm(this,
+                           QStringLiteral("Удалить %1?")
+                                   .arg(countOf(keys.size(), noun.one, noun.few, noun.many))))
+        return true;
+    const int deleted = dataset->deleteRecords(keys);
+    showStatus(QStringLiteral("Удалено: ") + countOf(deleted, noun.one, noun.few, noun.many));
+    return true;
 }
 
 bool EditingWindow::commitEditors(const QList<FieldEdit *> &editors)

@@ -49,6 +49,11 @@ class QLineEdit;
 // window (a scaled display), it opens as large as the screen allows and its laid-out controls
 // scroll inside it.
 //
+// A list's grid (addListKeys) sorts by a column at a click on its header, the other way at a
+// second click (DatasetGrid::setHeaderSort), and selects several rows with Ctrl and Shift
+// (DatasetGrid::setExtendedSelection), which its delete button deletes together
+// (confirmDeleteSelected).
+//
 // Keys of a list window (addListKeys): Del in a grid presses the grid's delete button, Ins or
 // Ctrl+N presses the add button of the grid that has the focus (of the first grid elsewhere), F5
 // re-reads the window's datasets from the database, Ctrl+F puts the focus in the search box.
@@ -65,6 +70,15 @@ class EditingWindow : public QDialog
     Q_OBJECT
 
 public:
+    // The forms of a noun after a count, as the delete question puts it: "кафедру", "кафедры",
+    // "кафедр".
+    struct CountedNoun
+    {
+        const char16_t *one;
+        const char16_t *few;
+        const char16_t *many;
+    };
+
     ~EditingWindow() override;
 
     // Runs as the window closes, by any means, while it is still visible; a data-layer error it
@@ -130,6 +144,15 @@ protected:
     // empty, "Удалить запись?" when the dataset holds no row at all.
     void confirmDelete(Dataset *dataset, const QString &named, const QString &unnamed,
                        const std::function<QString()> &name);
+    // The delete of the rows selected in grid, when there are more than one: those that rows of
+    // other tables refer to are refused at once, each named (rowName of its row, blanks trimmed)
+    // with the tables that refer to it, asking nothing and deleting nothing (DataError); else
+    // one question says how many ("Удалить 3 кафедры?") and on OK one transaction deletes them
+    // all (Dataset::deleteRecords). A connection that may not write the table is refused first.
+    // False, doing nothing, when one row or none is selected: the window then deletes the current
+    // row with confirmDelete().
+    bool confirmDeleteSelected(DatasetGrid *grid, const CountedNoun &noun,
+                               const std::function<QString(int row)> &rowName);
     // Writes the editors' typed text into their fields, in order. False when one refused its text
     // (the editor has reported it); the later editors are then left alone.
     static bool commitEditors(const QList<FieldEdit *> &editors);

@@ -6,25 +6,22 @@
 #include "data/datasets/Dataset.h"
 #include "data/datasets/Field.h"
 
-#include <QListView>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
 
 LookupComboBox::LookupComboBox(QWidget *parent)
-    : QComboBox(parent), m_binding(new FieldBinding(this)),
+    : SearchableComboBox(parent), m_binding(new FieldBinding(this)),
       m_listSubscription(this,
                          {.activeChanged = [this] { listReopened(); },
                           .dataSetChanged = [this] { listRowsChanged(); },
-                          .recordChanged = [this](Field *) { listTextsChanged(); },
-                          .lookupsChanged = [this] { listTextsChanged(); }}),
+                          .recordChanged = [this](Field *field) { listTextsChanged(field); },
+                          .lookupsChanged = [this] { listTextsChanged(nullptr); }}),
       m_list(new DatasetListModel(this))
 {
     setEditable(false);
     setFocusPolicy(Qt::StrongFocus);
+    m_list->setSorted(true);
     setModel(m_list);
-    // Lists of thousands of teachers: one row height for all items.
-    if (auto *list = qobject_cast<QListView *>(view()))
-        list->setUniformItemSizes(true);
     // A kept text is shown as the placeholder of an empty box: in the ordinary text colour.
     QPalette p = palette();
     p.setColor(QPalette::PlaceholderText, p.color(QPalette::ButtonText));
@@ -179,9 +176,9 @@ void LookupComboBox::listRowsChanged()
     showKey(true);
 }
 
-void LookupComboBox::listTextsChanged()
+void LookupComboBox::listTextsChanged(const Field *changed)
 {
-    m_list->refreshTexts();
+    m_list->refreshTexts(changed);
     showKey(true);
 }
 
@@ -222,7 +219,7 @@ void LookupComboBox::locateKey()
 void LookupComboBox::wheelEvent(QWheelEvent *event)
 {
     if (hasFocus())
-        QComboBox::wheelEvent(event);
+        SearchableComboBox::wheelEvent(event);
     else
         event->ignore();
 }

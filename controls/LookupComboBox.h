@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/DataSourceSubscription.h"
+#include "controls/SearchableComboBox.h"
 
-#include <QComboBox>
 #include <QString>
 #include <QVariant>
 
@@ -12,7 +12,8 @@ class Field;
 class FieldBinding;
 
 // A lookup chooser: a drop-down that lists listField of the records of its list source's dataset,
-// in that dataset's order, keyed by keyField. It holds one key:
+// in the order of those texts (DatasetListModel::setSorted), keyed by keyField, found by typing
+// (SearchableComboBox). It holds one key:
 //  - bound (a data source and a data field set): the key is that field of the current record;
 //    choosing a row writes its key into the field, starting an edit (auto-edit);
 //  - free (no data field): the key is its own, set by choosing or by setKeyValue().
@@ -37,7 +38,7 @@ class FieldBinding;
 // In a .ui file: promote a QComboBox to LookupComboBox, header "controls/LookupComboBox.h";
 // dynamic properties "dataField", "listField", "keyField"; the window calls setListSource() and,
 // when bound, setDataSource().
-class LookupComboBox : public QComboBox
+class LookupComboBox : public SearchableComboBox
 {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
@@ -86,7 +87,7 @@ private:
     void boundKeyChanged();
     void listReopened();
     void listRowsChanged();
-    void listTextsChanged();
+    void listTextsChanged(const Field *changed);
     void showKey(bool keepMissingText);
     void locateKey();
     void choose(int row);

@@ -1,5 +1,7 @@
 #include "curriculum/CurriculumFilterBar.h"
 
+#include "controls/SearchableComboBox.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -70,7 +72,7 @@ CurriculumFilterBar::CurriculumFilterBar(QWidget *parent) : QWidget(parent)
 QComboBox *CurriculumFilterBar::addChooser(const QString &objectName, const QString &label,
                                            const QString &allText, int width)
 {
-    auto *box = new QComboBox(this);
+    auto *box = new SearchableComboBox(this);
     box->setObjectName(objectName);
     auto *title = new QLabel(label, this);
     title->setObjectName(QString(objectName).replace(u"Filter"_qs, u"FilterLabel"_qs));
@@ -81,7 +83,6 @@ QComboBox *CurriculumFilterBar::addChooser(const QString &objectName, const QStr
             : m_choosers->columnCount();
     m_choosers->addWidget(title, 0, column);
     m_choosers->addWidget(box, 1, column);
-    box->setMaxVisibleItems(20);
     box->addItem(allText, QVariant());
     connect(box, &QComboBox::activated, this, &CurriculumFilterBar::filterEdited);
     return box;

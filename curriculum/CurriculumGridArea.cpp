@@ -27,13 +27,11 @@ CurriculumGridArea::CurriculumGridArea(DataModule &module, DatasetGrid *grid, QB
     layout->insertWidget(gridAt + 2, m_totalsLine);
 
     QHeaderView *header = grid->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(true);
+    grid->setHeaderSort(true);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_filterBar, &CurriculumFilterBar::filterEdited, this,
             [this] { runGuarded(m_window, [this] { filterEdited(); }); });
-    connect(header, &QHeaderView::sectionClicked, this,
-            [this](int column) { runGuarded(m_window, [&] { sortByColumn(column); }); });
+    connect(grid, &DatasetGrid::sortedByHeader, this, &CurriculumGridArea::showSort);
     connect(header, &QHeaderView::customContextMenuRequested, this,
             [this](const QPoint &point) { runGuarded(m_window, [&] { chooseColumns(point); }); });
     // Rows read anew (another year, a reread) come without the filter: it is applied again.
@@ -136,18 +134,6 @@ void CurriculumGridArea::showSort(const QString &fieldName, bool descending)
         checked->setChecked(false);
         m_sortSelector->setExclusive(true);
     }
-}
-
-void CurriculumGridArea::sortByColumn(int column)
-{
-    const QString fieldName = m_grid->tableModel()->columnFieldName(column);
-    QHeaderView *header = m_grid->horizontalHeader();
-    // The indicator moved already with the click; the column's own order is what the sort says.
-    const QString sort = m_module.curriculum.dataset->sort();
-    const bool descending = sort == fieldName + u" ASC"_qs;
-    m_module.curriculum.dataset->setSort(fieldName + (descending ? u" DESC"_qs : u" ASC"_qs));
-    showSort(fieldName, descending);
-    header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void CurriculumGridArea::chooseColumns(const QPoint &position)

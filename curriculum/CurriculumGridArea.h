@@ -25,11 +25,11 @@ class QWidget;
 // curriculum. The totals line says how many rows are shown of how many and sums the hours and
 // rates of the rows shown.
 //
-// A click on a column's header sorts by that column (by what it shows, also for a lookup or a
-// derived column), a second click on it the other way; the sort selector shows the item of the
-// column when it has one (selectorColumns: the column of each item, by the item's id), and
-// showSort() puts the header's indicator where the selector sorted. The header's context menu
-// hides and shows the columns (remembered in the settings; the last one shown stays).
+// A click on a column's header sorts by that column (DatasetGrid::setHeaderSort: by what it shows,
+// also for a lookup or a derived column), a second click on it the other way; the sort selector
+// shows the item of the column when it has one (selectorColumns: the column of each item, by the
+// item's id), and showSort() puts the header's indicator where the selector sorted. The header's
+// context menu hides and shows the columns (remembered in the settings; the last one shown stays).
 //
 // The filter's lists are read when the window is shown, unless none of their tables changed
 // since they were last read.
@@ -54,7 +54,6 @@ public:
 
     // Handlers.
     void filterEdited();
-    void sortByColumn(int column);
     void chooseColumns(const QPoint &position);
     void setColumnShown(int column, bool shown);
     // The header's indicator on the column of a field, the selector on its item (none checked

@@ -3,6 +3,7 @@
 #include "data/datasets/Dataset.h"
 #include "data/datasets/TextSearch.h"
 #include "department/DataModule.h"
+#include "text/Collation.h"
 
 #include <QCollator>
 #include <QSet>
@@ -138,8 +139,7 @@ QList<FilterChoice> filterChoices(Database &db, FilterChoiceKind kind)
     QList<FilterChoice> choices;
     while (query->step())
         choices.append({query->int64(0), query->isNull(1) ? QString() : query->text(1).trimmed()});
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = russianCollator();
     std::stable_sort(choices.begin(), choices.end(),
                      [&collator](const FilterChoice &a, const FilterChoice &b) {
                          return collator.compare(a.name, b.name) < 0;

@@ -43,8 +43,8 @@ void applyCurriculumFilter(DataModule &module, const CurriculumFilter &filter,
                            const QList<const Field *> &textFields);
 
 // What a filter's drop-down offers: every specialty, group, teacher or discipline of the file
-// (groups of all specialties, teachers of all departments), by name in the alphabetical order of
-// the locale, the case ignored.
+// (groups of all specialties, teachers of all departments), by name in the order of
+// text/Collation.h.
 struct FilterChoice
 {
     qint64 id = 0;

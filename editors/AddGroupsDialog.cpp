@@ -38,6 +38,13 @@ void AddGroupsDialog::addGroup()
     groups->post();
     showStatus(QStringLiteral("Группа «%1» добавлена").arg(m_module.groups.name->asString()));
     groups->append();
+    ui->nameEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void AddGroupsDialog::showEvent(QShowEvent *event)
+{
+    EditingWindow::showEvent(event);
+    ui->nameEdit->setFocus(Qt::OtherFocusReason);
 }
 
 bool AddGroupsDialog::saveChanges()

@@ -28,6 +28,10 @@ public:
     void aboutToClose() override;
     bool saveChanges() override;
 
+protected:
+    // Each group is typed from its name on.
+    void showEvent(QShowEvent *event) override;
+
 private:
     std::unique_ptr<Ui::AddGroupsDialog> ui;
     DataModule &m_module;

@@ -36,6 +36,7 @@ DepartmentsWindow::~DepartmentsWindow() = default;
 void DepartmentsWindow::addDepartment()
 {
     m_module.departments.dataset->append();
+    ui->nameEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void DepartmentsWindow::applyChanges()
@@ -50,6 +51,12 @@ bool DepartmentsWindow::saveChanges()
 
 void DepartmentsWindow::deleteDepartment()
 {
+    const DepartmentsTable &departments = m_module.departments;
+    if (confirmDeleteSelected(ui->departmentsGrid, {u"кафедру", u"кафедры", u"кафедр"},
+                              [&departments](int row) {
+                                  return departments.dataset->displayTextAt(row, departments.name);
+                              }))
+        return;
     confirmDelete(m_module.departments.dataset, QStringLiteral("Удалить кафедру «%1»?"),
                   QStringLiteral("Удалить кафедру без названия?"),
                   [this] { return m_module.departments.name->asString(); });

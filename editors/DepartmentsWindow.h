@@ -11,7 +11,7 @@ class DepartmentsWindow;
 }
 
 // The departments editor: each department's name and faculty. A row is saved only with both
-// filled, by whatever posts it.
+// filled, by whatever posts it. "Добавить" starts a new row with the focus in its name.
 class DepartmentsWindow : public EditingWindow
 {
     Q_OBJECT

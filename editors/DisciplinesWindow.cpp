@@ -15,7 +15,8 @@ NameListShape disciplinesShape(DataModule &module)
             185,
             QStringLiteral("Таблица дисциплин"),
             QStringLiteral("Удалить дисциплину «%1»?"),
-            QStringLiteral("Удалить дисциплину без названия?")};
+            QStringLiteral("Удалить дисциплину без названия?"),
+            {u"дисциплину", u"дисциплины", u"дисциплин"}};
 }
 
 } // namespace

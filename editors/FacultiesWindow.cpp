@@ -15,7 +15,8 @@ NameListShape facultiesShape(DataModule &module)
             169,
             QStringLiteral("Таблица факультетов"),
             QStringLiteral("Удалить факультет «%1»?"),
-            QStringLiteral("Удалить факультет без названия?")};
+            QStringLiteral("Удалить факультет без названия?"),
+            {u"факультет", u"факультета", u"факультетов"}};
 }
 
 } // namespace

@@ -17,7 +17,7 @@ constexpr int NameColumnWidth = 195;
 NameListWindow::NameListWindow(const NameListShape &shape, QWidget *parent)
     : EditingWindow(parent), ui(new Ui::NameListWindow), m_dataset(shape.source->dataset()),
       m_nameField(m_dataset->fieldByName(shape.fieldName)), m_deleteNamed(shape.deleteNamed),
-      m_deleteUnnamed(shape.deleteUnnamed)
+      m_deleteUnnamed(shape.deleteUnnamed), m_deleteCount(shape.deleteCount)
 {
     ui->setupUi(this);
     setObjectName(shape.objectName);
@@ -48,6 +48,7 @@ NameListWindow::~NameListWindow() = default;
 void NameListWindow::addRow()
 {
     m_dataset->append();
+    ui->nameEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void NameListWindow::applyChanges()
@@ -62,6 +63,10 @@ bool NameListWindow::saveChanges()
 
 void NameListWindow::deleteRow()
 {
+    if (confirmDeleteSelected(ui->namesGrid, m_deleteCount, [this](int row) {
+            return m_dataset->displayTextAt(row, m_nameField);
+        }))
+        return;
     confirmDelete(m_dataset, m_deleteNamed, m_deleteUnnamed,
                   [this] { return m_nameField->asString(); });
 }

@@ -28,10 +28,12 @@ struct NameListShape
     QString gridName; // the grid's accessible name
     QString deleteNamed; // the delete question about a row with a name, %1 the name
     QString deleteUnnamed; // about a row whose name is empty
+    EditingWindow::CountedNoun deleteCount; // in the question about several rows
 };
 
 // The window of a flat reference list: a name editor over the current row, a grid of all rows,
-// and "Добавить", "Применить", "Удалить  ", "Закрыть". There is no required-field check:
+// and "Добавить" (a new row, the focus in its name), "Применить", "Удалить  ", "Закрыть". There is
+// no required-field check:
 // "Применить" posts a modified row, whatever its name; the database alone may refuse it. The
 // grid takes the room when the window grows; the buttons beside it move with the right edge.
 class NameListWindow : public EditingWindow
@@ -58,4 +60,5 @@ private:
     Field *m_nameField;
     QString m_deleteNamed;
     QString m_deleteUnnamed;
+    CountedNoun m_deleteCount;
 };

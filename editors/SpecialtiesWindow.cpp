@@ -78,6 +78,7 @@ bool SpecialtiesWindow::saveChanges()
 void SpecialtiesWindow::addSpecialty()
 {
     m_module.specialties.dataset->append();
+    ui->codeEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void SpecialtiesWindow::applyChanges()
@@ -89,6 +90,15 @@ void SpecialtiesWindow::applyChanges()
 void SpecialtiesWindow::deleteSpecialty()
 {
     const SpecialtiesTable &specialties = m_module.specialties;
+    if (confirmDeleteSelected(
+                ui->specialtiesGrid, {u"специальность", u"специальности", u"специальностей"},
+                [&specialties](int row) {
+                    return QStringList{
+                            specialties.dataset->displayTextAt(row, specialties.code).trimmed(),
+                            specialties.dataset->displayTextAt(row, specialties.name).trimmed()}
+                            .join(u' ');
+                }))
+        return;
     confirmDelete(specialties.dataset, QStringLiteral("Удалить специальность «%1»?"),
                   QStringLiteral("Удалить специальность без шифра и названия?"), [&specialties] {
                       return QStringList{specialties.code->asString().trimmed(),
@@ -108,6 +118,11 @@ void SpecialtiesWindow::addGroups()
 
 void SpecialtiesWindow::deleteGroup()
 {
+    const GroupsTable &groups = m_module.groups;
+    if (confirmDeleteSelected(ui->groupsGrid, {u"группу", u"группы", u"групп"}, [&groups](int row) {
+            return groups.dataset->displayTextAt(row, groups.name);
+        }))
+        return;
     confirmDelete(m_module.groups.dataset, QStringLiteral("Удалить группу «%1»?"),
                   QStringLiteral("Удалить группу без названия?"),
                   [this] { return m_module.groups.name->asString(); });

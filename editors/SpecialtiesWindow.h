@@ -15,6 +15,7 @@ class SpecialtiesWindow;
 // of the current one (Grups follows Specials as its detail). Groups are entered in the add-groups
 // dialog; the editors under the groups' grid change the current group's name and student count.
 // "Применить" (and Enter) saves the specialty, then the group; each needs all of its fields.
+// "Добавить" starts a new specialty with the focus in its code.
 //
 // Only a saved specialty gets groups: it has no key before, and a group appended then would
 // belong to no specialty. The plus button therefore applies the specialty first, check included.

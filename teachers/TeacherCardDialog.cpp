@@ -114,6 +114,8 @@ void TeacherCardDialog::enterAddMode()
     applyButton->show();
     employmentsEditor->setReadOnly(false);
     showEmployments(true);
+    // A new teacher is entered from the name on, whatever had the focus last time.
+    fullNameEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void TeacherCardDialog::enterEditMode()

@@ -40,7 +40,7 @@ public:
     ~TeacherCardDialog() override;
 
     // Mode entry: the step on Prepods first (it may throw DataError, and then nothing else
-    // changes), then the caption, then the buttons.
+    // changes), then the caption, then the buttons; adding puts the focus in the name.
     void enterAddMode();
     void enterEditMode();
     void enterViewMode();

@@ -190,6 +190,13 @@ void TeacherListWindow::editTeacher()
 void TeacherListWindow::deleteTeacher()
 {
     // A teacher named by curriculum rows is refused by the database; the error says so.
+    const TeachersTable &teachers = m_module.teachers;
+    if (confirmDeleteSelected(teachersGrid,
+                              {u"преподавателя", u"преподавателей", u"преподавателей"},
+                              [&teachers](int row) {
+                                  return teachers.dataset->displayTextAt(row, teachers.fullName);
+                              }))
+        return;
     confirmDelete(m_module.teachers.dataset, QStringLiteral("Удалить преподавателя «%1»?"),
                   QStringLiteral("Удалить преподавателя без ФИО?"),
                   [this] { return m_module.teachers.fullName->asString(); });

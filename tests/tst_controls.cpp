@@ -141,6 +141,12 @@ private slots:
     void freeChooserKeepsKeyWhileListLacksIt();
     void freeChooserLeavesPendingRowAlone();
     void freeChooserOffersAllRows();
+    void chooserListsRowsByName_data();
+    void chooserListsRowsByName();
+    void chooserFollowsRenamedRow();
+    void chooserFoundByTyping_data();
+    void chooserFoundByTyping();
+    void openChooserFoundByTyping();
 
     void checkBoxIsTriState_data();
     void checkBoxIsTriState();
@@ -162,6 +168,10 @@ private slots:
     void hintDisplayShowsTitleNoteAndPicture();
 
 private:
+    // The disciplines replaced by these names, in this order of their keys (1, 2, ...); a free
+    // chooser of them in window.
+    LookupComboBox *disciplineChooser(const QStringList &names, QWidget *window);
+    static QStringList items(const QComboBox *box);
     // A control of the given kind bound to field of source, and what it shows as text.
     QWidget *bind(const QString &kind, DataSource *source, const QString &field, QWidget *parent);
     // A window holding an editor bound to field of source and a plain line edit below it, to
@@ -1266,6 +1276,170 @@ void TestControls::freeChooserOffersAllRows()
 
 // ---------------------------------------------------------------------------------------------
 // Check box
+
+LookupComboBox *TestControls::disciplineChooser(const QStringList &names, QWidget *window)
+{
+    m_db->exec(u"UPDATE Uch_plan SET ID_discip = NULL; DELETE FROM Disciplins;"_s);
+    for (int i = 0; i < names.size(); ++i)
+        m_db->exec(u"INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (%1, '%2')"_s.arg(i + 1)
+                           .arg(names.at(i)));
+    Dataset *disciplines = m_module->disciplines.dataset;
+    disciplines->close();
+    disciplines->open();
+    auto *chooser = new LookupComboBox(window);
+    chooser->setListSource(m_module->disciplines.source);
+    chooser->setListField(u"Name_discip"_s);
+    chooser->setKeyField(u"ID_discip"_s);
+    return chooser;
+}
+
+QStringList TestControls::items(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts.append(box->itemText(i));
+    return texts;
+}
+
+void TestControls::chooserListsRowsByName_data()
+{
+    QTest::addColumn<QStringList>("names"); // in the order of their keys
+    QTest::addColumn<QStringList>("listed");
+
+    QTest::newRow("Russian alphabet, case ignored")
+            << QStringList{u"экономика"_s, u"Анализ"_s, u"Жизнь"_s, u"базы данных"_s}
+            << QStringList{u"Анализ"_s, u"базы данных"_s, u"Жизнь"_s, u"экономика"_s};
+    QTest::newRow("ё after е, before ж")
+            << QStringList{u"Жуков"_s, u"Ёлкин"_s, u"Елкин"_s, u"Ежов"_s, u"Емельянов"_s}
+            << QStringList{u"Ежов"_s, u"Елкин"_s, u"Ёлкин"_s, u"Емельянов"_s, u"Жуков"_s};
+    QTest::newRow("numbers by their value")
+            << QStringList{u"ИС-10"_s, u"ИС-9"_s, u"ИС-21"_s, u"ИС-101"_s}
+            << QStringList{u"ИС-9"_s, u"ИС-10"_s, u"ИС-21"_s, u"ИС-101"_s};
+    QTest::newRow("Cyrillic before Latin") << QStringList{u"Web-дизайн"_s, u"Яхты"_s, u"Анализ"_s}
+                                           << QStringList{u"Анализ"_s, u"Яхты"_s, u"Web-дизайн"_s};
+}
+
+// The items are listed by name, and each still stands for its own row.
+void TestControls::chooserListsRowsByName()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, listed);
+
+    QWidget window;
+    LookupComboBox *chooser = disciplineChooser(names, &window);
+    QCOMPARE(items(chooser), listed);
+    QCOMPARE(chooser->maxVisibleItems(), 20);
+    for (int i = 0; i < listed.size(); ++i) {
+        chooser->setCurrentIndex(i);
+        emit chooser->activated(i);
+        const QVariant key(qlonglong(names.indexOf(listed.at(i)) + 1));
+        QCOMPARE(chooser->keyValue().toLongLong(), key.toLongLong());
+        QCOMPARE(chooser->text(), listed.at(i));
+        // The list's cursor is on the row chosen.
+        QCOMPARE(m_module->disciplines.name->asString(), listed.at(i));
+    }
+    // A key set shows its own name.
+    chooser->setKeyValue(1);
+    QCOMPARE(chooser->currentText(), names.first());
+    QCOMPARE(m_messages->count(), 0);
+}
+
+// A row renamed moves to its place in the list; the chooser keeps its row.
+void TestControls::chooserFollowsRenamedRow()
+{
+    QWidget window;
+    LookupComboBox *chooser
+            = disciplineChooser({u"Алгебра"_s, u"Геометрия"_s, u"Физика"_s}, &window);
+    chooser->setKeyValue(1);
+    Dataset *disciplines = m_module->disciplines.dataset;
+    QVERIFY(disciplines->locate(u"ID_discip"_s, 1));
+    disciplines->edit();
+    m_module->disciplines.name->setValue(u"Химия"_s);
+    disciplines->post();
+    QCOMPARE(items(chooser), (QStringList{u"Геометрия"_s, u"Физика"_s, u"Химия"_s}));
+    QCOMPARE(chooser->keyValue().toLongLong(), 1);
+    QCOMPARE(chooser->currentText(), u"Химия"_s);
+    QCOMPARE(chooser->currentIndex(), 2);
+}
+
+void TestControls::chooserFoundByTyping_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen"); // empty: nothing chosen
+
+    QTest::newRow("first letter") << u"м"_s << u"Математика"_s;
+    QTest::newRow("letters one after another") << u"мех"_s << u"Механика"_s;
+    QTest::newRow("upper case") << u"МЕХ"_s << u"Механика"_s;
+    QTest::newRow("start of the name before anywhere") << u"ф"_s << u"Физика"_s;
+    QTest::newRow("anywhere in the name") << u"анал"_s << u"Математический анализ"_s;
+    QTest::newRow("е finds ё") << u"елк"_s << u"Ёлочные игрушки"_s;
+    QTest::newRow("ё finds е") << u"мёх"_s << u"Механика"_s;
+    QTest::newRow("no such name") << u"щ"_s << QString();
+    QTest::newRow("a space opens, chooses nothing") << u" "_s << QString();
+}
+
+// A bound chooser: what typing finds is written into the row's field.
+void TestControls::chooserFoundByTyping()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    const QStringList names{u"Механика"_s,        u"Математический анализ"_s, u"Математика"_s,
+                            u"Ёлочные игрушки"_s, u"Астрофизика"_s,           u"Физика"_s};
+    LookupComboBox *chooser = disciplineChooser(names, &window);
+    layout->addWidget(chooser);
+    m_module->curriculum.dataset->close();
+    m_module->curriculum.dataset->open();
+    chooser->setDataSource(m_module->curriculum.source);
+    chooser->setDataField(u"ID_discip"_s);
+    QVERIFY(showActive(window));
+    chooser->setFocus(Qt::TabFocusReason);
+    QVERIFY(!chooser->isChosen());
+
+    if (typed == u" ")
+        QTest::keyClick(chooser, Qt::Key_Space);
+    else
+        typeText(chooser, typed);
+    chooser->hidePopup();
+    if (chosen.isEmpty()) {
+        QVERIFY(!chooser->isChosen());
+        QCOMPARE(m_module->curriculum.dataset->state(), DatasetState::Browse);
+        return;
+    }
+    QCOMPARE(chooser->text(), chosen);
+    QCOMPARE(m_module->curriculum.dataset->state(), DatasetState::Edit);
+    QCOMPARE(m_module->curriculum.disciplineId->value().toLongLong(), names.indexOf(chosen) + 1);
+    QCOMPARE(m_messages->count(), 0);
+}
+
+// Typing in the open list moves its current item in the same way; Enter chooses it.
+void TestControls::openChooserFoundByTyping()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    QStringList names;
+    for (int i = 1; i <= 30; ++i)
+        names.append(u"Дисциплина %1"_s.arg(i));
+    names.append(u"Теория вероятностей"_s);
+    LookupComboBox *chooser = disciplineChooser(names, &window);
+    layout->addWidget(chooser);
+    QVERIFY(showActive(window));
+    chooser->setFocus(Qt::TabFocusReason);
+    chooser->showPopup();
+    QAbstractItemView *list = chooser->view();
+    QTRY_VERIFY(list->isVisible());
+    // At most 20 lines, the rest scrolled.
+    QVERIFY(list->height() <= 21 * list->sizeHintForRow(0) + 2 * list->frameWidth());
+    QVERIFY(list->verticalScrollBar()->isVisible());
+    typeText(list, u"вероят"_s);
+    QCOMPARE(list->currentIndex().data().toString(), u"Теория вероятностей"_s);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(chooser->text(), u"Теория вероятностей"_s);
+    QCOMPARE(chooser->keyValue().toLongLong(), 31);
+}
 
 void TestControls::checkBoxIsTriState_data()
 {

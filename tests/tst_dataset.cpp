@@ -28,6 +28,8 @@ private slots:
 
     void editingSequences_data();
     void editingSequences();
+    void deleteRecordsAllOrNone_data();
+    void deleteRecordsAllOrNone();
     void editOnEmptyAppendsAndDeleteOnEmptyFails();
     void postIsWrittenAtOnce();
     void detailFollowsMaster();
@@ -738,6 +740,59 @@ void TestDataset::changedByAnotherUserIsReported()
     d->last();
     QVERIFY_THROWS_EXCEPTION(DataError, d->deleteRecord());
     QCOMPARE(d->recordCount(), 4);
+}
+
+void TestDataset::deleteRecordsAllOrNone_data()
+{
+    QTest::addColumn<QList<QVariant>>("keys"); // Disciplins: 1-3 used by the plan, 4-6 not
+    QTest::addColumn<int>("cursorAt"); // the current row's key before
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("currentAfter"); // the current row's name after
+
+    QTest::newRow("the cursor before them stays")
+            << QList<QVariant>{4, 6} << 2 << true << u"Программирование"_qs;
+    QTest::newRow("the cursor after them stays on its row")
+            << QList<QVariant>{4, 5} << 6 << true << u"Риторика"_qs;
+    QTest::newRow("the cursor on one: the row after the first")
+            << QList<QVariant>{4, 5} << 5 << true << u"Риторика"_qs;
+    QTest::newRow("the cursor on the last: the last left")
+            << QList<QVariant>{6, 5} << 6 << true << u"Философия"_qs;
+    QTest::newRow("a referred row among them: none deleted")
+            << QList<QVariant>{4, 1, 5} << 4 << false << u"Философия"_qs;
+}
+
+// A delete of several rows is one transaction: all or, when the database refuses one, none.
+void TestDataset::deleteRecordsAllOrNone()
+{
+    QFETCH(QList<QVariant>, keys);
+    QFETCH(int, cursorAt);
+    QFETCH(bool, deleted);
+    QFETCH(QString, currentAfter);
+
+    TestDatabase db;
+    db.fillReferenceData();
+    db.exec(u"INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (4, 'Философия'),"
+            " (5, 'Логика'), (6, 'Риторика')"_qs);
+    auto module = db.openModule();
+    Dataset *d = module->disciplines.dataset;
+    QVERIFY(d->locate(u"ID_discip"_qs, cursorAt));
+    int changes = 0;
+    connect(d, &Dataset::dataSetChanged, this, [&changes] { ++changes; });
+    if (deleted) {
+        QCOMPARE(d->deleteRecords(keys), int(keys.size()));
+        QCOMPARE(d->recordCount(), 6 - int(keys.size()));
+        QCOMPARE(db.count(u"Disciplins"_qs), 6 - int(keys.size()));
+        QCOMPARE(changes, 1);
+        QCOMPARE(module->disciplines.name->asString(), currentAfter);
+        for (const QVariant &key : std::as_const(keys))
+            QVERIFY(!d->locate(u"ID_discip"_qs, key));
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DataError, d->deleteRecords(keys));
+        QCOMPARE(d->recordCount(), 6);
+        QCOMPARE(db.count(u"Disciplins"_qs), 6);
+        QCOMPARE(changes, 0);
+        QCOMPARE(module->disciplines.name->asString(), currentAfter);
+    }
 }
 
 void TestDataset::writerWaitsForAnotherProcessesLock()

@@ -18,8 +18,11 @@
 #include "editors/FacultiesWindow.h"
 #include "editors/SpecialtiesWindow.h"
 #include "reporting/ReportSet.h"
+#include "text/Collation.h"
 
 #include "data/schema/Schema.h"
+#include <QCollator>
+#include <QHeaderView>
 #include <QPushButton>
 
 #include <QtTest>
@@ -169,6 +172,27 @@ QStringList gridColumn(DatasetGrid *grid, int column = 0)
     return texts;
 }
 
+void clickHeader(DatasetGrid *grid, int column)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                       header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
+}
+
+// Whether the texts are in this order: numbers by value, names as the lists sort them.
+bool inOrder(const QStringList &texts, bool numbers, bool descending)
+{
+    const QCollator collator = russianCollator();
+    for (qsizetype i = 1; i < texts.size(); ++i) {
+        const QString &a = descending ? texts.at(i) : texts.at(i - 1);
+        const QString &b = descending ? texts.at(i - 1) : texts.at(i);
+        if (numbers ? a.toDouble() > b.toDouble() : collator.compare(a, b) > 0)
+            return false;
+    }
+    return true;
+}
+
 // Runs body on the add-group dialog that the plus button opens, then closes the dialog if the
 // body left it open, so that a failed check cannot leave the test waiting in its event loop.
 bool runAddGroups(const Editors &e, const std::function<void(QWidget *dialog)> &body)
@@ -198,6 +222,14 @@ class TestEditors : public QObject
 
 private slots:
     void initTestCase();
+
+    // The habits every list shares.
+    void headerClickSorts_data();
+    void headerClickSorts();
+    void addPutsFocusInFirstField_data();
+    void addPutsFocusInFirstField();
+    void selectedRowsDeletedTogether_data();
+    void selectedRowsDeletedTogether();
 
     // The windows themselves.
     void windowShape_data();
@@ -417,9 +449,10 @@ void TestEditors::tabOrder_data()
                                                 u"groupNameEdit"_s,     u"studentCountEdit"_s,
                                                 u"addGroupButton"_s,    u"deleteGroupButton"_s,
                                                 u"applyButton"_s};
+    // It opens on the new group's name.
     QTest::newRow("add group") << u"AddGroupsDialog"_s
-                               << QStringList{u"addButton"_s, u"nameEdit"_s, u"studentCountEdit"_s,
-                                              u"closeButton"_s};
+                               << QStringList{u"nameEdit"_s, u"studentCountEdit"_s,
+                                              u"closeButton"_s, u"addButton"_s};
 }
 
 void TestEditors::tabOrder()
@@ -1054,6 +1087,239 @@ void TestEditors::erasedNameIsPostedEmpty()
              QString());
 }
 
+void TestEditors::addPutsFocusInFirstField_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("elsewhere"); // where the focus was before
+
+    QTest::newRow("faculties") << u"FacultiesWindow"_s << u"nameEdit"_s << u"namesGrid"_s;
+    QTest::newRow("disciplines") << u"DisciplinesWindow"_s << u"nameEdit"_s << u"namesGrid"_s;
+    QTest::newRow("departments") << u"DepartmentsWindow"_s << u"nameEdit"_s << u"facultyChooser"_s;
+    QTest::newRow("specialties") << u"SpecialtiesWindow"_s << u"codeEdit"_s
+                                 << u"departmentChooser"_s;
+    QTest::newRow("groups") << u"groups"_s << u"nameEdit"_s << u"studentCountEdit"_s;
+}
+
+// After "Добавить" the new row is typed at once: the focus is in its first field, wherever it
+// was, also for each further group of the add-group dialog.
+void TestEditors::addPutsFocusInFirstField()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, editor);
+    QFETCH(QString, elsewhere);
+
+    Editors e;
+    MessageRecorder recorder({Messages::Answer::No});
+    if (window == u"groups") {
+        QVERIFY(showWindow(e.specialties));
+        QStringList focused;
+        QVERIFY(runAddGroups(e, [&](QWidget *dialog) {
+            focused.append(QApplication::focusWidget()->objectName());
+            typeText(QApplication::focusWidget(), u"ИС-24"_s);
+            child<QWidget>(dialog, elsewhere)->setFocus(Qt::TabFocusReason);
+            typeText(QApplication::focusWidget(), u"21"_s);
+            click(dialog, u"addButton"_s);
+            focused.append(QApplication::focusWidget()->objectName());
+        }));
+        QCOMPARE(focused, (QStringList{editor, editor}));
+        QCOMPARE(e.db.scalar(u"SELECT Kolvo_studs FROM Grups WHERE Name_grupi = 'ИС-24'"_s),
+                 u"21"_s);
+        return;
+    }
+    auto *w = child<QDialog>(e.owner, window);
+    QVERIFY(showWindow(w));
+    QApplication::setActiveWindow(w);
+    child<QWidget>(w, elsewhere)->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), elsewhere);
+    click(w, u"addButton"_s);
+    QCOMPARE(QApplication::focusWidget(), child<FieldEdit>(w, editor));
+    typeText(QApplication::focusWidget(), u"Новая"_s);
+    QCOMPARE(child<FieldEdit>(w, editor)->text(), u"Новая"_s);
+    QCOMPARE(recorder.count(), 0);
+}
+
+void TestEditors::selectedRowsDeletedTogether_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("nameColumn");
+    QTest::addColumn<QString>("moreUnused"); // a second row nothing refers to, beside UnusedRows'
+    QTest::addColumn<QStringList>("unused"); // their names in the grid
+    QTest::addColumn<QString>("used"); // a row that other rows refer to
+    QTest::addColumn<QString>("usedNamed"); // as the refusal names it
+    QTest::addColumn<QString>("question"); // about the two unused rows
+
+    QTest::newRow("faculties") << u"FacultiesWindow"_s << 0
+                               << u"INSERT INTO Fakultets (ID_fakulteta, Name_fakulteta) VALUES"
+                                  " (4, 'Исторический факультет')"_s
+                               << QStringList{u"Юридический факультет"_s,
+                                              u"Исторический факультет"_s}
+                               << u"Экономический факультет"_s << u"«Экономический факультет»"_s
+                               << u"Удалить 2 факультета?"_s;
+    QTest::newRow("disciplines")
+            << u"DisciplinesWindow"_s << 0
+            << u"INSERT INTO Disciplins (ID_discip, Name_discip) VALUES (5, 'Логика')"_s
+            << QStringList{u"Философия"_s, u"Логика"_s} << u"Базы данных"_s << u"«Базы данных»"_s
+            << u"Удалить 2 дисциплины?"_s;
+    QTest::newRow("departments")
+            << u"DepartmentsWindow"_s << 0
+            << u"INSERT INTO Kafedri (ID_kafedri, Name_kafedri, ID_fakulteta) VALUES"
+               " (4, 'Кафедра истории', 1)"_s
+            << QStringList{u"Кафедра права"_s, u"Кафедра истории"_s} << u"Кафедра экономики"_s
+            << u"«Кафедра экономики»"_s << u"Удалить 2 кафедры?"_s;
+    QTest::newRow("specialties")
+            << u"SpecialtiesWindow"_s << 1
+            << u"INSERT INTO Specials (ID_kafedri, ID_spec, Shifr_spec, Name_spec) VALUES"
+               " (2, 5, '46.03.01', 'История')"_s
+            << QStringList{u"Юриспруденция"_s, u"История"_s} << u"Экономика"_s
+            << u"«38.03.01 Экономика»"_s << u"Удалить 2 специальности?"_s;
+    QTest::newRow("groups") << u"groups"_s << 0
+                            << u"INSERT INTO Grups (ID_grupi, Name_grupi, Kolvo_studs, ID_spec)"
+                               " VALUES (6, 'ИС-24', 20, 1)"_s
+                            << QStringList{u"ИС-23"_s, u"ИС-24"_s} << u"ИС-21"_s << u"«ИС-21»"_s
+                            << u"Удалить 2 группы?"_s;
+}
+
+// Several rows selected with Ctrl are deleted after one question naming how many, in one
+// transaction; a selection holding a row that other rows refer to is refused at once, naming that
+// row, and nothing is deleted.
+void TestEditors::selectedRowsDeletedTogether()
+{
+    QFETCH(QString, window);
+    QFETCH(int, nameColumn);
+    QFETCH(QString, moreUnused);
+    QFETCH(QStringList, unused);
+    QFETCH(QString, used);
+    QFETCH(QString, usedNamed);
+    QFETCH(QString, question);
+
+    Editors e(Editors::ReferenceAndUnused);
+    e.db.exec(moreUnused);
+    const ListWindow list = listWindow(e, window);
+    list.dataset->close();
+    list.dataset->open();
+    QVERIFY(showWindow(list.window));
+    const int rowsBefore = e.db.count(list.table);
+    const int shownBefore = list.grid->model()->rowCount();
+    const auto select = [&](const QStringList &names) {
+        const QStringList shown = gridColumn(list.grid, nameColumn);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const int row = int(shown.indexOf(names.at(i)));
+            QVERIFY2(row >= 0, qPrintable(names.at(i)));
+            const QRect cell = list.grid->visualRect(list.grid->model()->index(row, 0));
+            QTest::mouseClick(list.grid->viewport(), Qt::LeftButton,
+                              i == 0 ? Qt::KeyboardModifiers() : Qt::ControlModifier,
+                              cell.center());
+        }
+        QCOMPARE(list.grid->selectionModel()->selectedRows().size(), names.size());
+    };
+
+    {
+        // Refused before anything is asked: the row referred to is named, the free one is not.
+        MessageRecorder recorder;
+        select({unused.first(), used});
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClick(list.grid, Qt::Key_Delete);
+        QCOMPARE(recorder.count(), 1);
+        const QString refusal = recorder.texts().first();
+        QVERIFY2(refusal.contains(usedNamed) && refusal.contains(u"на 1 из 2"_s),
+                 qPrintable(refusal));
+        QVERIFY2(!refusal.contains(unused.first()), qPrintable(refusal));
+        QCOMPARE(e.db.count(list.table), rowsBefore);
+        QCOMPARE(list.grid->model()->rowCount(), shownBefore);
+    }
+    {
+        // Cancelled: nothing deleted.
+        MessageRecorder recorder({false});
+        select(unused);
+        click(list.window, list.del->objectName());
+        QCOMPARE(recorder.texts(), QStringList{question});
+        QCOMPARE(e.db.count(list.table), rowsBefore);
+    }
+    {
+        MessageRecorder recorder({true});
+        const QString current = gridColumn(list.grid, nameColumn).at(list.dataset->recNo());
+        select(unused);
+        QTest::keyClick(list.grid, Qt::Key_Delete);
+        QCOMPARE(recorder.texts(), QStringList{question});
+        QCOMPARE(e.db.count(list.table), rowsBefore - 2);
+        const QStringList shown = gridColumn(list.grid, nameColumn);
+        for (const QString &name : std::as_const(unused))
+            QVERIFY(!shown.contains(name));
+        QVERIFY(shown.contains(used));
+        QVERIFY(current == unused.last() || shown.contains(current));
+        // The grid, the cursor and the editors agree on the row now current.
+        QCOMPARE(list.grid->currentIndex().row(), list.dataset->recNo());
+        QVERIFY(qobject_cast<EditingWindow *>(list.window)
+                        ->statusText()
+                        .startsWith(u"Удалено: 2 "));
+    }
+}
+
+void TestEditors::headerClickSorts_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("numbers");
+
+    QTest::newRow("faculties, name") << u"FacultiesWindow"_s << 0 << false;
+    QTest::newRow("disciplines, name") << u"DisciplinesWindow"_s << 0 << false;
+    QTest::newRow("departments, name") << u"DepartmentsWindow"_s << 0 << false;
+    QTest::newRow("departments, faculty looked up") << u"DepartmentsWindow"_s << 1 << false;
+    QTest::newRow("specialties, code") << u"SpecialtiesWindow"_s << 0 << false;
+    QTest::newRow("specialties, department looked up") << u"SpecialtiesWindow"_s << 2 << false;
+    QTest::newRow("groups, students") << u"groups"_s << 1 << true;
+}
+
+// A click on a header sorts the list by that column, a second click the other way; the
+// indicator shows it and the current row stays the same.
+void TestEditors::headerClickSorts()
+{
+    QFETCH(QString, window);
+    QFETCH(int, column);
+    QFETCH(bool, numbers);
+
+    Editors e(Editors::ReferenceAndUnused);
+    MessageRecorder recorder;
+    const ListWindow list = listWindow(e, window);
+    QVERIFY(showWindow(list.window));
+    if (window == u"groups")
+        clickRow(listWindow(e, u"SpecialtiesWindow"_s).grid, 0); // two groups and a third
+    clickRow(list.grid, 1);
+    const QVariant current = list.dataset->keyField()->value();
+    const QStringList before = gridColumn(list.grid, column);
+    QVERIFY(before.size() >= 2);
+    QHeaderView *header = list.grid->horizontalHeader();
+
+    clickHeader(list.grid, column);
+    QStringList shown = gridColumn(list.grid, column);
+    QVERIFY2(inOrder(shown, numbers, false), qPrintable(shown.join(u" | ")));
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(list.dataset->keyField()->value(), current);
+    QCOMPARE(list.grid->currentIndex().row(), list.dataset->recNo());
+
+    clickHeader(list.grid, column);
+    shown = gridColumn(list.grid, column);
+    QVERIFY2(inOrder(shown, numbers, true), qPrintable(shown.join(u" | ")));
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(list.dataset->keyField()->value(), current);
+
+    // Sorted, not filtered: every row is still there.
+    std::sort(shown.begin(), shown.end());
+    QStringList all = before;
+    std::sort(all.begin(), all.end());
+    QCOMPARE(shown, all);
+
+    // Read again (F5), the list keeps its order and the indicator.
+    QTest::keyClick(list.grid, Qt::Key_F5);
+    QVERIFY(inOrder(gridColumn(list.grid, column), numbers, true));
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(recorder.count(), 0);
+}
+
 void TestEditors::newRowsOfferedByOtherWindows_data()
 {
     QTest::addColumn<QString>("window");
@@ -1098,11 +1364,15 @@ void TestEditors::newRowsOfferedByOtherWindows()
     QVERIFY(recorder.texts().isEmpty());
     QCOMPARE(names.last(), name);
 
-    // Every row of the list, in its order, the new one included.
+    // Every row of the list, the new one included, by name.
     QStringList offered;
     for (int i = 0; i < box->count(); ++i)
         offered.append(box->itemText(i));
-    QCOMPARE(offered, names);
+    QStringList byName = names;
+    const QCollator collator = russianCollator();
+    std::sort(byName.begin(), byName.end(),
+              [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    QCOMPARE(offered, byName);
 
     if (window == u"FacultiesWindow") {
         // And a department takes it at once.

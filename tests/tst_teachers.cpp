@@ -19,6 +19,7 @@
 #include "teachers/TeacherListWindow.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,14 @@ void pick(QComboBox *list, int index)
     QCOMPARE(list->currentIndex(), index);
 }
 
+// The choosers list their rows by name: the row of a name is found there.
+void pick(QComboBox *list, const QString &text)
+{
+    const int index = list->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    pick(list, index);
+}
+
 // Fills every control of the card except the one named `skip`.
 void fillCard(TeacherCardDialog *card, const QString &skip = QString())
 {
@@ -79,10 +88,9 @@ void fillCard(TeacherCardDialog *card, const QString &skip = QString())
             {card->phoneEdit, u"12-34-56"_s},
     };
     const std::pair<QComboBox *, int> choices[] = {
-            {card->sexCombo, 0},          {card->maritalStatusCombo, 0},
-            {card->educationCombo, 2},    {card->academicDegreeCombo, 0},
-            {card->positionCombo, 3},     {card->academicTitleCombo, 0},
-            {card->departmentChooser, 1},
+            {card->sexCombo, 0},       {card->maritalStatusCombo, 0},
+            {card->educationCombo, 2}, {card->academicDegreeCombo, 0},
+            {card->positionCombo, 3},  {card->academicTitleCombo, 0},
     };
     for (const auto &[editor, text] : texts) {
         if (editor->objectName() != skip)
@@ -92,6 +100,8 @@ void fillCard(TeacherCardDialog *card, const QString &skip = QString())
         if (list->objectName() != skip)
             pick(list, index);
     }
+    if (card->departmentChooser->objectName() != skip)
+        pick(card->departmentChooser, u"Кафедра экономики"_s);
 }
 
 // Types over what a line editor holds.
@@ -186,6 +196,10 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+
+    void headerSortSharesIndicatorWithMenu();
+    void addPutsFocusInName();
+    void selectedTeachersDeletedTogether();
 
     void cardRequiredFields_data();
     void cardRequiredFields();
@@ -1380,18 +1394,141 @@ void TestTeachers::searchStaysAfterClose()
     QCOMPARE(messages.count(), 0);
 }
 
+// A click on a header sorts; the indicator also shows what the sort menu sorted, and a search,
+// which reads the teachers anew without a sort, takes it away.
+void TestTeachers::headerSortSharesIndicatorWithMenu()
+{
+    MessageRecorder messages;
+    showList();
+    DatasetGrid *grid = m_list->teachersGrid;
+    QHeaderView *header = grid->horizontalHeader();
+    const auto clickHeader = [header](int column) {
+        const QPoint point(header->sectionViewportPosition(column)
+                                   + header->sectionSize(column) / 2,
+                           header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
+    };
+    const auto column = [grid](int c) {
+        QStringList texts;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            texts.append(grid->model()->index(row, c).data().toString());
+        return texts;
+    };
+
+    clickHeader(0);
+    QCOMPARE(m_module->teachers.dataset->sort(), u"FIO ASC"_s);
+    QStringList names = column(0);
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(names, sorted);
+    QCOMPARE(header->sortIndicatorSection(), 0);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    clickHeader(0);
+    std::reverse(sorted.begin(), sorted.end());
+    QCOMPARE(column(0), sorted);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    m_list->sortByLoadAction->trigger();
+    const int load = 1;
+    QCOMPARE(grid->tableModel()->columnFieldName(load), u"Nagruzka"_s);
+    QCOMPARE(header->sortIndicatorSection(), load);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // From the menu's order, a click sorts that column ascending.
+    clickHeader(load);
+    QCOMPARE(m_module->teachers.dataset->sort(), u"Nagruzka ASC"_s);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    typeText(m_list->searchEdit, u"ив"_s);
+    QCOMPARE(header->sortIndicatorSection(), -1);
+    QCOMPARE(messages.count(), 0);
+}
+
+// The card is kept between uses: a new teacher still starts at the name, wherever the focus was
+// left the time before.
+void TestTeachers::addPutsFocusInName()
+{
+    MessageRecorder messages({Messages::Answer::No});
+    showList();
+    QString focused;
+    ModalRunner edit([this, &focused](QWidget *card) {
+        m_card->phoneEdit->setFocus(Qt::TabFocusReason);
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                              : QString();
+        card->close();
+    });
+    QTest::mouseClick(m_list->editButton, Qt::LeftButton);
+    QVERIFY(edit.ran());
+    QCOMPARE(focused, m_card->phoneEdit->objectName());
+
+    ModalRunner add([this, &focused](QWidget *card) {
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                              : QString();
+        card->close();
+    });
+    QTest::mouseClick(m_list->addButton, Qt::LeftButton);
+    QVERIFY(add.ran());
+    QCOMPARE(focused, m_card->fullNameEdit->objectName());
+}
+
+// Teachers selected with Ctrl are deleted after one question; one with curriculum rows among
+// them is named, and no teacher is deleted.
+void TestTeachers::selectedTeachersDeletedTogether()
+{
+    showList();
+    DatasetGrid *grid = m_list->teachersGrid;
+    const auto select = [this, grid](const QList<int> &teachers) {
+        const QList<int> shown = teacherIds(m_module->teachers);
+        for (qsizetype i = 0; i < teachers.size(); ++i) {
+            const int row = int(shown.indexOf(teachers.at(i)));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton,
+                              i == 0 ? Qt::KeyboardModifiers() : Qt::ControlModifier,
+                              grid->visualRect(grid->model()->index(row, 0)).center());
+        }
+    };
+    // Two teachers that nothing refers to.
+    const QString unused = u"SELECT MIN(ID_prepoda) FROM Prepods WHERE ID_prepoda > %1"
+                           " AND ID_prepoda NOT IN (SELECT ID_prepoda FROM Uch_plan"
+                           " WHERE ID_prepoda IS NOT NULL)"
+                           " AND ID_prepoda NOT IN (SELECT ID_prepoda FROM Stavki)"_s;
+    const int first = m_db->scalar(unused.arg(0)).toInt();
+    const int second = m_db->scalar(unused.arg(first)).toInt();
+    QVERIFY(first > 0 && second > first);
+    const int before = m_db->count(u"Prepods"_s);
+    {
+        MessageRecorder messages({true});
+        select({first, 1});
+        QTest::mouseClick(m_list->deleteButton, Qt::LeftButton);
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.last().kind, Messages::Kind::PlatformError);
+        const QString refusal = messages.last().text;
+        QVERIFY2(refusal.contains(u"«Иванов Иван Иванович» — в таблице"_s), qPrintable(refusal));
+        QCOMPARE(m_db->count(u"Prepods"_s), before);
+    }
+    {
+        MessageRecorder messages({true});
+        select({first, second});
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(messages.texts(), QStringList{u"Удалить 2 преподавателей?"_s});
+        QCOMPARE(m_db->count(u"Prepods"_s), before - 2);
+        QVERIFY(!teacherIds(m_module->teachers).contains(first));
+        QVERIFY(!teacherIds(m_module->teachers).contains(second));
+        QCOMPARE(m_list->statusText(), u"Удалено: 2 преподавателей"_s);
+    }
+}
+
 void TestTeachers::counts_data()
 {
-    QTest::addColumn<int>("department"); // row of the chooser
+    QTest::addColumn<QString>("department");
     QTest::addColumn<QStringList>("counts");
-    QTest::newRow("information systems") << 0 << QStringList{u"2"_s, u"1"_s, u"1"_s};
-    QTest::newRow("economics") << 1 << QStringList{u"0"_s, u"1"_s, u"1"_s};
-    QTest::newRow("nobody") << 2 << QStringList{u"0"_s, u"0"_s, u"0"_s};
+    QTest::newRow("information systems") << u"Кафедра информационных систем и технологий"_s
+                                         << QStringList{u"2"_s, u"1"_s, u"1"_s};
+    QTest::newRow("economics") << u"Кафедра экономики"_s << QStringList{u"0"_s, u"1"_s, u"1"_s};
+    QTest::newRow("nobody") << u"Кафедра физики"_s << QStringList{u"0"_s, u"0"_s, u"0"_s};
 }
 
 void TestTeachers::counts()
 {
-    QFETCH(int, department);
+    QFETCH(QString, department);
     QFETCH(QStringList, counts);
     MessageRecorder messages;
     showList();
@@ -1414,7 +1551,8 @@ void TestTeachers::counts()
     QCOMPARE(m_list->searchEdit->text(), u"пе"_s);
 
     // Choosing another department, closing and reopening keep the counts.
-    pick(m_list->departmentChooser, department == 0 ? 1 : 0);
+    pick(m_list->departmentChooser,
+         department == u"Кафедра экономики" ? u"Кафедра физики"_s : u"Кафедра экономики"_s);
     QTest::keyClick(m_list->departmentChooser, Qt::Key_Escape); // presses "Закрыть"
     QVERIFY(!m_list->isVisible());
     showList();

@@ -9,6 +9,7 @@
 #include "data/sql/DataError.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -884,6 +885,72 @@ QString Dataset::deleteRefusal() const
     if (!isActive() || m_state == DatasetState::Insert || m_view.isEmpty() || !keyField())
         return {};
     return writer().deleteRefusal(storedValue(storeRowAt(m_pos), keyField()));
+}
+
+int Dataset::deleteRecords(const QList<QVariant> &keys)
+{
+    checkActive();
+    checkBrowseMode();
+    if (!keyField() || keys.isEmpty())
+        return 0;
+    m_connection->checkMayWrite(updateTable());
+    QSet<qint64> wanted;
+    for (const QVariant &key : keys)
+        wanted.insert(key.toLongLong());
+    QList<int> positions; // ascending
+    for (int pos = 0; pos < int(m_view.size()); ++pos) {
+        if (wanted.contains(storedValue(storeRowAt(pos), keyField()).toLongLong()))
+            positions.append(pos);
+    }
+    if (positions.isEmpty())
+        return 0;
+    const int current = m_pos;
+    Database &db = m_connection->database();
+    SqlWriter rows = writer();
+    db.beginWrite();
+    try {
+        for (int pos : std::as_const(positions)) {
+            const int storeRow = storeRowAt(pos);
+            QVector<QVariant> read;
+            for (int c = 0; c < m_fields.data().size(); ++c)
+                read.append(asRead(storeRow, c));
+            emit aboutToWriteRow(RowWrite::Delete, storedValue(storeRow, keyField()));
+            rows.remove(read);
+        }
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    QList<QVariant> deleted;
+    for (auto it = positions.crbegin(); it != positions.crend(); ++it) {
+        const int storeRow = storeRowAt(*it);
+        deleted.prepend(storedValue(storeRow, keyField()));
+        m_store->markDeleted(storeRow);
+        m_view.removeAt(*it);
+    }
+    if (positions.contains(current)) {
+        m_pos = positions.first();
+    } else {
+        m_pos = current
+                - int(std::count_if(positions.cbegin(), positions.cend(),
+                                    [current](int pos) { return pos < current; }));
+    }
+    if (m_pos >= int(m_view.size()))
+        m_pos = int(m_view.size()) - 1;
+    m_bof = m_eof = m_view.isEmpty();
+    m_derived.pendingChanged();
+    announceWrite();
+    for (const QVariant &key : std::as_const(deleted))
+        emit rowWritten(RowWrite::Delete, key);
+    emit dataSetChanged();
+    emit scrolled();
+    return int(deleted.size());
+}
+
+QStringList Dataset::referringTables(const QVariant &key) const
+{
+    return isActive() ? writer().referringTables(key) : QStringList();
 }
 
 QString Dataset::rowCheckRefusal() const

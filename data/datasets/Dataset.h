@@ -186,6 +186,16 @@ public:
     // other tables refer to it, in the words of that refusal; empty when nothing refers to it,
     // and for a row being inserted or an empty dataset.
     QString deleteRefusal() const;
+    // Deletes the presented records with these keys (integer keys; the others are ignored) in one
+    // transaction: all of them or, when the database refuses one, none (the DataError of the
+    // first refusal; the rows stay as they were). A pending row is settled first, as moving to
+    // another row settles it. The cursor stays on its row when that is not deleted, else it goes
+    // to the row after the first deleted (the last row when none follows). Returns how many were
+    // deleted.
+    int deleteRecords(const QList<QVariant> &keys);
+    // The tables whose rows refer to the record with this key («Учебный план»), none when no
+    // row does.
+    QStringList referringTables(const QVariant &key) const;
 
     // What post() checks before it writes: the message saying what the pending row lacks, empty
     // when it may be written. Replaces the check set before; an empty function drops it.

@@ -52,6 +52,8 @@ public:
     // The refusal a DELETE of the row with this key would meet, in the same words: the tables
     // whose rows refer to it. Empty when none does (or there is no key).
     QString deleteRefusal(const QVariant &key) const;
+    // «Table» names of the tables with a row that refers to this key.
+    QStringList referringTables(const QVariant &key) const;
 
 private:
     struct Outcome
@@ -62,8 +64,6 @@ private:
     Outcome execute(const Statement &statement, const QVector<QVariant> &row, bool deleting);
     QString unchangedRowCondition(const QVector<QVariant> &read, QVector<QVariant> *values) const;
     int columnIndex(const QString &name) const;
-    // «Table» names of the tables with a row that refers to this key.
-    QStringList referringTables(const QVariant &key) const;
     static QString deleteRefusalText(const QStringList &tables);
     [[noreturn]] void throwWriteError(const DataError &error, const QVector<QVariant> &row,
                                       bool deleting) const;
