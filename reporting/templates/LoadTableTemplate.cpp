@@ -1,0 +1,83 @@
+#include "reporting/templates/LoadTableTemplate.h"
+
+#include "reports/ReportExpression.h"
+
+using namespace Qt::Literals::StringLiterals;
+using Reports::mm;
+using Reports::mmRect;
+
+namespace LoadTableTemplate {
+
+ReportPageSetup page()
+{
+    return ReportPageSetup{.paper = QPageSize::A4,
+                           .orientation = QPageLayout::Landscape,
+                           .margins = QMarginsF(10, 10, 10, 10)};
+}
+
+ReportText framed(const QString &name, const QRectF &rect, int pixels, bool bold)
+{
+    return ReportText{.name = name,
+                      .rect = rect,
+                      .font = ReportFont{.pixelHeight = pixels, .bold = bold},
+                      .hAlign = HAlign::Center,
+                      .vAlign = VAlign::Center,
+                      .frame = FrameSide::AllSides};
+}
+
+void appendKinds(QList<Column> &columns, const Geometry &geometry)
+{
+    double left = geometry.kindsLeft;
+    for (const DistributedLoad::Kind &kind : DistributedLoad::kinds()) {
+        columns << Column{left,
+                          geometry.kindWidth,
+                          QString::fromUtf16(kind.title),
+                          QString::fromUtf16(kind.field),
+                          HAlign::Center,
+                          NumberPixels};
+        left += geometry.kindWidth;
+    }
+}
+
+void addColumns(ReportBand &header, ReportBand &rows, const QList<Column> &columns,
+                const Geometry &geometry, const QString &linesSource,
+                const std::function<bool(const Column &)> &spansBoth)
+{
+    const double totalsLeft = geometry.totalsLeft();
+    for (const Column &column : columns) {
+        const bool isKind = column.left >= geometry.kindsLeft && column.left < totalsLeft;
+        ReportText cell = framed(
+                u"Head"_s + column.field,
+                spansBoth(column) ? mmRect(column.left, 0, column.width, geometry.headerHeight)
+                                  : mmRect(column.left, geometry.topStorey, column.width,
+                                           geometry.headerHeight - geometry.topStorey),
+                isKind ? KindTitlePixels : column.pixels);
+        cell.text = column.title;
+        header.texts << cell;
+
+        ReportText row
+                = framed(column.field, mmRect(column.left, 0, column.width, geometry.rowHeight),
+                         column.pixels);
+        row.hAlign = column.align;
+        row.dataSource = linesSource;
+        row.dataField = column.field;
+        rows.texts << row;
+    }
+}
+
+ReportBand signatures()
+{
+    ReportBand band{.name = u"PageFooter1"_s, .kind = BandKind::PageFooter, .height = mm(8)};
+    const auto signature
+            = [&](const QString &name, double left, double width, const QString &text) {
+                  band.texts << ReportText{.name = name,
+                                           .rect = mmRect(left, 2, width, 5),
+                                           .text = text,
+                                           .font = ReportFont{.pixelHeight = FontPixels}};
+              };
+    signature(u"DeanMemo"_s, 10, 110, u"Директор (декан) ____________________"_s);
+    signature(u"HeadMemo"_s, 150, 110, u"Зав. кафедрой ____________________"_s);
+    return band;
+}
+
+} // namespace LoadTableTemplate
