@@ -64,15 +64,7 @@ ReportTemplate departmentLoadTemplate()
                               .hAlign = HAlign::Center,
                               .vAlign = VAlign::Center};
 
-    ReportBand header{.name = u"PageHeader1"_s,
-                      .kind = BandKind::PageHeader,
-                      .height = mm(Geometry.headerHeight)};
-    ReportText kindsCell = framed(
-            u"KindsMemo"_s,
-            mmRect(Geometry.kindsLeft, 0, TotalsLeft - Geometry.kindsLeft, Geometry.topStorey),
-            FontPixels);
-    kindsCell.text = u"Часы за год по видам нагрузки"_s;
-    header.texts << kindsCell;
+    ReportBand header = LoadTableTemplate::heading(Geometry, u"Часы за год по видам нагрузки"_s);
 
     ReportBand rows{.name = u"MasterData1"_s,
                     .kind = BandKind::MasterData,

@@ -83,19 +83,12 @@ ReportTemplate distributedLoadTemplate()
                       + fieldExpression(Teacher, u"Degree"_s),
               FontPixels, true);
 
-    ReportBand header{.name = u"PageHeader1"_s,
-                      .kind = BandKind::PageHeader,
-                      .height = mm(Geometry.headerHeight)};
-    ReportText kindsCell = framed(
-            u"KindsMemo"_s,
-            mmRect(Geometry.kindsLeft, 0, TotalsLeft - Geometry.kindsLeft, Geometry.topStorey),
-            FontPixels);
-    kindsCell.text = u"Часы по видам нагрузки"_s;
+    ReportBand header = LoadTableTemplate::heading(Geometry, u"Часы по видам нагрузки"_s);
     ReportText formsCell = framed(
             u"FormsMemo"_s,
             mmRect(TotalsLeft + 11.1, 0, 277 - TotalsLeft - 11.1, Geometry.topStorey), FontPixels);
     formsCell.text = u"Формы обучения"_s;
-    header.texts << kindsCell << formsCell;
+    header.texts << formsCell;
 
     ReportBand rows{.name = u"MasterData1"_s,
                     .kind = BandKind::MasterData,

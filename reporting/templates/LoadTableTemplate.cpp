@@ -39,6 +39,21 @@ void appendKinds(QList<Column> &columns, const Geometry &geometry)
     }
 }
 
+ReportBand heading(const Geometry &geometry, const QString &kindsTitle)
+{
+    ReportBand band{.name = u"PageHeader1"_s,
+                    .kind = BandKind::PageHeader,
+                    .height = mm(geometry.headerHeight)};
+    ReportText kinds
+            = framed(u"KindsMemo"_s,
+                     mmRect(geometry.kindsLeft, 0, geometry.totalsLeft() - geometry.kindsLeft,
+                            geometry.topStorey),
+                     FontPixels);
+    kinds.text = kindsTitle;
+    band.texts << kinds;
+    return band;
+}
+
 void addColumns(ReportBand &header, ReportBand &rows, const QList<Column> &columns,
                 const Geometry &geometry, const QString &linesSource,
                 const std::function<bool(const Column &)> &spansBoth)

@@ -49,6 +49,10 @@ ReportText framed(const QString &name, const QRectF &rect, int pixels, bool bold
 // Appends one column per kind of load from geometry.kindsLeft on, geometry.kindWidth each.
 void appendKinds(QList<Column> &columns, const Geometry &geometry);
 
+// The page header "PageHeader1", geometry.headerHeight high, with the cell "KindsMemo" over the
+// kinds' columns on the top storey.
+ReportBand heading(const Geometry &geometry, const QString &kindsTitle);
+
 // Adds each column's heading cell "Head<field>" to header and its data cell over linesSource
 // to rows. A heading cell spans both storeys where spansBoth says so, else it takes the lower.
 void addColumns(ReportBand &header, ReportBand &rows, const QList<Column> &columns,
