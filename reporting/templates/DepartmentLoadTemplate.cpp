@@ -66,12 +66,8 @@ ReportTemplate departmentLoadTemplate()
 
     ReportBand header = LoadTableTemplate::heading(Geometry, u"Часы за год по видам нагрузки"_s);
 
-    ReportBand rows{.name = u"MasterData1"_s,
-                    .kind = BandKind::MasterData,
-                    .height = mm(Geometry.rowHeight),
-                    .dataSource = Lines};
-    LoadTableTemplate::addColumns(
-            header, rows, columns(), Geometry, Lines, [](const Column &column) {
+    const ReportBand rows = LoadTableTemplate::linesBand(
+            header, columns(), Geometry, Lines, [](const Column &column) {
                 return column.left < Geometry.kindsLeft || column.left >= TotalsLeft;
             });
 

@@ -90,12 +90,8 @@ ReportTemplate distributedLoadTemplate()
     formsCell.text = u"Формы обучения"_s;
     header.texts << formsCell;
 
-    ReportBand rows{.name = u"MasterData1"_s,
-                    .kind = BandKind::MasterData,
-                    .height = mm(Geometry.rowHeight),
-                    .dataSource = Lines};
-    LoadTableTemplate::addColumns(
-            header, rows, columns(), Geometry, Lines, [](const Column &column) {
+    const ReportBand rows = LoadTableTemplate::linesBand(
+            header, columns(), Geometry, Lines, [](const Column &column) {
                 return column.left < Geometry.kindsLeft || column.field == u"Total";
             });
 

@@ -54,10 +54,14 @@ ReportBand heading(const Geometry &geometry, const QString &kindsTitle)
     return band;
 }
 
-void addColumns(ReportBand &header, ReportBand &rows, const QList<Column> &columns,
-                const Geometry &geometry, const QString &linesSource,
-                const std::function<bool(const Column &)> &spansBoth)
+ReportBand linesBand(ReportBand &header, const QList<Column> &columns, const Geometry &geometry,
+                     const QString &linesSource,
+                     const std::function<bool(const Column &)> &spansBoth)
 {
+    ReportBand rows{.name = u"MasterData1"_s,
+                    .kind = BandKind::MasterData,
+                    .height = mm(geometry.rowHeight),
+                    .dataSource = linesSource};
     const double totalsLeft = geometry.totalsLeft();
     for (const Column &column : columns) {
         const bool isKind = column.left >= geometry.kindsLeft && column.left < totalsLeft;
@@ -78,6 +82,7 @@ void addColumns(ReportBand &header, ReportBand &rows, const QList<Column> &colum
         row.dataField = column.field;
         rows.texts << row;
     }
+    return rows;
 }
 
 ReportBand signatures()

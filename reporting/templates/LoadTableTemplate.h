@@ -53,11 +53,12 @@ void appendKinds(QList<Column> &columns, const Geometry &geometry);
 // kinds' columns on the top storey.
 ReportBand heading(const Geometry &geometry, const QString &kindsTitle);
 
-// Adds each column's heading cell "Head<field>" to header and its data cell over linesSource
-// to rows. A heading cell spans both storeys where spansBoth says so, else it takes the lower.
-void addColumns(ReportBand &header, ReportBand &rows, const QList<Column> &columns,
-                const Geometry &geometry, const QString &linesSource,
-                const std::function<bool(const Column &)> &spansBoth);
+// The data band "MasterData1", one line per row of linesSource with a cell for each column; adds
+// each column's heading cell "Head<field>" to header. A heading cell spans both storeys where
+// spansBoth says so, else it takes the lower.
+ReportBand linesBand(ReportBand &header, const QList<Column> &columns, const Geometry &geometry,
+                     const QString &linesSource,
+                     const std::function<bool(const Column &)> &spansBoth);
 
 // The page footer "PageFooter1" with the dean's and the head of the department's signatures.
 ReportBand signatures();
