@@ -12,7 +12,6 @@ namespace {
 
 using LoadTableTemplate::Column;
 using LoadTableTemplate::FontPixels;
-using LoadTableTemplate::framed;
 using LoadTableTemplate::NumberPixels;
 
 const QString Lines = QString::fromUtf16(DepartmentLoadSources::LinesSource);
