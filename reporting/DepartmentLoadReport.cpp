@@ -6,6 +6,7 @@
 #include "department/DepartmentQueries.h"
 #include "reporting/DepartmentLoad.h"
 #include "reporting/LoadChart.h"
+#include "reporting/ReportRuns.h"
 #include "reporting/ReportTitles.h"
 #include "reporting/TableReportSource.h"
 #include "reporting/templates/DepartmentLoadTemplate.h"
@@ -121,21 +122,7 @@ bool DepartmentLoadReport::prepareAll(const ReportProgress &progress)
 {
     const QList<qint64> departments
             = DepartmentQueries::departments(m_module.connection->database());
-    const int before = int(m_report->runs().size());
-    const int count = int(departments.size());
-    try {
-        for (int i = 0; i < count; ++i) {
-            if (progress && !progress(i, count)) {
-                m_report->keepRuns(before);
-                return false;
-            }
-            prepareDepartment(departments.at(i));
-        }
-    } catch (...) {
-        m_report->keepRuns(before);
-        throw;
-    }
-    if (progress)
-        progress(count, count);
-    return true;
+    return ReportRuns::prepareEach(
+            *m_report, int(departments.size()),
+            [&](int i) { prepareDepartment(departments.at(i)); }, progress);
 }

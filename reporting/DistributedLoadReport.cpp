@@ -3,6 +3,7 @@
 #include "department/DataModule.h"
 #include "department/DepartmentQueries.h"
 #include "reporting/DistributedLoad.h"
+#include "reporting/ReportRuns.h"
 #include "reporting/ReportTitles.h"
 #include "reporting/TableReportSource.h"
 #include "reporting/templates/DistributedLoadTemplate.h"
@@ -97,21 +98,7 @@ bool DistributedLoadReport::prepareAll(const ReportProgress &progress)
 {
     const QList<qint64> teachers
             = DepartmentQueries::teachersOfYear(m_module.connection->database(), m_module.year());
-    const int before = int(m_report->runs().size());
-    const int count = int(teachers.size());
-    try {
-        for (int i = 0; i < count; ++i) {
-            if (progress && !progress(i, count)) {
-                m_report->keepRuns(before);
-                return false;
-            }
-            prepareTeacher(teachers.at(i));
-        }
-    } catch (...) {
-        m_report->keepRuns(before);
-        throw;
-    }
-    if (progress)
-        progress(count, count);
-    return true;
+    return ReportRuns::prepareEach(
+            *m_report, int(teachers.size()), [&](int i) { prepareTeacher(teachers.at(i)); },
+            progress);
 }

@@ -26,6 +26,13 @@ QString firstCharacter(const QString &word)
     return word.left(end < 0 ? word.size() : end);
 }
 
+// "<report> — Иванов И. И., 2026/2027": the report alone without a teacher's name.
+QString ofTeacherInYear(const QString &report, const QString &teacherName, const QString &yearName)
+{
+    const QString subject = shortPersonName(teacherName);
+    return subject.isEmpty() ? report : report + Dash + subject + yearPart(yearName);
+}
+
 } // namespace
 
 QString shortPersonName(const QString &fullName)
@@ -65,9 +72,7 @@ QString semesterPlan(const QString &groupName, int semester, const QString &year
 
 QString individualPlan(const QString &teacherName, const QString &yearName)
 {
-    const QString subject = shortPersonName(teacherName);
-    const QString report = QStringLiteral("Индивидуальный план");
-    return subject.isEmpty() ? report : report + Dash + subject + yearPart(yearName);
+    return ofTeacherInYear(QStringLiteral("Индивидуальный план"), teacherName, yearName);
 }
 
 QString individualPlans(const QString &yearName)
@@ -77,9 +82,7 @@ QString individualPlans(const QString &yearName)
 
 QString distributedLoad(const QString &teacherName, const QString &yearName)
 {
-    const QString subject = shortPersonName(teacherName);
-    const QString report = QStringLiteral("Распределенная нагрузка");
-    return subject.isEmpty() ? report : report + Dash + subject + yearPart(yearName);
+    return ofTeacherInYear(QStringLiteral("Распределенная нагрузка"), teacherName, yearName);
 }
 
 QString distributedLoads(const QString &yearName)

@@ -13,6 +13,7 @@
 #include "reporting/DistributedLoad.h"
 #include "reporting/DistributedLoadReport.h"
 #include "reporting/LoadChart.h"
+#include "reporting/ReportRuns.h"
 #include "reporting/ReportSet.h"
 #include "reports/PdfExport.h"
 #include "reports/Report.h"
@@ -98,6 +99,9 @@ private slots:
     void distributedLoadReadBack();
     void departmentLoadReadBack();
     void everyTeacherARun();
+    void preparingAllCancelled_data();
+    void preparingAllCancelled();
+    void preparingEachThrows();
     void chartDrawn();
     void chartWindow();
 
@@ -499,6 +503,79 @@ void TestDistributedLoad::everyTeacherARun()
                           u"Распределенная нагрузка — Петрова А. С., 2026/2027"_s,
                           u"Распределенная нагрузка — Сидоров П. А., 2026/2027"_s}));
     QCOMPARE(load.report().documentTitle(), u"Распределенная нагрузка преподавателей, 2026/2027"_s);
+}
+
+void TestDistributedLoad::preparingAllCancelled_data()
+{
+    QTest::addColumn<bool>("department");
+    QTest::addColumn<int>("cancelAt");
+    QTest::addColumn<int>("count");
+
+    // Three teachers with rows, two departments; -1 never cancels.
+    QTest::newRow("teachers, all") << false << -1 << 3;
+    QTest::newRow("teachers, before the first") << false << 0 << 3;
+    QTest::newRow("teachers, before the last") << false << 2 << 3;
+    QTest::newRow("departments, all") << true << -1 << 2;
+    QTest::newRow("departments, before the last") << true << 1 << 2;
+}
+
+// After one run of its own, the report prepares all with progress counting the teachers or the
+// departments; a cancel leaves the runs and pages of before, whatever was prepared since.
+void TestDistributedLoad::preparingAllCancelled()
+{
+    QFETCH(bool, department);
+    QFETCH(int, cancelAt);
+    QFETCH(int, count);
+
+    DistributedLoadReport &teachers = reports().distributedLoad();
+    DepartmentLoadReport &departments = reports().departmentLoad();
+    Report &report = department ? departments.report() : teachers.report();
+    QVERIFY(department ? departments.prepareDepartment(1) : teachers.prepareTeacher(1));
+    const QList<ReportRun> before = report.runs();
+    const qsizetype pagesBefore = report.preparedPages().size();
+    QCOMPARE(before.size(), 1);
+
+    QList<std::pair<int, int>> calls;
+    const ReportProgress progress = [&](int done, int total) {
+        calls << std::pair{done, total};
+        return done != cancelAt;
+    };
+    const bool done = department ? departments.prepareAll(progress) : teachers.prepareAll(progress);
+
+    QList<std::pair<int, int>> expected;
+    const int last = cancelAt < 0 ? count : cancelAt;
+    for (int i = 0; i <= last; ++i)
+        expected << std::pair{i, count};
+    QCOMPARE(calls, expected);
+    QCOMPARE(done, cancelAt < 0);
+    if (cancelAt < 0) {
+        QCOMPARE(report.runs().size(), 1 + count);
+        QVERIFY(report.preparedPages().size() > pagesBefore);
+    } else {
+        QCOMPARE(report.runs().size(), 1);
+        QCOMPARE(report.runs().constFirst().title, before.constFirst().title);
+        QCOMPARE(report.preparedPages().size(), pagesBefore);
+    }
+}
+
+// A run that throws takes back the runs prepared before it in the same call, and the exception
+// reaches the caller.
+void TestDistributedLoad::preparingEachThrows()
+{
+    DistributedLoadReport &load = reports().distributedLoad();
+    QVERIFY(load.prepareTeacher(2));
+    const qsizetype pagesBefore = load.report().preparedPages().size();
+    const auto prepareOne = [&](int i) {
+        QVERIFY(load.prepareTeacher(1));
+        if (i == 1)
+            throw std::runtime_error("read failed");
+    };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             ReportRuns::prepareEach(load.report(), 3, prepareOne, {}));
+    QCOMPARE(load.report().runs().size(), 1);
+    QCOMPARE(load.report().runs().constFirst().title,
+             u"Распределенная нагрузка — Петрова А. С., 2026/2027"_s);
+    QCOMPARE(load.report().preparedPages().size(), pagesBefore);
 }
 
 namespace {

@@ -77,6 +77,8 @@ private slots:
 
     void shortPersonNames_data();
     void shortPersonNames();
+    void teacherReportTitles_data();
+    void teacherReportTitles();
     void departmentInTheHeading_data();
     void departmentInTheHeading();
     void titlesNameTheSubject_data();
@@ -930,6 +932,38 @@ void TestReportTemplates::shortPersonNames()
     QFETCH(QString, fullName);
     QFETCH(QString, shortName);
     QCOMPARE(ReportTitles::shortPersonName(fullName), shortName);
+}
+
+void TestReportTemplates::teacherReportTitles_data()
+{
+    QTest::addColumn<bool>("distributed");
+    QTest::addColumn<QString>("teacher");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("title");
+    for (const bool distributed : {false, true}) {
+        const QString report
+                = distributed ? u"Распределенная нагрузка"_s : u"Индивидуальный план"_s;
+        const QByteArray kind = distributed ? "distributed load, " : "individual plan, ";
+        QTest::newRow(QByteArray(kind + "teacher and year").constData())
+                << distributed << u"Иванов Иван Иванович"_s << u" 2026/2027 "_s
+                << report + u" — Иванов И. И., 2026/2027"_s;
+        QTest::newRow(QByteArray(kind + "no year").constData())
+                << distributed << u"Петрова Анна"_s << QString() << report + u" — Петрова А."_s;
+        // Without a teacher the title is the report's alone, the year left out with the name.
+        QTest::newRow(QByteArray(kind + "blank teacher").constData())
+                << distributed << u"   "_s << u"2026/2027"_s << report;
+    }
+}
+
+void TestReportTemplates::teacherReportTitles()
+{
+    QFETCH(bool, distributed);
+    QFETCH(QString, teacher);
+    QFETCH(QString, year);
+    QFETCH(QString, title);
+    QCOMPARE(distributed ? ReportTitles::distributedLoad(teacher, year)
+                         : ReportTitles::individualPlan(teacher, year),
+             title);
 }
 
 void TestReportTemplates::departmentInTheHeading_data()

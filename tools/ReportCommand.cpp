@@ -260,6 +260,22 @@ QString writeFailure(const QString &output, const QString &reason)
     return u"не удалось записать «%1»: %2"_s.arg(QDir::toNativeSeparators(output), reason);
 }
 
+// The teachers of a report by teacher: with --all those `all` lists (none: NotFound), else the
+// one of --teacher, which the teachers' dataset is moved to. Returns an empty text or why there
+// is nobody to print.
+QString chooseTeachers(Dataset &teachers, const Options &options,
+                       const std::function<QList<qint64>()> &all, QList<qint64> &ids)
+{
+    if (options.all) {
+        ids = all();
+        return ids.isEmpty() ? NotFound : QString();
+    }
+    if (!teachers.locate(u"ID_prepoda"_s, *options.teacher))
+        return u"преподаватель с кодом %1 не найден"_s.arg(*options.teacher);
+    ids = {*options.teacher};
+    return {};
+}
+
 // Prepares the report as the program shows it: `run` prepares one run of it (into the output
 // or into the report's pages) and returns an empty text or why the output could not be written.
 // Returns an empty text, or why nothing can be printed or the output not be written.
@@ -277,16 +293,13 @@ QString prepare(DataModule &module, const ReportSet &reports, const Options &opt
             return NotFound;
         return run();
     case Kind::IndividualPlan: {
+        const auto withRows = [&] {
+            return PlanQueries::teachersWithRows(module.connection->database(), module.year());
+        };
         QList<qint64> ids;
-        if (options.all) {
-            ids = PlanQueries::teachersWithRows(module.connection->database(), module.year());
-            if (ids.isEmpty())
-                return NotFound;
-        } else {
-            if (!teachers->locate(u"ID_prepoda"_s, *options.teacher))
-                return u"преподаватель с кодом %1 не найден"_s.arg(*options.teacher);
-            ids << *options.teacher;
-        }
+        if (const QString error = chooseTeachers(*teachers, options, withRows, ids);
+            !error.isEmpty())
+            return error;
         // One plan after another, each on pages of its own, written as they are made (to a file,
         // or a file each): memory holds one page, whatever the number of plans. A workbook holds
         // the plans' pages until its sheets are made.
@@ -308,16 +321,12 @@ QString prepare(DataModule &module, const ReportSet &reports, const Options &opt
             return u"Нет записей в таблице для отчета"_s;
         return run();
     case Kind::DistributedLoad: {
+        const auto ofYear = [&] {
+            return DepartmentQueries::teachersOfYear(module.connection->database(), module.year());
+        };
         QList<qint64> ids;
-        if (options.all) {
-            ids = DepartmentQueries::teachersOfYear(module.connection->database(), module.year());
-            if (ids.isEmpty())
-                return NotFound;
-        } else {
-            if (!teachers->locate(u"ID_prepoda"_s, *options.teacher))
-                return u"преподаватель с кодом %1 не найден"_s.arg(*options.teacher);
-            ids << *options.teacher;
-        }
+        if (const QString error = chooseTeachers(*teachers, options, ofYear, ids); !error.isEmpty())
+            return error;
         for (const qint64 id : std::as_const(ids)) {
             reports.distributedLoad().setTeacher(DistributedLoad::read(module, id));
             if (const QString error = run(); !error.isEmpty())

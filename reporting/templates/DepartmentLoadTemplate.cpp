@@ -1,6 +1,6 @@
 #include "reporting/templates/DepartmentLoadTemplate.h"
 
-#include "reporting/DistributedLoad.h"
+#include "reporting/templates/LoadTableTemplate.h"
 #include "reports/ReportExpression.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -10,39 +10,17 @@ using Reports::mmRect;
 
 namespace {
 
+using LoadTableTemplate::Column;
+using LoadTableTemplate::FontPixels;
+using LoadTableTemplate::NumberPixels;
+
 const QString Lines = QString::fromUtf16(DepartmentLoadSources::LinesSource);
 const QString Department = QString::fromUtf16(DepartmentLoadSources::DepartmentSource);
 
-constexpr int FontPixels = 11;
-constexpr int NumberPixels = 9;
-constexpr int KindTitlePixels = 8;
 constexpr double ChartHeight = 150;
-constexpr double TopStorey = 6;
-constexpr double HeaderHeight = 14;
-constexpr double RowHeight = 5;
-constexpr double KindsLeft = 124;
-constexpr double KindWidth = 7.2;
-constexpr double TotalsLeft = KindsLeft + DistributedLoad::KindCount * KindWidth;
-
-ReportText framed(const QString &name, const QRectF &rect, int pixels)
-{
-    return ReportText{.name = name,
-                      .rect = rect,
-                      .font = ReportFont{.pixelHeight = pixels},
-                      .hAlign = HAlign::Center,
-                      .vAlign = VAlign::Center,
-                      .frame = FrameSide::AllSides};
-}
-
-struct Column
-{
-    double left;
-    double width;
-    QString title;
-    QString field;
-    HAlign align;
-    int pixels;
-};
+constexpr LoadTableTemplate::Geometry Geometry{
+        .kindsLeft = 124, .kindWidth = 7.2, .topStorey = 6, .headerHeight = 14, .rowHeight = 5};
+constexpr double TotalsLeft = Geometry.totalsLeft();
 
 QList<Column> columns()
 {
@@ -54,16 +32,7 @@ QList<Column> columns()
             {104, 9, u"Ставка"_s, u"Rate"_s, HAlign::Center, NumberPixels},
             {113, 11, u"План, ч"_s, u"Planned"_s, HAlign::Center, NumberPixels},
     };
-    double left = KindsLeft;
-    for (const DistributedLoad::Kind &kind : DistributedLoad::kinds()) {
-        list << Column{left,
-                       KindWidth,
-                       QString::fromUtf16(kind.title),
-                       QString::fromUtf16(kind.field),
-                       HAlign::Center,
-                       NumberPixels};
-        left += KindWidth;
-    }
+    LoadTableTemplate::appendKinds(list, Geometry);
     const double rest = 277 - TotalsLeft;
     list << Column{TotalsLeft, rest / 2, u"Всего"_s, u"Total"_s, HAlign::Center, NumberPixels}
          << Column{TotalsLeft + rest / 2, rest / 2,       u"Разница"_s,
@@ -76,9 +45,7 @@ QList<Column> columns()
 ReportTemplate departmentLoadTemplate()
 {
     ReportTemplate report{.name = u"frxKafedra_nagruzka"_s};
-    report.page = ReportPageSetup{.paper = QPageSize::A4,
-                                  .orientation = QPageLayout::Landscape,
-                                  .margins = QMarginsF(10, 10, 10, 10)};
+    report.page = LoadTableTemplate::page();
 
     ReportBand title{.name = u"ReportTitle1"_s, .kind = BandKind::ReportTitle, .height = mm(16)};
     title.texts << ReportText{.name = u"TitleMemo"_s,
@@ -96,35 +63,12 @@ ReportTemplate departmentLoadTemplate()
                               .hAlign = HAlign::Center,
                               .vAlign = VAlign::Center};
 
-    ReportBand header{
-            .name = u"PageHeader1"_s, .kind = BandKind::PageHeader, .height = mm(HeaderHeight)};
-    ReportText kindsCell = framed(
-            u"KindsMemo"_s, mmRect(KindsLeft, 0, TotalsLeft - KindsLeft, TopStorey), FontPixels);
-    kindsCell.text = u"Часы за год по видам нагрузки"_s;
-    header.texts << kindsCell;
+    ReportBand header = LoadTableTemplate::heading(Geometry, u"Часы за год по видам нагрузки"_s);
 
-    ReportBand rows{.name = u"MasterData1"_s,
-                    .kind = BandKind::MasterData,
-                    .height = mm(RowHeight),
-                    .dataSource = Lines};
-    for (const Column &column : columns()) {
-        const bool kind = column.left >= KindsLeft && column.left < TotalsLeft;
-        // The kinds' short titles in a smaller type: "курсР" fits the narrow column whole.
-        ReportText cell = framed(
-                u"Head"_s + column.field,
-                kind ? mmRect(column.left, TopStorey, column.width, HeaderHeight - TopStorey)
-                     : mmRect(column.left, 0, column.width, HeaderHeight),
-                kind ? KindTitlePixels : column.pixels);
-        cell.text = column.title;
-        header.texts << cell;
-
-        ReportText row = framed(column.field, mmRect(column.left, 0, column.width, RowHeight),
-                                column.pixels);
-        row.hAlign = column.align;
-        row.dataSource = Lines;
-        row.dataField = column.field;
-        rows.texts << row;
-    }
+    const ReportBand rows = LoadTableTemplate::linesBand(
+            header, columns(), Geometry, Lines, [](const Column &column) {
+                return column.left < Geometry.kindsLeft || column.left >= TotalsLeft;
+            });
 
     // After the last line: the lectures' shares.
     ReportBand shares{.name = u"Footer1"_s,
@@ -146,15 +90,7 @@ ReportTemplate departmentLoadTemplate()
                                     .dataSource = Department,
                                     .dataField = u"Chart"_s};
 
-    ReportBand signatures{.name = u"PageFooter1"_s, .kind = BandKind::PageFooter, .height = mm(8)};
-    signatures.texts << ReportText{.name = u"DeanMemo"_s,
-                                   .rect = mmRect(10, 2, 110, 5),
-                                   .text = u"Директор (декан) ____________________"_s,
-                                   .font = ReportFont{.pixelHeight = FontPixels}}
-                     << ReportText{.name = u"HeadMemo"_s,
-                                   .rect = mmRect(150, 2, 110, 5),
-                                   .text = u"Зав. кафедрой ____________________"_s,
-                                   .font = ReportFont{.pixelHeight = FontPixels}};
+    const ReportBand signatures = LoadTableTemplate::signatures();
 
     report.bands << title << header << rows << shares << chart << signatures;
     return report;

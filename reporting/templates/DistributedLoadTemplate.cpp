@@ -1,6 +1,6 @@
 #include "reporting/templates/DistributedLoadTemplate.h"
 
-#include "reporting/DistributedLoad.h"
+#include "reporting/templates/LoadTableTemplate.h"
 #include "reports/ReportExpression.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -10,39 +10,17 @@ using Reports::mmRect;
 
 namespace {
 
+using LoadTableTemplate::Column;
+using LoadTableTemplate::FontPixels;
+using LoadTableTemplate::framed;
+using LoadTableTemplate::NumberPixels;
+
 const QString Lines = QString::fromUtf16(DistributedLoadSources::LinesSource);
 const QString Teacher = QString::fromUtf16(DistributedLoadSources::TeacherSource);
 
-constexpr int FontPixels = 11;
-constexpr int NumberPixels = 9;
-constexpr int KindTitlePixels = 8;
-constexpr double TopStorey = 6;
-constexpr double HeaderHeight = 14;
-constexpr double RowHeight = 5;
-constexpr double KindsLeft = 100;
-constexpr double KindWidth = 7.9;
-constexpr double TotalsLeft = KindsLeft + DistributedLoad::KindCount * KindWidth;
-
-ReportText framed(const QString &name, const QRectF &rect, int pixels = FontPixels,
-                  bool bold = false)
-{
-    return ReportText{.name = name,
-                      .rect = rect,
-                      .font = ReportFont{.pixelHeight = pixels, .bold = bold},
-                      .hAlign = HAlign::Center,
-                      .vAlign = VAlign::Center,
-                      .frame = FrameSide::AllSides};
-}
-
-struct Column
-{
-    double left;
-    double width;
-    QString title;
-    QString field;
-    HAlign align;
-    int pixels;
-};
+constexpr LoadTableTemplate::Geometry Geometry{
+        .kindsLeft = 100, .kindWidth = 7.9, .topStorey = 6, .headerHeight = 14, .rowHeight = 5};
+constexpr double TotalsLeft = Geometry.totalsLeft();
 
 QList<Column> columns()
 {
@@ -52,16 +30,7 @@ QList<Column> columns()
             {72, 8, u"Студ."_s, u"Students"_s, HAlign::Center, NumberPixels},
             {80, 20, u"Факультет"_s, u"Faculty"_s, HAlign::Left, NumberPixels},
     };
-    double left = KindsLeft;
-    for (const DistributedLoad::Kind &kind : DistributedLoad::kinds()) {
-        list << Column{left,
-                       KindWidth,
-                       QString::fromUtf16(kind.title),
-                       QString::fromUtf16(kind.field),
-                       HAlign::Center,
-                       NumberPixels};
-        left += KindWidth;
-    }
+    LoadTableTemplate::appendKinds(list, Geometry);
     // The forms of study share what is left of the page's width.
     constexpr double TotalWidth = 11.1;
     constexpr double FormWidth = (277 - TotalsLeft - TotalWidth) / 3;
@@ -88,9 +57,7 @@ QList<Column> columns()
 ReportTemplate distributedLoadTemplate()
 {
     ReportTemplate report{.name = u"frxRaspr_nagruzka"_s};
-    report.page = ReportPageSetup{.paper = QPageSize::A4,
-                                  .orientation = QPageLayout::Landscape,
-                                  .margins = QMarginsF(10, 10, 10, 10)};
+    report.page = LoadTableTemplate::page();
 
     ReportBand title{.name = u"ReportTitle1"_s, .kind = BandKind::ReportTitle, .height = mm(22)};
     const auto titleLine
@@ -116,50 +83,19 @@ ReportTemplate distributedLoadTemplate()
                       + fieldExpression(Teacher, u"Degree"_s),
               FontPixels, true);
 
-    ReportBand header{
-            .name = u"PageHeader1"_s, .kind = BandKind::PageHeader, .height = mm(HeaderHeight)};
-    ReportText kindsCell
-            = framed(u"KindsMemo"_s, mmRect(KindsLeft, 0, TotalsLeft - KindsLeft, TopStorey));
-    kindsCell.text = u"Часы по видам нагрузки"_s;
-    ReportText formsCell = framed(u"FormsMemo"_s,
-                                  mmRect(TotalsLeft + 11.1, 0, 277 - TotalsLeft - 11.1, TopStorey));
+    ReportBand header = LoadTableTemplate::heading(Geometry, u"Часы по видам нагрузки"_s);
+    ReportText formsCell = framed(
+            u"FormsMemo"_s,
+            mmRect(TotalsLeft + 11.1, 0, 277 - TotalsLeft - 11.1, Geometry.topStorey), FontPixels);
     formsCell.text = u"Формы обучения"_s;
-    header.texts << kindsCell << formsCell;
+    header.texts << formsCell;
 
-    ReportBand rows{.name = u"MasterData1"_s,
-                    .kind = BandKind::MasterData,
-                    .height = mm(RowHeight),
-                    .dataSource = Lines};
-    for (const Column &column : columns()) {
-        const bool spansBoth = column.left < KindsLeft || column.field == u"Total";
-        // The kinds' short titles in a smaller type: "курсП" fits its narrow column whole.
-        const bool isKind = column.left >= KindsLeft && column.left < TotalsLeft;
-        ReportText cell = framed(
-                u"Head"_s + column.field,
-                spansBoth ? mmRect(column.left, 0, column.width, HeaderHeight)
-                          : mmRect(column.left, TopStorey, column.width, HeaderHeight - TopStorey),
-                isKind ? KindTitlePixels : column.pixels, false);
-        cell.text = column.title;
-        header.texts << cell;
+    const ReportBand rows = LoadTableTemplate::linesBand(
+            header, columns(), Geometry, Lines, [](const Column &column) {
+                return column.left < Geometry.kindsLeft || column.field == u"Total";
+            });
 
-        ReportText row = framed(column.field, mmRect(column.left, 0, column.width, RowHeight),
-                                column.pixels);
-        row.hAlign = column.align;
-        row.dataSource = Lines;
-        row.dataField = column.field;
-        rows.texts << row;
-    }
-
-    ReportBand signatures{.name = u"PageFooter1"_s, .kind = BandKind::PageFooter, .height = mm(8)};
-    const auto signature
-            = [&](const QString &name, double left, double width, const QString &text) {
-                  signatures.texts << ReportText{.name = name,
-                                                 .rect = mmRect(left, 2, width, 5),
-                                                 .text = text,
-                                                 .font = ReportFont{.pixelHeight = FontPixels}};
-              };
-    signature(u"DeanMemo"_s, 10, 110, u"Директор (декан) ____________________"_s);
-    signature(u"HeadMemo"_s, 150, 110, u"Зав. кафедрой ____________________"_s);
+    const ReportBand signatures = LoadTableTemplate::signatures();
 
     report.bands << title << header << rows << signatures;
     return report;
