@@ -72,4 +72,43 @@ QString takeValue(const QStringList &arguments, qsizetype &at, Argument &argumen
     return {};
 }
 
+QString parseTableFileArguments(const QStringList &arguments, TableFileArguments &parsed,
+                                const std::function<bool(const Argument &)> &flag)
+{
+    QStringList seen;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        Argument argument = splitArgument(arguments.at(i));
+        const QString &name = argument.name;
+        if (!name.startsWith(u'-')) {
+            if (!parsed.table.isEmpty())
+                return QStringLiteral("лишний аргумент «%1»").arg(name);
+            parsed.table = name;
+            continue;
+        }
+        if (flag && flag(argument))
+            continue;
+        const bool file = name == u"--xlsx" || name == u"--csv";
+        if (!file && name != u"--database" && name != u"--year")
+            return QStringLiteral("неизвестный параметр «%1»").arg(name);
+        if (seen.contains(name)
+            || (file
+                && (seen.contains(QStringLiteral("--xlsx"))
+                    || seen.contains(QStringLiteral("--csv")))))
+            return file ? QStringLiteral("укажите один файл: --xlsx или --csv")
+                        : QStringLiteral("параметр %1 указан дважды").arg(name);
+        seen << name;
+        if (const QString error = takeValue(arguments, i, argument); !error.isEmpty())
+            return error;
+        if (name == u"--xlsx")
+            parsed.xlsx = argument.value;
+        else if (name == u"--csv")
+            parsed.csv = argument.value;
+        else if (name == u"--year")
+            parsed.year = argument.value;
+        else
+            parsed.database = argument.value;
+    }
+    return {};
+}
+
 } // namespace Cli

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What every command of orventa-cli shares: its exit statuses, its output, the reading of its
 // arguments. The commands themselves are listed in Commands.cpp, which runs them.
 
@@ -44,5 +46,21 @@ Argument splitArgument(const QString &argument);
 // Gives the option its value: the one after "=", else the next argument (moving `at` past it).
 // Returns an empty text, or what is wrong: no value follows, or the value is empty.
 QString takeValue(const QStringList &arguments, qsizetype &at, Argument &argument);
+
+// The arguments of a command over one table and one spreadsheet: TABLE (--xlsx FILE | --csv FILE)
+// [--year Y] [--database FILE], in any order. `flag` takes the command's own options without a
+// value (it returns whether it took the argument). Returns an empty text, or what is wrong: an
+// extra word, an unknown option, an option given twice, both files, a missing value. Whether the
+// table and a file were given is the command's to check.
+struct TableFileArguments
+{
+    QString table;
+    QString xlsx;
+    QString csv;
+    QString year; // of the curriculum; empty: the current one
+    QString database = QStringLiteral("DataBase.mdb");
+};
+QString parseTableFileArguments(const QStringList &arguments, TableFileArguments &parsed,
+                                const std::function<bool(const Argument &)> &flag = {});
 
 } // namespace Cli

@@ -17,14 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Options
-{
-    QString table;
-    QString xlsx;
-    QString csv;
-    QString year; // of the curriculum; empty: the current one
-    QString database = u"DataBase.mdb"_s;
-};
+using Options = Cli::TableFileArguments;
 
 int bad(const QString &text)
 {
@@ -48,36 +41,8 @@ QString tableList()
 // Returns an empty text or what is wrong with the arguments.
 QString parseOptions(const QStringList &arguments, Options &options)
 {
-    QStringList seen;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        Cli::Argument argument = Cli::splitArgument(arguments.at(i));
-        const QString &name = argument.name;
-        const QString &value = argument.value;
-        if (!name.startsWith(u'-')) {
-            if (!options.table.isEmpty())
-                return u"лишний аргумент «%1»"_s.arg(name);
-            options.table = name;
-            continue;
-        }
-        const bool output = name == u"--xlsx" || name == u"--csv";
-        if (!output && name != u"--database" && name != u"--year")
-            return u"неизвестный параметр «%1»"_s.arg(name);
-        if (seen.contains(name)
-            || (output && (seen.contains(u"--xlsx"_s) || seen.contains(u"--csv"_s))))
-            return output ? u"укажите один файл: --xlsx или --csv"_s
-                          : u"параметр %1 указан дважды"_s.arg(name);
-        seen << name;
-        if (const QString error = Cli::takeValue(arguments, i, argument); !error.isEmpty())
-            return error;
-        if (name == u"--xlsx")
-            options.xlsx = value;
-        else if (name == u"--csv")
-            options.csv = value;
-        else if (name == u"--year")
-            options.year = value;
-        else
-            options.database = value;
-    }
+    if (const QString error = Cli::parseTableFileArguments(arguments, options); !error.isEmpty())
+        return error;
     if (options.table.isEmpty())
         return u"укажите таблицу: %1"_s.arg(tableList());
     if (!Schema::table(options.table))

@@ -13,14 +13,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Options
+struct Options : Cli::TableFileArguments
 {
-    QString table;
-    QString xlsx;
-    QString csv;
-    QString year; // of the curriculum; empty: the current one
     bool dryRun = false;
-    QString database = u"DataBase.mdb"_s;
 };
 
 // The tables a list window edits, as export names them.
@@ -42,40 +37,15 @@ QString tableName(const QString &given)
 
 QString parseOptions(const QStringList &arguments, Options &options)
 {
-    QStringList seen;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        Cli::Argument argument = Cli::splitArgument(arguments.at(i));
-        const QString &name = argument.name;
-        if (!name.startsWith(u'-')) {
-            if (!options.table.isEmpty())
-                return u"лишний аргумент «%1»"_s.arg(name);
-            options.table = name;
-            continue;
-        }
-        if (name == u"--dry-run" && !argument.hasValue) {
-            options.dryRun = true;
-            continue;
-        }
-        const bool input = name == u"--xlsx" || name == u"--csv";
-        if (!input && name != u"--database" && name != u"--year")
-            return u"неизвестный параметр «%1»"_s.arg(name);
-        if (seen.contains(name)
-            || (input && (seen.contains(u"--xlsx"_s) || seen.contains(u"--csv"_s))))
-            return input ? u"укажите один файл: --xlsx или --csv"_s
-                         : u"параметр %1 указан дважды"_s.arg(name);
-        seen << name;
-        if (const QString error = Cli::takeValue(arguments, i, argument); !error.isEmpty())
-            return error;
-        const QString &value = argument.value;
-        if (name == u"--xlsx")
-            options.xlsx = value;
-        else if (name == u"--csv")
-            options.csv = value;
-        else if (name == u"--year")
-            options.year = value;
-        else
-            options.database = value;
-    }
+    const QString error
+            = Cli::parseTableFileArguments(arguments, options, [&](const Cli::Argument &argument) {
+                  if (argument.name != u"--dry-run" || argument.hasValue)
+                      return false;
+                  options.dryRun = true;
+                  return true;
+              });
+    if (!error.isEmpty())
+        return error;
     const QString tables = importedTables().join(u", "_s);
     if (options.table.isEmpty())
         return u"укажите таблицу: %1"_s.arg(tables);
