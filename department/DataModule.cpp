@@ -464,13 +464,14 @@ void DataModule::setStreamGroups(qint64 planId, qint64 groupId, const QList<qint
         clear->bind(QStringLiteral("plan"), planId);
         clear->step();
         if (stream.size() > 1) {
+            const std::unique_ptr<Query> insert
+                    = db.prepare(QStringLiteral("INSERT INTO Uch_plan_grups (ID_plan, ID_grupi)"
+                                                " VALUES (:plan, :grp)"));
             for (qint64 id : std::as_const(stream)) {
-                const std::unique_ptr<Query> insert
-                        = db.prepare(QStringLiteral("INSERT INTO Uch_plan_grups (ID_plan, ID_grupi)"
-                                                    " VALUES (:plan, :grp)"));
                 insert->bind(QStringLiteral("plan"), planId);
                 insert->bind(QStringLiteral("grp"), id);
                 insert->step();
+                insert->reset();
             }
         }
         db.commit();

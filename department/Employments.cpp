@@ -271,11 +271,16 @@ const Employment *employmentOf(const QVariant &employmentId, const QList<Employm
     return &employments.first();
 }
 
-QList<LoadShare> shares(Database &db, qint64 year)
-{
-    // The norms of the year, as the curriculum takes them (an unreadable one is its default).
-    const LoadNorms norms = Norms::fromTexts(Norms::textsOf(db, year));
+namespace {
 
+// The norms of the year, as the curriculum takes them (an unreadable one is its default).
+LoadNorms normsOf(Database &db, qint64 year)
+{
+    return Norms::fromTexts(Norms::textsOf(db, year));
+}
+
+QList<LoadShare> sharesUnder(Database &db, qint64 year, const LoadNorms &norms)
+{
     struct Stream
     {
         int groups = 0;
@@ -362,6 +367,13 @@ QList<LoadShare> shares(Database &db, qint64 year)
     return all;
 }
 
+} // namespace
+
+QList<LoadShare> shares(Database &db, qint64 year)
+{
+    return sharesUnder(db, year, normsOf(db, year));
+}
+
 TeacherLoad teacherLoad(qint64 teacher, const QString &position,
                         const QList<Employment> &employments, const QList<LoadShare> &shares,
                         const LoadNorms &norms)
@@ -406,9 +418,9 @@ TeacherLoad teacherLoad(qint64 teacher, const QString &position,
 
 QMap<qint64, TeacherLoad> teacherLoads(Database &db, qint64 year)
 {
-    const LoadNorms norms = Norms::fromTexts(Norms::textsOf(db, year));
+    const LoadNorms norms = normsOf(db, year);
     const QList<Employment> employments = Employments::read(db, year);
-    const QList<LoadShare> rows = shares(db, year);
+    const QList<LoadShare> rows = sharesUnder(db, year, norms);
     QMap<qint64, QString> teachers; // those of the year, with their positions
     for (const Employment &e : employments)
         teachers.insert(e.teacherId, QString());

@@ -176,36 +176,27 @@ qint64 apply(Database &db, qint64 planId, qint64 teacher, const Share &share)
             throw DataError(u"Строка уже у этого преподавателя: выберите другого."_s);
         const Parts parts = split(row, share);
 
-        // The row's own columns that the share keeps as they are.
-        const std::unique_ptr<Query> source
-                = db.prepare(u"SELECT Semestr, ID_spec, ID_grupi, ID_discip, Forma_obuch, ID_year,"
-                             u" Podgrupp_vsego FROM Uch_plan WHERE ID = :id"_s);
-        source->bind(u"id"_s, planId);
-        source->step();
-        QVariant kept[7];
-        for (int c = 0; c < 7; ++c)
-            kept[c] = source->isNull(c) ? QVariant() : source->value(c);
-
+        // The share keeps the row's other columns: they are copied from the stored row.
         const auto flag = [](bool on) { return on ? 1 : 0; };
         const std::unique_ptr<Query> insert = db.prepare(
                 u"INSERT INTO Uch_plan (Semestr, ID_spec, ID_grupi, ID_discip, Forma_obuch,"
                 u" ID_year, Podgrupp_vsego, ID_prepoda, Lekcii, Praktika, Lab_rab, Samost_rab,"
                 u" Podgrupp, Forma_kontr, Kurs_rab, Kurs_proekt, Kontr_rab, RGR, Needs_review)"
-                u" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, 0)"_s
+                u" SELECT Semestr, ID_spec, ID_grupi, ID_discip, Forma_obuch, ID_year,"
+                u" Podgrupp_vsego, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, 0 FROM Uch_plan WHERE ID = ?"_s
                 + db.returningKey(u"ID"_s));
-        for (int c = 0; c < 7; ++c)
-            insert->bind(c + 1, kept[c]);
         const RowLoad &given = parts.share;
-        insert->bind(8, teacher);
-        insert->bind(9, given.lectures);
-        insert->bind(10, given.practicals);
-        insert->bind(11, given.labs);
-        insert->bind(12, given.subgroups > 0 ? QVariant(given.subgroups) : QVariant());
-        insert->bind(13, given.assessment);
-        insert->bind(14, flag(given.coursework));
-        insert->bind(15, flag(given.courseProject));
-        insert->bind(16, flag(given.controlWork));
-        insert->bind(17, flag(given.calculationWork));
+        insert->bind(1, teacher);
+        insert->bind(2, given.lectures);
+        insert->bind(3, given.practicals);
+        insert->bind(4, given.labs);
+        insert->bind(5, given.subgroups > 0 ? QVariant(given.subgroups) : QVariant());
+        insert->bind(6, given.assessment);
+        insert->bind(7, flag(given.coursework));
+        insert->bind(8, flag(given.courseProject));
+        insert->bind(9, flag(given.controlWork));
+        insert->bind(10, flag(given.calculationWork));
+        insert->bind(11, planId);
         insert->step();
         const qint64 key = insert->insertedKey();
 
@@ -226,22 +217,12 @@ qint64 apply(Database &db, qint64 planId, qint64 teacher, const Share &share)
         update->bind(10, planId);
         update->step();
 
-        QList<qint64> stream;
-        {
-            const std::unique_ptr<Query> links = db.prepare(
-                    u"SELECT ID_grupi FROM Uch_plan_grups WHERE ID_plan = :id ORDER BY ID_link"_s);
-            links->bind(u"id"_s, planId);
-            while (links->step())
-                stream.append(links->int64(0));
-        }
-        const std::unique_ptr<Query> link = db.prepare(
-                u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) VALUES (:plan, :grp)"_s);
-        for (const qint64 group : std::as_const(stream)) {
-            link->bind(u"plan"_s, key);
-            link->bind(u"grp"_s, group);
-            link->step();
-            link->reset();
-        }
+        const std::unique_ptr<Query> link
+                = db.prepare(u"INSERT INTO Uch_plan_grups (ID_plan, ID_grupi) SELECT :key, ID_grupi"
+                             u" FROM Uch_plan_grups WHERE ID_plan = :id ORDER BY ID_link"_s);
+        link->bind(u"key"_s, key);
+        link->bind(u"id"_s, planId);
+        link->step();
         db.commit();
         return key;
     } catch (...) {
