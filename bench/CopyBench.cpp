@@ -218,16 +218,7 @@ int main(int argc, char **argv)
         if (keep)
             std::printf("It stays in %s\n", qPrintable(dir.path()));
         PostgresCluster::start(clusterDir);
-        struct Stop
-        {
-            QString dir;
-            ~Stop()
-            {
-                try {
-                    PostgresCluster::stop(dir);
-                } catch (const std::exception &) { }
-            }
-        } stop{clusterDir};
+        const PostgresCluster::StopAtScopeExit stop(clusterDir);
         const PostgresCluster cluster(clusterDir);
         const QString admin = cluster.uri(QStringLiteral("postgres"));
         const auto database = [](const char *what, int i) {

@@ -1034,16 +1034,7 @@ ServerFindings measureServer(Dataset &filePlan)
         findings.failure = QString::fromLocal8Bit(error.what());
         return findings;
     }
-    struct Stop
-    {
-        QString dir;
-        ~Stop()
-        {
-            try {
-                PostgresCluster::stop(dir);
-            } catch (const std::exception &) { }
-        }
-    } stop{clusterDir};
+    const PostgresCluster::StopAtScopeExit stop(clusterDir);
     const PostgresCluster cluster(clusterDir);
     try {
         {

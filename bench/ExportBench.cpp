@@ -23,6 +23,7 @@
 // cell (tests/xlsx_dump.py).
 
 #include "BenchDatabase.h"
+#include "CliProcess.h"
 
 #include "data/sql/DataError.h"
 #include "department/LoadNorms.h"
@@ -38,10 +39,6 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,8 +53,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -93,46 +88,21 @@ struct Run
     double peakMiB = 0;
 };
 
-Run waitFor(pid_t pid, std::chrono::steady_clock::time_point start)
+// What a child's exit tells: nothing when it could not be started or waited for.
+Run runOf(const std::optional<ChildExit> &exit)
 {
     Run run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    if (!exit)
         return run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMiB = usage.ru_maxrss / 1024.0; // kilobytes on Linux
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.seconds = exit->seconds;
+    run.peakMiB = exit->usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    run.ok = exit->succeeded;
     return run;
-}
-
-std::string cliProgram()
-{
-    const QByteArray other = qgetenv("ORVENTA_BENCH_CLI");
-    return other.isEmpty() ? std::string(ORVENTA_CLI) : other.toStdString();
 }
 
 Run runCli(const std::vector<std::string> &arguments, const std::string &log)
 {
-    std::vector<std::string> words{cliProgram()};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const int spawned
-            = posix_spawn(&pid, words.front().c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return {};
-    return waitFor(pid, start);
+    return runOf(runCliProcess(arguments, log));
 }
 
 // A function run in a child process of its own.
@@ -152,7 +122,7 @@ Run runApart(const std::function<bool()> &work)
         std::fflush(stderr);
         _exit(ok ? 0 : 1);
     }
-    return waitFor(pid, start);
+    return runOf(waitForChild(pid, start));
 }
 
 // The curriculum rows of a year joined with what they look up, by key.

@@ -27,6 +27,7 @@
 // second against the PDF floor's twice what it was, the RTF's no lower.
 
 #include "BenchDatabase.h"
+#include "CliProcess.h"
 #include "PdfFloor.h"
 #include "RecordingReporter.h"
 
@@ -58,8 +59,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,8 +69,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -423,43 +420,18 @@ struct CliRun
     qint64 fileBytes = 0;
 };
 
-// The orventa-cli measured: ours, or the one ORVENTA_BENCH_CLI names (an earlier build, say).
-std::string cliProgram()
-{
-    const QByteArray other = qgetenv("ORVENTA_BENCH_CLI");
-    return other.isEmpty() ? std::string(ORVENTA_CLI) : other.toStdString();
-}
-
 CliRun runCli(const QStringList &arguments, const QString &outputFile)
 {
     CliRun result;
     const QString log = env->dir.filePath(QStringLiteral("cli.log"));
-    const std::string program = cliProgram();
-    std::vector<std::string> words{program};
+    std::vector<std::string> words;
     for (const QString &argument : arguments)
         words.push_back(argument.toStdString());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string logName = log.toStdString();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logName.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const std::optional<ChildExit> exit = runCliProcess(words, log.toStdString());
+    if (!exit)
         return result;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return result;
-    result.seconds
-            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const rusage &usage = exit->usage;
+    result.seconds = exit->seconds;
     result.peakMiB = usage.ru_maxrss / 1024.0; // kilobytes on Linux
     result.cpuSeconds = double(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6
             + double(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
@@ -470,7 +442,7 @@ CliRun runCli(const QStringList &arguments, const QString &outputFile)
             = QRegularExpression(QStringLiteral("страниц: (\\d+)")).match(result.output);
     result.pages = pages.hasMatch() ? pages.captured(1).toInt() : 0;
     result.fileBytes = QFileInfo(outputFile).size();
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && result.pages > 0;
+    result.ok = exit->succeeded && result.pages > 0;
     return result;
 }
 

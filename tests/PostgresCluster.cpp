@@ -128,6 +128,13 @@ void PostgresCluster::stop(const QString &dir)
                    QStringLiteral("immediate"), QStringLiteral("stop")});
 }
 
+PostgresCluster::StopAtScopeExit::~StopAtScopeExit()
+{
+    try {
+        stop(m_dir);
+    } catch (...) { }
+}
+
 PostgresCluster::PostgresCluster(QString dir, bool owned)
     : m_dir(std::move(dir)), m_owned(owned) { }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 // A throwaway PostgreSQL server for the tests and the benchmark: a cluster of its own in a folder
 // of its own, listening on a Unix socket in that folder only. As root, initdb and pg_ctl run as the
 // postgres user (the server refuses root), which must be able to write the folder.
@@ -19,6 +21,19 @@ public:
     static void start(const QString &dir);
     // Stops the cluster in dir at once, whatever it was doing.
     static void stop(const QString &dir);
+    // Stops the cluster in dir when it goes out of scope, an error in stopping ignored: for a
+    // cluster a test or a benchmark started for itself.
+    class StopAtScopeExit
+    {
+    public:
+        explicit StopAtScopeExit(QString dir) : m_dir(std::move(dir)) { }
+        ~StopAtScopeExit();
+        StopAtScopeExit(const StopAtScopeExit &) = delete;
+        StopAtScopeExit &operator=(const StopAtScopeExit &) = delete;
+
+    private:
+        QString m_dir;
+    };
 
     // The cluster of this process: the suite's when ORVENTA_TEST_PG_DIR names one, else one
     // started now and stopped when the process ends.

@@ -1444,23 +1444,22 @@ void TestReportEngine::joinedFrameLines_data()
     QTest::addColumn<QStringList>("lines");
     const int all = int(FrameSide::AllSides);
     const int bottom = int(FrameSide::Bottom);
+    const QStringList twoByTwoLines{
+            u"1 10.000,10.000 60.000,10.000"_s, u"1 10.000,15.000 60.000,15.000"_s,
+            u"1 10.000,20.000 60.000,20.000"_s, u"1 10.000,10.000 10.000,20.000"_s,
+            u"1 40.000,10.000 40.000,20.000"_s, u"1 60.000,10.000 60.000,20.000"_s};
     QTest::newRow("a table of two rows and two columns")
             << QList<FramedCell>{{QRectF(10, 10, 30, 5), all, 1.0},
                                  {QRectF(40, 10, 20, 5), all, 1.0},
                                  {QRectF(10, 15, 30, 5), all, 1.0},
                                  {QRectF(40, 15, 20, 5), all, 1.0}}
-            << QStringList{u"1 10.000,10.000 60.000,10.000"_s, u"1 10.000,15.000 60.000,15.000"_s,
-                           u"1 10.000,20.000 60.000,20.000"_s, u"1 10.000,10.000 10.000,20.000"_s,
-                           u"1 40.000,10.000 40.000,20.000"_s, u"1 60.000,10.000 60.000,20.000"_s};
+            << twoByTwoLines;
     // Cells given from right to left, from the bottom up, still make lines from their starts.
-    QTest::newRow("cells out of order")
-            << QList<FramedCell>{{QRectF(40, 15, 20, 5), all, 1.0},
-                                 {QRectF(10, 15, 30, 5), all, 1.0},
-                                 {QRectF(40, 10, 20, 5), all, 1.0},
-                                 {QRectF(10, 10, 30, 5), all, 1.0}}
-            << QStringList{u"1 10.000,10.000 60.000,10.000"_s, u"1 10.000,15.000 60.000,15.000"_s,
-                           u"1 10.000,20.000 60.000,20.000"_s, u"1 10.000,10.000 10.000,20.000"_s,
-                           u"1 40.000,10.000 40.000,20.000"_s, u"1 60.000,10.000 60.000,20.000"_s};
+    QTest::newRow("cells out of order") << QList<FramedCell>{{QRectF(40, 15, 20, 5), all, 1.0},
+                                                             {QRectF(10, 15, 30, 5), all, 1.0},
+                                                             {QRectF(40, 10, 20, 5), all, 1.0},
+                                                             {QRectF(10, 10, 30, 5), all, 1.0}}
+                                        << twoByTwoLines;
     // Edges that are one edge but for rounding, on either side of a hundredth's half, or a
     // hundredth apart, are one line; a gap of more than a hundredth is not closed.
     QTest::newRow("edges within a hundredth")

@@ -667,16 +667,7 @@ void TestServer::lostConnectionFailsTheActionAndReconnects()
     const QString clusterDir = dir.path() + u"/cluster"_s;
     PostgresCluster::start(clusterDir);
     const PostgresCluster cluster(clusterDir);
-    struct Stop
-    {
-        QString dir;
-        ~Stop()
-        {
-            try {
-                PostgresCluster::stop(dir);
-            } catch (...) { }
-        }
-    } stop{clusterDir};
+    const PostgresCluster::StopAtScopeExit stop(clusterDir);
     {
         PostgresDatabase admin;
         admin.open(cluster.uri(u"postgres"_s), u"admin"_s);

@@ -61,16 +61,37 @@ QStringList rowsOf(SqliteDatabase &db, const TableDecl &table, int version)
     return rows;
 }
 
-// The rows of the seven tables of version 0, in their columns of version 0.
-QHash<QString, QStringList> versionZeroRows(const QString &path)
+// The rows of every table a version had, in its columns of that version, by table name.
+QHash<QString, QStringList> rowsOfVersion(const QString &path, int version)
 {
     SqliteDatabase db;
     db.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
     QHash<QString, QStringList> all;
     for (const TableDecl &table : Schema::tables())
-        if (table.since == 0)
-            all.insert(table.name, rowsOf(db, table, 0));
+        if (table.since <= version)
+            all.insert(table.name, rowsOf(db, table, version));
     return all;
+}
+
+// The curriculum of the file at path exported as CSV: its heading and 180 rows, each row in the
+// columns of the older program's export expectedCsv, cell for cell; columns added since are not
+// compared.
+void comparePlanExport(const QString &path, const QString &expectedCsv)
+{
+    QTemporaryDir dir;
+    CliResult r = runCliProgram(
+            {u"export"_s, u"Uch_plan"_s, u"--csv"_s, u"plan.csv"_s, u"--database"_s, path},
+            dir.path());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const QStringList expected
+            = QString::fromUtf8(fileBytes(expectedCsv)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QStringList exported = QString::fromUtf8(fileBytes(dir.filePath(u"plan.csv"_s)))
+                                         .split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(exported.size(), 181);
+    QCOMPARE(exported.size(), expected.size());
+    const qsizetype columns = expected.at(0).split(u';').size();
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QCOMPARE(exported.at(i).split(u';').mid(0, columns), expected.at(i).split(u';'));
 }
 
 QString scalar(const QString &path, const QString &sql)
@@ -317,7 +338,7 @@ void TestYears::upgradeKeepsEveryRow()
     else
         QVERIFY(QFile::copy(source, path));
     const QByteArray before = fileBytes(path);
-    const QHash<QString, QStringList> rowsBefore = versionZeroRows(path);
+    const QHash<QString, QStringList> rowsBefore = rowsOfVersion(path, 0);
     QCOMPARE(rowsBefore.value(u"Uch_plan"_s).size(), curriculumRows);
     QCOMPARE(SchemaUpgrade::fileVersion(path), 0);
 
@@ -332,7 +353,7 @@ void TestYears::upgradeKeepsEveryRow()
              (QStringList{u"DataBase.mdb"_s, u"DataBase.mdb.bak-0"_s}));
 
     QCOMPARE(SchemaUpgrade::fileVersion(path), SchemaVersion::Current);
-    QCOMPARE(versionZeroRows(path), rowsBefore);
+    QCOMPARE(rowsOfVersion(path, 0), rowsBefore);
     QCOMPARE(scalar(path, u"SELECT Name_year || ' ' || First_day FROM AcademicYears"_s),
              u"2025/2026 2025-09-01"_s);
     QCOMPARE(scalar(path, u"SELECT COUNT(*) FROM AcademicYears"_s), u"1"_s);
@@ -381,7 +402,7 @@ void TestYears::backupHoldsRowsStillInTheWriteAheadLog()
             "INSERT INTO Uch_plan VALUES (10, 1, 1, 1, 3, 1, 36, 0, 0, 36, 'Экзамен', 0, 'Очная');"
             "UPDATE Prepods SET FIO = 'Петрова Анна Сергеевна' WHERE ID_prepoda = 2;"
             "DELETE FROM Uch_plan WHERE ID = 9"_s);
-    const QHash<QString, QStringList> rowsBefore = versionZeroRows(path);
+    const QHash<QString, QStringList> rowsBefore = rowsOfVersion(path, 0);
     QCOMPARE(rowsBefore.value(u"Disciplins"_s).size(), 3);
     QCOMPARE(rowsBefore.value(u"Uch_plan"_s).size(), 4);
 
@@ -397,11 +418,11 @@ void TestYears::backupHoldsRowsStillInTheWriteAheadLog()
     const SchemaUpgrade::Result result = SchemaUpgrade::upgradeFile(path, QDate(2026, 8, 31));
     QCOMPARE(result.toVersion, SchemaVersion::Current);
     QCOMPARE(result.rowsMoved, 4);
-    QCOMPARE(versionZeroRows(result.backupFile), rowsBefore);
+    QCOMPARE(rowsOfVersion(result.backupFile, 0), rowsBefore);
     QCOMPARE(SchemaUpgrade::fileVersion(result.backupFile), 0);
-    QCOMPARE(versionZeroRows(path), rowsBefore);
+    QCOMPARE(rowsOfVersion(path, 0), rowsBefore);
     other.close();
-    QCOMPARE(versionZeroRows(path), rowsBefore);
+    QCOMPARE(rowsOfVersion(path, 0), rowsBefore);
     QCOMPARE(scalar(path, u"PRAGMA integrity_check"_s), u"ok"_s);
 }
 
@@ -717,14 +738,7 @@ void TestYears::versionOneUpgradeKeepsEveryDerivedValue()
     QVERIFY(QFile::copy(fixtures + u"version1-demo.mdb"_s, path));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     QCOMPARE(SchemaUpgrade::fileVersion(path), 1);
-    QHash<QString, QStringList> before;
-    {
-        SqliteDatabase db;
-        db.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
-        for (const TableDecl &table : Schema::tables())
-            if (table.since <= 1)
-                before.insert(table.name, rowsOf(db, table, 1));
-    }
+    const QHash<QString, QStringList> before = rowsOfVersion(path, 1);
     QCOMPARE(before.value(u"Uch_plan"_s).size(), 180);
 
     const SchemaUpgrade::Result result = SchemaUpgrade::upgradeFile(path);
@@ -733,13 +747,7 @@ void TestYears::versionOneUpgradeKeepsEveryDerivedValue()
     QCOMPARE(result.backupFile, dir.filePath(u"DataBase.mdb.bak-1"_s));
     QVERIFY(result.yearName.isEmpty());
     QVERIFY(!SchemaUpgrade::describe(result).contains(u"учебному году"_s));
-    {
-        SqliteDatabase db;
-        db.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
-        for (const TableDecl &table : Schema::tables())
-            if (table.since <= 1)
-                QCOMPARE(rowsOf(db, table, 1), before.value(table.name));
-    }
+    QCOMPARE(rowsOfVersion(path, 1), before);
     QCOMPARE(scalar(path,
                     u"SELECT COUNT(*) FROM Uch_plan u JOIN Uch_plan_grups l ON l.ID_plan = u.ID"
                     " AND l.ID_grupi = u.ID_grupi"_s),
@@ -749,20 +757,7 @@ void TestYears::versionOneUpgradeKeepsEveryDerivedValue()
     QCOMPARE(scalar(path, u"PRAGMA foreign_key_check"_s), QString());
 
     // The export of version 1's program, cell for cell, in its columns.
-    CliResult r = runCliProgram(
-            {u"export"_s, u"Uch_plan"_s, u"--csv"_s, u"plan.csv"_s, u"--database"_s, path},
-            dir.path());
-    QVERIFY2(r.status == 0, qPrintable(r.err));
-    const QStringList expected
-            = QString::fromUtf8(fileBytes(fixtures + u"version1-demo-Uch_plan.csv"_s))
-                      .split(u"\r\n"_s, Qt::SkipEmptyParts);
-    const QStringList exported = QString::fromUtf8(fileBytes(dir.filePath(u"plan.csv"_s)))
-                                         .split(u"\r\n"_s, Qt::SkipEmptyParts);
-    QCOMPARE(exported.size(), 181);
-    QCOMPARE(exported.size(), expected.size());
-    const qsizetype columns = expected.at(0).split(u';').size();
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        QCOMPARE(exported.at(i).split(u';').mid(0, columns), expected.at(i).split(u';'));
+    comparePlanExport(path, fixtures + u"version1-demo-Uch_plan.csv"_s);
 }
 
 // The demo of version 3, with its curriculum exported by the program of version 3: upgraded, it
@@ -776,14 +771,7 @@ void TestYears::versionThreeUpgradeKeepsEveryDerivedValue()
     QVERIFY(QFile::copy(fixtures + u"version3-demo.mdb"_s, path));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     QCOMPARE(SchemaUpgrade::fileVersion(path), 3);
-    QHash<QString, QStringList> before;
-    {
-        SqliteDatabase db;
-        db.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
-        for (const TableDecl &table : Schema::tables())
-            if (table.since <= 3)
-                before.insert(table.name, rowsOf(db, table, 3));
-    }
+    const QHash<QString, QStringList> before = rowsOfVersion(path, 3);
     QCOMPARE(before.value(u"Uch_plan"_s).size(), 180);
     QCOMPARE(before.value(u"Uch_plan_grups"_s).size(), 180);
 
@@ -791,12 +779,10 @@ void TestYears::versionThreeUpgradeKeepsEveryDerivedValue()
     QCOMPARE(result.fromVersion, 3);
     QCOMPARE(result.toVersion, 4);
     QCOMPARE(result.backupFile, dir.filePath(u"DataBase.mdb.bak-3"_s));
+    QCOMPARE(rowsOfVersion(path, 3), before);
     {
         SqliteDatabase db;
         db.open(path, SqliteDatabase::OpenMode::ReadWriteExisting);
-        for (const TableDecl &table : Schema::tables())
-            if (table.since <= 3)
-                QCOMPARE(rowsOf(db, table, 3), before.value(table.name));
         QCOMPARE(Norms::fromTexts(Norms::textsOf(db, 1)), LoadNorms{});
         for (const TeacherLoad &load : Workload::teacherLoads(db, 1)) {
             QVERIFY(load.employments.isEmpty());
@@ -809,20 +795,7 @@ void TestYears::versionThreeUpgradeKeepsEveryDerivedValue()
     QCOMPARE(scalar(path, u"PRAGMA integrity_check"_s), u"ok"_s);
     QCOMPARE(scalar(path, u"PRAGMA foreign_key_check"_s), QString());
 
-    CliResult r = runCliProgram(
-            {u"export"_s, u"Uch_plan"_s, u"--csv"_s, u"plan.csv"_s, u"--database"_s, path},
-            dir.path());
-    QVERIFY2(r.status == 0, qPrintable(r.err));
-    const QStringList expected
-            = QString::fromUtf8(fileBytes(fixtures + u"version3-demo-Uch_plan.csv"_s))
-                      .split(u"\r\n"_s, Qt::SkipEmptyParts);
-    const QStringList exported = QString::fromUtf8(fileBytes(dir.filePath(u"plan.csv"_s)))
-                                         .split(u"\r\n"_s, Qt::SkipEmptyParts);
-    QCOMPARE(exported.size(), 181);
-    QCOMPARE(exported.size(), expected.size());
-    const qsizetype columns = expected.at(0).split(u';').size();
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        QCOMPARE(exported.at(i).split(u';').mid(0, columns), expected.at(i).split(u';'));
+    comparePlanExport(path, fixtures + u"version3-demo-Uch_plan.csv"_s);
 }
 
 // After a copy each year has its own rows: changing, adding or deleting in one leaves the other.
