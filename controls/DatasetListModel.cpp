@@ -147,10 +147,9 @@ int DatasetListModel::rowOfKey(const QVariant &key) const
 {
     if (!key.isValid() || !m_dataset || !m_keyField)
         return -1;
-    for (int item = 0; item < m_rows; ++item) {
-        const int record = m_sorted ? m_order.at(item) : item;
-        if (sameKey(m_dataset->valueAt(record, m_keyField), key))
-            return firstRecordRow() + item;
+    for (int row = firstRecordRow(); row < firstRecordRow() + m_rows; ++row) {
+        if (sameKey(m_dataset->valueAt(recordOf(row), m_keyField), key))
+            return row;
     }
     return -1;
 }

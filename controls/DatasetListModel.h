@@ -31,7 +31,6 @@ public:
     Field *listField() const { return m_listField; }
 
     void setSorted(bool sorted);
-    bool isSorted() const { return m_sorted; }
 
     void reload();
     // changed: the field whose values changed (nullptr: any); a sorted list sorts again only when

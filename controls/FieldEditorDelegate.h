@@ -28,9 +28,6 @@ public:
 
     // The editor of the window whose kind and field a column's cells take, by field name.
     void setEditorOf(const QString &fieldName, QWidget *editor);
-    bool hasEditorFor(const QString &fieldName) const { return m_editors.contains(fieldName); }
-    // The cell's editor now open, nullptr when none is.
-    QWidget *openEditor() const { return m_open; }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;

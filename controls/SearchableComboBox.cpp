@@ -16,6 +16,23 @@ QString folded(const QString &text)
     return result;
 }
 
+// The next key comes soon enough after the last to be typed on to the same text.
+bool typingOn(const QElapsedTimer &sinceTyped)
+{
+    return sinceTyped.isValid() && sinceTyped.elapsed() <= QApplication::keyboardInputInterval();
+}
+
+// The text typed so far, the key's text added; started anew after a pause.
+QString typeOn(QString &typed, QElapsedTimer &sinceTyped, const QString &key)
+{
+    if (typingOn(sinceTyped))
+        typed += key;
+    else
+        typed = key;
+    sinceTyped.start();
+    return typed;
+}
+
 // The list of the open box: typing moves its current item in the same way.
 class TypeAheadListView : public QListView
 {
@@ -24,13 +41,8 @@ public:
 
     void keyboardSearch(const QString &search) override
     {
-        if (m_sinceTyped.isValid()
-            && m_sinceTyped.elapsed() <= QApplication::keyboardInputInterval())
-            m_typed += search;
-        else
-            m_typed = search;
-        m_sinceTyped.start();
-        const int row = SearchableComboBox::findTyped(model(), m_typed);
+        const int row
+                = SearchableComboBox::findTyped(model(), typeOn(m_typed, m_sinceTyped, search));
         if (row < 0)
             return;
         const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
@@ -92,21 +104,10 @@ int SearchableComboBox::findTyped(const QAbstractItemModel *model, const QString
     return holding;
 }
 
-QString SearchableComboBox::typedText(const QString &key)
-{
-    if (m_sinceTyped.isValid() && m_sinceTyped.elapsed() <= QApplication::keyboardInputInterval())
-        m_typed += key;
-    else
-        m_typed = key;
-    m_sinceTyped.start();
-    return m_typed;
-}
-
 void SearchableComboBox::keyPressEvent(QKeyEvent *event)
 {
     const QString key = event->text();
-    const bool continuing = m_sinceTyped.isValid()
-            && m_sinceTyped.elapsed() <= QApplication::keyboardInputInterval();
+    const bool continuing = typingOn(m_sinceTyped);
     const bool typing = !isEditable() && !key.isEmpty() && key.at(0).isPrint()
             && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             // A space starts no name: it opens the list, as in every drop-down.
@@ -116,7 +117,7 @@ void SearchableComboBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
-    const int row = findTyped(model(), typedText(key));
+    const int row = findTyped(model(), typeOn(m_typed, m_sinceTyped, key));
     if (row < 0 || row == currentIndex())
         return;
     setCurrentIndex(row);

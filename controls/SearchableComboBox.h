@@ -29,9 +29,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // The text typed so far, the key's text added; started anew after a pause.
-    QString typedText(const QString &key);
-
     QString m_typed;
     QElapsedTimer m_sinceTyped;
 };
