@@ -109,7 +109,9 @@ private:
     // order is that.
     std::vector<int> m_storeOrder;
     const Field *m_indexField = nullptr;
-    QVariant m_masterKey;
+    // The master key as the index cells hold it, read once rather than at every row.
+    bool m_hasMasterKey = false;
+    qint64 m_masterKey = 0;
     const Field *m_filterField = nullptr;
     QStringList m_filterTexts; // as given
     QStringList m_filterPatterns; // folded
