@@ -163,10 +163,9 @@ void RowView::sortBy(const QString &text, QVector<SortKey> keys)
         applySort();
 }
 
-bool RowView::sortsByDerived() const
+bool RowView::anyDerived(const QVector<SortKey> &keys)
 {
-    return std::any_of(m_sortKeys.cbegin(), m_sortKeys.cend(),
-                       [](const SortKey &key) { return key.derived; });
+    return std::any_of(keys.cbegin(), keys.cend(), [](const SortKey &key) { return key.derived; });
 }
 
 void RowView::clearSort()

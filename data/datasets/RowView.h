@@ -79,7 +79,9 @@ public:
     // Drops the sort, leaving the view as it is until the next build().
     void clearSort();
     const QString &sortText() const { return m_sortText; }
-    bool sortsByDerived() const;
+    bool sortsByDerived() const { return anyDerived(m_sortKeys); }
+    // Whether any of these keys is a lookup or calculated field's.
+    static bool anyDerived(const QVector<SortKey> &keys);
 
     void build();
 
