@@ -377,8 +377,7 @@ void Dataset::setSort(const QString &sort)
     checkBrowseMode();
     const int current = currentStoreRow();
     m_derived.pendingChanged();
-    if (std::any_of(keys.cbegin(), keys.cend(),
-                    [](const RowView::SortKey &key) { return key.derived; }))
+    if (RowView::anyDerived(keys))
         deriveEveryRow();
     const bool unsorted = keys.isEmpty();
     m_view.sortBy(sort.trimmed(), std::move(keys));

@@ -46,7 +46,8 @@ void RowView::setStore(const RowStore *store, const Field *keyField)
 void RowView::setDetail(const Field *indexField, const QVariant &masterKey)
 {
     m_indexField = indexField;
-    m_masterKey = masterKey;
+    m_hasMasterKey = masterKey.isValid();
+    m_masterKey = masterKey.toLongLong();
 }
 
 void RowView::setFilter(const Field *field, const QStringList &likePatterns)
@@ -89,8 +90,7 @@ bool RowView::passesRestrictions(int r) const
         return false;
     if (m_indexField) {
         const int c = m_indexField->slot();
-        if (!m_masterKey.isValid() || m_store->isNull(r, c)
-            || m_store->integer(r, c) != m_masterKey.toLongLong())
+        if (!m_hasMasterKey || m_store->isNull(r, c) || m_store->integer(r, c) != m_masterKey)
             return false;
     }
     return !m_filterField || passesFilter(r);
@@ -163,10 +163,9 @@ void RowView::sortBy(const QString &text, QVector<SortKey> keys)
         applySort();
 }
 
-bool RowView::sortsByDerived() const
+bool RowView::anyDerived(const QVector<SortKey> &keys)
 {
-    return std::any_of(m_sortKeys.cbegin(), m_sortKeys.cend(),
-                       [](const SortKey &key) { return key.derived; });
+    return std::any_of(keys.cbegin(), keys.cend(), [](const SortKey &key) { return key.derived; });
 }
 
 void RowView::clearSort()

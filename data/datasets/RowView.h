@@ -79,7 +79,9 @@ public:
     // Drops the sort, leaving the view as it is until the next build().
     void clearSort();
     const QString &sortText() const { return m_sortText; }
-    bool sortsByDerived() const;
+    bool sortsByDerived() const { return anyDerived(m_sortKeys); }
+    // Whether any of these keys is a lookup or calculated field's.
+    static bool anyDerived(const QVector<SortKey> &keys);
 
     void build();
 
@@ -109,7 +111,9 @@ private:
     // order is that.
     std::vector<int> m_storeOrder;
     const Field *m_indexField = nullptr;
-    QVariant m_masterKey;
+    // The master key as the index cells hold it, read once rather than at every row.
+    bool m_hasMasterKey = false;
+    qint64 m_masterKey = 0;
     const Field *m_filterField = nullptr;
     QStringList m_filterTexts; // as given
     QStringList m_filterPatterns; // folded
