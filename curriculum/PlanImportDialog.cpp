@@ -168,17 +168,23 @@ void PlanImportDialog::clearPreview(const QString &status)
     ui->importButton->setEnabled(false);
 }
 
+PlanImport::Request PlanImportDialog::checkedRequest() const
+{
+    PlanImport::Request request;
+    request.groups = checkedKeys<qint64>(ui->groupList);
+    request.year = m_module.yearName();
+    request.semesters = checkedKeys<int>(ui->semesterList);
+    request.lineKeys = checkedKeys<qint64>(ui->disciplineList);
+    return request;
+}
+
 void PlanImportDialog::showPreview()
 {
     if (!m_plan) {
         clearPreview(u"Выберите файл плана."_s);
         return;
     }
-    PlanImport::Request request;
-    request.groups = checkedKeys<qint64>(ui->groupList);
-    request.year = m_module.yearName();
-    request.semesters = checkedKeys<int>(ui->semesterList);
-    request.lineKeys = checkedKeys<qint64>(ui->disciplineList);
+    const PlanImport::Request request = checkedRequest();
     if (request.year.isEmpty()) {
         clearPreview(u"Учебный год не выбран."_s);
         return;
@@ -250,11 +256,7 @@ void PlanImportDialog::importPlan()
 {
     if (!m_plan)
         return;
-    PlanImport::Request request;
-    request.groups = checkedKeys<qint64>(ui->groupList);
-    request.year = m_module.yearName();
-    request.semesters = checkedKeys<int>(ui->semesterList);
-    request.lineKeys = checkedKeys<qint64>(ui->disciplineList);
+    const PlanImport::Request request = checkedRequest();
     PlanImport::Preview made;
     try {
         m_module.connection->checkMayWrite(u"Uch_plan"_s);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "importing/PlanFile.h"
+#include "importing/PlanImport.h"
 
 #include <QDialog>
 
@@ -43,6 +44,8 @@ public:
 
 private:
     void fillChoices();
+    // The groups, semesters and disciplines checked, for the year the data module shows.
+    PlanImport::Request checkedRequest() const;
     void showPreview();
     void clearPreview(const QString &status);
 

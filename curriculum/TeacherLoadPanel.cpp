@@ -51,7 +51,6 @@ TeacherLoadPanel::TeacherLoadPanel(DataModule &module, QWidget *parent)
         if (table.compare(u"Prepods", Qt::CaseInsensitive) == 0)
             m_positionsStale = true;
     });
-    connect(&m_module, &DataModule::yearChanged, this, [this] { m_stale = true; });
     connect(employmentChooser, &QComboBox::activated, this,
             [this](int index) { runGuarded(this, [this, index] { chooseEmployment(index); }); });
     runGuarded(this, [this] { showCurrentRow(); });
@@ -63,6 +62,7 @@ void TeacherLoadPanel::readYear()
     m_employments.clear();
     m_shares.clear();
     const QVariant year = m_module.year();
+    m_yearRead = year;
     if (!year.isValid() || !m_module.connection->isOpen())
         return;
     Database &db = m_module.connection->database();
@@ -99,7 +99,8 @@ void TeacherLoadPanel::showCurrentRow()
         employmentChooser->hide();
         return;
     }
-    if (m_stale)
+    // Another year is told by its key: the curriculum is read anew before yearChanged comes.
+    if (m_stale || m_module.year() != m_yearRead)
         readYear();
     else if (m_positionsStale)
         readPositions();

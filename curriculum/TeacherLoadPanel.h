@@ -36,6 +36,7 @@ private:
 
     DataModule &m_module;
     bool m_stale = true;
+    QVariant m_yearRead; // the year the hashes below hold
     bool m_positionsStale = true;
     LoadNorms m_norms;
     QHash<qint64, QList<Employment>> m_employments; // by teacher

@@ -162,6 +162,7 @@ private slots:
 
     void windowLayout();
     void loadPanelFollowsTheEditedRow();
+    void loadPanelReadsEachYearOnce();
     void gridColumns_data();
     void gridColumns();
     void showingSortsBySemester();
@@ -1155,6 +1156,36 @@ void TestCurriculum::studyFormGivesItsRate()
     QCOMPARE(f.stored(3, u"Forma_obuch"_qs), form);
     QVERIFY(f.plan->locate(u"ID"_qs, 3));
     QCOMPARE(f.module->curriculum.consultations->value().toDouble(), consultations);
+}
+
+// The panel reads the year's rates when the year or a table under them changed, not at the
+// next row: back on the year it holds it reads nothing, after a change of the rates once.
+void TestCurriculum::loadPanelReadsEachYearOnce()
+{
+    Fixture f;
+    f.db.exec(u"INSERT INTO AcademicYears (ID_year, Name_year, First_day)"
+              " VALUES (2, '2027/2028', '2027-09-01')"_qs);
+    f.show();
+    auto *label = f.w<QLabel>("teacherLoadLabel");
+    int ratesRead = 0;
+    Database &database = f.module->connection->database();
+    database.setStatementObserver([&ratesRead](const QString &sql) {
+        // PostgreSQL's statements quote the table's name.
+        ratesRead += sql.startsWith(u"SELECT"_qs) && sql.contains(u"Stavki"_qs) ? 1 : 0;
+    });
+    f.module->setYear(QVariant(2));
+    f.module->setYear(QVariant(1));
+    f.clickRow(1);
+    f.clickRow(4);
+    QCOMPARE(ratesRead, 0);
+    QCOMPARE(label->text(), u"Нагрузка преподавателя за 2026/2027: 48,55 ч; ставка не задана"_qs);
+    f.db.exec(u"INSERT INTO Stavki (ID_prepoda, ID_year, Vid_zanyatosti, Chasy) VALUES"
+              " (3, 1, 'Штатный', 40)"_qs);
+    f.module->connection->notifyTableChanged(u"Stavki"_qs);
+    f.clickRow(1);
+    f.clickRow(4);
+    database.setStatementObserver({});
+    QCOMPARE(ratesRead, 1);
 }
 
 // The panel under the choosers: the row's teacher's year with the row as it is being edited,
