@@ -93,10 +93,7 @@ void DepartmentLoadReport::setDepartment(qint64 department)
     Connection *connection = m_module.connection;
     LookupTable &departments = connection->lookupTable(u"Kafedri"_s);
     m_departmentName = departments.find(u"ID_kafedri"_s, department, u"Name_kafedri"_s).toString();
-    const QVariant faculty = departments.find(u"ID_kafedri"_s, department, u"ID_fakulteta"_s);
-    const QString facultyName = connection->lookupTable(u"Fakultets"_s)
-                                        .find(u"ID_fakulteta"_s, faculty, u"Name_fakulteta"_s)
-                                        .toString();
+    const QString facultyName = DistributedLoad::facultyOfDepartment(connection, department);
     const QList<DistributedLoad::Teacher> teachers = DistributedLoad::read(
             m_module,
             DepartmentQueries::teachersOfYear(connection->database(), m_module.year(), department));

@@ -204,6 +204,8 @@ QVariant lookUp(Connection *connection, const QString &table, const QString &key
     return connection->lookupTable(table).find(keyColumn, key, result);
 }
 
+} // namespace
+
 QString facultyOfDepartment(Connection *connection, const QVariant &department)
 {
     const QVariant faculty
@@ -211,6 +213,8 @@ QString facultyOfDepartment(Connection *connection, const QVariant &department)
     return lookUp(connection, u"Fakultets"_s, u"ID_fakulteta"_s, faculty, u"Name_fakulteta"_s)
             .toString();
 }
+
+namespace {
 
 // Who the teacher is and what they hold, without their rows.
 Teacher describe(DataModule &module, qint64 teacherId)

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+class Connection;
 class DataModule;
 
 // A teacher's distributed load in an academic year, as the department hands it in: every
@@ -111,6 +112,9 @@ QList<Line> lines(const Teacher &teacher);
 
 // The kind's text for the subtotal's label: "Итого по ставке Штатный (1 ст.)".
 QString employmentTitle(const Employment &employment);
+
+// The name of the department's faculty; empty for a null key or one that matches none.
+QString facultyOfDepartment(Connection *connection, const QVariant &department);
 
 // The teacher of the year the module works on, their rows read through the curriculum dataset
 // (reopened on the teacher's rows and left so). DataError passes through.

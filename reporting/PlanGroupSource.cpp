@@ -13,25 +13,8 @@ const QString SpecialtyField = QStringLiteral("Spec");
 } // namespace
 
 PlanGroupSource::PlanGroupSource(QString name, Dataset *plan)
-    : m_name(std::move(name)), m_plan(plan)
+    : OneRowReportSource(std::move(name)), m_plan(plan)
 { }
-
-void PlanGroupSource::openIfClosed() { }
-
-void PlanGroupSource::first()
-{
-    m_past = false;
-}
-
-void PlanGroupSource::next()
-{
-    m_past = true;
-}
-
-bool PlanGroupSource::eof() const
-{
-    return m_past || recordCount() == 0;
-}
 
 int PlanGroupSource::recordCount() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ReportDataSource.h"
+#include "reporting/OneRowReportSource.h"
 
 class Dataset;
 
@@ -10,17 +10,11 @@ class Dataset;
 // group of the plan's query (PlanQueries::groupOfSemesterPlan) instead, read from the tables as
 // they are. While another query is in force, both are the current plan row's own values. The
 // row is there while the plan has rows; reading it moves no cursor.
-class PlanGroupSource : public ReportDataSource
+class PlanGroupSource : public OneRowReportSource
 {
 public:
     PlanGroupSource(QString name, Dataset *plan);
 
-    QString name() const override { return m_name; }
-    // The tables are read as they are; nothing to open.
-    void openIfClosed() override;
-    void first() override;
-    void next() override;
-    bool eof() const override;
     int recordCount() const override;
     // Its two fields: 0 "Grupa", 1 "Spec".
     int fieldIndex(const QString &field) const override;
@@ -28,7 +22,5 @@ public:
     QString displayText(int field) const override;
 
 private:
-    QString m_name;
     Dataset *m_plan;
-    bool m_past = false;
 };

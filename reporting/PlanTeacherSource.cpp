@@ -14,7 +14,7 @@ const QString DepartmentOfField = QStringLiteral("Kafedra_of");
 } // namespace
 
 PlanTeacherSource::PlanTeacherSource(QString name, Dataset *plan, Dataset *teachers)
-    : m_name(std::move(name)), m_plan(plan), m_teachers(teachers)
+    : OneRowReportSource(std::move(name)), m_plan(plan), m_teachers(teachers)
 { }
 
 QVariant PlanTeacherSource::teacherKey() const
@@ -23,23 +23,6 @@ QVariant PlanTeacherSource::teacherKey() const
         return {};
     const Field *key = m_plan->findField(KeyField);
     return key ? key->value() : QVariant();
-}
-
-void PlanTeacherSource::openIfClosed() { }
-
-void PlanTeacherSource::first()
-{
-    m_past = false;
-}
-
-void PlanTeacherSource::next()
-{
-    m_past = true;
-}
-
-bool PlanTeacherSource::eof() const
-{
-    return m_past || recordCount() == 0;
 }
 
 int PlanTeacherSource::recordCount() const

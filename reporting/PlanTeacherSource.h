@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ReportDataSource.h"
+#include "reporting/OneRowReportSource.h"
 
 class Dataset;
 class Field;
@@ -12,18 +12,12 @@ class Field;
 // a teacher, or with a key that matches none, gives null values. Besides the teachers' fields it
 // has "Kafedra_of": the teacher's department as a heading names it (ReportTitles::ofDepartment),
 // empty without a teacher.
-class PlanTeacherSource : public ReportDataSource
+class PlanTeacherSource : public OneRowReportSource
 {
 public:
     PlanTeacherSource(QString name, Dataset *plan, Dataset *teachers);
 
-    QString name() const override { return m_name; }
-    // The tables are read as they are; nothing to open.
-    void openIfClosed() override;
-    // One row, the current teacher: first() moves onto it, next() past it.
-    void first() override;
-    void next() override;
-    bool eof() const override;
+    // One row, the current teacher.
     int recordCount() const override;
     // The teachers' fields by their places among the teachers dataset's fields, "Kafedra_of"
     // after them.
@@ -36,8 +30,6 @@ private:
     QVariant valueOf(const Field &field, const QVariant &key) const;
     int departmentOfIndex() const;
 
-    QString m_name;
     Dataset *m_plan;
     Dataset *m_teachers;
-    bool m_past = false;
 };
